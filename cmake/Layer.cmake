@@ -1,0 +1,32 @@
+# One static library per layer folder, built from every .cpp in the folder, and one
+# GoogleTest executable from every .cpp in its tests/ subfolder.
+#
+#   uninstaller_layer(NAME name [LABEL unit|gui|e2e] [DEPS lib...] [TEST_DEPS lib...])
+function(uninstaller_layer)
+  cmake_parse_arguments(L "" "NAME;LABEL" "DEPS;TEST_DEPS" ${ARGN})
+  if(NOT L_LABEL)
+    set(L_LABEL unit)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(sources)
+    add_library(${L_NAME} STATIC ${sources})
+    target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    target_compile_options(${L_NAME} PRIVATE -Wall -Wextra)
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} Threads::Threads)
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    target_link_libraries(${L_NAME} INTERFACE ${L_DEPS} Threads::Threads)
+  endif()
+
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(test_sources)
+    add_executable(${L_NAME}_tests ${test_sources})
+    target_compile_options(${L_NAME}_tests PRIVATE -Wall -Wextra)
+    target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${L_NAME}_tests
+      PROPERTIES LABELS ${L_LABEL}
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()

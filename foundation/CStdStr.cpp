@@ -1,0 +1,289 @@
+#include "foundation/CStdStr.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Pointer values up to 0xFFFF are resource ids, not text.
+bool isText(const char* s) { return reinterpret_cast<std::uintptr_t>(s) > 0xFFFF; }
+
+int clampNonNegative(int v) { return v < 0 ? 0 : v; }
+
+}  // namespace
+
+int CompareNoCaseChars(const char* a, const char* b) {
+    if (!isText(a)) a = "";
+    if (!isText(b)) b = "";
+    for (;; ++a, ++b) {
+        auto fa = static_cast<signed char>(toCLower(*a));
+        auto fb = static_cast<signed char>(toCLower(*b));
+        if (fa != fb || fa == 0) return fa - fb;
+    }
+}
+
+int CollateNoCaseChars(const char* a, std::size_t aLen, const char* b, std::size_t bLen) {
+    if (!a) aLen = 0;
+    if (!b) bLen = 0;
+    const std::size_t n = std::min(aLen, bLen);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto fa = static_cast<unsigned char>(toCLower(a[i]));
+        auto fb = static_cast<unsigned char>(toCLower(b[i]));
+        if (fa != fb) return fb < fa ? -1 : 1;  // collation of b against a
+    }
+    if (aLen == bLen) return 0;
+    return bLen < aLen ? -1 : 1;
+}
+
+CStdStr<char>::CStdStr(const char* s) {
+    if (isText(s)) std::string::assign(s);
+}
+
+CStdStr<char>& CStdStr<char>::operator=(const CStdStr& other) {
+    if (this != &other && data() != other.data()) std::string::assign(other);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::operator=(const std::string& other) {
+    if (data() != other.data()) std::string::assign(other);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::operator=(char c) {
+    std::string::assign(1, c);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::assignCString(const char* s) {
+    if (!isText(s)) {
+        clear();
+        return *this;
+    }
+    const char* begin = data();
+    if (s >= begin && s <= begin + size()) {
+        erase(0, static_cast<std::size_t>(s - begin));  // keep the tail that starts at s
+        return *this;
+    }
+    std::string::assign(s);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::appendCString(const char* s) {
+    if (!isText(s)) return *this;
+    const char* begin = data();
+    if (s >= begin && s <= begin + size()) {
+        std::string copy(s);  // the append may reallocate under s
+        std::string::append(copy);
+        return *this;
+    }
+    std::string::append(s);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::operator+=(const CStdStr& other) {
+    std::string::append(other);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::operator+=(const std::string& other) {
+    std::string::append(other);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::operator+=(char c) {
+    push_back(c);
+    return *this;
+}
+
+int CStdStr<char>::CompareNoCase(const char* s) const { return CompareNoCaseChars(c_str(), s); }
+
+int CStdStr<char>::CollateNoCase(const char* s) const {
+    const std::size_t n = isText(s) ? std::strlen(s) : 0;
+    return CollateNoCaseChars(data(), size(), isText(s) ? s : "", n);
+}
+
+int CStdStr<char>::CollateNoCase(const std::string& s) const {
+    return CollateNoCaseChars(data(), size(), s.data(), s.size());
+}
+
+bool CStdStr<char>::EqualsNoCase(const char* s) const { return CollateNoCase(s) == 0; }
+
+CStdStr<char>& CStdStr<char>::Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::FormatV(const char* format, va_list args) {
+    // Stack buffers only: 2,049 characters, then each attempt adds 2,048 more per attempt
+    // already made, up to 43,009; longer output is cut at 43,008 characters.
+    constexpr int kAttempts = 6;
+    constexpr std::size_t kLargest = 43009;
+    char buffer[kLargest];
+    std::size_t size = 2049;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) size += 2048 + 2048 * static_cast<std::size_t>(attempt);
+        va_list copy;
+        va_copy(copy, args);
+        const std::size_t allowed = size - 1;
+        int n = std::vsnprintf(buffer, allowed + 1, format ? format : "", copy);
+        va_end(copy);
+        if (n < 0) break;
+        if (static_cast<std::size_t>(n) <= allowed) {
+            std::string::assign(buffer, static_cast<std::size_t>(n));
+            return *this;
+        }
+        if (attempt == kAttempts - 1) {
+            std::string::assign(buffer, allowed);
+            return *this;
+        }
+    }
+    clear();
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::FormatWithString(const char* format, const CStdStr& value) {
+    return Format(format, value.c_str());  // NOLINT: the caller's format takes one text
+}
+
+CStdStr<char>& CStdStr<char>::FormatNumber(const char* format, int value) {
+    return Format(format, value);
+}
+
+CStdStr<char> CStdStr<char>::Mid(int first, int count) const {
+    first = clampNonNegative(first);
+    count = clampNonNegative(count);
+    const auto len = static_cast<int>(size());
+    if (first > len) return CStdStr();
+    return CStdStr(substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+}
+
+CStdStr<char> CStdStr<char>::Mid(int first) const { return Mid(first, static_cast<int>(size()) - first); }
+
+CStdStr<char> CStdStr<char>::Left(int n) const {
+    n = std::clamp(n, 0, static_cast<int>(size()));
+    return CStdStr(substr(0, static_cast<std::size_t>(n)));
+}
+
+CStdStr<char> CStdStr<char>::Right(int n) const {
+    n = std::clamp(n, 0, static_cast<int>(size()));
+    return CStdStr(substr(size() - static_cast<std::size_t>(n)));
+}
+
+int CStdStr<char>::Replace(const char* oldText, const char* newText) {
+    if (!isText(oldText) || *oldText == '\0') return 0;
+    if (!isText(newText)) newText = "";
+    const std::string from(oldText);
+    const std::string to(newText);
+    int count = 0;
+    std::size_t pos = 0;
+    while ((pos = find(from, pos)) != npos) {
+        replace(pos, from.size(), to);
+        pos += to.size();
+        ++count;
+    }
+    return count;
+}
+
+int CStdStr<char>::Replace(char oldChar, char newChar) {
+    int count = 0;
+    for (char& c : *this) {
+        if (c == oldChar) {
+            c = newChar;
+            ++count;
+        }
+    }
+    return count;
+}
+
+CStdStr<char>& CStdStr<char>::TrimLeft() {
+    std::size_t i = 0;
+    while (i < size() && isCSpace(static_cast<unsigned char>((*this)[i]))) ++i;
+    erase(0, i);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::TrimRight() {
+    std::size_t n = size();
+    while (n > 0 && isCSpace(static_cast<unsigned char>((*this)[n - 1]))) --n;
+    erase(n);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::ToUpper(const std::locale& loc) {
+    const auto& ct = std::use_facet<std::ctype<char>>(loc);
+    for (char& c : *this) c = ct.toupper(c);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::ToLower(const std::locale& loc) {
+    const auto& ct = std::use_facet<std::ctype<char>>(loc);
+    for (char& c : *this) c = ct.tolower(c);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::MakeUpper() {
+    for (char& c : *this) c = toCUpper(c);
+    return *this;
+}
+
+CStdStr<char>& CStdStr<char>::MakeLower() {
+    for (char& c : *this) c = toCLower(c);
+    return *this;
+}
+
+int CStdStr<char>::ReverseFind(const char* text, int position) const {
+    if (!isText(text)) text = "";
+    const std::size_t pos = position < 0 ? npos : static_cast<std::size_t>(position);
+    const std::size_t found = rfind(text, pos);
+    return found == npos ? -1 : static_cast<int>(found);
+}
+
+char* CStdStr<char>::GetBuffer(int n) {
+    if (n > 0 && size() < static_cast<std::size_t>(n)) resize(static_cast<std::size_t>(n), '\0');
+    return data();
+}
+
+int CStdStr<char>::EraseAt(int index, int count) {
+    index = clampNonNegative(index);
+    count = clampNonNegative(count);
+    if (static_cast<std::size_t>(index) < size()) erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+    return static_cast<int>(size());
+}
+
+CStdStr<char> operator+(const CStdStr<char>& a, const CStdStr<char>& b) {
+    CStdStr<char> r(a);
+    r += b;
+    return r;
+}
+
+CStdStr<char> operator+(const CStdStr<char>& a, const char* b) {
+    CStdStr<char> r(a);
+    r.appendCString(b);
+    return r;
+}
+
+CStdStr<char> operator+(const char* a, const CStdStr<char>& b) {
+    CStdStr<char> r;
+    const std::size_t n = (a && reinterpret_cast<std::uintptr_t>(a) > 0xFFFF) ? std::strlen(a) : 0;
+    r.reserve(n + b.size());
+    r.appendCString(a);
+    r += b;
+    return r;
+}
+
+CStdStr<char> operator+(const CStdStr<char>& a, char b) {
+    CStdStr<char> r(a);
+    r += b;
+    return r;
+}
+
+CStdStr<char> operator+(char a, const CStdStr<char>& b) {
+    CStdStr<char> r(1, a);
+    r += b;
+    return r;
+}
