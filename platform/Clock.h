@@ -1,0 +1,18 @@
+#pragma once
+// The machine's clock. With the setting fast_clock=1 sleeps return at once and advance a
+// virtual tick count instead, so waits and time-outs cost nothing in tests. The setting
+// local_time ("YYYY-MM-DD HH:MM:SS") fixes the local time the machine reports.
+
+#include <cstdint>
+#include <ctime>
+
+namespace plat {
+
+void sleepMs(std::uint32_t ms);
+// Milliseconds since an arbitrary start, monotonic; includes the virtual time of fast sleeps.
+std::uint64_t tickCount();
+std::tm localTime();
+// Re-reads the clock settings (after a test or tool changed them in this process).
+void reloadClockSettings();
+
+}  // namespace plat

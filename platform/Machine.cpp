@@ -1,0 +1,273 @@
+#include "platform/Machine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+const char* const kCoreSchema = R"(
+CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS drives (letter TEXT PRIMARY KEY COLLATE NOCASE, host TEXT NOT NULL,
+                                   type TEXT NOT NULL DEFAULT 'fixed', label TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS journal (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, text TEXT NOT NULL);
+)";
+
+struct ProfileRow {
+    const char* name;
+    bool nt;
+    const char* versionNumber;
+    const char* subVersion;
+    const char* currentVersion;
+    const char* build;
+    const char* productName;
+    const char* csd;
+    bool allows64;
+};
+
+const ProfileRow kProfiles[] = {
+    {"95", false, "4.00.950", "", "", "", "Microsoft Windows 95", "", false},
+    {"98", false, "4.10.1998", " ", "", "", "Microsoft Windows 98", "", false},
+    {"98se", false, "4.10.2222", " A ", "", "", "Microsoft Windows 98", "", false},
+    {"me", false, "4.90.3000", "", "", "", "Microsoft Windows ME", "", false},
+    {"nt4", true, "", "", "4.0", "1381", "Microsoft Windows NT", "Service Pack 6", false},
+    {"2000", true, "", "", "5.0", "2195", "Microsoft Windows 2000", "", false},
+    {"xp", true, "", "", "5.1", "2600", "Microsoft Windows XP", "Service Pack 2", true},
+    {"2003", true, "", "", "5.2", "3790", "Microsoft Windows Server 2003", "Service Pack 1", true},
+    {"vista", true, "", "", "6.0", "6000", "Windows Vista (TM) Business", "", true},
+};
+
+std::mutex& currentLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<Machine>& currentSlot() {
+    static std::unique_ptr<Machine> slot;
+    return slot;
+}
+
+bool& discoveryDone() {
+    static bool done = false;
+    return done;
+}
+
+std::filesystem::path discover() {
+    if (const char* env = std::getenv("UNINSTALLER_MACHINE"); env && *env) return env;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "machine.db", ec)) return dir;
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
+void makeFolder(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+}
+
+}  // namespace
+
+bool osProfile(const std::string& requested, OsProfile& out) {
+    std::string name;
+    for (char c : requested) name.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    bool is64 = false;
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, "64") == 0) {
+        is64 = true;
+        name.resize(name.size() - 2);
+    }
+    for (const auto& row : kProfiles) {
+        if (name != row.name) continue;
+        if (is64 && !row.allows64) return false;
+        out = OsProfile{};
+        out.name = row.name;
+        out.is64 = is64;
+        out.nt = row.nt;
+        out.versionNumber = row.versionNumber;
+        out.subVersion = row.subVersion;
+        out.currentVersion = row.currentVersion;
+        out.currentBuild = row.build;
+        out.productName = row.productName;
+        out.csdVersion = row.csd;
+        if (!row.nt) {
+            out.windowsDir = "C:\\WINDOWS";
+            out.systemDir = "C:\\WINDOWS\\SYSTEM";
+        } else if (name == "nt4" || name == "2000") {
+            out.windowsDir = "C:\\WINNT";
+            out.systemDir = "C:\\WINNT\\system32";
+        } else {
+            out.windowsDir = "C:\\WINDOWS";
+            out.systemDir = "C:\\WINDOWS\\system32";
+        }
+        if (is64) out.productName += " x64";
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> osProfileNames() {
+    std::vector<std::string> names;
+    for (const auto& row : kProfiles) {
+        names.emplace_back(row.name);
+        if (row.allows64) names.emplace_back(std::string(row.name) + "64");
+    }
+    return names;
+}
+
+Machine::Machine(const std::filesystem::path& root) : root_(root) {
+    store_ = std::make_unique<Store>(root_ / "machine.db");
+    if (store_->ok()) store_->exec(kCoreSchema);
+}
+
+bool Machine::create(const std::filesystem::path& root, const std::string& profileName, std::string& error) {
+    OsProfile profile;
+    if (!osProfile(profileName, profile)) {
+        error = "unknown OS profile: " + profileName;
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(root / "machine.db", ec)) {
+        error = "a machine already exists in " + root.string();
+        return false;
+    }
+    std::filesystem::create_directories(root / "drive_c", ec);
+    std::filesystem::create_directories(root / "run", ec);
+    if (ec) {
+        error = "cannot create " + root.string() + ": " + ec.message();
+        return false;
+    }
+    Machine machine(std::filesystem::absolute(root));
+    if (!machine.store_->ok()) {
+        error = "cannot open the machine store: " + machine.store_->openError();
+        return false;
+    }
+    {
+        Transaction tx(machine.store());
+        Statement drive(machine.store(), "INSERT INTO drives(letter, host, type) VALUES('C', 'drive_c', 'fixed')");
+        drive.run();
+        const std::pair<const char*, std::string> defaults[] = {
+            {"os", profile.name},
+            {"os_64bit", profile.is64 ? "1" : "0"},
+            {"windows_dir", profile.windowsDir},
+            {"system_dir", profile.systemDir},
+            {"administrator", "1"},
+            {"user_langid", "0x0409"},
+            {"system_langid", "0x0409"},
+            {"locale_name", "en-US"},
+            {"ansi_codepage", "1252"},
+            {"computer_name", "PRINTHOST"},
+            {"user_name", "Administrator"},
+            {"fast_clock", "0"},
+            {"local_time", ""},
+            {"memory_mb", "512"},
+            {"processor_mhz", "2400"},
+            {"processor_architecture", profile.is64 ? "AMD64" : "x86"},
+            {"wmi_fails", "0"},
+            {"free_disk_mb", "20480"},
+        };
+        for (const auto& [name, value] : defaults) machine.setSetting(name, value);
+        if (!tx.commit()) {
+            error = "cannot write the machine store";
+            return false;
+        }
+    }
+    // The folders every Windows of the profile has.
+    const auto c = root / "drive_c";
+    const std::string winName = profile.windowsDir.substr(3);
+    const std::string sysName = profile.systemDir.substr(profile.windowsDir.size() + 1);
+    makeFolder(c / winName / sysName);
+    makeFolder(c / winName / "Temp");
+    makeFolder(c / winName / "inf");
+    makeFolder(c / winName / "Fonts");
+    makeFolder(c / "Program Files");
+    runCreateHooks(machine, profile);
+    return true;
+}
+
+Machine* Machine::current() {
+    std::lock_guard<std::mutex> guard(currentLock());
+    if (!currentSlot() && !discoveryDone()) {
+        discoveryDone() = true;
+        auto root = discover();
+        std::error_code ec;
+        if (!root.empty() && std::filesystem::exists(root / "machine.db", ec))
+            currentSlot() = std::make_unique<Machine>(std::filesystem::absolute(root));
+    }
+    return currentSlot().get();
+}
+
+Machine& Machine::require() {
+    Machine* m = current();
+    if (!m) {
+        std::fprintf(stderr,
+                     "No stand-in Windows machine: set UNINSTALLER_MACHINE to a machine folder "
+                     "(made with 'machine create DIR --os xp'), or run the program from a machine's drive.\n");
+        std::exit(2);
+    }
+    return *m;
+}
+
+bool Machine::use(const std::filesystem::path& root) {
+    std::lock_guard<std::mutex> guard(currentLock());
+    discoveryDone() = true;
+    if (root.empty()) {
+        currentSlot().reset();
+        return true;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(root / "machine.db", ec)) return false;
+    currentSlot() = std::make_unique<Machine>(std::filesystem::absolute(root));
+    return currentSlot()->store_->ok();
+}
+
+std::string Machine::setting(const std::string& name, const std::string& fallback) {
+    Statement q(store(), "SELECT value FROM settings WHERE name = ?");
+    q.bind(1, name);
+    return q.step() ? q.getText(0) : fallback;
+}
+
+std::int64_t Machine::settingInt(const std::string& name, std::int64_t fallback) {
+    std::string v = setting(name);
+    if (v.empty()) return fallback;
+    char* end = nullptr;
+    long long n = std::strtoll(v.c_str(), &end, 0);
+    return (end && *end == '\0') ? n : fallback;
+}
+
+bool Machine::setSetting(const std::string& name, const std::string& value) {
+    Statement q(store(),
+                "INSERT INTO settings(name, value) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    q.bind(1, name).bind(2, value);
+    return q.run();
+}
+
+std::vector<std::pair<std::string, std::string>> Machine::settings() {
+    std::vector<std::pair<std::string, std::string>> out;
+    Statement q(store(), "SELECT name, value FROM settings ORDER BY name");
+    while (q.step()) out.emplace_back(q.getText(0), q.getText(1));
+    return out;
+}
+
+bool Machine::journal(const std::string& kind, const std::string& text) {
+    Statement q(store(), "INSERT INTO journal(kind, text) VALUES(?, ?)");
+    q.bind(1, kind).bind(2, text);
+    return q.run();
+}
+
+std::vector<std::pair<std::string, std::string>> Machine::journalEntries(const std::string& kind) {
+    std::vector<std::pair<std::string, std::string>> out;
+    Statement q(store(), kind.empty() ? "SELECT kind, text FROM journal ORDER BY id"
+                                      : "SELECT kind, text FROM journal WHERE kind = ? ORDER BY id");
+    if (!kind.empty()) q.bind(1, kind);
+    while (q.step()) out.emplace_back(q.getText(0), q.getText(1));
+    return out;
+}
+
+}  // namespace plat

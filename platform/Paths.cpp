@@ -1,0 +1,226 @@
+#include "platform/Paths.h"
+
+#include <cctype>
+#include <mutex>
+
+#include "platform/Errors.h"
+#include "platform/Machine.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::mutex& cwdLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::string& cwd() {
+    static std::string dir = "C:\\";
+    return dir;
+}
+
+bool validComponent(const std::string& c) {
+    for (unsigned char ch : c) {
+        if (ch < 0x20 || ch == '<' || ch == '>' || ch == ':' || ch == '"' || ch == '|') return false;
+    }
+    return true;
+}
+
+// Splits an absolute or relative Windows path into drive letter and normalised components.
+bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::string>& parts) {
+    std::string p = winPath;
+    for (char& c : p) {
+        if (c == '/') c = '\\';
+    }
+    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        setLastError(kErrorBadNetPath);
+        return false;
+    }
+    std::string rest;
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        rest = p.substr(2);
+    } else {
+        std::string base = currentDirectory();
+        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(base[0])));
+        rest = (!p.empty() && p[0] == '\\') ? p : base.substr(2) + "\\" + p;
+    }
+    parts.clear();
+    std::size_t i = 0;
+    while (i <= rest.size()) {
+        std::size_t j = rest.find('\\', i);
+        if (j == std::string::npos) j = rest.size();
+        std::string c = rest.substr(i, j - i);
+        i = j + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        // Windows drops trailing dots and blanks of a name.
+        while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
+        if (c.empty()) continue;
+        if (!validComponent(c)) {
+            setLastError(kErrorInvalidName);
+            return false;
+        }
+        parts.push_back(c);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+    }
+    return true;
+}
+
+std::vector<Drive> drives() {
+    std::vector<Drive> out;
+    Machine* m = Machine::current();
+    if (!m) return out;
+    Statement q(m->store(), "SELECT letter, host, type, label FROM drives ORDER BY letter");
+    while (q.step()) {
+        Drive d;
+        d.letter = q.getText(0).empty() ? 'C' : static_cast<char>(std::toupper(q.getText(0)[0]));
+        fs::path host = q.getText(1);
+        d.host = host.is_absolute() ? host : m->root() / host;
+        d.type = q.getText(2);
+        d.label = q.getText(3);
+        out.push_back(d);
+    }
+    return out;
+}
+
+bool findDrive(char letter, Drive& out) {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const auto& d : drives()) {
+        if (d.letter == letter) {
+            out = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool addDrive(char letter, const std::string& hostFolder, const std::string& type, const std::string& label) {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    fs::path host = hostFolder;
+    std::error_code ec;
+    fs::create_directories(host.is_absolute() ? host : m->root() / host, ec);
+    Statement q(m->store(),
+                "INSERT INTO drives(letter, host, type, label) VALUES(?, ?, ?, ?) "
+                "ON CONFLICT(letter) DO UPDATE SET host = excluded.host, type = excluded.type, label = excluded.label");
+    q.bind(1, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))))
+        .bind(2, hostFolder)
+        .bind(3, type)
+        .bind(4, label);
+    return q.run();
+}
+
+bool toHost(const std::string& winPath, fs::path& out) {
+    char letter = 'C';
+    std::vector<std::string> parts;
+    if (!splitWindowsPath(winPath, letter, parts)) return false;
+    Drive drive;
+    if (!findDrive(letter, drive)) {
+        setLastError(kErrorPathNotFound);
+        return false;
+    }
+    fs::path host = drive.host;
+    bool existing = true;
+    std::error_code ec;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& c = parts[i];
+        if (existing) {
+            auto status = fs::symlink_status(host, ec);
+            if (fs::is_symlink(status)) {
+                setLastError(kErrorPathNotFound);  // links are never followed out of the machine
+                return false;
+            }
+            if (fs::exists(fs::symlink_status(host / c, ec))) {
+                host /= c;
+                continue;
+            }
+            existing = false;
+            if (fs::is_directory(host, ec)) {
+                for (const auto& entry : fs::directory_iterator(host, ec)) {
+                    std::string name = entry.path().filename().string();
+                    if (equalsNoCaseAscii(name, c)) {
+                        host /= name;
+                        existing = true;
+                        break;
+                    }
+                }
+            }
+            if (existing) continue;
+        }
+        host /= c;
+    }
+    out = host;
+    return true;
+}
+
+bool toWindows(const fs::path& host, std::string& out) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(host, ec).lexically_normal();
+    for (const auto& d : drives()) {
+        fs::path root = d.host.lexically_normal();
+        auto rel = abs.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") continue;
+        out = std::string(1, d.letter) + ":";
+        if (rel == ".") {
+            out += "\\";
+            return true;
+        }
+        for (const auto& c : rel) {
+            if (c == ".") continue;
+            out += "\\" + c.string();
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string fullWindowsPath(const std::string& winPath) {
+    char letter = 'C';
+    std::vector<std::string> parts;
+    if (!splitWindowsPath(winPath, letter, parts)) return {};
+    std::string out(1, letter);
+    out += ":";
+    if (parts.empty()) return out + "\\";
+    for (const auto& c : parts) out += "\\" + c;
+    return out;
+}
+
+std::string currentDirectory() {
+    std::lock_guard<std::mutex> guard(cwdLock());
+    return cwd();
+}
+
+bool setCurrentDirectory(const std::string& winPath) {
+    std::string full;
+    {
+        char letter = 'C';
+        std::vector<std::string> parts;
+        if (winPath.empty() || !splitWindowsPath(winPath, letter, parts)) return false;
+        full = std::string(1, letter) + ":";
+        for (const auto& c : parts) full += "\\" + c;
+        if (parts.empty()) full += "\\";
+    }
+    std::lock_guard<std::mutex> guard(cwdLock());
+    cwd() = full;
+    return true;
+}
+
+}  // namespace plat

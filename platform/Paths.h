@@ -1,0 +1,42 @@
+#pragma once
+// Windows paths of the current machine <-> host paths. Each component is looked up ignoring
+// case (exact spelling first); a component that does not exist yet keeps the spelling given.
+// Nothing outside the machine's drives is reachable: ".." stops at the drive root and a
+// symbolic link is never followed on the way to a path.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Drive {
+    char letter = 'C';
+    std::filesystem::path host;  // absolute host folder
+    std::string type;            // "fixed", "cdrom", "network", "removable"
+    std::string label;
+};
+
+std::vector<Drive> drives();
+bool findDrive(char letter, Drive& out);
+// Adds or replaces a drive; a relative host folder is taken below the machine folder.
+bool addDrive(char letter, const std::string& hostFolder, const std::string& type, const std::string& label = "");
+
+// Maps a Windows path to the host. False, with the last error set (3 path not found, 123
+// invalid name, 53 bad network path), when the path lies outside every drive.
+bool toHost(const std::string& winPath, std::filesystem::path& out);
+// The Windows path of a host path inside one of the drives; false for anything else.
+bool toWindows(const std::filesystem::path& host, std::string& out);
+
+// The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
+std::string fullWindowsPath(const std::string& winPath);
+
+// The process's current folder, used for relative paths ("C:\\" until set).
+std::string currentDirectory();
+bool setCurrentDirectory(const std::string& winPath);
+
+// ASCII-only case folding, as Windows compares file names.
+bool equalsNoCaseAscii(const std::string& a, const std::string& b);
+
+}  // namespace plat

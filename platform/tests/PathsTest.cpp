@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/TestMachine.h"
+
+namespace fs = std::filesystem;
+using plat::TestMachine;
+
+TEST(Paths, LookupIgnoresCaseAndNewNamesKeepTheirSpelling) {
+    TestMachine tm("xp");
+    tm.writeFile("C:\\WINDOWS\\system32\\x.ini", "[a]\r\n");
+    fs::path host;
+    ASSERT_TRUE(plat::toHost("C:\\WINDOWS\\System32\\x.INI", host));
+    EXPECT_EQ(host, tm.root() / "drive_c" / "WINDOWS" / "system32" / "x.ini");
+    ASSERT_TRUE(plat::toHost("c:/windows/SYSTEM32/New Folder/Neu.TXT", host));
+    EXPECT_EQ(host, tm.root() / "drive_c" / "WINDOWS" / "system32" / "New Folder" / "Neu.TXT");
+}
+
+TEST(Paths, NothingOutsideTheDrivesIsReachable) {
+    TestMachine tm("xp");
+    fs::path host;
+    ASSERT_TRUE(plat::toHost("C:\\..\\..\\..\\etc\\passwd", host));
+    EXPECT_EQ(host, tm.root() / "drive_c" / "etc" / "passwd");
+    EXPECT_FALSE(plat::toHost("Q:\\file", host));
+    EXPECT_EQ(plat::lastError(), plat::kErrorPathNotFound);
+    EXPECT_FALSE(plat::toHost("C:\\a<b", host));
+    EXPECT_EQ(plat::lastError(), plat::kErrorInvalidName);
+    EXPECT_FALSE(plat::toHost("\\\\server\\share\\x", host));
+
+    fs::create_directories(tm.root() / "outside");
+    fs::create_symlink(tm.root() / "outside", tm.root() / "drive_c" / "link");
+    EXPECT_FALSE(plat::toHost("C:\\link\\file", host));
+}
+
+TEST(Paths, RoundTripAndRelativePaths) {
+    TestMachine tm("2000");
+    tm.writeFile("C:\\WINNT\\Temp\\a.txt", "x");
+    std::string win;
+    ASSERT_TRUE(plat::toWindows(tm.host("C:\\winnt\\temp\\A.TXT"), win));
+    EXPECT_EQ(win, "C:\\WINNT\\Temp\\a.txt");
+    ASSERT_TRUE(plat::setCurrentDirectory("C:\\WINNT"));
+    EXPECT_EQ(plat::fullWindowsPath("Temp\\.\\x\\..\\a.txt"), "C:\\WINNT\\Temp\\a.txt");
+    EXPECT_EQ(plat::fullWindowsPath("\\Program Files"), "C:\\Program Files");
+    EXPECT_FALSE(plat::toWindows("/etc/passwd", win));
+}
+
+TEST(Machine, SettingsPersistAcrossOpens) {
+    TestMachine tm("vista64");
+    EXPECT_EQ(tm.machine().setting("os_64bit"), "1");
+    EXPECT_TRUE(tm.machine().setSetting("User_LangId", "0x0407"));
+    plat::Machine again(tm.root());
+    EXPECT_EQ(again.setting("user_langid"), "0x0407");
+    EXPECT_EQ(again.settingInt("user_langid"), 0x0407);
+    EXPECT_TRUE(again.journal("restart", "requested"));
+    ASSERT_EQ(tm.machine().journalEntries("restart").size(), 1u);
+    std::string error;
+    EXPECT_FALSE(plat::Machine::create(tm.root(), "xp", error));
+    EXPECT_FALSE(plat::Machine::create(tm.root() / "other", "nt464", error));
+}
