@@ -29,6 +29,7 @@ enum WinError : std::uint32_t {
     kErrorModNotFound = 126,
     kErrorProcNotFound = 127,
     kErrorDirNotEmpty = 145,
+    kErrorDirectoryInvalid = 267,
     kErrorBadPathname = 161,
     kErrorAlreadyExists = 183,
     kErrorEnvvarNotFound = 203,

@@ -60,3 +60,28 @@ TEST(Machine, SettingsPersistAcrossOpens) {
     EXPECT_FALSE(plat::Machine::create(tm.root(), "xp", error));
     EXPECT_FALSE(plat::Machine::create(tm.root() / "other", "nt464", error));
 }
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+
+TEST(Files, AtomicWriteListingAndCodePages) {
+    TestMachine tm("xp");
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp1.ini", "new"));
+    EXPECT_FALSE(plat::writeFileAtomic("C:\\Missing\\x.ini", "x"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorPathNotFound);
+    tm.writeFile("C:\\dir\\b.TXT", "b");
+    tm.writeFile("C:\\dir\\A.txt", "a");
+    tm.writeFile("C:\\dir\\c.log", "c");
+    auto entries = plat::findFiles("C:\\DIR\\*.txt");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "A.txt");
+    EXPECT_EQ(entries[1].name, "b.TXT");
+    EXPECT_EQ(plat::findFiles("C:\\dir\\*.*").size(), 5u);
+    EXPECT_EQ(plat::getFileAttributes("C:\\dir"), plat::kAttrDirectory);
+    EXPECT_EQ(plat::getFileAttributes("C:\\dir\\none"), plat::kInvalidAttributes);
+    EXPECT_EQ(plat::lastError(), plat::kErrorFileNotFound);
+
+    EXPECT_EQ(plat::ansiToUtf8("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(plat::utf16ToAnsi(u"a\u4E2Db"), "a?b");
+    EXPECT_EQ(plat::ansiToUtf16("\x80"), u"\u20AC");
+}

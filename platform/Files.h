@@ -1,0 +1,53 @@
+#pragma once
+// File-system calls of the machine, on Windows paths. Every call maps the path through
+// Paths.h, so nothing outside the machine's drives is touched. Failures set the last
+// error (Errors.h) the way Windows would.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum FileAttribute : std::uint32_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+    kAttrNormal = 0x80,
+};
+constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+// Attributes of a file or folder; kInvalidAttributes (last error 2 or 3) when it is missing.
+std::uint32_t getFileAttributes(const std::string& path);
+bool setFileAttributes(const std::string& path, std::uint32_t attributes);
+
+// Opens a file with a C stdio mode ("rb", "wb", "ab", "r+b"); null with the last error set.
+std::FILE* openFile(const std::string& path, const char* mode);
+// Reads a whole file.
+bool readFile(const std::string& path, std::string& bytes);
+// Writes a whole file: to a temporary file in the same folder, checked, then renamed over
+// the target, so a failure leaves the old file as it was.
+bool writeFileAtomic(const std::string& path, const std::string& bytes);
+
+bool deleteFile(const std::string& path);
+bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool moveFile(const std::string& from, const std::string& to, bool replaceExisting);
+bool createDirectory(const std::string& path);
+bool removeDirectory(const std::string& path);
+
+struct FindEntry {
+    std::string name;
+    std::uint32_t attributes = 0;
+    std::uint64_t size = 0;
+    std::int64_t writeTime = 0;  // seconds since 1970
+};
+// Entries of a folder whose names match a pattern with "*" and "?" (ignoring case), in a
+// fixed order (by name, ignoring case). "." and ".." come first for a "*" pattern, as on Windows.
+std::vector<FindEntry> findFiles(const std::string& pattern);
+// Windows wildcard match of a file name, ignoring case ("*.*" matches names without a dot too).
+bool matchWildcard(const std::string& pattern, const std::string& name);
+
+}  // namespace plat
