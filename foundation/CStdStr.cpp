@@ -269,7 +269,7 @@ CStdStr<char> operator+(const CStdStr<char>& a, const char* b) {
 
 CStdStr<char> operator+(const char* a, const CStdStr<char>& b) {
     CStdStr<char> r;
-    const std::size_t n = (a && reinterpret_cast<std::uintptr_t>(a) > 0xFFFF) ? std::strlen(a) : 0;
+    const std::size_t n = isText(a) ? std::strlen(a) : 0;
     r.reserve(n + b.size());
     r.appendCString(a);
     r += b;
@@ -286,4 +286,26 @@ CStdStr<char> operator+(char a, const CStdStr<char>& b) {
     CStdStr<char> r(1, a);
     r += b;
     return r;
+}
+
+CStdStr<char> operator+(const CStdStr<char>& a, const std::string& b) {
+    CStdStr<char> r(a);
+    r += b;
+    return r;
+}
+
+CStdStr<char> operator+(const CStdStr<char>& a, std::string&& b) {
+    b.insert(0, a);
+    return CStdStr<char>(std::move(b));
+}
+
+CStdStr<char> operator+(const std::string& a, const CStdStr<char>& b) {
+    CStdStr<char> r(a);
+    r += b;
+    return r;
+}
+
+CStdStr<char> operator+(std::string&& a, const CStdStr<char>& b) {
+    a.append(b);
+    return CStdStr<char>(std::move(a));
 }

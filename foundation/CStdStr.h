@@ -90,6 +90,12 @@ CStdStr<char> operator+(const CStdStr<char>& a, const CStdStr<char>& b);
 CStdStr<char> operator+(const CStdStr<char>& a, const char* b);
 CStdStr<char> operator+(const char* a, const CStdStr<char>& b);
 CStdStr<char> operator+(const CStdStr<char>& a, char b);
+// Mixed with plain standard strings (substr() and library calls return those); without these
+// the standard library's own operator+ makes such sums ambiguous.
+CStdStr<char> operator+(const CStdStr<char>& a, const std::string& b);
+CStdStr<char> operator+(const CStdStr<char>& a, std::string&& b);
+CStdStr<char> operator+(const std::string& a, const CStdStr<char>& b);
+CStdStr<char> operator+(std::string&& a, const CStdStr<char>& b);
 CStdStr<char> operator+(char a, const CStdStr<char>& b);
 
 // Ordering of case-insensitive maps and sets: true when `y` sorts before `x` ignoring case,

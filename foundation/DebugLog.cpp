@@ -2,9 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -19,6 +18,43 @@ std::atomic<LocalTimeSource> g_timeSource{&systemLocalTime};
 
 const char* const kDateFormat = "%A, %B %d, %Y %X";
 
+// The one log file all threads append to.
+struct LogFile {
+    std::mutex lock;
+    std::string name;  // empty while none is set
+};
+
+LogFile& logFile() {
+    // Never destroyed: threads and static destructors may still log while the process ends.
+    static LogFile* file = new LogFile;
+    return *file;
+}
+
+// Opened and closed for every line, so the file is complete at every moment and another
+// writer (the engine library) can append between our lines.
+void appendToLogFile(const std::string& bytes) {
+    LogFile& file = logFile();
+    std::lock_guard<std::mutex> guard(file.lock);
+    if (file.name.empty()) return;
+    if (std::FILE* f = std::fopen(file.name.c_str(), "ab")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// Plain pointers stay usable until the thread's very end, also inside other thread-local
+// and static destructors; the owner below frees the stream when the thread ends.
+thread_local DebugLog* t_log = nullptr;
+thread_local bool t_logReleased = false;
+
+struct ThreadLogOwner {
+    ~ThreadLogOwner() {
+        delete t_log;  // writes the thread's unfinished line
+        t_log = nullptr;
+        t_logReleased = true;
+    }
+};
+
 }  // namespace
 
 void setLocalTimeSource(LocalTimeSource source) { g_timeSource = source ? source : &systemLocalTime; }
@@ -30,31 +66,12 @@ CStdStr<char> formatCurrentTime(const char* format) {
     return CStdStr<char>(buffer, n);
 }
 
-DebugBufLog::~DebugBufLog() {
-    flushLine();
-    delete[] fileName_;
-}
-
-void DebugBufLog::setFileName(const char* name) {
-    std::lock_guard<std::mutex> guard(lock_);
-    delete[] fileName_;
-    fileName_ = nullptr;
-    if (name && *name) {
-        const std::size_t n = std::strlen(name);
-        fileName_ = new char[n + 1];
-        std::memcpy(fileName_, name, n + 1);
-    }
-}
-
-CStdStr<char>& DebugBufLog::pendingLine() {
-    thread_local std::map<const DebugBufLog*, CStdStr<char>> lines;
-    return lines[this];
-}
+DebugBufLog::~DebugBufLog() { flushLine(); }
 
 DebugBufLog::int_type DebugBufLog::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
     const char ch = traits_type::to_char_type(c);
-    pendingLine().push_back(ch);
+    pending_.push_back(ch);
     if (ch == '\n') flushLine();
     return c;
 }
@@ -65,21 +82,15 @@ int DebugBufLog::sync() {
 }
 
 void DebugBufLog::flushLine() {
-    CStdStr<char>& line = pendingLine();
-    if (line.empty()) return;
+    if (pending_.empty()) return;
     std::string bytes;
-    bytes.reserve(line.size() + 8);
-    for (char ch : line) {
+    bytes.reserve(pending_.size() + 8);
+    for (char ch : pending_) {
         if (ch == '\n') bytes.push_back('\r');  // the file has CR LF line ends
         bytes.push_back(ch);
     }
-    line.clear();
-    std::lock_guard<std::mutex> guard(lock_);
-    if (!fileName_) return;
-    if (std::FILE* f = std::fopen(fileName_, "ab")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    pending_.clear();  // lines written while no file name is set are dropped, not kept
+    appendToLogFile(bytes);
 }
 
 DebugLog::DebugLog() : std::ostream(nullptr) { rdbuf(&buffer_); }
@@ -87,16 +98,15 @@ DebugLog::DebugLog() : std::ostream(nullptr) { rdbuf(&buffer_); }
 DebugLog::~DebugLog() { flush(); }
 
 void DebugLog::setFileName(const CStdStr<char>& name) {
-    {
-        std::lock_guard<std::mutex> guard(nameLock_);
-        fileName_ = name;
-    }
-    buffer_.setFileName(name.c_str());
+    LogFile& file = logFile();
+    std::lock_guard<std::mutex> guard(file.lock);
+    file.name = name;
 }
 
 CStdStr<char> DebugLog::getFileName() const {
-    std::lock_guard<std::mutex> guard(nameLock_);
-    return fileName_;
+    LogFile& file = logFile();
+    std::lock_guard<std::mutex> guard(file.lock);
+    return file.name;
 }
 
 void DebugLog::writeBanner(const CStdStr<char>& name, const CStdStr<char>& version, const CStdStr<char>& line1,
@@ -117,12 +127,13 @@ void DebugLog::writeFinished(const CStdStr<char>& name) {
 }
 
 DebugLog& getDebugLog() {
-    // Never destroyed, so writers in other static destructors still find it; the last
-    // unfinished line of the main thread is flushed at exit.
-    static DebugLog* log = [] {
-        auto* created = new DebugLog();
-        std::atexit([] { getDebugLog().flush(); });
-        return created;
-    }();
-    return *log;
+    if (!t_log) {
+        t_log = new DebugLog();
+        if (!t_logReleased) {
+            thread_local ThreadLogOwner owner;
+        }
+        // Otherwise the thread is already ending (a static destructor on the main thread
+        // logs): the new stream lives until the process ends.
+    }
+    return *t_log;
 }

@@ -1,33 +1,32 @@
 #pragma once
-// The process-wide debug log: one stream, one line per event, each line appended to the
-// log file (CR LF line ends) as soon as it ends. Nothing is written before a file name is set.
+// The process-wide debug log: one line per event, each line appended to the log file (CR LF
+// line ends) as soon as it ends. Nothing is written before a file name is set.
+//
+// The GUI thread, the engine worker and the channel listener all write to it. Each thread
+// streams into a stream of its own (pending line and formatting state), and only whole lines
+// meet, under a lock, in the one file; so no line is torn and no stream state is shared.
 
 #include <ctime>
-#include <mutex>
 #include <ostream>
 #include <streambuf>
 
 #include "foundation/CStdStr.h"
 
+// Collects one line and appends it to the log file when it ends. It has no buffer area, so
+// every character reaches overflow().
 class DebugBufLog : public std::streambuf {
 public:
     DebugBufLog() = default;
-    ~DebugBufLog() override;
-
-    void setFileName(const char* name);
+    ~DebugBufLog() override;  // writes a last unfinished line
 
 protected:
     int_type overflow(int_type c) override;
     int sync() override;
 
 private:
-    // Each thread collects its own pending line, so lines from several threads never mix;
-    // whole lines are appended under the lock.
-    CStdStr<char>& pendingLine();
     void flushLine();
 
-    std::mutex lock_;
-    char* fileName_ = nullptr;  // owned heap copy, null while none is set
+    CStdStr<char> pending_;
 };
 
 class DebugLog : public std::ostream {
@@ -35,6 +34,8 @@ public:
     DebugLog();
     ~DebugLog() override;
 
+    // The file name belongs to the process, not to the calling thread's stream: setting it
+    // redirects every thread; an empty name stops all writing.
     void setFileName(const CStdStr<char>& name);
     CStdStr<char> getFileName() const;
 
@@ -43,11 +44,11 @@ public:
     void writeFinished(const CStdStr<char>& name);
 
 private:
-    mutable std::mutex nameLock_;
-    CStdStr<char> fileName_;
     DebugBufLog buffer_;
 };
 
+// The calling thread's log stream; its unfinished line is written when the thread ends.
+// Call it where you log rather than keeping the reference for use on another thread.
 DebugLog& getDebugLog();
 
 // Local time used by the banner, the closing line and the date variables; tests fix it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <locale>
 #include <map>
 
 #include "foundation/CStdStr.h"
@@ -78,18 +80,65 @@ TEST(CStdStr, PartsClampTheirArguments) {
     EXPECT_EQ(s.Right(2), "lo");
 }
 
-TEST(CStdStr, TrimAndCaseFollowTheClassicLocaleEvenAfterSetlocale) {
-    const char* previous = std::setlocale(LC_ALL, "C.UTF-8");
+namespace {
+
+// A Latin-1 style character table: 0xA0 is space, 0xE9/0xC9 and 0xDF are letters that fold.
+class Latin1Ctype : public std::ctype<char> {
+public:
+    Latin1Ctype() : std::ctype<char>(makeTable()) {}
+
+private:
+    static const mask* makeTable() {
+        static mask table[table_size];
+        std::copy(classic_table(), classic_table() + table_size, table);
+        table[0xA0] = space | blank;
+        table[0xE9] = alpha | lower | print | graph;
+        table[0xC9] = alpha | upper | print | graph;
+        return table;
+    }
+    char do_toupper(char c) const override { return c == '\xE9' ? '\xC9' : std::ctype<char>::do_toupper(c); }
+    const char* do_toupper(char* b, const char* e) const override {
+        for (; b != e; ++b) *b = do_toupper(*b);
+        return e;
+    }
+    char do_tolower(char c) const override { return c == '\xC9' ? '\xE9' : std::ctype<char>::do_tolower(c); }
+    const char* do_tolower(char* b, const char* e) const override {
+        for (; b != e; ++b) *b = do_tolower(*b);
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST(CStdStr, TrimAndCaseFollowTheClassicLocaleUnderAnyGlobalLocale) {
+    const std::locale latin1(std::locale::classic(), new Latin1Ctype);
+    const std::locale previousGlobal = std::locale::global(latin1);
+    for (const char* name : {"de_DE.ISO-8859-1", "fr_FR.ISO-8859-1", "en_US.ISO-8859-1", "C.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name)) break;
+    }
+
+    for (int c = 1; c < 256; ++c) {
+        const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D);
+        CStdStr<char> right("x");
+        right += static_cast<char>(c);
+        EXPECT_EQ(right.TrimRight().size(), space ? 1u : 2u) << c;
+        CStdStr<char> left(1, static_cast<char>(c));
+        left += 'x';
+        EXPECT_EQ(left.TrimLeft().size(), space ? 1u : 2u) << c;
+    }
     CStdStr<char> blank(" \t\r\n\v\f ");
     EXPECT_EQ(blank.TrimRight(), "");
-    CStdStr<char> nbsp("x\xA0");
-    EXPECT_EQ(nbsp.TrimRight(), "x\xA0");
-    CStdStr<char> left("\x0B\x0Cx \x1F");
-    EXPECT_EQ(left.TrimLeft(), "x \x1F");
-    CStdStr<char> mixed("stra\xDF" "e");
-    EXPECT_EQ(mixed.MakeUpper(), "STRA\xDF" "E");
-    EXPECT_EQ(mixed.MakeLower(), "stra\xDF" "e");
-    if (previous) std::setlocale(LC_ALL, "C");
+
+    CStdStr<char> mixed("stra\xDF" "e \xE9");
+    EXPECT_EQ(mixed.MakeUpper(), "STRA\xDF" "E \xE9");
+    EXPECT_EQ(mixed.MakeLower(), "stra\xDF" "e \xE9");
+    EXPECT_NE(CompareNoCaseChars("\xC9", "\xE9"), 0);
+    EXPECT_FALSE(CStdStr<char>("\xC9").EqualsNoCase("\xE9"));
+    // The form that takes a locale does use it.
+    EXPECT_EQ(CStdStr<char>("e\xE9").ToUpper(latin1), "E\xC9");
+
+    std::locale::global(previousGlobal);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(CStdStr, BufferEraseAndReverseFind) {
@@ -124,4 +173,7 @@ TEST(CStdStr, AssignAndAppendFromOwnText) {
     EXPECT_EQ(s, "");
     EXPECT_EQ(CStdStr<char>("a") + static_cast<const char*>(nullptr), "a");
     EXPECT_EQ("x" + CStdStr<char>("y"), "xy");
+    const std::string plain("-");
+    EXPECT_EQ(CStdStr<char>("a") + plain + CStdStr<char>("bc").substr(1), "a-c");
+    EXPECT_EQ(plain + CStdStr<char>("b"), "-b");
 }

@@ -87,13 +87,15 @@ TEST_F(DebugLogTest, BannerAndClosingLineByteForByte) {
 }
 
 TEST_F(DebugLogTest, LinesFromSeveralThreadsAreNeverTorn) {
-    DebugLog& log = getDebugLog();
-    log.setFileName(file_.string());
+    getDebugLog().setFileName(file_.string());
     constexpr int kThreads = 6, kLines = 300;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&log, t] {
-            for (int i = 0; i < kLines; ++i) log << "Thread" << t << "::line: " << i << " end" << std::endl;
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) {
+                getDebugLog() << "Thread" << t << "::line: " << i;
+                getDebugLog() << " end" << std::endl;
+            }
         });
     }
     for (auto& th : threads) th.join();
@@ -110,4 +112,10 @@ TEST_F(DebugLogTest, LinesFromSeveralThreadsAreNeverTorn) {
         ++count;
     }
     EXPECT_EQ(count, kThreads * kLines);
+}
+
+TEST_F(DebugLogTest, AThreadsUnfinishedLineIsWrittenWhenItEnds) {
+    getDebugLog().setFileName(file_.string());
+    std::thread([] { getDebugLog() << "Worker::run: no line end"; }).join();
+    EXPECT_EQ(readAll(file_), "Worker::run: no line end");
 }
