@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/Errors.h"
@@ -19,8 +20,12 @@ std::mutex& cwdLock() {
     return m;
 }
 
+// A child started by the machine inherits its parent's Windows current folder.
 std::string& cwd() {
-    static std::string dir = "C:\\";
+    static std::string dir = [] {
+        const char* inherited = std::getenv("UNINSTALLER_CWD");
+        return std::string(inherited && *inherited ? inherited : "C:\\");
+    }();
     return dir;
 }
 
