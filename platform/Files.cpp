@@ -67,6 +67,16 @@ bool wildMatch(const char* p, const char* n) {
 
 }  // namespace
 
+bool isLeadByte(unsigned char c, std::uint32_t codePage) {
+    switch (codePage) {
+        case 932: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        case 936:
+        case 949:
+        case 950: return c >= 0x81 && c <= 0xFE;
+        default: return false;
+    }
+}
+
 bool matchWildcard(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*" || pattern == "*") return true;
     if (wildMatch(pattern.c_str(), name.c_str())) return true;

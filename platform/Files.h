@@ -50,4 +50,10 @@ std::vector<FindEntry> findFiles(const std::string& pattern);
 // Windows wildcard match of a file name, ignoring case ("*.*" matches names without a dot too).
 bool matchWildcard(const std::string& pattern, const std::string& name);
 
+// The machine's ANSI code page (CodePage.h), repeated here for path splitters.
+std::uint32_t ansiCodePage();
+// True when the byte begins a double-byte character in the code page (932, 936, 949, 950);
+// never for single-byte code pages.
+bool isLeadByte(unsigned char c, std::uint32_t codePage);
+
 }  // namespace plat

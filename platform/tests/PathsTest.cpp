@@ -33,6 +33,13 @@ TEST(Paths, NothingOutsideTheDrivesIsReachable) {
     fs::create_directories(tm.root() / "outside");
     fs::create_symlink(tm.root() / "outside", tm.root() / "drive_c" / "link");
     EXPECT_FALSE(plat::toHost("C:\\link\\file", host));
+
+    // ".." stops at the root of the drive it starts on, never reaching another drive.
+    ASSERT_TRUE(plat::addDrive('D', "drive_d", "cdrom"));
+    ASSERT_TRUE(plat::toHost("D:\\a\\..\\..\\drive_c\\x", host));
+    EXPECT_EQ(host, tm.root() / "drive_d" / "drive_c" / "x");
+    std::string win;
+    EXPECT_FALSE(plat::toWindows(tm.root() / "machine.db", win));
 }
 
 TEST(Paths, RoundTripAndRelativePaths) {

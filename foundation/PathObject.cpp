@@ -1,0 +1,149 @@
+#include "foundation/PathObject.h"
+
+#include "platform/Files.h"
+
+namespace {
+
+constexpr std::size_t kMaxPart = 255;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+struct SplitPath {
+    CStdStr<char> drive;
+    CStdStr<char> directory;  // ends with a separator unless empty
+    CStdStr<char> baseName;
+    CStdStr<char> extension;  // begins with "." unless empty
+};
+
+// Drive, directory, base name and extension, as the C runtime's path splitter gives them.
+// The second byte of a double-byte character is never taken for a separator or a dot.
+SplitPath splitPath(const CStdStr<char>& text) {
+    SplitPath out;
+    std::size_t start = 0;
+    if (text.size() >= 2 && text[1] == ':') {
+        out.drive = text.substr(0, 2);
+        start = 2;
+    }
+    bool multiByte = false;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            multiByte = true;
+            break;
+        }
+    }
+    const std::uint32_t codePage = multiByte ? plat::ansiCodePage() : 0;
+    std::size_t lastSeparator = std::string::npos;
+    std::size_t lastDot = std::string::npos;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (multiByte && plat::isLeadByte(c, codePage) && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (isSeparator(static_cast<char>(c))) {
+            lastSeparator = i;
+            lastDot = std::string::npos;
+        } else if (c == '.') {
+            lastDot = i;
+        }
+    }
+    const std::size_t nameStart = lastSeparator == std::string::npos ? start : lastSeparator + 1;
+    out.directory = text.substr(start, nameStart - start).substr(0, kMaxPart);
+    const std::size_t nameEnd = lastDot == std::string::npos ? text.size() : lastDot;
+    out.baseName = text.substr(nameStart, nameEnd - nameStart).substr(0, kMaxPart);
+    if (lastDot != std::string::npos) out.extension = text.substr(lastDot).substr(0, kMaxPart);
+    return out;
+}
+
+}  // namespace
+
+PathObject::PathObject(const CStdStr<char>& fullPath) { setFullPath(fullPath); }
+
+PathObject& PathObject::operator=(const PathObject& other) {
+    if (this != &other) {
+        folder_ = other.folder_;
+        fileName_ = other.fileName_;
+    }
+    return *this;
+}
+
+void PathObject::convertSlashes(CStdStr<char>& text) {
+    for (char& c : text) {
+        if (c == '/') c = '\\';
+    }
+}
+
+void PathObject::removeTrailingSeparator(CStdStr<char>& text) {
+    if (!text.empty() && text.back() == '\\') text.pop_back();
+}
+
+bool PathObject::setFullPath(const CStdStr<char>& text) {
+    CStdStr<char> path = text;
+    path.TrimLeft();
+    path.TrimRight();
+    if (path.empty()) return false;
+    SplitPath parts = splitPath(path);
+    CStdStr<char> folder = parts.drive + parts.directory;
+    convertSlashes(folder);
+    removeTrailingSeparator(folder);
+    folder_ = folder;
+    fileName_ = parts.baseName + parts.extension;
+    return true;
+}
+
+bool PathObject::setFolder(const CStdStr<char>& folder) {
+    folder_ = folder;
+    convertSlashes(folder_);
+    removeTrailingSeparator(folder_);
+    return true;
+}
+
+bool PathObject::setFileName(const CStdStr<char>& name) {
+    fileName_ = name;
+    return true;
+}
+
+void PathObject::appendFolder(CStdStr<char> subFolder) {
+    if (subFolder.empty()) return;
+    convertSlashes(subFolder);
+    if (subFolder[0] != '\\') subFolder.insert(subFolder.begin(), '\\');
+    folder_ += subFolder;
+    removeTrailingSeparator(folder_);
+}
+
+CStdStr<char> PathObject::getFullPath() const {
+    if (fileName_.empty()) return folder_;
+    return folder_ + "\\" + fileName_;
+}
+
+PathObject PathObject::getParent() const {
+    SplitPath parts = splitPath(folder_);
+    PathObject parent;
+    parent.setFullPath(parts.drive + parts.directory);
+    return parent;
+}
+
+void PathObject::splitRoot(CStdStr<char>& root, CStdStr<char>& rest) const {
+    root.clear();
+    rest = folder_;
+    const std::size_t colon = folder_.find(':');
+    if (colon != std::string::npos && colon > 0) {
+        root = folder_.substr(0, colon + 1);
+        rest = folder_.substr(colon + 1);
+        return;
+    }
+    if (folder_.size() >= 2 && folder_[0] == '\\' && folder_[1] == '\\') {
+        const std::size_t server = folder_.find('\\', 2);
+        if (server == std::string::npos || server <= 2) return;
+        const std::size_t share = folder_.find('\\', server + 1);
+        if (share == std::string::npos) return;
+        root = folder_.substr(0, share);
+        rest = folder_.substr(share);
+    }
+}
+
+int PathObject::compare(const PathObject& other) const {
+    int result = folder_.CompareNoCase(other.folder_);
+    if (result == 0) result = fileName_.CompareNoCase(other.fileName_);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
