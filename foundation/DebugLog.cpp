@@ -5,16 +5,13 @@
 #include <mutex>
 #include <string>
 
+#include "platform/Clock.h"
+
 namespace {
 
-std::tm systemLocalTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&now, &out);
-    return out;
-}
+std::tm machineLocalTime() { return plat::localTime(); }
 
-std::atomic<LocalTimeSource> g_timeSource{&systemLocalTime};
+std::atomic<LocalTimeSource> g_timeSource{&machineLocalTime};
 
 const char* const kDateFormat = "%A, %B %d, %Y %X";
 
@@ -57,7 +54,7 @@ struct ThreadLogOwner {
 
 }  // namespace
 
-void setLocalTimeSource(LocalTimeSource source) { g_timeSource = source ? source : &systemLocalTime; }
+void setLocalTimeSource(LocalTimeSource source) { g_timeSource = source ? source : &machineLocalTime; }
 
 CStdStr<char> formatCurrentTime(const char* format) {
     std::tm now = g_timeSource.load()();

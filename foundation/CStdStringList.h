@@ -1,0 +1,16 @@
+#pragma once
+// The ordinary list of names: sorted, ignoring ASCII case unless kMatchCase is set.
+
+#include "foundation/CStdStr.h"
+#include "foundation/SortedList.h"
+
+extern template class SortedList<CStdStr<char>>;
+
+class CStdStringList : public SortedList<CStdStr<char>> {
+public:
+    explicit CStdStringList(std::uint32_t flags) : SortedList(flags) {}
+
+    // Ignoring case the bytes compare as signed values (0x80 and up before ASCII); with
+    // kMatchCase as unsigned ones.
+    int compare(const CStdStr<char>& a, const CStdStr<char>& b) const override;
+};

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CStdStringList.h"
+
+namespace {
+
+std::vector<std::string> items(const CStdStringList& list) {
+    return std::vector<std::string>(list.begin(), list.end());
+}
+
+}  // namespace
+
+TEST(CStdStringList, FlagsDecideCaseAndDuplicates) {
+    const struct {
+        std::uint32_t flags;
+        std::vector<bool> inserted;  // results of inserting b, A, a, c
+        std::vector<std::string> order;
+    } cases[] = {
+        {0x01, {true, true, false, true}, {"A", "b", "c"}},
+        {0x00, {true, true, true, true}, {"a", "A", "b", "c"}},  // the later 'a' before the equal 'A'
+        {0x11, {true, true, true, true}, {"A", "a", "b", "c"}},
+        {0x10, {true, true, true, true}, {"A", "a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        CStdStringList list(c.flags);
+        std::vector<bool> inserted;
+        for (const char* s : {"b", "A", "a", "c"}) inserted.push_back(list.insert(s));
+        EXPECT_EQ(inserted, c.inserted) << c.flags;
+        EXPECT_EQ(items(list), c.order) << c.flags;
+        EXPECT_EQ(list.contains("B"), (c.flags & 0x10) == 0) << c.flags;
+        EXPECT_TRUE(list.contains("b")) << c.flags;
+    }
+}
+
+TEST(CStdStringList, HighBytesSortFirstIgnoringCaseButLastWithCase) {
+    const CStdStr<char> accented("\xE9tat");
+    CStdStringList noCase(0x01), withCase(0x11);
+    for (CStdStringList* list : {&noCase, &withCase}) {
+        list->insert("zeta");
+        list->insert(accented);
+        list->insert("Alpha");
+    }
+    EXPECT_EQ(items(noCase), (std::vector<std::string>{accented, "Alpha", "zeta"}));
+    EXPECT_EQ(items(withCase), (std::vector<std::string>{"Alpha", "zeta", accented}));
+    EXPECT_FALSE(noCase.contains("\xC9TAT"));  // only ASCII letters fold
+    EXPECT_TRUE(noCase.contains("ALPHA"));
+    EXPECT_FALSE(CStdStringList(0x01).contains("x"));
+}
