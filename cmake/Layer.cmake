@@ -23,7 +23,12 @@ function(uninstaller_layer)
   if(test_sources)
     add_executable(${L_NAME}_tests ${test_sources})
     target_compile_options(${L_NAME}_tests PRIVATE -Wall -Wextra)
-    target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # A suite with its own tests/TestMain.cpp (a GUI suite starting the toolkit) keeps it.
+    set(test_main GTest::gtest_main)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestMain.cpp)
+      set(test_main "")
+    endif()
+    target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock ${test_main})
     gtest_discover_tests(${L_NAME}_tests
       PROPERTIES LABELS ${L_LABEL}
       DISCOVERY_TIMEOUT 60

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include <thread>
+
+#include "gui/WindowRegistry.h"
+
+namespace {
+struct WindowRegistryTest : ::testing::Test {
+    void SetUp() override { WindowRegistry::ResetForTests(); }
+};
+}  // namespace
+
+TEST_F(WindowRegistryTest, IdsCountFromHundredAndAreNeverReused) {
+    EXPECT_EQ(WindowRegistry::Register("Next"), 100);
+    EXPECT_EQ(WindowRegistry::Register("next"), 101);
+    EXPECT_EQ(WindowRegistry::GetIdByName("NEXT"), 100);
+    WindowRegistry::Unregister(100);
+    EXPECT_EQ(WindowRegistry::GetIdByName("NEXT"), 101);
+    EXPECT_EQ(WindowRegistry::Register("Back"), 102);
+    for (int i = 0; i < 900; ++i) WindowRegistry::Register("x");
+    EXPECT_EQ(WindowRegistry::Register("last"), 1003);
+}
+
+TEST_F(WindowRegistryTest, LookupsOfUnknownNamesCreateNothingButIdOperationsDo) {
+    EXPECT_EQ(WindowRegistry::GetIdByName("missing"), -1);
+    EXPECT_EQ(WindowRegistry::GetWindowByName("missing"), nullptr);
+    EXPECT_EQ(WindowRegistry::GetWindowById(-1), nullptr);
+    EXPECT_EQ(WindowRegistry::GetIdByName(""), -1);
+    WindowRegistry::SetValue(555, "v");
+    EXPECT_EQ(WindowRegistry::GetIdByName(""), 555);
+    EXPECT_EQ(WindowRegistry::GetValue(555), "v");
+    int id = WindowRegistry::Register("Edit");
+    EXPECT_EQ(WindowRegistry::GetValue(id), "");
+    EXPECT_EQ(WindowRegistry::GetName(id), "Edit");
+}
+
+TEST_F(WindowRegistryTest, DestroyedWindowsDropOutAndDefaultButtonsFollowTheirState) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "t");
+    auto* hidden = new wxButton(frame, wxID_ANY, "a");
+    auto* shown = new wxButton(frame, wxID_ANY, "b");
+    hidden->Hide();
+    int id = WindowRegistry::Register("Progress");
+    WindowRegistry::SetWindow(id, shown);
+    WindowRegistry::AddDefaultButton(hidden);
+    WindowRegistry::AddDefaultButton(shown);
+    WindowRegistry::AddDefaultButton(shown);
+    EXPECT_EQ(WindowRegistry::GetDefaultButton(), shown);
+    WindowRegistry::RemoveDefaultButton(shown);
+    EXPECT_EQ(WindowRegistry::GetDefaultButton(), shown);
+    shown->Disable();
+    EXPECT_EQ(WindowRegistry::GetDefaultButton(), nullptr);
+    shown->Enable();
+
+    // Lookups from another thread while the GUI thread registers.
+    std::thread reader([] {
+        for (int i = 0; i < 2000; ++i) WindowRegistry::GetWindowByName("Progress");
+    });
+    for (int i = 0; i < 2000; ++i) WindowRegistry::Register("other");
+    reader.join();
+
+    EXPECT_EQ(WindowRegistry::GetWindowByName("progress"), shown);
+    delete frame;
+    EXPECT_EQ(WindowRegistry::GetWindowById(id), nullptr);
+    EXPECT_EQ(WindowRegistry::GetDefaultButton(), nullptr);
+}
