@@ -1,5 +1,7 @@
 #include "foundation/DebugLog.h"
 
+#include "platform/Files.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -33,7 +35,7 @@ void appendToLogFile(const std::string& bytes) {
     LogFile& file = logFile();
     std::lock_guard<std::mutex> guard(file.lock);
     if (file.name.empty()) return;
-    if (std::FILE* f = std::fopen(file.name.c_str(), "ab")) {
+    if (std::FILE* f = plat::openFile(file.name, "ab")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/DebugLog.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool XmlDocument::open(const CStdStr<char>& fileName) {
 }
 
 // The one place that opens the file, so the mapping of the machine's paths goes here.
-std::FILE* XmlDocument::openForReading(const CStdStr<char>& fileName) { return std::fopen(fileName.c_str(), "r"); }
+std::FILE* XmlDocument::openForReading(const CStdStr<char>& fileName) { return plat::openFile(fileName, "rb"); }
 
 XmlElement* XmlDocument::Parse() {
     if (!opened_) return nullptr;

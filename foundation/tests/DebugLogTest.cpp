@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "foundation/DebugLog.h"
+#include "platform/TestMachine.h"
 
 namespace {
 
@@ -33,19 +35,18 @@ std::string readAll(const std::filesystem::path& p) {
 class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("debuglog-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        file_ = dir_ / "debug.log";
+        machine_ = std::make_unique<plat::TestMachine>("xp");
+        file_ = machine_->host(kLogName);
         setLocalTimeSource(&fixedTime);
     }
     void TearDown() override {
         getDebugLog().setFileName("");
         setLocalTimeSource(nullptr);
-        std::filesystem::remove_all(dir_);
+        machine_.reset();
     }
-    std::filesystem::path dir_, file_;
+    static constexpr const char* kLogName = "C:\\WINDOWS\\Temp\\debug.log";
+    std::unique_ptr<plat::TestMachine> machine_;
+    std::filesystem::path file_;
 };
 
 }  // namespace
@@ -54,8 +55,8 @@ TEST_F(DebugLogTest, LinesBeforeANameAreDiscardedAndLineEndsAreCrLf) {
     DebugLog& log = getDebugLog();
     log.setFileName("");
     log << "lost line" << std::endl;
-    log.setFileName(file_.string());
-    EXPECT_EQ(log.getFileName(), file_.string());
+    log.setFileName(kLogName);
+    EXPECT_EQ(log.getFileName(), kLogName);
     log << "Class::op: text " << 42 << std::endl;
     log << "\tdetail" << std::endl;
     EXPECT_EQ(readAll(file_), "Class::op: text 42\r\n\tdetail\r\n");
@@ -63,7 +64,7 @@ TEST_F(DebugLogTest, LinesBeforeANameAreDiscardedAndLineEndsAreCrLf) {
 
 TEST_F(DebugLogTest, FlushWritesPartialLineAndDeletedFileIsRecreated) {
     DebugLog& log = getDebugLog();
-    log.setFileName(file_.string());
+    log.setFileName(kLogName);
     log << "part" << std::flush;
     EXPECT_EQ(readAll(file_), "part");
     log << "-rest" << std::endl;
@@ -75,7 +76,7 @@ TEST_F(DebugLogTest, FlushWritesPartialLineAndDeletedFileIsRecreated) {
 
 TEST_F(DebugLogTest, BannerAndClosingLineByteForByte) {
     DebugLog& log = getDebugLog();
-    log.setFileName(file_.string());
+    log.setFileName(kLogName);
     log.writeBanner("Uninstaller", "1.2", "first", "second");
     log.writeFinished("Uninstaller");
     const std::string hyphens(71, '-');
@@ -87,7 +88,7 @@ TEST_F(DebugLogTest, BannerAndClosingLineByteForByte) {
 }
 
 TEST_F(DebugLogTest, LinesFromSeveralThreadsAreNeverTorn) {
-    getDebugLog().setFileName(file_.string());
+    getDebugLog().setFileName(kLogName);
     constexpr int kThreads = 6, kLines = 300;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -115,7 +116,7 @@ TEST_F(DebugLogTest, LinesFromSeveralThreadsAreNeverTorn) {
 }
 
 TEST_F(DebugLogTest, AThreadsUnfinishedLineIsWrittenWhenItEnds) {
-    getDebugLog().setFileName(file_.string());
+    getDebugLog().setFileName(kLogName);
     std::thread([] { getDebugLog() << "Worker::run: no line end"; }).join();
     EXPECT_EQ(readAll(file_), "Worker::run: no line end");
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,27 +11,26 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/XmlDocument.h"
+#include "platform/TestMachine.h"
 
 namespace {
 
 class XmlDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("xmldoc-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        log_ = dir_ / "debug.log";
-        getDebugLog().setFileName(log_.string());
+        machine_ = std::make_unique<plat::TestMachine>("xp");
+        log_ = machine_->host("C:\\debug.log");
+        getDebugLog().setFileName("C:\\debug.log");
     }
     void TearDown() override {
         getDebugLog().setFileName("");
-        std::filesystem::remove_all(dir_);
+        machine_.reset();
     }
 
     std::string write(const std::string& name, const std::string& content) {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
-        return (dir_ / name).string();
+        const std::string path = "C:\\Config\\" + name;
+        machine_->writeFile(path, content);
+        return path;
     }
     std::string logText() {
         std::ifstream in(log_, std::ios::binary);
@@ -39,7 +39,8 @@ protected:
         return ss.str();
     }
 
-    std::filesystem::path dir_, log_;
+    std::unique_ptr<plat::TestMachine> machine_;
+    std::filesystem::path log_;
 };
 
 std::vector<XmlElement*> children(const XmlElement* e) {
@@ -115,7 +116,7 @@ TEST_F(XmlDocumentTest, SecondTopLevelElementStopsTheParse) {
 }
 
 TEST_F(XmlDocumentTest, MissingOrEmptyFileGivesNull) {
-    XmlDocument missing((dir_ / "missing.xml").string());
+    XmlDocument missing("C:\\Config\\missing.xml");
     EXPECT_EQ(missing.Parse(), nullptr);
     EXPECT_EQ(logText(), "");
 
