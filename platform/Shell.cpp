@@ -1,0 +1,87 @@
+#include "platform/Shell.h"
+
+#include <filesystem>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
+#include "platform/Paths.h"
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHeader = "[ShellLink]";
+
+std::string oneLine(const std::string& value) {
+    std::string out;
+    for (char c : value) out.push_back((c == '\r' || c == '\n') ? ' ' : c);
+    return out;
+}
+
+}  // namespace
+
+bool saveShellLink(const std::string& linkPath, const ShellLink& link) {
+    std::string text = std::string(kHeader) + "\r\n";
+    text += "Target=" + oneLine(link.target) + "\r\n";
+    text += "Arguments=" + oneLine(link.arguments) + "\r\n";
+    text += "WorkingDirectory=" + oneLine(link.workingDirectory) + "\r\n";
+    text += "IconPath=" + oneLine(link.iconPath) + "\r\n";
+    text += "IconIndex=" + std::to_string(link.iconIndex) + "\r\n";
+    text += "Description=" + oneLine(link.description) + "\r\n";
+    return writeFileAtomic(linkPath, text);
+}
+
+bool loadShellLink(const std::string& linkPath, ShellLink& link) {
+    std::string bytes;
+    if (!readFile(linkPath, bytes)) return false;
+    if (bytes.rfind(kHeader, 0) != 0) {
+        setLastError(kErrorInvalidData);
+        return false;
+    }
+    link = ShellLink{};
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "Target") link.target = value;
+        else if (key == "Arguments") link.arguments = value;
+        else if (key == "WorkingDirectory") link.workingDirectory = value;
+        else if (key == "IconPath") link.iconPath = value;
+        else if (key == "IconIndex") link.iconIndex = std::atoi(value.c_str());
+        else if (key == "Description") link.description = value;
+    }
+    return true;
+}
+
+void notifyFolderChanged(const std::string& folder) {
+    if (Machine* m = Machine::current()) m->journal("shell-notify", fullWindowsPath(folder));
+}
+
+std::uint32_t shellDelete(const std::string& path) {
+    fs::path host;
+    if (!toHost(path, host)) return lastError();
+    std::error_code ec;
+    auto st = fs::symlink_status(host, ec);
+    if (!fs::exists(st)) return kErrorFileNotFound;
+    // Never a drive root.
+    for (const auto& d : drives()) {
+        if (fs::equivalent(d.host, host, ec)) return kErrorAccessDenied;
+    }
+    if (fs::is_directory(st)) {
+        fs::remove_all(host, ec);  // remove_all removes links themselves, it does not follow them
+    } else {
+        fs::remove(host, ec);
+    }
+    return ec ? kErrorAccessDenied : kErrorSuccess;
+}
+
+}  // namespace plat
