@@ -8,6 +8,7 @@
 #include <random>
 
 #include "platform/Errors.h"
+#include "platform/FileState.h"
 #include "platform/Paths.h"
 
 namespace plat {
@@ -86,29 +87,102 @@ bool matchWildcard(const std::string& pattern, const std::string& name) {
     return false;
 }
 
-std::uint32_t getFileAttributes(const std::string& path) {
+namespace {
+
+constexpr std::uint32_t kStoredAttributeBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+// Attributes of an existing entry: the stored bits, else the defaults of a new entry.
+std::uint32_t attributesOf(const std::string& key, const fs::file_status& st) {
+    const bool link = fs::is_symlink(st);
+    const std::uint32_t kind = link ? std::uint32_t{kAttrReparsePoint} : (fs::is_directory(st) ? std::uint32_t{kAttrDirectory} : 0u);
+    std::uint32_t stored = 0;
+    if (!key.empty() && filestate::storedAttributes(key, stored)) {
+        stored |= kind;
+        return stored ? stored : kAttrNormal;
+    }
+    return fs::is_directory(st) ? kAttrDirectory : (kAttrArchive | kind);
+}
+
+// What keeps an existing entry from being written, replaced or deleted: read-only (5) or
+// a lock (32/33). 0 when nothing does.
+std::uint32_t writeBlocker(const std::string& key, const fs::file_status& st) {
+    if (attributesOf(key, st) & kAttrReadOnly) return kErrorAccessDenied;
+    return filestate::lockOf(key).error;
+}
+
+struct Target {
     fs::path host;
-    if (!toHost(path, host)) return kInvalidAttributes;
+    std::string key;
+    fs::file_status status;
+    bool exists() const { return fs::exists(status); }
+};
+
+bool resolve(const std::string& path, Target& out) {
+    if (!toHost(path, out.host)) return false;
+    if (!toWindows(out.host, out.key)) out.key.clear();
     std::error_code ec;
-    auto st = fs::symlink_status(host, ec);
-    if (!fs::exists(st)) {
-        setLastError(missingError(host));
+    out.status = fs::symlink_status(out.host, ec);
+    return true;
+}
+
+bool isWriteMode(const char* mode) {
+    for (const char* m = mode; m && *m; ++m) {
+        if (*m == 'w' || *m == 'a' || *m == '+') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t getFileAttributes(const std::string& path) {
+    Target t;
+    if (!resolve(path, t)) return kInvalidAttributes;
+    if (!t.exists()) {
+        setLastError(missingError(t.host));
         return kInvalidAttributes;
     }
-    if (fs::is_directory(st)) return kAttrDirectory;
-    return kAttrArchive;
+    return attributesOf(t.key, t.status);
 }
 
 bool setFileAttributes(const std::string& path, std::uint32_t attributes) {
-    (void)attributes;
-    return getFileAttributes(path) != kInvalidAttributes;
+    Target t;
+    if (!resolve(path, t)) return false;
+    if (!t.exists()) return fail(missingError(t.host));
+    if (t.key.empty()) return fail(kErrorAccessDenied);
+    return filestate::storeAttributes(t.key, attributes & kStoredAttributeBits) ? true : fail(kErrorWriteFault);
 }
 
 std::FILE* openFile(const std::string& path, const char* mode) {
-    fs::path host;
-    if (!toHost(path, host)) return nullptr;
-    std::FILE* f = std::fopen(host.c_str(), mode);
-    if (!f) setLastError(errno == ENOENT ? missingError(host) : errnoToWin(errno));
+    Target t;
+    if (!resolve(path, t)) return nullptr;
+    const bool writing = isWriteMode(mode);
+    const bool existed = t.exists();
+    if (fs::is_symlink(t.status)) {
+        setLastError(kErrorAccessDenied);  // never opened through: it may point off the drives
+        return nullptr;
+    }
+    if (writing && existed) {
+        if (fs::is_directory(t.status)) {
+            setLastError(kErrorAccessDenied);
+            return nullptr;
+        }
+        if (std::uint32_t blocked = writeBlocker(t.key, t.status)) {
+            setLastError(blocked);
+            return nullptr;
+        }
+    }
+    std::FILE* f = std::fopen(t.host.c_str(), mode);
+    if (!f) {
+        setLastError(errno == ENOENT ? missingError(t.host) : errnoToWin(errno));
+        return nullptr;
+    }
+    if (writing && !t.key.empty()) {
+        if (existed) {
+            filestate::contentChanged(t.key);
+        } else {
+            filestate::forget(t.key);
+        }
+    }
     return f;
 }
 
@@ -125,10 +199,16 @@ bool readFile(const std::string& path, std::string& bytes) {
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& bytes) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
+    Target t;
+    if (!resolve(path, t)) return false;
+    const fs::path& host = t.host;
     std::error_code ec;
     if (!fs::is_directory(host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    const bool existed = t.exists();
+    if (existed) {
+        if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
+        if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
+    }
     std::string temp = (host.parent_path() / (".~" + host.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail(errnoToWin(errno));
@@ -148,62 +228,110 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
         ::unlink(temp.c_str());
         return fail(errnoToWin(savedErrno ? savedErrno : EIO));
     }
+    if (!t.key.empty()) {
+        if (existed) {
+            filestate::contentChanged(t.key);
+        } else {
+            filestate::forget(t.key);
+        }
+    }
     return true;
 }
 
 bool deleteFile(const std::string& path) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
+    Target t;
+    if (!resolve(path, t)) return false;
+    if (!t.exists()) return fail(missingError(t.host));
+    if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
+    if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     std::error_code ec;
-    auto st = fs::symlink_status(host, ec);
-    if (!fs::exists(st)) return fail(missingError(host));
-    if (fs::is_directory(st)) return fail(kErrorAccessDenied);
-    if (!fs::remove(host, ec)) return failErrno(ec);
+    if (!fs::remove(t.host, ec)) return failErrno(ec);  // a link goes, never what it points to
+    if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
 
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    fs::path src, dst;
-    if (!toHost(from, src) || !toHost(to, dst)) return false;
+    Target src, dst;
+    if (!resolve(from, src) || !resolve(to, dst)) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(src, ec)) return fail(missingError(src));
-    if (fs::exists(dst, ec) && failIfExists) return fail(kErrorFileExists);
-    if (!fs::is_directory(dst.parent_path(), ec)) return fail(kErrorPathNotFound);
-    if (!fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec)) return failErrno(ec);
+    if (!fs::is_regular_file(src.status)) {
+        if (fs::is_directory(src.status) || fs::is_symlink(src.status)) return fail(kErrorAccessDenied);
+        return fail(missingError(src.host));
+    }
+    if (dst.exists()) {
+        if (failIfExists) return fail(kErrorFileExists);
+        if (fs::is_directory(dst.status)) return fail(kErrorAccessDenied);
+        if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
+        if (fs::is_symlink(dst.status) && !fs::remove(dst.host, ec)) return failErrno(ec);
+    }
+    if (!fs::is_directory(dst.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    if (src.host == dst.host) return fail(kErrorSharingViolation);  // a file cannot be copied onto itself
+    // Copy beside the target and rename over it, so a failed copy leaves the old target whole.
+    std::string temp = (dst.host.parent_path() / (".~" + dst.host.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail(errnoToWin(errno));
+    ::close(fd);
+    if (!fs::copy_file(src.host, temp, fs::copy_options::overwrite_existing, ec)) {
+        ::unlink(temp.c_str());
+        return failErrno(ec);
+    }
+    // Windows keeps the source's last-write time on the copy.
+    auto time = fs::last_write_time(src.host, ec);
+    if (!ec) fs::last_write_time(temp, time, ec);
+    if (std::rename(temp.c_str(), dst.host.c_str()) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        return fail(errnoToWin(e));
+    }
+    if (!src.key.empty() && !dst.key.empty()) filestate::copied(src.key, dst.key);
     return true;
 }
 
 bool moveFile(const std::string& from, const std::string& to, bool replaceExisting) {
-    fs::path src, dst;
-    if (!toHost(from, src) || !toHost(to, dst)) return false;
+    Target src, dst;
+    if (!resolve(from, src) || !resolve(to, dst)) return false;
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(src, ec))) return fail(missingError(src));
-    if (fs::exists(dst, ec) && !replaceExisting) return fail(kErrorAlreadyExists);
-    if (!fs::is_directory(dst.parent_path(), ec)) return fail(kErrorPathNotFound);
-    fs::rename(src, dst, ec);
+    if (!src.exists()) return fail(missingError(src.host));
+    if (fs::is_directory(src.status)) {
+        if (filestate::lockedBelow(src.key)) return fail(kErrorAccessDenied);
+    } else {
+        filestate::Lock lock = filestate::lockOf(src.key);
+        if (lock.error && !lock.allowRename) return fail(lock.error);
+    }
+    if (src.host == dst.host) return true;
+    if (dst.exists()) {
+        if (!replaceExisting) return fail(kErrorAlreadyExists);
+        if (fs::is_directory(dst.status) || fs::is_directory(src.status)) return fail(kErrorAccessDenied);
+        if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
+    }
+    if (!fs::is_directory(dst.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    fs::rename(src.host, dst.host, ec);
     if (ec) return failErrno(ec);
+    if (!src.key.empty() && !dst.key.empty()) filestate::moved(src.key, dst.key);
     return true;
 }
 
 bool createDirectory(const std::string& path) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
+    Target t;
+    if (!resolve(path, t)) return false;
     std::error_code ec;
-    if (fs::exists(host, ec)) return fail(kErrorAlreadyExists);
-    if (!fs::is_directory(host.parent_path(), ec)) return fail(kErrorPathNotFound);
-    if (!fs::create_directory(host, ec)) return failErrno(ec);
+    if (t.exists()) return fail(kErrorAlreadyExists);
+    if (!fs::is_directory(t.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    if (!fs::create_directory(t.host, ec)) return failErrno(ec);
+    if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
 
 bool removeDirectory(const std::string& path) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
+    Target t;
+    if (!resolve(path, t)) return false;
     std::error_code ec;
-    auto st = fs::symlink_status(host, ec);
-    if (!fs::exists(st)) return fail(missingError(host));
-    if (!fs::is_directory(st)) return fail(kErrorDirectoryInvalid);
-    if (!fs::is_empty(host, ec)) return fail(kErrorDirNotEmpty);
-    if (!fs::remove(host, ec)) return failErrno(ec);
+    if (!t.exists()) return fail(missingError(t.host));
+    if (!fs::is_directory(t.status)) return fail(kErrorDirectoryInvalid);
+    if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
+    if (!fs::is_empty(t.host, ec)) return fail(kErrorDirNotEmpty);
+    if (!fs::remove(t.host, ec)) return failErrno(ec);
+    if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
 
@@ -222,6 +350,8 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
         setLastError(kErrorPathNotFound);
         return out;
     }
+    std::string folderKey;
+    if (toWindows(host, folderKey) && folderKey.back() != '\\') folderKey += '\\';
     for (const auto& entry : fs::directory_iterator(host, ec)) {
         std::string name = entry.path().filename().string();
         if (name.rfind(".~", 0) == 0) continue;  // our own temporary files
@@ -230,9 +360,9 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
         e.name = name;
         std::error_code sec;
         auto st = entry.symlink_status(sec);
-        e.attributes = fs::is_directory(st) ? kAttrDirectory : kAttrArchive;
+        e.attributes = attributesOf(folderKey.empty() ? std::string() : folderKey + name, st);
         if (fs::is_regular_file(st)) e.size = entry.file_size(sec);
-        auto t = fs::last_write_time(entry.path(), sec);
+        auto t = fs::is_symlink(st) ? fs::file_time_type() : fs::last_write_time(entry.path(), sec);
         if (!sec)
             e.writeTime = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::file_clock::to_sys(t).time_since_epoch())

@@ -17,12 +17,19 @@ enum FileAttribute : std::uint32_t {
     kAttrDirectory = 0x10,
     kAttrArchive = 0x20,
     kAttrNormal = 0x80,
+    kAttrReparsePoint = 0x400,  // a symbolic link; never followed
 };
 constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
 // Attributes of a file or folder; kInvalidAttributes (last error 2 or 3) when it is missing.
+// They are kept in the machine's store (FileState.h): a new file is "archive", a folder
+// "directory", a file with no attribute left "normal".
 std::uint32_t getFileAttributes(const std::string& path);
+// Sets read-only, hidden, system and archive; the other bits are ignored.
 bool setFileAttributes(const std::string& path, std::uint32_t attributes);
+
+// The calls below that write, replace or delete fail with 5 on a read-only file and with
+// 32/33 on a file another process has in use (FileState.h: setFileLock).
 
 // Opens a file with a C stdio mode ("rb", "wb", "ab", "r+b"); null with the last error set.
 std::FILE* openFile(const std::string& path, const char* mode);
@@ -33,6 +40,8 @@ bool readFile(const std::string& path, std::string& bytes);
 bool writeFileAtomic(const std::string& path, const std::string& bytes);
 
 bool deleteFile(const std::string& path);
+// Keeps the source's attributes, version entry and last-write time; a failure leaves the
+// old target whole.
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
 bool moveFile(const std::string& from, const std::string& to, bool replaceExisting);
 bool createDirectory(const std::string& path);
