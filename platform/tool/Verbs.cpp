@@ -1,6 +1,7 @@
 #include "platform/tool/Verbs.h"
 
 #include "platform/Environment.h"
+#include "platform/tool/SpoolerVerbs.h"
 
 namespace plat {
 
@@ -9,6 +10,19 @@ std::vector<ToolVerb> toolVerbs() {
     return {
         {"setenv", "setenv DIR NAME [VALUE]", setEnvironmentVerb, nullptr},
         {"environment", "show DIR environment", nullptr, showEnvironment},
+        {"printer", "printer DIR add NAME --driver D --port P [options]", printerVerb, nullptr},
+        {"driver", "driver DIR add NAME [--env E] [--version N] [--driver-file F] ...", driverVerb, nullptr},
+        {"port", "port DIR add NAME [--monitor M]", portVerb, nullptr},
+        {"job", "job DIR add PRINTER DOCUMENT [--status N] [--after READS --then N|--finishes]", jobVerb, nullptr},
+        {"service", "service DIR add NAME [options] | start NAME | stop NAME", serviceVerb, nullptr},
+        {"spooler-fault", "spooler-fault DIR CALL --error N [--target T] [--skip N] [--times N]", spoolerFaultVerb,
+         nullptr},
+        {"printers", "show DIR printers", nullptr, showPrinters},
+        {"drivers", "show DIR drivers", nullptr, showDrivers},
+        {"ports", "show DIR ports", nullptr, showPorts},
+        {"monitors", "show DIR monitors", nullptr, showMonitors},
+        {"jobs", "show DIR jobs", nullptr, showJobs},
+        {"services", "show DIR services", nullptr, showServices},
     };
 }
 

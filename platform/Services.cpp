@@ -1,0 +1,561 @@
+#include "platform/Services.h"
+
+#include <optional>
+#include <set>
+
+#include "platform/Errors.h"
+#include "platform/Machine.h"
+#include "platform/Paths.h"
+#include "platform/ServicesText.h"
+
+namespace plat {
+
+struct ScObject {
+    bool manager = false;
+    std::string name;  // the service's name as stored
+    std::uint32_t access = 0;
+};
+
+namespace {
+
+const char* const kSchema = R"(
+CREATE TABLE IF NOT EXISTS services (
+  name TEXT PRIMARY KEY COLLATE NOCASE, display_name TEXT NOT NULL, binary_path TEXT NOT NULL,
+  account TEXT NOT NULL DEFAULT '', type INTEGER NOT NULL, start_type INTEGER NOT NULL,
+  error_control INTEGER NOT NULL DEFAULT 1, dependencies TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  state INTEGER NOT NULL DEFAULT 1, checkpoint INTEGER NOT NULL DEFAULT 0,
+  polls_left INTEGER NOT NULL DEFAULT 0, target INTEGER NOT NULL DEFAULT 0,
+  start_polls INTEGER NOT NULL DEFAULT 0, stop_polls INTEGER NOT NULL DEFAULT 0,
+  wait_hint INTEGER NOT NULL DEFAULT 0, stalls INTEGER NOT NULL DEFAULT 0,
+  start_error INTEGER NOT NULL DEFAULT 0, stop_error INTEGER NOT NULL DEFAULT 0,
+  marked INTEGER NOT NULL DEFAULT 0);
+)";
+
+// ERROR_CALL_NOT_IMPLEMENTED: the 9x family has no service control manager.
+constexpr std::uint32_t kNoServiceManager = 120;
+constexpr std::uint32_t kServiceQueryConfig = 0x0001;
+constexpr std::uint32_t kServiceChangeConfig = 0x0002;
+constexpr std::uint32_t kServiceQueryStatus = 0x0004;
+constexpr std::uint32_t kServiceEnumerateDependents = 0x0008;
+constexpr std::uint32_t kServiceStart = 0x0010;
+constexpr std::uint32_t kServiceStop = 0x0020;
+constexpr std::uint32_t kDelete = 0x10000;
+// What a user without administrator rights may ask of the manager and of a service.
+constexpr std::uint32_t kManagerUserAccess = kScManagerConnect | kScManagerEnumerateService | kScManagerQueryLockStatus;
+constexpr std::uint32_t kServiceUserAccess = 0x2018D;
+
+// A service row with the state of its pending transition.
+struct Row {
+    ServiceRecord rec;
+    std::uint32_t pollsLeft = 0;
+    std::uint32_t target = 0;
+};
+
+Store* store() {
+    Machine* m = Machine::current();
+    if (!m) return nullptr;
+    m->store().exec(kSchema);
+    return &m->store();
+}
+
+bool isAdministrator() {
+    Machine* m = Machine::current();
+    return m && m->setting("administrator", "1") == "1";
+}
+
+bool is9x() {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    std::string os = m->setting("os");
+    return os == "95" || os == "98" || os == "98se" || os == "me";
+}
+
+const char* const kColumns =
+    "name, display_name, binary_path, account, type, start_type, error_control, dependencies, description, "
+    "state, checkpoint, polls_left, target, start_polls, stop_polls, wait_hint, stalls, start_error, stop_error, "
+    "marked";
+
+Row readRow(Statement& q) {
+    Row r;
+    auto& c = r.rec.config;
+    c.name = q.getText(0);
+    c.displayName = q.getText(1);
+    c.binaryPath = q.getText(2);
+    c.account = q.getText(3);
+    c.serviceType = static_cast<std::uint32_t>(q.getInt(4));
+    c.startType = static_cast<std::uint32_t>(q.getInt(5));
+    c.errorControl = static_cast<std::uint32_t>(q.getInt(6));
+    c.dependencies = splitText(q.getText(7), '\n');
+    c.description = q.getText(8);
+    auto& b = r.rec.behaviour;
+    b.startPolls = static_cast<std::uint32_t>(q.getInt(13));
+    b.stopPolls = static_cast<std::uint32_t>(q.getInt(14));
+    b.waitHint = static_cast<std::uint32_t>(q.getInt(15));
+    b.stalls = q.getInt(16) != 0;
+    b.startError = static_cast<std::uint32_t>(q.getInt(17));
+    b.stopError = static_cast<std::uint32_t>(q.getInt(18));
+    r.rec.markedForDelete = q.getInt(19) != 0;
+    r.pollsLeft = static_cast<std::uint32_t>(q.getInt(11));
+    r.target = static_cast<std::uint32_t>(q.getInt(12));
+    auto& s = r.rec.status;
+    s.serviceType = c.serviceType;
+    s.currentState = static_cast<std::uint32_t>(q.getInt(9));
+    s.checkPoint = static_cast<std::uint32_t>(q.getInt(10));
+    bool pending = s.currentState == kServiceStartPending || s.currentState == kServiceStopPending;
+    s.waitHint = pending ? b.waitHint : 0;
+    s.controlsAccepted = s.currentState == kServiceRunning ? 1u : 0u;
+    return r;
+}
+
+bool loadRow(Store& st, const std::string& name, Row& out) {
+    std::string sql = std::string("SELECT ") + kColumns + " FROM services WHERE name = ?";
+    Statement q(st, sql.c_str());
+    q.bind(1, name);
+    if (!q.step()) return false;
+    out = readRow(q);
+    return true;
+}
+
+std::vector<Row> loadAll(Store& st) {
+    std::string sql = std::string("SELECT ") + kColumns + " FROM services ORDER BY name COLLATE NOCASE";
+    Statement q(st, sql.c_str());
+    std::vector<Row> rows;
+    while (q.step()) rows.push_back(readRow(q));
+    return rows;
+}
+
+bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const ServiceBehaviour& b) {
+    Statement q(st,
+                "INSERT INTO services(name, display_name, binary_path, account, type, start_type, error_control, "
+                "dependencies, description, state, start_polls, stop_polls, wait_hint, stalls, start_error, "
+                "stop_error) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    q.bind(1, c.name)
+        .bind(2, c.displayName.empty() ? c.name : c.displayName)
+        .bind(3, c.binaryPath)
+        .bind(4, c.account)
+        .bind(5, c.serviceType)
+        .bind(6, c.startType)
+        .bind(7, c.errorControl)
+        .bind(8, joinText(c.dependencies, '\n'))
+        .bind(9, c.description)
+        .bind(10, state)
+        .bind(11, b.startPolls)
+        .bind(12, b.stopPolls)
+        .bind(13, b.waitHint)
+        .bind(14, b.stalls ? 1 : 0)
+        .bind(15, b.startError)
+        .bind(16, b.stopError);
+    return q.run();
+}
+
+// Writes the state of a row; a marked service that has stopped goes away.
+bool saveState(Store& st, const std::string& name, std::uint32_t state, std::uint32_t checkpoint,
+               std::uint32_t pollsLeft, std::uint32_t target) {
+    Statement q(st, "UPDATE services SET state = ?, checkpoint = ?, polls_left = ?, target = ? WHERE name = ?");
+    q.bind(1, state).bind(2, checkpoint).bind(3, pollsLeft).bind(4, target).bind(5, name);
+    if (!q.run()) return false;
+    if (state == kServiceStopped) {
+        Statement del(st, "DELETE FROM services WHERE name = ? AND marked <> 0");
+        del.bind(1, name);
+        return del.run();
+    }
+    return true;
+}
+
+// Moves a service towards a settled state: at once without polls, else into the pending state.
+bool beginTransition(Store& st, const Row& row, std::uint32_t target) {
+    const auto& b = row.rec.behaviour;
+    std::uint32_t polls = target == kServiceRunning ? b.startPolls : b.stopPolls;
+    if (polls == 0) return saveState(st, row.rec.config.name, target, 0, 0, 0);
+    std::uint32_t pending = target == kServiceRunning ? kServiceStartPending : kServiceStopPending;
+    return saveState(st, row.rec.config.name, pending, 0, polls, target);
+}
+
+std::string lowerAscii(const std::string& text) {
+    std::string out;
+    for (char c : text) out.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    return out;
+}
+
+bool isActive(std::uint32_t state) { return state != kServiceStopped && state != 0; }
+
+bool dependsOn(const Row& row, const std::string& name) {
+    for (const auto& d : row.rec.config.dependencies) {
+        if (equalsNoCaseAscii(d, name)) return true;
+    }
+    return false;
+}
+
+// Starts the services a service needs, settled at once; false with the error to report.
+bool startDependencies(Store& st, const Row& row, std::set<std::string>& visiting, std::uint32_t& error) {
+    for (const auto& dep : row.rec.config.dependencies) {
+        if (!visiting.insert(lowerAscii(dep)).second) continue;  // a dependency cycle: started already on this path
+        Row d;
+        if (!loadRow(st, dep, d)) {
+            error = kErrorServiceDependencyDeleted;
+            return false;
+        }
+        if (d.rec.status.currentState == kServiceRunning) continue;
+        if (d.rec.config.startType == kServiceDisabled || d.rec.behaviour.startError != 0 || d.rec.markedForDelete) {
+            error = kErrorServiceDependencyFail;
+            return false;
+        }
+        if (!startDependencies(st, d, visiting, error)) {
+            error = kErrorServiceDependencyFail;
+            return false;
+        }
+        saveState(st, d.rec.config.name, kServiceRunning, 0, 0, 0);
+    }
+    return true;
+}
+
+void collectDependents(const std::vector<Row>& all, const std::string& name, std::set<std::string>& seen,
+                       std::vector<const Row*>& out) {
+    for (const auto& r : all) {
+        if (!dependsOn(r, name)) continue;
+        if (!seen.insert(lowerAscii(r.rec.config.name)).second) continue;
+        collectDependents(all, r.rec.config.name, seen, out);
+        out.push_back(&r);
+    }
+}
+
+bool fail(std::uint32_t error) {
+    setLastError(error);
+    return false;
+}
+
+bool ok() {
+    setLastError(kErrorSuccess);
+    return true;
+}
+
+bool checkService(ScHandle h, std::uint32_t need) {
+    if (!h || h->manager) return fail(kErrorInvalidHandle);
+    if ((h->access & need) != need) return fail(kErrorAccessDenied);
+    return true;
+}
+
+// One call on an open service: the handle's rights checked, its row read inside a transaction.
+struct ServiceCall {
+    Store* st = nullptr;
+    std::optional<Transaction> tx;
+    Row row;
+
+    bool begin(ScHandle h, std::uint32_t need) {
+        if (!checkService(h, need)) return false;
+        st = store();
+        if (!st) return fail(kErrorInvalidHandle);
+        tx.emplace(*st);
+        return loadRow(*st, h->name, row) || fail(kErrorServiceDoesNotExist);
+    }
+};
+
+}  // namespace
+
+// ---- Fixtures ----
+
+bool addService(const ServiceConfig& config, std::uint32_t state, const ServiceBehaviour& behaviour) {
+    Store* st = store();
+    if (!st) return false;
+    Row existing;
+    if (loadRow(*st, config.name, existing)) {
+        setLastError(kErrorServiceExists);
+        return false;
+    }
+    return insertRow(*st, config, state == kServiceRunning ? kServiceRunning : kServiceStopped, behaviour);
+}
+
+bool setServiceBehaviour(const std::string& name, const ServiceBehaviour& b) {
+    Store* st = store();
+    Row row;
+    if (!st || !loadRow(*st, name, row)) {
+        setLastError(kErrorServiceDoesNotExist);
+        return false;
+    }
+    Statement q(*st,
+                "UPDATE services SET start_polls = ?, stop_polls = ?, wait_hint = ?, stalls = ?, start_error = ?, "
+                "stop_error = ? WHERE name = ?");
+    q.bind(1, b.startPolls)
+        .bind(2, b.stopPolls)
+        .bind(3, b.waitHint)
+        .bind(4, b.stalls ? 1 : 0)
+        .bind(5, b.startError)
+        .bind(6, b.stopError)
+        .bind(7, name);
+    return q.run();
+}
+
+bool setServiceState(const std::string& name, std::uint32_t state) {
+    Store* st = store();
+    Row row;
+    if (!st || !loadRow(*st, name, row)) {
+        setLastError(kErrorServiceDoesNotExist);
+        return false;
+    }
+    return saveState(*st, row.rec.config.name, state == kServiceRunning ? kServiceRunning : kServiceStopped, 0, 0, 0);
+}
+
+bool findService(const std::string& name, ServiceRecord& out) {
+    Store* st = store();
+    Row row;
+    if (!st || !loadRow(*st, name, row)) return false;
+    out = row.rec;
+    return true;
+}
+
+std::vector<ServiceRecord> listServices() {
+    std::vector<ServiceRecord> out;
+    Store* st = store();
+    if (!st) return out;
+    for (auto& r : loadAll(*st)) out.push_back(std::move(r.rec));
+    return out;
+}
+
+bool serviceIsRunning(const std::string& name) {
+    Store* st = store();
+    Row row;
+    return st && loadRow(*st, name, row) && row.rec.status.currentState == kServiceRunning;
+}
+
+void seedServices(Machine& machine, const OsProfile& profile) {
+    Store& st = machine.store();
+    st.exec(kSchema);
+    ServiceConfig spooler;
+    spooler.name = "Spooler";
+    spooler.displayName = "Print Spooler";
+    spooler.binaryPath = profile.name == "nt4" ? "%SystemRoot%\\system32\\spoolss.exe"
+                                               : "%SystemRoot%\\system32\\spoolsv.exe";
+    spooler.serviceType = kServiceWin32OwnProcess;
+    spooler.startType = kServiceAutoStart;
+    spooler.description = "Queues print jobs and hands them to the printers.";
+    ServiceBehaviour b;
+    b.startPolls = 1;
+    b.stopPolls = 1;
+    Row existing;
+    if (!loadRow(st, spooler.name, existing)) insertRow(st, spooler, kServiceRunning, b);
+}
+
+// ---- Calls ----
+
+ScHandle openSCManager(const std::string& machineName, std::uint32_t access) {
+    Machine* m = Machine::current();
+    if (!m || !store()) {
+        setLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if (is9x()) {
+        setLastError(kNoServiceManager);
+        return nullptr;
+    }
+    std::string own = m->setting("computer_name");
+    std::string asked = machineName;
+    while (asked.size() > 0 && asked[0] == '\\') asked.erase(0, 1);
+    if (!asked.empty() && !equalsNoCaseAscii(asked, own)) {
+        setLastError(kErrorRpcServerUnavailable);
+        return nullptr;
+    }
+    if (!isAdministrator() && (access & ~kManagerUserAccess) != 0) {
+        setLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    auto* h = new ScObject;
+    h->manager = true;
+    h->access = access;
+    setLastError(kErrorSuccess);
+    return h;
+}
+
+ScHandle openService(ScHandle manager, const std::string& name, std::uint32_t access) {
+    if (!manager || !manager->manager) {
+        setLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    Store* st = store();
+    Row row;
+    if (!st || !loadRow(*st, name, row)) {
+        setLastError(kErrorServiceDoesNotExist);
+        return nullptr;
+    }
+    if (!isAdministrator() && (access & ~kServiceUserAccess) != 0) {
+        setLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    auto* h = new ScObject;
+    h->name = row.rec.config.name;
+    h->access = access;
+    setLastError(kErrorSuccess);
+    return h;
+}
+
+ScHandle createService(ScHandle manager, const ServiceConfig& config, std::uint32_t access) {
+    if (!manager || !manager->manager) {
+        setLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    if (!(manager->access & kScManagerCreateService)) {
+        setLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    if (config.name.empty() || config.name.size() > 256 || config.name.find_first_of("/\\") != std::string::npos) {
+        setLastError(kErrorInvalidName);
+        return nullptr;
+    }
+    if (config.binaryPath.empty()) {
+        setLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    Store* st = store();
+    if (!st) return nullptr;
+    Transaction tx(*st);
+    Row existing;
+    if (loadRow(*st, config.name, existing)) {
+        setLastError(existing.rec.markedForDelete ? kErrorServiceMarkedForDelete : kErrorServiceExists);
+        return nullptr;
+    }
+    if (!insertRow(*st, config, kServiceStopped, {}) || !tx.commit()) {
+        setLastError(kErrorInvalidData);
+        return nullptr;
+    }
+    auto* h = new ScObject;
+    h->name = config.name;
+    h->access = access;
+    setLastError(kErrorSuccess);
+    return h;
+}
+
+bool closeServiceHandle(ScHandle handle) {
+    if (!handle) {
+        setLastError(kErrorInvalidHandle);
+        return false;
+    }
+    delete handle;
+    return true;
+}
+
+bool startService(ScHandle service) {
+    ServiceCall call;
+    if (!call.begin(service, kServiceStart)) return false;
+    const Row& row = call.row;
+    if (row.rec.markedForDelete) return fail(kErrorServiceMarkedForDelete);
+    if (row.rec.status.currentState != kServiceStopped) return fail(kErrorServiceAlreadyRunning);
+    if (row.rec.config.startType == kServiceDisabled) return fail(kErrorServiceDisabled);
+    std::set<std::string> visiting{lowerAscii(row.rec.config.name)};
+    std::uint32_t error = 0;
+    if (!startDependencies(*call.st, row, visiting, error)) return fail(error);
+    if (row.rec.behaviour.startError != 0) {
+        call.tx->commit();  // the dependencies that did start stay running, as on Windows
+        return fail(row.rec.behaviour.startError);
+    }
+    if (!beginTransition(*call.st, row, kServiceRunning) || !call.tx->commit()) return fail(kErrorInvalidData);
+    return ok();
+}
+
+bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& status) {
+    ServiceCall call;
+    if (!call.begin(service, control == kServiceControlStop ? kServiceStop : 0)) return false;
+    const Row& row = call.row;
+    std::uint32_t state = row.rec.status.currentState;
+    if (control == kServiceControlInterrogate) {
+        if (!isActive(state)) return fail(kErrorServiceNotActive);
+        status = row.rec.status;
+        return ok();
+    }
+    if (control != kServiceControlStop) return fail(kErrorInvalidServiceControl);
+    if (state == kServiceStopped) return fail(kErrorServiceNotActive);
+    if (state != kServiceRunning) return fail(kErrorServiceCannotAcceptCtrl);
+    for (const auto& other : loadAll(*call.st)) {
+        if (dependsOn(other, row.rec.config.name) && isActive(other.rec.status.currentState))
+            return fail(kErrorDependentServicesRunning);
+    }
+    if (row.rec.behaviour.stopError != 0) return fail(row.rec.behaviour.stopError);
+    if (!beginTransition(*call.st, row, kServiceStopped)) return fail(kErrorInvalidData);
+    Row after;
+    if (loadRow(*call.st, row.rec.config.name, after)) {
+        status = after.rec.status;
+    } else {  // a service marked for delete went away as it stopped
+        status = row.rec.status;
+        status.currentState = kServiceStopped;
+        status.checkPoint = 0;
+        status.waitHint = 0;
+    }
+    call.tx->commit();
+    return ok();
+}
+
+bool queryServiceStatus(ScHandle service, ServiceStatus& status) {
+    ServiceCall call;
+    if (!call.begin(service, kServiceQueryStatus)) return false;
+    const Row& row = call.row;
+    status = row.rec.status;
+    // The query reports the state, then the pending service makes one poll of progress.
+    if (row.target != 0 && !row.rec.behaviour.stalls) {
+        if (row.pollsLeft <= 1) {
+            saveState(*call.st, row.rec.config.name, row.target, 0, 0, 0);
+        } else {
+            saveState(*call.st, row.rec.config.name, row.rec.status.currentState, row.rec.status.checkPoint + 1,
+                      row.pollsLeft - 1, row.target);
+        }
+        call.tx->commit();
+    }
+    return ok();
+}
+
+bool queryServiceConfig(ScHandle service, ServiceConfig& out) {
+    ServiceCall call;
+    if (!call.begin(service, kServiceQueryConfig)) return false;
+    out = call.row.rec.config;
+    return ok();
+}
+
+bool deleteService(ScHandle service) {
+    ServiceCall call;
+    if (!call.begin(service, kDelete)) return false;
+    const Row& row = call.row;
+    if (row.rec.markedForDelete) return fail(kErrorServiceMarkedForDelete);
+    Statement q(*call.st, row.rec.status.currentState == kServiceStopped
+                              ? "DELETE FROM services WHERE name = ?"
+                              : "UPDATE services SET marked = 1 WHERE name = ?");
+    q.bind(1, row.rec.config.name);
+    if (!q.run() || !call.tx->commit()) return fail(kErrorInvalidData);
+    return ok();
+}
+
+bool enumDependentServices(ScHandle service, std::uint32_t stateFilter, std::size_t bufferSize,
+                           std::vector<DependentService>& out, std::size_t& needed) {
+    out.clear();
+    needed = 0;
+    if (!checkService(service, kServiceEnumerateDependents)) return false;
+    Store* st = store();
+    if (!st) return false;
+    std::vector<Row> all = loadAll(*st);
+    std::set<std::string> seen;
+    std::vector<const Row*> dependents;
+    collectDependents(all, service->name, seen, dependents);
+    std::vector<DependentService> result;
+    for (const Row* r : dependents) {
+        bool active = isActive(r->rec.status.currentState);
+        if ((active && !(stateFilter & kServiceActive)) || (!active && !(stateFilter & kServiceInactive))) continue;
+        result.push_back({r->rec.config.name, r->rec.config.displayName, r->rec.status});
+        needed += 36 + r->rec.config.name.size() + 1 + r->rec.config.displayName.size() + 1;
+    }
+    if (needed > bufferSize) return fail(kErrorMoreData);
+    out = std::move(result);
+    return ok();
+}
+
+bool serviceDescriptionSupported() {
+    Machine* m = Machine::current();
+    return m && !is9x() && m->setting("os") != "nt4";
+}
+
+bool changeServiceDescription(ScHandle service, const std::string& description) {
+    if (!serviceDescriptionSupported()) return fail(kErrorProcNotFound);
+    ServiceCall call;
+    if (!call.begin(service, kServiceChangeConfig)) return false;
+    Statement q(*call.st, "UPDATE services SET description = ? WHERE name = ?");
+    q.bind(1, description).bind(2, call.row.rec.config.name);
+    return q.run() && call.tx->commit() ? ok() : fail(kErrorInvalidData);
+}
+
+}  // namespace plat
