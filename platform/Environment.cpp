@@ -146,10 +146,12 @@ void seedEnvironment(Machine& machine, const OsProfile& profile) {
         const bool vista = profile.name == "vista";
         const std::string profiles = vista ? "C:\\Users" : "C:\\Documents and Settings";
         const std::string home = profiles + "\\" + user;
+        // A 32-bit program under WOW64 is shown the 32-bit program folders.
+        const std::string programFiles = profile.is64 ? "C:\\Program Files (x86)" : "C:\\Program Files";
         vars = {
             {"ALLUSERSPROFILE", vista ? "C:\\ProgramData" : profiles + "\\All Users"},
             {"APPDATA", vista ? home + "\\AppData\\Roaming" : home + "\\Application Data"},
-            {"CommonProgramFiles", "C:\\Program Files\\Common Files"},
+            {"CommonProgramFiles", programFiles + "\\Common Files"},
             {"COMPUTERNAME", computer},
             {"ComSpec", profile.systemDir + "\\cmd.exe"},
             {"HOMEDRIVE", "C:"},
@@ -159,7 +161,7 @@ void seedEnvironment(Machine& machine, const OsProfile& profile) {
             {"Path", profile.systemDir + ";" + win + ";" + profile.systemDir + "\\Wbem"},
             {"PATHEXT", ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH"},
             {"PROCESSOR_ARCHITECTURE", "x86"},
-            {"ProgramFiles", "C:\\Program Files"},
+            {"ProgramFiles", programFiles},
             {"SystemDrive", "C:"},
             {"SystemRoot", win},
             {"TEMP", win + "\\Temp"},
@@ -169,8 +171,11 @@ void seedEnvironment(Machine& machine, const OsProfile& profile) {
             {"USERPROFILE", home},
             {"windir", win},
         };
-        // A 32-bit program under WOW64 sees x86 and learns the native architecture here.
-        if (profile.is64) vars.emplace_back("PROCESSOR_ARCHITEW6432", "AMD64");
+        // ... and learns the native architecture and program folder here.
+        if (profile.is64) {
+            vars.emplace_back("PROCESSOR_ARCHITEW6432", "AMD64");
+            vars.emplace_back("ProgramW6432", "C:\\Program Files");
+        }
     }
     Transaction tx(machine.store());
     for (const auto& [name, value] : vars) {

@@ -47,6 +47,8 @@ TEST(Environment, FreshMachinesHaveTheirProfilesVariables) {
         std::string value;
         ASSERT_TRUE(plat::getEnvironmentVariable("PROCESSOR_ARCHITEW6432", value));
         EXPECT_EQ(value, "AMD64");
+        ASSERT_TRUE(plat::getEnvironmentVariable("ProgramFiles", value));
+        EXPECT_EQ(value, "C:\\Program Files (x86)");
     }
 }
 
