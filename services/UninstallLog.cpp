@@ -1,0 +1,772 @@
+#include "services/UninstallLog.h"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "services/OldUnstLog.h"
+
+namespace {
+
+const char* const kLogFile = "QenFiles.ulf";
+const char* const kOldFormatFile = "QenFiles.usr";
+const char* const kRoot = "Install";
+const char* const kSpecialSuffix = "_Special";
+const char* const kShared = "Shared";
+const char* const kInstalledBy = "InstalledBy";
+const char* const kRequiredBy = "RequiredBy";
+
+const char* const kSuffix[kUnstItemTypeCount] = {"",       "_Files",  "_Files",   "_Reg",    "_Reg",
+                                                 "_Start", "_Start",  "_Special", "_Service"};
+const int kEntryKind[kUnstItemTypeCount] = {0, 1, 2, 1, 2, 1, 2, 0, 1};
+
+// Item types that share a section suffix form one family; weights are kept per family.
+constexpr std::size_t kFamilyCount = 6;
+const std::size_t kFamily[kUnstItemTypeCount] = {0, 1, 1, 2, 2, 3, 3, 4, 5};
+const char* const kFamilySuffix[kFamilyCount] = {"", "_Files", "_Reg", "_Start", "_Special", "_Service"};
+
+// Built-in corrections of the tree: component, old parent, new parent, remove-empty flag.
+struct ComponentMove {
+    const char* component;
+    const char* oldParent;
+    const char* newParent;
+    const char* removeEmpty;
+};
+const ComponentMove kComponentMoves[] = {{"Glyphmere", "Tools", "Install", "1"}};
+
+// Section and entry names compare ignoring ASCII case; this is the key form of the index.
+std::string folded(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) c = toCLower(c);
+    return out;
+}
+
+long decimalValue(const CStdStr<char>& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+std::int64_t addSaturated(std::int64_t a, std::int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
+void commaElements(const CStdStr<char>& list, std::vector<CStdStr<char>>& elements) {
+    StringTokenizer tokens(list, ',', StringTokenizer::kTrim);
+    tokens.getAllTokens(elements);
+}
+
+// Calls fn(name, value) for every entry of the section in entry order.
+template <typename Fn>
+void forEachEntry(const IniSection* section, Fn fn) {
+    if (!section) return;
+    // The walk cursor is bookkeeping of the section, not part of its content.
+    auto* walk = const_cast<IniSection*>(section);
+    CStdStr<char> name, value;
+    for (bool more = walk->First(); more && walk->GetCurrentValue(name, value); walk->Next()) fn(name, value);
+}
+
+PathObject systemFile(const char* name) {
+    SystemPath path(SystemPath::kSystem);
+    path.setFileName(name);
+    return path;
+}
+
+// Depth-first over links from a root: the number of distinct paths from the root to each
+// node reached. A link that leads back onto the current path closes a cycle; it is dropped
+// with a log line, so a damaged file never makes a walk run forever.
+class PathCounter {
+public:
+    using Children = std::vector<CStdStr<char>>;
+
+    template <typename ChildrenFn>
+    void run(const CStdStr<char>& root, ChildrenFn children, const char* who) {
+        struct Frame {
+            std::string key;
+            std::size_t next;
+        };
+        const std::string rootKey = folded(root);
+        nodes_[rootKey].name = root;
+        nodes_[rootKey].state = 1;
+        children(root, nodes_[rootKey].links);
+        std::vector<Frame> stack{{rootKey, 0}};
+        std::vector<std::string> postorder;
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            Node& node = nodes_[top.key];
+            if (top.next == node.links.size()) {
+                node.state = 2;
+                postorder.push_back(top.key);
+                stack.pop_back();
+                continue;
+            }
+            const CStdStr<char> child = node.links[top.next++];
+            const std::string key = folded(child);
+            Node& target = nodes_[key];
+            if (target.state == 1) {
+                getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
+                node.dropped.insert(top.next - 1);
+                continue;
+            }
+            if (target.state == 2) continue;
+            target.name = child;
+            target.state = 1;
+            children(child, target.links);
+            stack.push_back({key, 0});
+        }
+        nodes_[rootKey].paths = 1;
+        for (auto it = postorder.rbegin(); it != postorder.rend(); ++it) {
+            Node& node = nodes_[*it];
+            for (std::size_t i = 0; i < node.links.size(); ++i) {
+                if (node.dropped.count(i)) continue;
+                Node& target = nodes_[folded(node.links[i])];
+                target.paths = addSaturated(target.paths, node.paths);
+            }
+        }
+    }
+
+    template <typename Fn>
+    void forEachReached(Fn fn) const {
+        for (const auto& [key, node] : nodes_) {
+            if (node.paths > 0) fn(node.name, node.paths);
+        }
+    }
+
+private:
+    struct Node {
+        CStdStr<char> name;
+        int state = 0;  // 0 not seen, 1 on the current path, 2 done
+        std::int64_t paths = 0;
+        Children links;
+        std::set<std::size_t> dropped;
+    };
+    std::unordered_map<std::string, Node> nodes_;
+};
+
+}  // namespace
+
+// Which sections hold each entry, and how much each section weighs in a reference count:
+// the number of ways the owners' component walks reach a component whose section it is.
+// With it, counting the references of one item is a look-up instead of a walk of the tree.
+// Entries are tracked as the log's own operations change them; the weights are recomputed
+// when a section they were derived from (links, shared flags, owner lists) changes.
+class UninstallLog::ReferenceIndex {
+public:
+    struct Weight {
+        std::int64_t tree = 0;   // reached by the owners' walks (as components list their children)
+        std::int64_t links = 0;  // reached by following every link, whatever its owner
+    };
+
+    bool built = false;
+    bool weightsValid = false;
+    std::unordered_map<std::string, std::uint32_t> ids;                // folded section name
+    std::unordered_map<std::string, std::vector<std::uint32_t>> holders;  // folded entry -> sections
+    std::unordered_set<std::uint32_t> dependsOn;
+    std::array<std::unordered_map<std::uint32_t, Weight>, kFamilyCount> weights;
+
+    std::uint32_t id(const std::string& sectionName) {
+        auto [it, added] = ids.try_emplace(folded(sectionName), static_cast<std::uint32_t>(ids.size()));
+        return it->second;
+    }
+
+    void entryAdded(const CStdStr<char>& section, const CStdStr<char>& entry) {
+        const std::uint32_t sid = id(section);
+        holders[folded(entry)].push_back(sid);
+        touched(sid);
+    }
+
+    void entryRemoved(const CStdStr<char>& section, const CStdStr<char>& entry) {
+        const std::uint32_t sid = id(section);
+        auto it = holders.find(folded(entry));
+        if (it != holders.end()) {
+            auto& list = it->second;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i] != sid) continue;
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+            if (list.empty()) holders.erase(it);
+        }
+        touched(sid);
+    }
+
+    void touched(std::uint32_t sid) {
+        if (dependsOn.count(sid)) weightsValid = false;
+    }
+
+    void reset() {
+        built = false;
+        weightsValid = false;
+        ids.clear();
+        holders.clear();
+        dependsOn.clear();
+        for (auto& family : weights) family.clear();
+    }
+};
+
+UninstallLog::UninstallLog(int loadMode) : IniFile(0), index_(std::make_unique<ReferenceIndex>()) {
+    if (loadMode != 2) Load(false, false);
+}
+
+UninstallLog::~UninstallLog() = default;
+
+UninstallLog& getUninstallLog() {
+    static UninstallLog log(2);
+    return log;
+}
+
+// ---- sections, items and settings --------------------------------------------------------
+
+CStdStr<char> UninstallLog::resolve(const CStdStr<char>& component) const {
+    return component.empty() ? currentComponent_ : component;
+}
+
+bool UninstallLog::isShared(CStdStr<char> component) const {
+    component = resolve(component);
+    if (component.EqualsNoCase(kRoot)) return true;
+    const IniSection* special = FindSection(component + kSpecialSuffix);
+    CStdStr<char> value;
+    return special && special->GetValue(kShared, value) && decimalValue(value) == 1;
+}
+
+void UninstallLog::appendOwner(CStdStr<char>& name) const {
+    if (!owner_.empty()) name += "," + owner_;
+}
+
+CStdStr<char> UninstallLog::getSection(unsigned type, const CStdStr<char>& component) const {
+    if (type >= kUnstItemTypeCount) {
+        getDebugLog() << "UninstallLog::getSection: invalid item type " << type << std::endl;
+        return CStdStr<char>();
+    }
+    CStdStr<char> name = component + kSuffix[type];
+    if (!isShared(component)) appendOwner(name);
+    return name;
+}
+
+IniSection* UninstallLog::findSection(unsigned type, const CStdStr<char>& component, bool create) {
+    const CStdStr<char> name = getSection(type, component);
+    if (name.empty()) return nullptr;
+    IniSection* section = GetSection(name);
+    if (!section && create) section = GetOrAddSection(name);
+    return section;
+}
+
+void UninstallLog::addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value) {
+    CStdStr<char> old;
+    const bool known = section.GetValue(name, old);
+    section.AddValue(name, value);
+    if (!index_->built) return;
+    if (known) {
+        index_->touched(index_->id(section.GetName()));
+    } else {
+        index_->entryAdded(section.GetName(), name);
+    }
+}
+
+void UninstallLog::removeEntry(IniSection& section, const CStdStr<char>& name) {
+    CStdStr<char> old;
+    if (!section.GetValue(name, old)) return;
+    section.RemoveValue(name);
+    if (index_->built) index_->entryRemoved(section.GetName(), name);
+}
+
+void UninstallLog::deleteSection(CStdStr<char> name) {
+    IniSection* section = GetSection(name);
+    if (!section) return;
+    if (index_->built) {
+        const std::uint32_t sid = index_->id(name);
+        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) { index_->entryRemoved(name, entry); });
+        index_->touched(sid);
+    }
+    IniFile::RemoveSection(name, false);
+    // A second section of the same name now stands in its place; the index does not know it.
+    if (index_->built && FindSection(name)) index_->reset();
+}
+
+bool UninstallLog::addItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) {
+    component = resolve(component);
+    IniSection* section = findSection(type, component, true);
+    if (!section) return false;
+    CStdStr<char> value;
+    if (kEntryKind[type] != 0) value.Format("%d", kEntryKind[type]);
+    addEntry(*section, item, value);
+    return true;
+}
+
+bool UninstallLog::removeItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) {
+    component = resolve(component);
+    IniSection* section = findSection(type, component, false);
+    if (!section) return false;
+    removeEntry(*section, item);
+    if (section->GetValueCount() == 0) deleteSection(section->GetName());
+    return true;
+}
+
+bool UninstallLog::hasItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) const {
+    component = resolve(component);
+    const CStdStr<char> name = getSection(type, component);
+    if (name.empty()) return false;
+    const IniSection* section = FindSection(name);
+    CStdStr<char> value;
+    return section && section->GetValue(item, value);
+}
+
+void UninstallLog::getItems(unsigned type, CStdStr<char> component, SortedList<CStdStr<char>>& list) const {
+    component = resolve(component);
+    const CStdStr<char> name = getSection(type, component);
+    if (name.empty()) return;
+    const int kind = kEntryKind[type];
+    forEachEntry(FindSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>& value) {
+        if (kind == 0 || decimalValue(value) == kind) list.insert(entry);
+    });
+}
+
+CStdStr<char> UninstallLog::getSpecial(CStdStr<char> component, const CStdStr<char>& name) const {
+    component = resolve(component);
+    CStdStr<char> value;
+    if (const IniSection* section = FindSection(getSection(kUnstSpecial, component))) section->GetValue(name, value);
+    return value;
+}
+
+void UninstallLog::setSpecial(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& value) {
+    component = resolve(component);
+    if (IniSection* section = findSection(kUnstSpecial, component, true)) addEntry(*section, name, value);
+}
+
+void UninstallLog::addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) {
+    component = resolve(component);
+    CStdStr<char> value = getSpecial(component, name);
+    if (value.empty()) {
+        value = item;
+    } else {
+        std::vector<CStdStr<char>> elements;
+        commaElements(value, elements);
+        for (const auto& element : elements) {
+            if (element.EqualsNoCase(item)) return;
+        }
+        if (value.back() != ',') value += ',';
+        value += item;
+    }
+    setSpecial(component, name, value);
+}
+
+void UninstallLog::removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) {
+    component = resolve(component);
+    const CStdStr<char> value = getSpecial(component, name);
+    if (value.empty()) return;
+    std::vector<CStdStr<char>> elements;
+    commaElements(value, elements);
+    CStdStr<char> kept;
+    bool first = true;
+    for (const auto& element : elements) {
+        if (element.EqualsNoCase(item)) continue;
+        if (!first) kept += ',';
+        kept += element;
+        first = false;
+    }
+    if (!kept.EqualsNoCase(value)) setSpecial(component, name, kept);
+}
+
+bool UninstallLog::isInList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) const {
+    std::vector<CStdStr<char>> elements;
+    commaElements(getSpecial(resolve(component), name), elements);
+    for (const auto& element : elements) {
+        if (element.EqualsNoCase(item)) return true;
+    }
+    return false;
+}
+
+void UninstallLog::getRequiredBy(CStdStr<char> component, std::vector<CStdStr<char>>& list) const {
+    std::vector<CStdStr<char>> elements;
+    commaElements(getSpecial(resolve(component), kRequiredBy), elements);
+    for (auto& element : elements) {
+        if (!element.empty()) list.push_back(std::move(element));
+    }
+}
+
+bool UninstallLog::isInstalledByOthers(CStdStr<char> component) const {
+    const CStdStr<char> installedBy = getSpecial(resolve(component), kInstalledBy);
+    return !installedBy.empty() && !installedBy.EqualsNoCase(owner_);
+}
+
+// ---- the component tree -------------------------------------------------------------------
+
+bool UninstallLog::AddComponent(CStdStr<char> component, const CStdStr<char>& parent, bool shared) {
+    component = resolve(component);
+    if (component.EqualsNoCase(parent)) {
+        getDebugLog() << "UninstallLog::AddComponent: " << component << ": cannot be the same as its parent"
+                      << std::endl;
+        return false;
+    }
+    if (parent.empty()) return true;
+    CStdStr<char> parentName = parent;
+    if (!isShared(parent)) appendOwner(parentName);
+    IniSection* parentSection = GetOrAddSection(parentName);
+    if (!parentSection) {
+        getDebugLog() << "UninstallLog::AddComponent: could not load or create parent section " << parent << std::endl;
+        return false;
+    }
+    CStdStr<char> link = component;
+    if (shared) {
+        if (IniSection* special = GetOrAddSection(component + kSpecialSuffix)) {
+            addEntry(*special, kShared, "1");
+            addToList(component, kInstalledBy, owner_);
+        }
+    } else {
+        appendOwner(link);
+    }
+    addEntry(*parentSection, link, "1");
+    return true;
+}
+
+bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
+    getDebugLog() << "- Component: " << component << std::endl;
+    component = resolve(component);
+    if (ownerOnly) {
+        removeFromList(component, kInstalledBy, owner_);
+        return true;
+    }
+
+    IniSection* root = GetSection(kRoot);
+    if (!root) return false;
+    const bool shared = isShared(component);
+    CStdStr<char> link = component;
+    if (!shared) appendOwner(link);
+
+    // Breadth first from the root, each section once.
+    std::vector<IniSection*> queue{root};
+    std::unordered_set<std::string> seen{folded(kRoot)};
+    bool metAgain = false;
+    IniSection* holder = nullptr;
+    CStdStr<char> value;
+    for (std::size_t next = 0; next < queue.size() && !holder; ++next) {
+        IniSection* section = queue[next];
+        if (section->GetValue(link, value)) {
+            holder = section;
+            break;
+        }
+        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+            IniSection* child = GetSection(entry);
+            if (!child) return;
+            if (seen.insert(folded(entry)).second) {
+                queue.push_back(child);
+            } else {
+                metAgain = true;
+            }
+        });
+    }
+    if (!holder) {
+        if (metAgain) {
+            // Only a cycle is worth a line; a component linked under two parents is normal.
+            PathCounter cycles;
+            cycles.run(kRoot,
+                       [&](const CStdStr<char>& name, PathCounter::Children& out) {
+                           forEachEntry(FindSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                               if (FindSection(entry)) out.push_back(entry);
+                           });
+                       },
+                       "UninstallLog::RemoveComponent");
+        }
+        return false;
+    }
+    removeEntry(*holder, link);
+
+    // Exactly the component's own sections: its name, each known suffix and the owner rule
+    // by which they were written. Another component whose name merely begins with this
+    // one's (C and C_X) keeps its sections.
+    // Names first: deleting "<name>_Special" ends the component's shared state.
+    std::vector<CStdStr<char>> own;
+    std::set<std::string> seenNames;
+    for (unsigned type = 0; type < kUnstItemTypeCount; ++type) {
+        CStdStr<char> name = getSection(type, component);
+        if (seenNames.insert(folded(name)).second) own.push_back(std::move(name));
+    }
+    for (const auto& name : own) deleteSection(name);
+    return true;
+}
+
+bool UninstallLog::ChangeComponent(CStdStr<char> component, const CStdStr<char>& oldParent,
+                                   const CStdStr<char>& newParent, bool removeEmpty) {
+    component = resolve(component);
+    const CStdStr<char> oldName = getSection(kUnstComponent, oldParent);
+    const bool shared = isShared(component);
+    IniSection* oldSection = GetSection(oldName);
+    CStdStr<char> link = component;
+    if (!shared) appendOwner(link);
+    CStdStr<char> value;
+    if (!oldSection || !oldSection->GetValue(link, value)) return false;
+    removeEntry(*oldSection, link);
+
+    std::vector<CStdStr<char>> children;
+    getChildren(oldParent, children, true);
+    if (children.empty() && removeEmpty) {
+        getDebugLog() << "UninstallLog::ChangeComponent: need to remove " << oldParent << std::endl;
+        RemoveComponent(oldParent, false);
+    }
+    return AddComponent(component, newParent, shared);
+}
+
+void UninstallLog::getChildren(CStdStr<char> component, std::vector<CStdStr<char>>& list, bool all) const {
+    component = resolve(component);
+    CStdStringList entries(CStdStringList::kRejectDuplicates);
+    getItems(kUnstComponent, component, entries);
+    CStdStr<char> name, tag;
+    for (const auto& entry : entries) {
+        if (isShared(entry)) {
+            if (all || isInList(entry, kInstalledBy, owner_)) list.push_back(entry);
+        } else {
+            splitSectionName(entry, name, tag);
+            if (all || tag.EqualsNoCase(owner_)) list.push_back(name);
+        }
+    }
+}
+
+void UninstallLog::getChildren(CStdStr<char> component, CStdStringList& list, bool all) const {
+    std::vector<CStdStr<char>> children;
+    getChildren(component, children, all);
+    for (const auto& child : children) list.insert(child);
+}
+
+bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const {
+    // Depth first, children in their order; a component met again is not walked twice, and
+    // one met again on the current path is a cycle.
+    struct Frame {
+        std::vector<CStdStr<char>> children;
+        std::size_t next = 0;
+        std::string key;
+    };
+    std::unordered_set<std::string> onPath, done;
+    std::vector<Frame> stack(1);
+    stack.back().key = folded(ancestor);
+    onPath.insert(stack.back().key);
+    getChildren(ancestor, stack.back().children, !ownerOnly);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == 0) {
+            for (const auto& child : top.children) {
+                if (child.EqualsNoCase(component)) return true;
+            }
+        }
+        if (top.next == top.children.size()) {
+            onPath.erase(top.key);
+            done.insert(top.key);
+            stack.pop_back();
+            continue;
+        }
+        const CStdStr<char> child = top.children[top.next++];
+        const std::string key = folded(child);
+        if (onPath.count(key)) {
+            getDebugLog() << "UninstallLog::isDescendant: component links form a cycle at " << child << std::endl;
+            continue;
+        }
+        if (done.count(key)) continue;
+        Frame frame;
+        frame.key = key;
+        getChildren(child, frame.children, !ownerOnly);
+        onPath.insert(key);
+        stack.push_back(std::move(frame));
+    }
+    return false;
+}
+
+bool UninstallLog::isLogged(CStdStr<char> component, bool ownerOnly) const {
+    return isDescendant(kRoot, resolve(component), ownerOnly);
+}
+
+bool UninstallLog::hasComponents() const {
+    const IniSection* root = FindSection(kRoot);
+    return root && root->GetValueCount() > 0;
+}
+
+void UninstallLog::splitSectionName(const CStdStr<char>& name, CStdStr<char>& first, CStdStr<char>& second) {
+    first.clear();
+    second.clear();
+    StringTokenizer tokens(name, ',', 0);
+    tokens.nextToken(first);
+    tokens.nextToken(second);
+}
+
+void UninstallLog::getOwners(CStdStringList& list) const {
+    list = CStdStringList(CStdStringList::kRejectDuplicates);
+    CStdStr<char> name, tag;
+    forEachEntry(FindSection(kRoot), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+        splitSectionName(entry, name, tag);
+        list.insert(tag);
+    });
+}
+
+int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) {
+    if (type >= kUnstItemTypeCount) {
+        getSection(type, item);  // logs the invalid type
+        return 0;
+    }
+    ReferenceIndex& index = *index_;
+    if (!index.built) {
+        index.reset();
+        for (std::size_t i = 0; i < GetSectionCount(); ++i) {
+            const IniSection* section = GetSectionAt(i);
+            if (FindSection(section->GetName()) != section) continue;  // hidden behind an earlier one
+            const std::uint32_t sid = index.id(section->GetName());
+            forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                index.holders[folded(entry)].push_back(sid);
+            });
+        }
+        index.built = true;
+    }
+    if (!index.weightsValid) {
+        for (auto& family : index.weights) family.clear();
+        index.dependsOn.clear();
+        auto depend = [&](const CStdStr<char>& sectionName) { index.dependsOn.insert(index.id(sectionName)); };
+
+        // The owners' walks: from "Install", each owner tag lists the children it owns.
+        CStdStringList owners(CStdStringList::kRejectDuplicates);
+        getOwners(owners);
+        depend(kRoot);
+        for (const auto& owner : owners) {
+            const CStdStr<char> saved = owner_;
+            owner_ = owner;
+            PathCounter walk;
+            walk.run(kRoot,
+                     [&](const CStdStr<char>& component, PathCounter::Children& out) {
+                         depend(getSection(kUnstComponent, component));
+                         depend(component + kSpecialSuffix);
+                         const IniSection* section = FindSection(getSection(kUnstComponent, component));
+                         CStdStr<char> name, tag;
+                         forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                             depend(entry + kSpecialSuffix);
+                             if (isShared(entry)) {
+                                 if (isInList(entry, kInstalledBy, owner_)) out.push_back(entry);
+                             } else {
+                                 splitSectionName(entry, name, tag);
+                                 if (tag.EqualsNoCase(owner_)) out.push_back(name);
+                             }
+                         });
+                     },
+                     "UninstallLog::countItemReferences");
+            walk.forEachReached([&](const CStdStr<char>& component, std::int64_t paths) {
+                for (std::size_t family = 0; family < kFamilyCount; ++family) {
+                    CStdStr<char> name = component + kFamilySuffix[family];
+                    if (!isShared(component)) appendOwner(name);
+                    auto& weight = index.weights[family][index.id(name)];
+                    weight.tree = addSaturated(weight.tree, paths);
+                }
+            });
+            owner_ = saved;
+        }
+
+        // Every link, whoever made it: a link names its component's section, and the item
+        // sections carry the same owner tag. Components the owners' walks miss (a shared one
+        // whose owners have no link of their own in "Install") are still seen here.
+        PathCounter links;
+        links.run(kRoot,
+                  [&](const CStdStr<char>& section, PathCounter::Children& out) {
+                      depend(section);
+                      forEachEntry(FindSection(section),
+                                   [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
+                  },
+                  "UninstallLog::countItemReferences");
+        links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
+            const std::size_t comma = link.find(',');
+            const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
+            const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
+            for (std::size_t family = 0; family < kFamilyCount; ++family) {
+                auto& weight = index.weights[family][index.id(base + kFamilySuffix[family] + tag)];
+                weight.links = addSaturated(weight.links, paths);
+            }
+        });
+        index.weightsValid = true;
+    }
+
+    std::int64_t tree = 0, links = 0;
+    auto holders = index.holders.find(folded(item));
+    if (holders != index.holders.end()) {
+        const auto& family = index.weights[kFamily[type]];
+        for (std::uint32_t sid : holders->second) {
+            auto weight = family.find(sid);
+            if (weight == family.end()) continue;
+            tree = addSaturated(tree, weight->second.tree);
+            links = addSaturated(links, weight->second.links);
+        }
+    }
+    const std::int64_t count = tree > links ? tree : links;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+void UninstallLog::applyComponentMoves() {
+    for (const ComponentMove& move : kComponentMoves) {
+        ChangeComponent(move.component, move.oldParent, move.newParent, CStdStr<char>(move.removeEmpty).EqualsNoCase("1"));
+    }
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+bool UninstallLog::Load(bool convertOlderLog, bool finish) {
+    // The file is the truth: what the model held before (for example entries another
+    // program removed from the file meanwhile) must not come back.
+    Clear();
+    readFrom(systemFile(kLogFile));
+
+    const PathObject oldFormat = systemFile(kOldFormatFile);
+    {
+        OldUnstLog old(oldFormat);
+        old.setOwner(owner_);
+        old.loadFile();
+        old.convertAll(*this);
+    }
+    if (convertOlderLog) {
+        OldUnstLog old;
+        old.setOwner(owner_);
+        old.loadAll();
+        old.convertAll(*this);
+        if (finish) old.Remove();
+    }
+    index_->reset();  // the conversion merged sections behind the index's back
+    applyComponentMoves();
+    if (finish) {
+        Save();
+        FileOp::Remove(oldFormat, 0);
+    }
+    return true;
+}
+
+bool UninstallLog::Save() { return writeTo(systemFile(kLogFile)); }
+
+bool UninstallLog::readFrom(const PathObject& path) { return Read(path.getFullPath()); }
+
+bool UninstallLog::writeTo(const PathObject& path) {
+    if (deleteOnSave_) {
+        if (FileOp::FileExists(path)) FileOp::Remove(path, 0);
+        return true;
+    }
+    return IniFile::Write(path.getFullPath());
+}
+
+// ---- the model's editing calls --------------------------------------------------------------
+
+bool UninstallLog::Read(const CStdStr<char>& path) {
+    index_->reset();
+    return IniFile::Read(path);
+}
+
+void UninstallLog::Clear() {
+    index_->reset();
+    IniFile::Clear();
+}
+
+void UninstallLog::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
+    index_->reset();
+    IniFile::SetValue(section, name, value);
+}
+
+void UninstallLog::AddSection(IniSection* section) {
+    index_->reset();
+    IniFile::AddSection(section);
+}
+
+IniSection* UninstallLog::RemoveSection(const CStdStr<char>& name, bool detach) {
+    index_->reset();
+    return IniFile::RemoveSection(name, detach);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The uninstall log "QenFiles.ulf" in the system folder: for every product a tree of
+// components rooted at the section "Install" and, per component, what it installed (files,
+// folders, registry values and keys, Start-menu links and folders, services) plus free
+// settings. Several products share the file; a log object works for one of them, its
+// owner, and the sections of components that are not shared carry the owner's name:
+//
+//   [Install]            Tools,P1=1        S=1          (links; shared S has no owner)
+//   [Tools,P1]           Glyphmere,P1=1
+//   [Tools_Files,P1]     C:\x\a.dll=1      C:\x=2
+//   [S_Special]          Shared=1          InstalledBy=P1,P2
+//
+// Change the log through this class only: counting references keeps an index of the
+// entries that these operations maintain.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "foundation/CStdStringList.h"
+#include "foundation/IniFile.h"
+#include "foundation/PathObject.h"
+
+// What a log entry stands for; the index into the section suffixes and entry kinds.
+enum UninstallItemType : unsigned {
+    kUnstComponent = 0,    // a child component link, in the component's own section
+    kUnstFile = 1,         // "_Files", value 1
+    kUnstFolder = 2,       // "_Files", value 2
+    kUnstRegValue = 3,     // "_Reg", value 1
+    kUnstRegKey = 4,       // "_Reg", value 2
+    kUnstStartLink = 5,    // "_Start", value 1
+    kUnstStartFolder = 6,  // "_Start", value 2
+    kUnstSpecial = 7,      // "_Special", settings of the component
+    kUnstService = 8,      // "_Service", value 1
+    kUnstItemTypeCount = 9
+};
+
+class UninstallLog : public IniFile {
+public:
+    // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).
+    explicit UninstallLog(int loadMode);
+    ~UninstallLog() override;
+
+    void SetProductKey(const CStdStr<char>& owner) { owner_ = owner; }
+    CStdStr<char> getOwner() const { return owner_; }
+    // The component that item and setting operations use when given an empty name.
+    void setCurrentComponent(const CStdStr<char>& component) { currentComponent_ = component; }
+    CStdStr<char> getCurrentComponent() const { return currentComponent_; }
+    // Once set, saving deletes the file instead of writing it.
+    void setDeleteOnSave(bool deleteOnSave) { deleteOnSave_ = deleteOnSave; }
+    bool getDeleteOnSave() const { return deleteOnSave_; }
+
+    // --- sections, items and settings ---
+
+    // "Install", or a component whose "<name>_Special" section (no owner) has Shared=1.
+    bool isShared(CStdStr<char> component) const;
+    // Appends "," and the owner when there is an owner.
+    void appendOwner(CStdStr<char>& name) const;
+    // The component's section for an item type: name + suffix (+ owner when not shared);
+    // empty, with a log line, for an unknown type.
+    CStdStr<char> getSection(unsigned type, const CStdStr<char>& component) const;
+    IniSection* findSection(unsigned type, const CStdStr<char>& component, bool create);
+
+    bool addItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
+    bool removeItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
+    bool hasItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) const;
+    // Inserts the items of the type: files only for type 1, folders only for type 2, ...
+    void getItems(unsigned type, CStdStr<char> component, SortedList<CStdStr<char>>& list) const;
+
+    CStdStr<char> getSpecial(CStdStr<char> component, const CStdStr<char>& name) const;
+    void setSpecial(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& value);
+    // Comma lists in settings ("InstalledBy", "RequiredBy"); elements compare ignoring case.
+    void addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
+    void removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
+    bool isInList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) const;
+    void getRequiredBy(CStdStr<char> component, std::vector<CStdStr<char>>& list) const;
+    // "InstalledBy" is set and, as a whole, is not just this owner.
+    bool isInstalledByOthers(CStdStr<char> component) const;
+
+    // --- the component tree ---
+
+    bool AddComponent(CStdStr<char> component, const CStdStr<char>& parent, bool shared);
+    // Unlinks the component and deletes its own sections; with ownerOnly only takes the
+    // owner out of its "InstalledBy" list.
+    bool RemoveComponent(CStdStr<char> component, bool ownerOnly);
+    bool ChangeComponent(CStdStr<char> component, const CStdStr<char>& oldParent, const CStdStr<char>& newParent,
+                         bool removeEmpty);
+    // Appends the plain names of the child components: those of this owner (shared ones it
+    // installed, others linked with its tag), or all of them.
+    void getChildren(CStdStr<char> component, std::vector<CStdStr<char>>& list, bool all) const;
+    void getChildren(CStdStr<char> component, CStdStringList& list, bool all) const;
+    bool isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const;
+    bool isLogged(CStdStr<char> component, bool ownerOnly) const;
+    bool hasComponents() const;
+    // "A,P1,x" gives "A" and "P1".
+    static void splitSectionName(const CStdStr<char>& name, CStdStr<char>& first, CStdStr<char>& second);
+    // The owner tags of the links in "Install", the empty tag of untagged links included.
+    void getOwners(CStdStringList& list) const;
+    // How many components of all owners still record the item. Errs towards "still
+    // referenced": never 0 while a component linked anywhere in the tree records it.
+    int countItemReferences(unsigned type, const CStdStr<char>& item);
+    void applyComponentMoves();
+
+    // --- files ---
+
+    // Replaces the model with the file of the system folder and merges the older logs into it.
+    bool Load(bool convertOlderLog, bool finish);
+    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set.
+    bool Save();
+    bool readFrom(const PathObject& path);
+    bool writeTo(const PathObject& path);
+
+    // The model's own editing calls, kept in step with the reference index.
+    bool Read(const CStdStr<char>& path);
+    void Clear();
+    void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
+    void AddSection(IniSection* section);
+    IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
+
+private:
+    class ReferenceIndex;
+
+    CStdStr<char> resolve(const CStdStr<char>& component) const;
+    void addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value);
+    void removeEntry(IniSection& section, const CStdStr<char>& name);
+    // By value: callers pass the name of the very section that goes away.
+    void deleteSection(CStdStr<char> name);
+
+    bool deleteOnSave_ = false;
+    CStdStr<char> owner_;
+    CStdStr<char> currentComponent_;
+    std::unique_ptr<ReferenceIndex> index_;
+};
+
+// The process-wide log the install engine's actions write to (empty until someone loads it).
+UninstallLog& getUninstallLog();

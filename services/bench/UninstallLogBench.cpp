@@ -1,0 +1,95 @@
+// A large uninstall log: 1,000 components of 100 items each (100,000 item records) for two
+// products. Both products install the same files (component k of one and component k of the
+// other record the same 100 paths), so every item has two references.
+//
+// Target: counting the references of every item costs at most twice loading the log.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/SystemPath.h"
+#include "platform/TestMachine.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+constexpr int kGroupsPerOwner = 5;
+constexpr int kComponentsPerGroup = 100;
+constexpr int kItemsPerComponent = 100;
+const char* const kOwners[] = {"P1", "P2"};
+
+struct Fixture {
+    plat::TestMachine machine{"xp"};
+    // (component, item) of every record, in file order.
+    std::vector<std::pair<std::string, std::string>> records;
+
+    Fixture() {
+        std::string text = "[Install]\r\n";
+        for (const char* owner : kOwners) {
+            for (int g = 0; g < kGroupsPerOwner; ++g) text += "Group" + std::to_string(g) + "," + owner + "=1\r\n";
+        }
+        text += "\r\n";
+        for (const char* owner : kOwners) {
+            for (int g = 0; g < kGroupsPerOwner; ++g) {
+                text += "[Group" + std::to_string(g) + "," + owner + "]\r\n";
+                for (int c = 0; c < kComponentsPerGroup; ++c) {
+                    text += "Comp" + std::to_string(g * kComponentsPerGroup + c) + "," + owner + "=1\r\n";
+                }
+                text += "\r\n";
+            }
+            for (int k = 0; k < kGroupsPerOwner * kComponentsPerGroup; ++k) {
+                const std::string component = "Comp" + std::to_string(k);
+                text += "[" + component + "_Files," + owner + "]\r\n";
+                for (int i = 0; i < kItemsPerComponent; ++i) {
+                    std::string item = "C:\\Program Files\\Product\\" + component + "\\file" + std::to_string(i) + ".dll";
+                    text += item + "=1\r\n";
+                    records.emplace_back(component, std::move(item));
+                }
+                text += "\r\n[" + component + "_Special," + owner + "]\r\nBaseDir=C:\\Program Files\\Product\\" +
+                        component + "\r\n\r\n";
+            }
+        }
+        SystemPath path(SystemPath::kSystem);
+        path.setFileName("QenFiles.ulf");
+        machine.writeFile(path.getFullPath(), text);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_LoadLog(benchmark::State& state) {
+    fixture();
+    for (auto _ : state) {
+        UninstallLog log(2);
+        log.SetProductKey("P1");
+        log.Load(false, false);
+        benchmark::DoNotOptimize(log.GetSectionCount());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fixture().records.size()));
+}
+BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond);
+
+// Every item counted once, on a freshly loaded log (so the first count pays for the index).
+void BM_CountAllReferences(benchmark::State& state) {
+    const auto& records = fixture().records;
+    for (auto _ : state) {
+        state.PauseTiming();
+        UninstallLog log(2);
+        log.SetProductKey("P1");
+        log.Load(false, false);
+        state.ResumeTiming();
+        std::int64_t total = 0;
+        for (const auto& record : records) total += log.countItemReferences(kUnstFile, record.second);
+        if (total != 2 * static_cast<std::int64_t>(records.size())) state.SkipWithError("wrong reference count");
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+}
+BENCHMARK(BM_CountAllReferences)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,349 @@
+#include "services/UninstallLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/tests/IniFileTestSupport.h"
+#include "services/tests/UninstallLogTestSupport.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+using Str = CStdStr<char>;
+using Names = std::vector<Str>;
+
+Names children(const UninstallLog& log, const char* component, bool all) {
+    Names out;
+    log.getChildren(component, out, all);
+    return out;
+}
+
+class UninstallLogTest : public ::testing::Test {
+protected:
+    plat::TestMachine tm{"xp"};
+    DebugLogCatcher capture{tm};
+    UninstallLog log{2};
+};
+
+}  // namespace
+
+TEST_F(UninstallLogTest, ItemsGoToTheSectionOfTheirTypeAndOwner) {
+    log.SetProductKey("P1");
+    EXPECT_TRUE(log.addItem(kUnstFile, "c", "C:\\a.dll"));
+    EXPECT_TRUE(log.addItem(kUnstFolder, "c", "C:\\dir"));
+    EXPECT_TRUE(log.addItem(kUnstRegKey, "c", "HKLM,Software\\Q"));
+    EXPECT_TRUE(log.addItem(kUnstSpecial, "c", "Flag"));
+    EXPECT_TRUE(log.addItem(kUnstFile, "Install", "C:\\root.txt"));
+    log.setCurrentComponent("cur");
+    EXPECT_TRUE(log.addItem(kUnstService, "", "Svc"));
+    EXPECT_EQ(dumpIni(log),
+              "[c_Files,P1] C:\\a.dll=1 C:\\dir=2\n"
+              "[c_Reg,P1] HKLM,Software\\Q=2\n"
+              "[c_Special,P1] Flag=\n"
+              "[Install_Files] C:\\root.txt=1\n"
+              "[cur_Service,P1] Svc=1\n");
+
+    // Only Shared read as the number 1, in the section without owner, makes a component shared.
+    struct Case {
+        const char* shared;
+        const char* section;
+    } cases[] = {{"1", "s_Files"}, {"01", "s_Files"}, {"2", "s_Files,P1"}, {"x", "s_Files,P1"}};
+    for (const Case& c : cases) {
+        UninstallLog l(2);
+        l.SetProductKey("P1");
+        l.SetValue("s_Special", "Shared", c.shared);
+        l.addItem(kUnstFile, "s", "f");
+        EXPECT_NE(l.GetSection(c.section), nullptr) << c.shared;
+    }
+
+    UninstallLog anonymous(2);
+    EXPECT_EQ(anonymous.getSection(kUnstRegValue, "c"), "c_Reg");
+}
+
+TEST_F(UninstallLogTest, ItemsAreReadByKindAndRemovedWithTheirEmptySection) {
+    log.SetProductKey("P1");
+    log.addItem(kUnstRegValue, "c", "HKLM,K,v");
+    log.addItem(kUnstRegKey, "c", "HKLM,K");
+    log.addItem(kUnstFile, "c", "f1");
+    CStdStringList values(CStdStringList::kRejectDuplicates), keys(CStdStringList::kRejectDuplicates);
+    log.getItems(kUnstRegValue, "c", values);
+    log.getItems(kUnstRegKey, "c", keys);
+    EXPECT_EQ(Names(values.begin(), values.end()), Names{"HKLM,K,v"});
+    EXPECT_EQ(Names(keys.begin(), keys.end()), Names{"HKLM,K"});
+    EXPECT_TRUE(log.hasItem(kUnstFolder, "c", "F1"));  // any entry of the section, any case
+
+    EXPECT_TRUE(log.removeItem(kUnstFile, "c", "F1"));
+    EXPECT_EQ(log.GetSection("c_Files,P1"), nullptr);
+    EXPECT_FALSE(log.removeItem(kUnstFile, "c", "f1"));
+    EXPECT_TRUE(log.removeItem(kUnstRegKey, "c", "HKLM,K"));
+    EXPECT_NE(log.GetSection("c_Reg,P1"), nullptr);
+
+    // An unknown type is logged and touches nothing.
+    const std::string before = dumpIni(log);
+    EXPECT_FALSE(log.addItem(9, "c", "x"));
+    EXPECT_FALSE(log.removeItem(9, "c", "HKLM,K,v"));
+    EXPECT_EQ(dumpIni(log), before);
+    EXPECT_TRUE(capture.has("UninstallLog::getSection: invalid item type 9"));
+}
+
+TEST_F(UninstallLogTest, CommaListsInSettings) {
+    struct Case {
+        const char* op;  // "+" add, "-" remove
+        const char* before;
+        const char* item;
+        const char* after;  // null: the setting was not written
+    } cases[] = {
+        {"+", "a, b", "B", nullptr}, {"+", "a, b", "c", "a, b,c"}, {"+", "a,", "c", "a,c"}, {"+", "", "c", "c"},
+        {"-", "a,b,a", "a", "b"},    {"-", "a", "a", ""},          {"-", "a,b", "x", nullptr},
+    };
+    for (const Case& c : cases) {
+        UninstallLog l(2);
+        l.SetProductKey("P1");
+        if (*c.before) l.setSpecial("c", "L", c.before);
+        if (*c.op == '+') {
+            l.addToList("c", "L", c.item);
+        } else {
+            l.removeFromList("c", "L", c.item);
+        }
+        const Str expected = c.after ? c.after : c.before;
+        EXPECT_EQ(l.getSpecial("c", "L"), expected) << c.op << c.before << " " << c.item;
+        EXPECT_EQ(l.isInList("c", "L", "A"), expected.find('a') != std::string::npos) << c.before;
+    }
+
+    log.SetProductKey("P1");
+    EXPECT_FALSE(log.isInstalledByOthers("c"));
+    log.setSpecial("c", "InstalledBy", "p1");
+    EXPECT_FALSE(log.isInstalledByOthers("c"));
+    log.setSpecial("c", "InstalledBy", "P1,P2");
+    EXPECT_TRUE(log.isInstalledByOthers("c"));
+
+    log.setSpecial("c", "RequiredBy", "Tool A, ,Tool B,");
+    Names required{"first"};
+    log.getRequiredBy("c", required);
+    EXPECT_EQ(required, (Names{"first", "Tool A", "Tool B"}));
+}
+
+TEST_F(UninstallLogTest, TwoProductsShareAComponent) {
+    log.SetProductKey("P1");
+    EXPECT_TRUE(log.AddComponent("A", "Install", false));
+    EXPECT_EQ(dumpIni(log), "[Install] A,P1=1\n");
+    EXPECT_TRUE(log.AddComponent("B", "A", false));
+    EXPECT_TRUE(log.AddComponent("S", "Install", true));
+    log.SetProductKey("P2");
+    EXPECT_TRUE(log.AddComponent("S", "Install", true));
+    EXPECT_TRUE(log.AddComponent("A", "Install", false));
+    EXPECT_EQ(dumpIni(log),
+              "[Install] A,P1=1 S=1 A,P2=1\n"
+              "[A,P1] B,P1=1\n"
+              "[S_Special] Shared=1 InstalledBy=P1,P2\n");
+
+    EXPECT_EQ(children(log, "Install", false), (Names{"A", "S"}));
+    log.SetProductKey("P1");
+    EXPECT_EQ(children(log, "Install", false), (Names{"A", "S"}));
+    EXPECT_EQ(children(log, "A", false), Names{"B"});
+    log.SetProductKey("P3");
+    EXPECT_EQ(children(log, "Install", false), Names{});
+    EXPECT_EQ(children(log, "Install", true), (Names{"A", "A", "S"}));
+    CStdStringList unique(CStdStringList::kRejectDuplicates);
+    log.getChildren("Install", unique, true);
+    EXPECT_EQ(Names(unique.begin(), unique.end()), (Names{"A", "S"}));
+
+    log.SetProductKey("P1");
+    EXPECT_TRUE(log.isLogged("B", true));
+    EXPECT_FALSE(log.isLogged("X", false));
+    CStdStringList owners(0);
+    log.getOwners(owners);
+    EXPECT_EQ(Names(owners.begin(), owners.end()), (Names{"", "P1", "P2"}));
+
+    // P1 drops out of the shared component; P2 still has it.
+    EXPECT_TRUE(log.isInstalledByOthers("S"));
+    EXPECT_TRUE(log.RemoveComponent("S", true));
+    EXPECT_EQ(log.getSpecial("S", "InstalledBy"), "P2");
+    EXPECT_EQ(children(log, "Install", false), Names{"A"});
+
+    EXPECT_FALSE(log.AddComponent("install", "Install", false));
+    EXPECT_TRUE(capture.has("UninstallLog::AddComponent: install: cannot be the same as its parent"));
+    const std::string before = dumpIni(log);
+    EXPECT_TRUE(log.AddComponent("Z", "", false));
+    EXPECT_EQ(dumpIni(log), before);
+}
+
+TEST_F(UninstallLogTest, RemoveComponentDeletesExactlyItsOwnSections) {
+    log.SetProductKey("P2");
+    log.AddComponent("C", "Install", false);
+    log.addItem(kUnstFile, "C", "f");
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    log.AddComponent("C", "A", false);
+    log.AddComponent("C_X", "A", false);
+    log.AddComponent("Sub", "C", false);
+    log.AddComponent("Sub2", "C_X", false);
+    for (const char* component : {"C", "C_X"}) {
+        for (unsigned type : {kUnstFile, kUnstRegValue, kUnstStartLink, kUnstSpecial, kUnstService}) {
+            log.addItem(type, component, "i");
+        }
+    }
+    log.SetValue("C_Files", "unsuffixed", "1");  // another owner's view of C, not P1's
+
+    EXPECT_TRUE(log.RemoveComponent("C", false));
+    EXPECT_EQ(dumpIni(log),
+              "[Install] C,P2=1 A,P1=1\n"
+              "[C_Files,P2] f=1\n"
+              "[A,P1] C_X,P1=1\n"
+              "[C_X,P1] Sub2,P1=1\n"
+              "[C_X_Files,P1] i=1\n"
+              "[C_X_Reg,P1] i=1\n"
+              "[C_X_Start,P1] i=1\n"
+              "[C_X_Special,P1] i=\n"
+              "[C_X_Service,P1] i=1\n"
+              "[C_Files] unsuffixed=1\n");
+
+    EXPECT_TRUE(log.RemoveComponent("C_X", false));
+    EXPECT_EQ(dumpIni(log),
+              "[Install] C,P2=1 A,P1=1\n"
+              "[C_Files,P2] f=1\n"
+              "[A,P1]\n"
+              "[C_Files] unsuffixed=1\n");
+    EXPECT_TRUE(capture.has("- Component: C_X"));
+
+    // Not linked anywhere, or no root at all: nothing changes.
+    const std::string before = dumpIni(log);
+    EXPECT_FALSE(log.RemoveComponent("Nowhere", false));
+    EXPECT_EQ(dumpIni(log), before);
+    UninstallLog empty(2);
+    EXPECT_FALSE(empty.RemoveComponent("C", false));
+}
+
+TEST_F(UninstallLogTest, BuiltInMoveTakesGlyphmereOutOfAnEmptiedToolsGroup) {
+    log.SetProductKey("P1");
+    log.AddComponent("Tools", "Install", false);
+    log.AddComponent("Glyphmere", "Tools", false);
+    log.addItem(kUnstFile, "Glyphmere", "g.exe");
+    log.setSpecial("Tools", "BaseDir", "C:\\Tools");
+    log.applyComponentMoves();
+    EXPECT_EQ(dumpIni(log), "[Install] Glyphmere,P1=1\n[Glyphmere_Files,P1] g.exe=1\n");
+    EXPECT_TRUE(capture.has("UninstallLog::ChangeComponent: need to remove Tools"));
+
+    const std::string before = dumpIni(log);
+    log.applyComponentMoves();  // nothing under Tools any more
+    EXPECT_FALSE(log.ChangeComponent("Glyphmere", "Tools", "Install", true));
+    EXPECT_EQ(dumpIni(log), before);
+}
+
+TEST_F(UninstallLogTest, ReferenceCountsAcrossOwners) {
+    // A,P1 and A,P2 both record the file; S is shared by both owners.
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    log.AddComponent("S", "Install", true);
+    log.addItem(kUnstFile, "A", "C:\\both.dll");
+    log.addItem(kUnstFile, "S", "C:\\shared.dll");
+    log.SetProductKey("P2");
+    log.AddComponent("A", "Install", false);
+    log.AddComponent("S", "Install", true);
+    log.addItem(kUnstFile, "A", "C:\\both.dll");
+    log.SetProductKey("P1");
+
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "c:\\BOTH.dll"), 2);
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\shared.dll"), 2);
+    EXPECT_EQ(log.countItemReferences(kUnstFolder, "C:\\shared.dll"), 2);  // same section, any value
+    EXPECT_EQ(log.countItemReferences(kUnstRegValue, "C:\\shared.dll"), 0);
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\nowhere.dll"), 0);
+    EXPECT_EQ(log.getOwner(), "P1");
+
+    // As the removal does it: take one record out, then count what is left.
+    log.removeItem(kUnstFile, "A", "C:\\both.dll");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\both.dll"), 1);
+    log.SetProductKey("P2");
+    log.removeItem(kUnstFile, "A", "C:\\both.dll");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\both.dll"), 0);
+
+    // A component reached along two links counts twice; unlinking it counts it once less.
+    log.AddComponent("B", "A", false);
+    log.AddComponent("C", "A", false);
+    log.AddComponent("D", "B", false);
+    log.AddComponent("D", "C", false);
+    log.addItem(kUnstFile, "D", "C:\\d.dll");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\d.dll"), 2);
+    log.addItem(kUnstFile, "B", "C:\\d.dll");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\d.dll"), 3);
+    EXPECT_TRUE(log.RemoveComponent("B", false));
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\d.dll"), 1);
+}
+
+TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
+    // "Install" lists only the shared S: no owner has a link of its own, so no owner's walk
+    // reaches S, yet S still records the file and both products have it installed.
+    for (const char* owner : {"P1", "P2"}) {
+        log.SetProductKey(owner);
+        log.AddComponent("S", "Install", true);
+    }
+    log.addItem(kUnstFile, "S", "C:\\shared.dll");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\shared.dll"), 1);
+
+    // A link made by one owner under another owner's component is still a reference.
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    log.SetValue("A,P1", "X,P2", "1");
+    log.SetValue("X_Reg,P2", "HKLM,K", "2");
+    EXPECT_EQ(log.countItemReferences(kUnstRegKey, "HKLM,K"), 1);
+}
+
+TEST_F(UninstallLogTest, CyclesInComponentLinksEndWithALogLine) {
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    log.AddComponent("B", "A", false);
+    log.AddComponent("A", "B", false);  // B,P1 links back to A,P1
+    log.addItem(kUnstFile, "B", "f");
+
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "f"), 1);
+    EXPECT_FALSE(log.isLogged("Missing", false));
+    EXPECT_TRUE(log.isLogged("B", true));
+    EXPECT_FALSE(log.RemoveComponent("Missing", false));
+    EXPECT_TRUE(capture.has("UninstallLog::countItemReferences: component links form a cycle at A,P1"));
+    EXPECT_TRUE(capture.has("UninstallLog::isDescendant: component links form a cycle at A"));
+    EXPECT_TRUE(capture.has("UninstallLog::RemoveComponent: component links form a cycle at A,P1"));
+}
+
+TEST_F(UninstallLogTest, SaveAndLoadReplaceTheFileAndTheModelWhole) {
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    log.addItem(kUnstFile, "A", "C:\\a.dll");
+    ASSERT_TRUE(log.Save());
+    EXPECT_EQ(tm.readFile(systemFilePath("QenFiles.ulf")), "[Install]\r\nA,P1=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n");
+
+    UninstallLog loaded(0);
+    EXPECT_EQ(dumpIni(loaded), dumpIni(log));
+    loaded.SetProductKey("P1");
+    EXPECT_EQ(loaded.countItemReferences(kUnstFile, "C:\\a.dll"), 1);
+
+    // What only the model held is gone after a load: the file is the truth.
+    log.addItem(kUnstFile, "A", "C:\\memory-only.dll");
+    log.removeItem(kUnstFile, "A", "C:\\a.dll");
+    EXPECT_TRUE(log.Load(false, false));
+    EXPECT_EQ(dumpIni(log), dumpIni(loaded));
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\memory-only.dll"), 0);
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\a.dll"), 1);
+
+    // A save that cannot be written completely leaves the old file as it was.
+    for (int i = 0; i < 40000; ++i) log.addItem(kUnstFile, "A", Str("C:\\big\\file") + std::to_string(i));
+    {
+        FileSizeLimit limit(256 * 1024);
+        EXPECT_FALSE(log.Save());
+    }
+    EXPECT_EQ(tm.readFile(systemFilePath("QenFiles.ulf")), "[Install]\r\nA,P1=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n");
+
+    // Emptied log: saving deletes the file, and succeeds again when there is none.
+    log.RemoveComponent("A", false);
+    EXPECT_FALSE(log.hasComponents());
+    log.setDeleteOnSave(true);
+    EXPECT_TRUE(log.Save());
+    EXPECT_FALSE(std::filesystem::exists(tm.host(systemFilePath("QenFiles.ulf"))));
+    EXPECT_TRUE(log.Save());
+}
+
+TEST_F(UninstallLogTest, TheProcessWideLogIsOneObject) {
+    EXPECT_EQ(&getUninstallLog(), &getUninstallLog());
+    EXPECT_EQ(getUninstallLog().getDeleteOnSave(), false);
+}
