@@ -1,0 +1,317 @@
+#include "foundation/IniFile.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "foundation/DebugLog.h"
+#include "foundation/TextFile.h"
+
+namespace {
+
+// A line break inside a name or a value would start a new line of the file, which could be
+// read back as a header or as other pairs; it is written as a blank instead.
+bool hasLineBreak(const CStdStr<char>& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+const CStdStr<char>& withoutLineBreaks(const CStdStr<char>& text, CStdStr<char>& scratch) {
+    if (!hasLineBreak(text)) return text;
+    scratch = text;
+    for (char& c : scratch) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return scratch;
+}
+
+}  // namespace
+
+// ---- free functions -------------------------------------------------------------------
+
+void trimAndUnquote(CStdStr<char>& text) {
+    text.TrimLeft();
+    text.TrimRight();
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text.pop_back();
+        text.erase(0, 1);
+    }
+}
+
+bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char>& value) {
+    const std::size_t equals = line.find('=');
+    bool ok = true;
+    if (equals == std::string::npos) {
+        name = line;
+        value.clear();
+    } else if (equals == 0) {
+        name.clear();
+        value.clear();
+        ok = false;
+    } else {
+        name.assign(line, 0, equals);
+        value.assign(line, equals + 1, std::string::npos);
+    }
+    name.TrimRight();
+    value.TrimLeft();
+    trimAndUnquote(value);
+    return ok;
+}
+
+// ---- IniSection -----------------------------------------------------------------------
+
+bool IniSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return false;
+    value = valueOf(it);
+    return true;
+}
+
+bool IniSection::First() {
+    cursor_ = 0;
+    return !order_.empty();
+}
+
+void IniSection::Next() {
+    ++cursor_;
+    ++dupCursor_;
+}
+
+bool IniSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
+    if (cursor_ >= order_.size()) return false;
+    const auto entry = order_[cursor_];
+    name = *entry->first;
+    value = valueOf(entry);
+    return true;
+}
+
+bool IniSection::GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& value) {
+    if (dupCursor_ >= dups_.size()) return false;
+    name = dups_[dupCursor_].first;
+    value = dups_[dupCursor_].second;
+    return true;
+}
+
+void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value) {
+    const std::size_t id = dups_.size();
+    auto it = values_.lower_bound(name);
+    const bool known = it != values_.end() && !values_.key_comp()(name, it->first);
+    dups_.emplace_back(name, value);
+    if (known) {
+        it->second = id;
+    } else {
+        order_.push_back(values_.emplace_hint(it, &dups_.back().first, id));
+    }
+}
+
+void IniSection::RemoveValue(const CStdStr<char>& name) {
+    auto it = values_.find(name);
+    if (it == values_.end()) return;
+    auto place = std::find(order_.begin(), order_.end(), it);
+    if (place != order_.end()) order_.erase(place);
+    values_.erase(it);
+}
+
+void IniSection::Merge(const IniSection& other, bool overwrite) {
+    CStdStr<char> existing, value;
+    for (auto it = other.values_.begin(); it != other.values_.end(); ++it) {
+        if (overwrite || !GetValue(*it->first, existing)) {
+            value = other.valueOf(it);  // a copy: merging a section into itself grows the record read from
+            AddValue(*it->first, value);
+        }
+    }
+}
+
+bool IniSection::Write(TextFile& file, bool listMode) const {
+    CStdStr<char> scratch, line, value;
+    line = "[";
+    line += withoutLineBreaks(name_, scratch);
+    line += "]\n";
+    bool ok = file.WriteString(line);
+    // A derived section decides through GetValue what is written; a plain one holds the
+    // value at hand.
+    const bool plain = typeid(*this) == typeid(IniSection);
+    for (const auto& entry : order_) {
+        const CStdStr<char>& name = *entry->first;
+        const CStdStr<char>* text = &valueOf(entry);
+        if (!plain) {
+            if (!GetValue(name, value)) continue;
+            text = &value;
+        }
+        if (listMode && name.find('#') != std::string::npos) {
+            line = withoutLineBreaks(*text, scratch);
+        } else {
+            line = withoutLineBreaks(name, scratch);
+            line += '=';
+            line += withoutLineBreaks(*text, scratch);
+        }
+        line += '\n';
+        ok = file.WriteString(line) && ok;
+    }
+    return file.WriteString("\n") && ok;
+}
+
+// ---- IniFile --------------------------------------------------------------------------
+
+std::size_t IniFile::NoCaseHash::operator()(const CStdStr<char>& text) const {
+    std::size_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(toCLower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniFile::NoCaseEqual::operator()(const CStdStr<char>& x, const CStdStr<char>& y) const {
+    return x.size() == y.size() && CollateNoCaseChars(x.data(), x.size(), y.data(), y.size()) == 0;
+}
+
+IniFile::IniFile(int listMode) : listMode_(listMode != 0) {}
+
+IniFile::IniFile(const CStdStr<char>& fileName, int listMode) : fileName_(fileName), listMode_(listMode != 0) {
+    Read(fileName_);
+}
+
+IniFile::~IniFile() { Clear(); }
+
+void IniFile::MakeListKeyName(int number, CStdStr<char>& name) {
+    CStdStr<char> digits;
+    digits.Format("%d", number);
+    name = "KEY#";
+    if (number < 10) {
+        name += "00";
+    } else if (number < 100) {
+        name += "0";
+    }
+    name += digits;
+}
+
+bool IniFile::Read(const CStdStr<char>& path) {
+    TextFile file;
+    if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
+    IniSection* current = nullptr;
+    CStdStr<char> line, name, value;
+    unsigned lineNumber = 0;
+    while (file.ReadString(line)) {
+        ++lineNumber;
+        line.TrimLeft();
+        line.TrimRight();
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
+            name.assign(line, 1, line.size() - 2);
+            name.TrimLeft();
+            name.TrimRight();
+            if (name.empty()) {
+                getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber << "]: Empty section" << std::endl;
+                continue;
+            }
+            current = GetOrAddSection(name);
+            listCounter_ = 0;
+            continue;
+        }
+        if (!current) {
+            getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
+                          << "]: Data found that does not belong to any section" << std::endl;
+            continue;
+        }
+        if (!splitNameValue(line, name, value)) {
+            getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
+                          << "]: Could not parse name=value line" << std::endl;
+            continue;
+        }
+        if (value.empty() && listMode_) {
+            value = name;
+            MakeListKeyName(++listCounter_, name);
+        }
+        current->AddValue(name, value);
+    }
+    encoding_ = file.GetEncoding() == TextFile::kUtf16Le ? kUtf16Le : kAnsi;
+    file.Close();
+    return true;
+}
+
+bool IniFile::Write(const CStdStr<char>& path) {
+    if (path.empty()) {
+        getDebugLog() << "IniFile::Write: empty file name!" << std::endl;
+        return false;
+    }
+    TextFile file;
+    if (!file.Open(path, TextFile::kWrite, encoding_)) {
+        getDebugLog() << "IniFile::Write: Failed to open " << path << " for writing." << std::endl;
+        return false;
+    }
+    bool ok = true;
+    for (const auto& section : sections_) ok = section->Write(file, listMode_) && ok;
+    // Close only replaces the old file when everything above was written.
+    ok = file.Close() && ok;
+    if (!ok) getDebugLog() << "IniFile::Write: Failed to write " << path << "." << std::endl;
+    return ok;
+}
+
+IniSection* IniFile::GetSection(const CStdStr<char>& name) {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : it->second.front();
+}
+
+const IniSection* IniFile::FindSection(const CStdStr<char>& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : it->second.front();
+}
+
+IniSection* IniFile::GetOrAddSection(const CStdStr<char>& name) {
+    if (IniSection* found = GetSection(name)) return found;
+    return appendSection(std::make_unique<IniSection>(name));
+}
+
+void IniFile::AddSection(IniSection* section) {
+    if (!section) {
+        getDebugLog() << "IniFile::AddSection: attempted to add a NULL section!" << std::endl;
+        return;
+    }
+    appendSection(std::unique_ptr<IniSection>(section));
+}
+
+IniSection* IniFile::appendSection(std::unique_ptr<IniSection> section) {
+    IniSection* raw = section.get();
+    sections_.push_back(std::move(section));
+    index_[raw->GetName()].push_back(raw);
+    return raw;
+}
+
+IniSection* IniFile::RemoveSection(const CStdStr<char>& name, bool detach) {
+    auto it = index_.find(name);
+    if (it == index_.end()) return nullptr;
+    IniSection* target = it->second.front();
+    it->second.erase(it->second.begin());
+    if (it->second.empty()) index_.erase(it);
+    auto place = std::find_if(sections_.begin(), sections_.end(), [target](const auto& s) { return s.get() == target; });
+    std::unique_ptr<IniSection> owned = std::move(*place);
+    sections_.erase(place);
+    if (detach) return owned.release();
+    return nullptr;
+}
+
+void IniFile::Clear() {
+    index_.clear();
+    sections_.clear();
+}
+
+CStdStr<char> IniFile::GetValue(const CStdStr<char>& section, const CStdStr<char>& name) const {
+    CStdStr<char> value;
+    if (const IniSection* found = FindSection(section)) found->GetValue(name, value);
+    return value;
+}
+
+void IniFile::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
+    if (section.empty()) {
+        getDebugLog() << "IniFile::SetValue: section name cannot be empty" << std::endl;
+        return;
+    }
+    if (name.empty()) {
+        getDebugLog() << "IniFile::SetValue: value name cannot be empty" << std::endl;
+        return;
+    }
+    IniSection* target = GetSection(section);
+    if (!target) target = appendSection(std::make_unique<IniSection>(section));
+    target->AddValue(name, value);
+}
+
+void IniFile::SetFileName(const CStdStr<char>& name) {
+    if (&name != &fileName_) fileName_ = name;
+}

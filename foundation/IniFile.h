@@ -1,0 +1,150 @@
+#pragma once
+// The INI model of every configuration, log and answers file: a file is read whole into
+// sections of name=value pairs, looked up and changed in memory, and written back whole.
+//
+// Section and value names compare ignoring case ("C" locale). Sections keep the order in
+// which they were added, values the order of their first addition; every pair ever added
+// to a section is also kept, in order, for walks that need repeated names.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+
+class TextFile;
+
+class IniSection {
+public:
+
+    IniSection() = default;
+    explicit IniSection(const CStdStr<char>& name) : name_(name) {}
+    virtual ~IniSection() = default;
+    IniSection(const IniSection&) = delete;
+    IniSection& operator=(const IniSection&) = delete;
+
+    const CStdStr<char>& GetName() const { return name_; }
+
+    // The value of a name (ignoring case); false, value untouched, when it is missing.
+    virtual bool GetValue(const CStdStr<char>& name, CStdStr<char>& value) const;
+
+    // Walk in order of first addition: First(), then while GetCurrentValue(): use, Next().
+    bool First();
+    void Next();
+    virtual bool GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value);
+    // Walk over every pair ever added. First() does not rewind it: a second walk on the same
+    // section continues where the previous one stopped.
+    virtual bool GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& value);
+
+    // A new name goes to the end of the order; a known name keeps its first spelling and
+    // place and takes the new value. The pair is also appended to the repeated-names record.
+    void AddValue(const CStdStr<char>& name, const CStdStr<char>& value);
+    // Takes the name out of the order and the map; the repeated-names record keeps it.
+    void RemoveValue(const CStdStr<char>& name);
+    // Adds the other section's pairs (in its map's descending name order), replacing known
+    // names only with the overwrite flag.
+    void Merge(const IniSection& other, bool overwrite);
+
+    // Writes "[name]", the pairs and one empty line; false when a write failed.
+    bool Write(TextFile& file, bool listMode) const;
+
+    std::size_t GetValueCount() const { return order_.size(); }
+
+private:
+    using Pair = std::pair<CStdStr<char>, CStdStr<char>>;
+    // Orders names as NoCaseKeyOrder does, so the map walks them in descending order,
+    // ignoring case; it also compares a plain name with a stored one.
+    struct NameOrder {
+        using is_transparent = void;
+        bool operator()(const CStdStr<char>* x, const CStdStr<char>* y) const { return NoCaseKeyOrder()(*x, *y); }
+        bool operator()(const CStdStr<char>& x, const CStdStr<char>* y) const { return NoCaseKeyOrder()(x, *y); }
+        bool operator()(const CStdStr<char>* x, const CStdStr<char>& y) const { return NoCaseKeyOrder()(*x, y); }
+    };
+    // Each name, held by its first pair in dups_ (so in the spelling of its first addition),
+    // with the id of its latest pair, which holds the value. Each text is stored once.
+    using ValueMap = std::map<const CStdStr<char>*, std::size_t, NameOrder>;
+
+    const CStdStr<char>& valueOf(ValueMap::const_iterator entry) const { return dups_[entry->second].second; }
+
+    CStdStr<char> name_;
+    unsigned cursor_ = 0;
+    unsigned dupCursor_ = 0;
+    ValueMap values_;
+    // Names in order of first addition, as entries of values_.
+    std::vector<ValueMap::iterator> order_;
+    // Every pair added; a pair's id is its index. A deque never moves its elements, so the
+    // map's name pointers stay valid.
+    std::deque<Pair> dups_;
+};
+
+class IniFile {
+public:
+    enum Encoding { kAnsi = 1, kUtf16Le = 2 };
+
+    // In list mode a line without a value becomes an entry named KEY#nnn holding the line.
+    explicit IniFile(int listMode = 0);
+    // Stores the name and reads that file (a missing file leaves the model empty).
+    explicit IniFile(const CStdStr<char>& fileName, int listMode = 0);
+    virtual ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    // Adds the file's sections and pairs to the model; false when it cannot be opened.
+    bool Read(const CStdStr<char>& path);
+    // Replaces the file at the path with the whole model, in the model's encoding. False,
+    // with the old file left as it was, when anything could not be written.
+    bool Write(const CStdStr<char>& path);
+
+    // The first section of that name (ignoring case), or null.
+    IniSection* GetSection(const CStdStr<char>& name);
+    const IniSection* FindSection(const CStdStr<char>& name) const;
+    virtual IniSection* GetOrAddSection(const CStdStr<char>& name);
+    // Appends the section and takes ownership; names are not checked for repeats.
+    void AddSection(IniSection* section);
+    // Takes the first section of that name out; with detach the caller owns and gets it,
+    // otherwise it is deleted and null is returned.
+    IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
+    void Clear();
+
+    CStdStr<char> GetValue(const CStdStr<char>& section, const CStdStr<char>& name) const;
+    void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
+
+    void SetFileName(const CStdStr<char>& name);
+    CStdStr<char> GetFileName() const { return fileName_; }
+
+    int GetEncoding() const { return encoding_; }
+    bool IsListMode() const { return listMode_; }
+    // Sections in the order they were added.
+    std::size_t GetSectionCount() const { return sections_.size(); }
+    IniSection* GetSectionAt(std::size_t index) const { return sections_[index].get(); }
+
+    // "KEY#" and the number with at least three digits: KEY#001, KEY#042, KEY#1234.
+    static void MakeListKeyName(int number, CStdStr<char>& name);
+
+private:
+    IniSection* appendSection(std::unique_ptr<IniSection> section);
+
+    CStdStr<char> fileName_;
+    std::vector<std::unique_ptr<IniSection>> sections_;
+    struct NoCaseHash {
+        std::size_t operator()(const CStdStr<char>& text) const;
+    };
+    struct NoCaseEqual {
+        bool operator()(const CStdStr<char>& x, const CStdStr<char>& y) const;
+    };
+    // Sections by name, each name's sections in sequence order.
+    std::unordered_map<CStdStr<char>, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
+    int encoding_ = kAnsi;
+    bool listMode_ = false;
+    int listCounter_ = 0;
+};
+
+// Cuts a line at its first "=": the name trimmed on the right, the value trimmed and
+// unquoted. A line without "=" is all name; a line beginning with "=" fails.
+bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char>& value);
+// Trims both ends, then removes one pair of enclosing double quotes.
+void trimAndUnquote(CStdStr<char>& text);

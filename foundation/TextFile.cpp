@@ -1,0 +1,272 @@
+#include "foundation/TextFile.h"
+
+#include <cstring>
+
+#include "foundation/DebugLog.h"
+#include "foundation/IniFile.h"
+#include "foundation/PathObject.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+
+bool fileExists(const CStdStr<char>& path) {
+    PathObject object(path);
+    return object.hasFileName() && plat::getFileAttributes(path) != plat::kInvalidAttributes;
+}
+
+// The folder a path lies in, as a Windows path the file calls accept.
+CStdStr<char> parentFolder(const CStdStr<char>& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return (path.size() >= 2 && path[1] == ':') ? path.substr(0, 2) + "." : ".";
+    if (cut == 0) return "\\";
+    CStdStr<char> folder = path.substr(0, cut);
+    if (folder.back() == ':') folder += '\\';
+    return folder;
+}
+
+// What a create-or-truncate open would refuse: a missing folder, a folder in the file's
+// place, a read-only file.
+bool canReplace(const CStdStr<char>& path) {
+    const std::uint32_t folder = plat::getFileAttributes(parentFolder(path));
+    if (folder == plat::kInvalidAttributes || !(folder & plat::kAttrDirectory)) return false;
+    const std::uint32_t target = plat::getFileAttributes(path);
+    if (target == plat::kInvalidAttributes) return true;
+    return !(target & (plat::kAttrDirectory | plat::kAttrReadOnly));
+}
+
+void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t lf = text.find('\n', from);
+        if (lf == std::string::npos) {
+            out.append(text, from, std::string::npos);
+            return;
+        }
+        out.append(text, from, lf - from);
+        out += "\r\n";
+        from = lf + 1;
+    }
+}
+
+}  // namespace
+
+TextFile::~TextFile() { Close(); }
+
+int TextFile::DetectEncoding(const CStdStr<char>& path) {
+    std::FILE* f = plat::openFile(path, "rb");
+    if (!f) return kDetect;
+    unsigned char head[2] = {0, 0};
+    const std::size_t n = std::fread(head, 1, 2, f);
+    std::fclose(f);
+    return (n == 2 && head[0] == 0xFF && head[1] == 0xFE) ? kUtf16Le : kAnsi;
+}
+
+bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
+    if (path.empty()) return false;
+    Close();
+    encoding_ = encoding;
+    if (encoding_ == kDetect) encoding_ = DetectEncoding(path);
+    if (mode == kAppend && !fileExists(path)) mode = kWrite;
+    if (encoding_ == kDetect) return false;
+    if (mode != kRead && mode != kWrite && mode != kAppend) {
+        getDebugLog() << "TextFile::Open: file " << path << ": attempted to open with an unknown mode: " << mode
+                      << std::endl;
+        return false;
+    }
+
+    mode_ = mode;
+    path_ = path;
+    codePage_ = plat::ansiCodePage();
+    writeFailed_ = false;
+    buffer_.clear();
+    pos_ = end_ = 0;
+    eof_ = false;
+    bool opened = false;
+    if (mode == kWrite) {
+        // Collected here and written whole at Close, through a temporary file renamed over
+        // the target.
+        opened = canReplace(path);
+        open_ = opened;
+    } else {
+        file_ = plat::openFile(path, mode == kRead ? "rb" : "ab");
+        opened = file_ != nullptr;
+    }
+    if (!opened) {
+        getDebugLog() << "TextFile::Open: open of " << path << " failed." << std::endl;
+        return false;
+    }
+    if (encoding_ == kUtf16Le) {
+        if (mode == kRead) {
+            // The FF FE prefix, dropped even when the caller named the encoding of a file without it.
+            for (int i = 0; i < 2; ++i) {
+                if (pos_ == end_ && !fillBuffer()) break;
+                ++pos_;
+            }
+        } else if (mode == kWrite) {
+            writeBytes("\xFF\xFE", 2);
+        }
+    }
+    return true;
+}
+
+bool TextFile::fillBuffer() {
+    if (!file_ || eof_) return false;
+    if (buffer_.size() < kReadChunk + 1) buffer_.resize(kReadChunk + 1);
+    // Keep an unconsumed byte (half of a UTF-16 unit) in front of the new bytes.
+    const std::size_t keep = end_ - pos_;
+    if (keep) std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
+    pos_ = 0;
+    end_ = keep;
+    const std::size_t n = std::fread(buffer_.data() + keep, 1, kReadChunk, file_);
+    end_ += n;
+    if (n == 0) {
+        eof_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextFile::ReadString(CStdStr<char>& line) {
+    line.clear();
+    if (!file_ || mode_ != kRead) return false;
+    bool lineEnd = false;
+    if (encoding_ == kAnsi) {
+        for (;;) {
+            if (pos_ == end_ && !fillBuffer()) break;
+            const char* start = buffer_.data() + pos_;
+            const std::size_t available = end_ - pos_;
+            const void* lf = std::memchr(start, '\n', available);
+            if (lf) {
+                const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+                line.append(start, n);
+                pos_ += n + 1;
+                lineEnd = true;
+                break;
+            }
+            line.append(start, available);
+            pos_ = end_;
+        }
+    } else if (encoding_ == kUtf16Le) {
+        std::u16string units;
+        for (;;) {
+            if (end_ - pos_ < 2 && !fillBuffer()) break;
+            if (end_ - pos_ < 2) continue;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+            while (end_ - pos_ >= 2) {
+                const auto unit = static_cast<char16_t>(bytes[pos_] | (bytes[pos_ + 1] << 8));
+                pos_ += 2;
+                if (unit == u'\n') {
+                    lineEnd = true;
+                    break;
+                }
+                units.push_back(unit);
+            }
+            if (lineEnd) break;
+        }
+        // The conversion ends at a zero unit, as a C-string conversion would.
+        const std::size_t zero = units.find(u'\0');
+        if (zero != std::u16string::npos) units.erase(zero);
+        if (!units.empty()) line = plat::utf16ToAnsi(units, codePage_);
+    } else {
+        getDebugLog() << "TextFile::ReadString: unsupported encoding type!" << std::endl;
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return !line.empty() || lineEnd;
+}
+
+bool TextFile::writeBytes(const char* data, std::size_t size) {
+    if (writeFailed_) return false;
+    if (mode_ == kWrite) {
+        pending_.append(data, size);
+        return true;
+    }
+    if (std::fwrite(data, 1, size, file_) != size) {
+        writeFailed_ = true;
+        getDebugLog() << "TextFile::WriteString: write to " << path_ << " failed." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool TextFile::WriteString(const CStdStr<char>& text) {
+    if (mode_ == kRead || (mode_ == kWrite ? !open_ : !file_)) return false;
+    if (encoding_ != kAnsi && encoding_ != kUtf16Le) {
+        getDebugLog() << "TextFile::WriteString: unsupported encoding type!" << std::endl;
+        return false;
+    }
+    if (text.empty()) return false;
+    if (encoding_ == kAnsi) {
+        if (mode_ == kWrite) {
+            if (writeFailed_) return false;
+            appendWithCrLf(pending_, text);
+            return true;
+        }
+        std::string bytes;
+        bytes.reserve(text.size() + 8);
+        appendWithCrLf(bytes, text);
+        return writeBytes(bytes.data(), bytes.size());
+    }
+    std::string narrow;
+    narrow.reserve(text.size() + 8);
+    appendWithCrLf(narrow, text);
+    const std::u16string units = plat::ansiToUtf16(narrow, codePage_);
+    if (units.empty()) return false;
+    std::string bytes(units.size() * 2, '\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    return writeBytes(bytes.data(), bytes.size());
+}
+
+bool TextFile::Close() {
+    bool ok = true;
+    if (mode_ == kWrite && open_) {
+        open_ = false;
+        ok = !writeFailed_ && plat::writeFileAtomic(path_, pending_);
+        std::string().swap(pending_);
+    } else if (file_) {
+        if (mode_ == kAppend) ok = !writeFailed_ && std::fflush(file_) == 0;
+        const bool closed = std::fclose(file_) == 0;
+        if (mode_ == kAppend) ok = ok && closed;
+        file_ = nullptr;
+    } else {
+        return true;
+    }
+    std::string().swap(buffer_);
+    pos_ = end_ = 0;
+    if (!ok) getDebugLog() << "TextFile::Close: could not write " << path_ << "." << std::endl;
+    return ok;
+}
+
+bool QuickReadIniString(const CStdStr<char>& path, const CStdStr<char>& section, const CStdStr<char>& name,
+                        CStdStr<char>& value) {
+    if (path.empty() || section.empty() || name.empty()) return false;
+    value.clear();
+    TextFile file;
+    if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) {
+        getDebugLog() << "QuickReadIniString: could not open file " << path << std::endl;
+        return false;
+    }
+    CStdStr<char> current;
+    CStdStr<char> line, lineName, lineValue;
+    while (file.ReadString(line)) {
+        line.TrimLeft();
+        line.TrimRight();
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        if (line[0] == '[' && line.back() == ']') {
+            current = line.substr(1, line.size() - 2);
+            continue;
+        }
+        if (current.CompareNoCase(section) != 0) continue;
+        if (splitNameValue(line, lineName, lineValue) && lineName.CompareNoCase(name) == 0) {
+            value = lineValue;
+            return true;
+        }
+    }
+    return false;
+}

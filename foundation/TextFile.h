@@ -1,0 +1,65 @@
+#pragma once
+// Line-by-line text files in the machine's ANSI code page or in UTF-16LE (which starts with
+// the bytes FF FE). Lines are written with CR LF; on reading, LF ends a line and one CR just
+// before it is dropped.
+//
+// A file opened for writing (mode 1) is written to a temporary file next to it and only
+// renamed over the target by a Close in which every write succeeded, so a failed write never
+// leaves a half-written file where the old one was.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "foundation/CStdStr.h"
+
+class TextFile {
+public:
+    enum Encoding { kDetect = 0, kAnsi = 1, kUtf16Le = 2 };
+    enum Mode { kRead = 0, kWrite = 1, kAppend = 2 };
+
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // 0 when the file cannot be opened, 2 when it begins with FF FE, 1 otherwise.
+    static int DetectEncoding(const CStdStr<char>& path);
+
+    // Mode 0 read, 1 write (replace), 2 append (a missing file is written new). Encoding 0
+    // detects it from the file, so a missing file needs an explicit encoding to be written.
+    bool Open(const CStdStr<char>& path, int mode, int encoding);
+    // The next line without its line end; false after the last line.
+    bool ReadString(CStdStr<char>& line);
+    // Writes the text with each "\n" as CR LF; false for an empty text or a failed write.
+    bool WriteString(const CStdStr<char>& text);
+    // Closes the file. For a written file: true when every write, the flush and the close
+    // succeeded and (mode 1) the new file replaced the target; otherwise the target is left
+    // as it was and the result is false.
+    bool Close();
+
+    int GetEncoding() const { return encoding_; }
+
+private:
+    bool fillBuffer();
+    bool writeBytes(const char* data, std::size_t size);
+
+    int encoding_ = kDetect;
+    int mode_ = kRead;
+    std::FILE* file_ = nullptr;
+    std::uint32_t codePage_ = 0;
+    CStdStr<char> path_;
+    bool open_ = false;        // mode 1: open, its bytes collected in pending_
+    std::string pending_;
+    bool writeFailed_ = false;
+    // Read buffer: bytes [pos_, end_) of buffer_ are not consumed yet.
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+};
+
+// Reads one value of an INI file without building the model: the first line of the section
+// (header text compared ignoring case, not trimmed) whose name matches, ignoring case.
+bool QuickReadIniString(const CStdStr<char>& path, const CStdStr<char>& section, const CStdStr<char>& name,
+                        CStdStr<char>& value);

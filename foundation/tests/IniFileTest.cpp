@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/IniFile.h"
+#include "foundation/tests/IniFileTestSupport.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs walk(IniSection& section) {
+    Pairs out;
+    CStdStr<char> name, value;
+    for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
+        out.emplace_back(name, value);
+    return out;
+}
+
+Pairs walkWithDups(IniSection& section) {
+    Pairs out;
+    CStdStr<char> name, value;
+    while (section.GetCurrentValueWithDups(name, value)) {
+        out.emplace_back(name, value);
+        section.Next();
+    }
+    return out;
+}
+
+std::vector<std::string> sectionNames(const IniFile& ini) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < ini.GetSectionCount(); ++i) names.push_back(ini.GetSectionAt(i)->GetName());
+    return names;
+}
+
+}  // namespace
+
+TEST(IniFileTest, SplitNameValueAndUnquote) {
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a=1", true, "a", "1"},
+        {"  a  =  1 ; note ", true, "  a", "1 ; note"},  // the caller trims the line's left side
+        {"a=b=c", true, "a", "b=c"},
+        {"bare line ", true, "bare line", ""},
+        {"=value", false, "", ""},
+        {"a=\"quoted\"", true, "a", "quoted"},
+        {"a= \" padded \" ", true, "a", " padded "},  // no trimming after the quotes go
+        {"a=\"x\"y\"", true, "a", "x\"y"},
+        {"a=\"", true, "a", "\""},
+        {"a='single'", true, "a", "'single'"},
+        {"a=\"\"", true, "a", ""},
+    };
+    for (const auto& c : cases) {
+        CStdStr<char> name = "n", value = "v";
+        EXPECT_EQ(splitNameValue(c.line, name, value), c.ok) << c.line;
+        EXPECT_EQ(name, c.name) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+    }
+    CStdStr<char> text = "  \"\"a\"\"  ";
+    trimAndUnquote(text);
+    EXPECT_EQ(text, "\"a\"");
+}
+
+TEST(IniFileTest, MakeListKeyName) {
+    const std::pair<int, const char*> cases[] = {{1, "KEY#001"}, {9, "KEY#009"},   {10, "KEY#010"},
+                                                 {42, "KEY#042"}, {100, "KEY#100"}, {1234, "KEY#1234"}};
+    for (const auto& [number, expected] : cases) {
+        CStdStr<char> name;
+        IniFile::MakeListKeyName(number, name);
+        EXPECT_EQ(name, expected);
+    }
+}
+
+TEST(IniFileTest, ReadsSectionsCommentsAndRepeatsAndLogsBadLines) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    tm.writeFile("C:\\t\\a.ini",
+                 "orphan=1\r\n"                // line 1: before any header
+                 "\r\n"                        // 2
+                 "; comment\r\n"               // 3
+                 "[  First  ]\r\n"             // 4
+                 "   # indented comment\r\n"   // 5
+                 "Name = one ; not a comment\r\n"
+                 "=lost\r\n"                   // 7
+                 "[ ]\r\n"                     // 8: empty name, the current section stays
+                 "other=2\r\n"
+                 "[second\r\n"                 // a pair whose name begins with the bracket
+                 "[FIRST]\r\n"                 // the same section again
+                 "NAME=three\r\n"
+                 "bare\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.Read("C:\\t\\a.ini"));
+    EXPECT_EQ(sectionNames(ini), std::vector<std::string>{"First"});
+    IniSection* first = ini.GetSection("first");
+    ASSERT_NE(first, nullptr);
+    // The repeats walk first: a plain walk's Next() moves its cursor too.
+    EXPECT_EQ(walkWithDups(*first),
+              (Pairs{{"Name", "one ; not a comment"}, {"other", "2"}, {"[second", ""}, {"NAME", "three"}, {"bare", ""}}));
+    EXPECT_EQ(walk(*first), (Pairs{{"Name", "three"}, {"other", "2"}, {"[second", ""}, {"bare", ""}}));
+    EXPECT_EQ(ini.GetValue("FIRST", "name"), "three");
+    EXPECT_EQ(ini.GetValue("missing", "name"), "");
+    EXPECT_EQ(log.text(),
+              "IniFile::Read C:\\t\\a.ini [line 1]: Data found that does not belong to any section\r\n"
+              "IniFile::Read C:\\t\\a.ini [line 7]: Could not parse name=value line\r\n"
+              "IniFile::Read C:\\t\\a.ini [line 8]: Empty section\r\n");
+
+    // Reading adds to what the model holds; a missing file changes nothing.
+    tm.writeFile("C:\\t\\b.ini", "[Second]\r\nx=1\r\n[first]\r\nname=four\r\n");
+    EXPECT_TRUE(ini.Read("C:\\t\\b.ini"));
+    EXPECT_FALSE(ini.Read("C:\\t\\none.ini"));
+    EXPECT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(ini.GetValue("first", "NAME"), "four");
+    EXPECT_EQ(ini.GetFileName(), "");
+}
+
+TEST(IniFileTest, WritesTheExactFormat) {
+    plat::TestMachine tm;
+    tm.writeFile("C:\\t\\in.ini",
+                 "[S1]\n"
+                 "b = \"two\"\n"
+                 "a=1\n"
+                 "B=2nd\n"
+                 "bare\n"
+                 "[Empty]\n"
+                 "[s1]\n"
+                 "c=3\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.Read("C:\\t\\in.ini"));
+    ini.SetValue("New", "k", "v");
+    ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
+              "[S1]\r\nb=2nd\r\na=1\r\nbare=\r\nc=3\r\n\r\n"
+              "[Empty]\r\n\r\n"
+              "[New]\r\nk=v\r\n\r\n");
+    EXPECT_EQ(ini.GetEncoding(), IniFile::kAnsi);
+}
+
+namespace {
+
+// A section that hides one name and rewrites the others, as a derived section may.
+class FilteringSection : public IniSection {
+public:
+    using IniSection::IniSection;
+    bool GetValue(const CStdStr<char>& name, CStdStr<char>& value) const override {
+        if (name.EqualsNoCase("hidden") || !IniSection::GetValue(name, value)) return false;
+        value += "!";
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(IniFileTest, DerivedSectionsDecideWhatIsWritten) {
+    plat::TestMachine tm;
+    std::filesystem::create_directories(tm.host("C:\\t"));
+    IniFile ini;
+    auto* section = new FilteringSection("F");
+    section->AddValue("a", "1");
+    section->AddValue("hidden", "2");
+    ini.AddSection(section);
+    ASSERT_TRUE(ini.Write("C:\\t\\f.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\f.ini"), "[F]\r\na=1!\r\n\r\n");
+}
+
+TEST(IniFileTest, ListModeNamesBareLinesAndWritesThemBack) {
+    plat::TestMachine tm;
+    tm.writeFile("C:\\t\\list.ini",
+                 "[Files]\r\n"
+                 "a.dll\r\n"
+                 "b.dll\r\n"
+                 "word=\r\n"
+                 "name=value\r\n"
+                 "[Other]\r\n"
+                 "x\r\n"
+                 "[files]\r\n"
+                 "c.dll\r\n");
+    IniFile ini(1);
+    ASSERT_TRUE(ini.Read("C:\\t\\list.ini"));
+    IniSection* files = ini.GetSection("Files");
+    ASSERT_NE(files, nullptr);
+    // The second header starts at KEY#001 again: the map keeps the last value, the record both.
+    EXPECT_EQ(walkWithDups(*files), (Pairs{{"KEY#001", "a.dll"},
+                                          {"KEY#002", "b.dll"},
+                                          {"KEY#003", "word"},
+                                          {"name", "value"},
+                                          {"KEY#001", "c.dll"}}));
+    EXPECT_EQ(walk(*files), (Pairs{{"KEY#001", "c.dll"}, {"KEY#002", "b.dll"}, {"KEY#003", "word"}, {"name", "value"}}));
+    EXPECT_EQ(ini.GetValue("Other", "KEY#001"), "x");
+    ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
+              "[Files]\r\nc.dll\r\nb.dll\r\nword\r\nname=value\r\n\r\n"
+              "[Other]\r\nx\r\n\r\n");
+}
+
+TEST(IniFileTest, CursorsAndRemovedValues) {
+    IniSection section("S");
+    EXPECT_FALSE(section.First());
+    section.AddValue("a", "1");
+    section.AddValue("b", "2");
+    section.AddValue("A", "3");
+    section.AddValue("c", "4");
+
+    // A walk with repeats stopped part-way continues there; First() does not rewind it.
+    CStdStr<char> name, value;
+    ASSERT_TRUE(section.GetCurrentValueWithDups(name, value));
+    section.Next();
+    EXPECT_EQ(walk(section), (Pairs{{"a", "3"}, {"b", "2"}, {"c", "4"}}));  // Next() also moved it
+    EXPECT_FALSE(section.GetCurrentValueWithDups(name, value));
+
+    IniSection fresh("S");
+    fresh.AddValue("a", "1");
+    fresh.AddValue("b", "2");
+    fresh.AddValue("a", "3");
+    ASSERT_TRUE(fresh.GetCurrentValueWithDups(name, value));
+    fresh.Next();
+    fresh.Next();
+    EXPECT_TRUE(fresh.First());
+    ASSERT_TRUE(fresh.GetCurrentValueWithDups(name, value));
+    EXPECT_EQ(std::make_pair(std::string(name), std::string(value)), std::make_pair("a"s, "3"s));
+
+    // Removal leaves the record of every pair and does not move the cursors.
+    fresh.RemoveValue("A");
+    EXPECT_FALSE(fresh.GetValue("a", value));
+    EXPECT_EQ(walkWithDups(fresh), (Pairs{{"a", "3"}}));
+    EXPECT_EQ(walk(fresh), (Pairs{{"b", "2"}}));
+    fresh.AddValue("z", "9");
+    EXPECT_EQ(walk(fresh), (Pairs{{"b", "2"}, {"z", "9"}}));
+    value = "untouched";
+    EXPECT_FALSE(fresh.GetValue("missing", value));
+    EXPECT_EQ(value, "untouched");
+}
+
+TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
+    IniSection from("from");
+    for (const char* n : {"beta", "Alpha", "gamma", "_under", "Zed", "delta"}) from.AddValue(n, CStdStr<char>(n) + "!");
+    IniSection into("into");
+    into.AddValue("delta", "kept");
+    into.Merge(from, false);
+    // Case folds to lower case, so "_" sorts below the letters.
+    EXPECT_EQ(walk(into), (Pairs{{"delta", "kept"},
+                                 {"Zed", "Zed!"},
+                                 {"gamma", "gamma!"},
+                                 {"beta", "beta!"},
+                                 {"Alpha", "Alpha!"},
+                                 {"_under", "_under!"}}));
+    into.Merge(from, true);
+    CStdStr<char> value;
+    ASSERT_TRUE(into.GetValue("DELTA", value));
+    EXPECT_EQ(value, "delta!");
+}
+
+TEST(IniFileTest, SectionsAddRemoveAndSetValue) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    IniFile ini;
+    ini.AddSection(nullptr);
+    ini.AddSection(new IniSection("Dup"));
+    ini.AddSection(new IniSection("dup"));  // not checked for repeats
+    ini.SetValue("", "n", "v");
+    ini.SetValue("s", "", "v");
+    ini.SetValue("DUP", "n", "first");
+    IniSection* other = ini.GetOrAddSection("Other");
+    EXPECT_EQ(ini.GetSection("OTHER"), other);
+    EXPECT_EQ(ini.GetOrAddSection("other"), other);
+    EXPECT_EQ(sectionNames(ini), (std::vector<std::string>{"Dup", "dup", "Other"}));
+    EXPECT_EQ(ini.GetValue("dup", "n"), "first");
+
+    IniSection* detached = ini.RemoveSection("dup", true);
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(detached->GetName(), "Dup");
+    delete detached;
+    EXPECT_EQ(ini.GetSection("DUP")->GetName(), "dup");
+    EXPECT_EQ(ini.RemoveSection("dup", false), nullptr);
+    EXPECT_EQ(ini.GetSection("dup"), nullptr);
+    EXPECT_EQ(ini.RemoveSection("dup", true), nullptr);
+    EXPECT_EQ(sectionNames(ini), std::vector<std::string>{"Other"});
+    ini.Clear();
+    EXPECT_EQ(ini.GetSectionCount(), 0u);
+    EXPECT_EQ(ini.GetSection("Other"), nullptr);
+
+    ini.SetFileName("C:\\x.ini");
+    ini.SetFileName(ini.GetFileName());
+    EXPECT_EQ(ini.GetFileName(), "C:\\x.ini");
+    EXPECT_EQ(log.text(),
+              "IniFile::AddSection: attempted to add a NULL section!\r\n"
+              "IniFile::SetValue: section name cannot be empty\r\n"
+              "IniFile::SetValue: value name cannot be empty\r\n");
+}
+
+TEST(IniFileTest, Utf16FileRoundTrips) {
+    plat::TestMachine tm;
+    const std::string text = "[Sec]\r\nname=caf\xE9\r\n\r\n";
+    std::string bytes = "\xFF\xFE"s;
+    for (unsigned char c : text) {
+        bytes.push_back(static_cast<char>(c));
+        bytes.push_back('\0');
+    }
+    tm.writeFile("C:\\t\\w.ini", bytes);
+    IniFile ini("C:\\t\\w.ini");
+    EXPECT_EQ(ini.GetFileName(), "C:\\t\\w.ini");
+    EXPECT_EQ(ini.GetEncoding(), IniFile::kUtf16Le);
+    EXPECT_EQ(ini.GetValue("sec", "NAME"), "caf\xE9");
+    ASSERT_TRUE(ini.Write("C:\\t\\w2.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\w2.ini"), bytes);
+}
+
+TEST(IniFileTest, LineBreaksCannotInjectLines) {
+    plat::TestMachine tm;
+    std::filesystem::create_directories(tm.host("C:\\t"));
+    IniFile ini;
+    ini.SetValue("S\r\n[Evil]", "name\nx=y", "one\r\n[Injected]\r\nz=1");
+    ini.SetValue("S2", "k", "v");
+    ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
+              "[S  [Evil]]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
+              "[S2]\r\nk=v\r\n\r\n");
+    IniFile back("C:\\t\\out.ini");
+    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil]", "S2"}));
+    // The model itself keeps what was set.
+    EXPECT_EQ(ini.GetValue("S\r\n[Evil]", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+}
+
+TEST(IniFileTest, WriteFailuresKeepTheOldFile) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    IniFile empty;
+    EXPECT_FALSE(empty.Write(""));
+    EXPECT_FALSE(empty.Write("C:\\missing\\out.ini"));
+    EXPECT_FALSE(std::filesystem::exists(tm.host("C:\\missing")));
+
+    tm.writeFile("C:\\t\\keep.ini", "[Old]\r\na=1\r\n\r\n");
+    IniFile big;
+    const std::string value(1000, 'v');
+    for (int i = 0; i < 3000; ++i) big.SetValue("S" + std::to_string(i / 10), "k" + std::to_string(i), value);
+    {
+        FileSizeLimit limit(1 << 20);  // the model needs about 3 MB
+        EXPECT_FALSE(big.Write("C:\\t\\keep.ini"));
+    }
+    EXPECT_EQ(tm.readFile("C:\\t\\keep.ini"), "[Old]\r\na=1\r\n\r\n");
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(tm.host("C:\\t"))) entries.push_back(e.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"keep.ini"});
+    EXPECT_EQ(log.text(),
+              "IniFile::Write: empty file name!\r\n"
+              "TextFile::Open: open of C:\\missing\\out.ini failed.\r\n"
+              "IniFile::Write: Failed to open C:\\missing\\out.ini for writing.\r\n"
+              "TextFile::Close: could not write C:\\t\\keep.ini.\r\n"
+              "IniFile::Write: Failed to write C:\\t\\keep.ini.\r\n");
+    EXPECT_TRUE(big.Write("C:\\t\\keep.ini"));
+    EXPECT_EQ(IniFile("C:\\t\\keep.ini").GetValue("s299", "K2999"), value);
+}
