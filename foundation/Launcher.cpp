@@ -1,0 +1,163 @@
+#include "foundation/Launcher.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "foundation/DebugLog.h"
+#include "foundation/OSInfo.h"
+#include "foundation/PathObject.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "platform/Errors.h"
+#include "platform/Machine.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace {
+
+constexpr std::uint32_t kWaitSlice = 1000;
+constexpr std::uint32_t kInfiniteWait = 0xFFFFFFFFu;
+// What the C runtime's system() gives when the interpreter cannot run at all.
+constexpr std::uint32_t kInterpreterFailed = 0xFFFFFFFFu;
+constexpr std::size_t kMaxPathChars = 260;
+
+std::atomic<MessagePump>& messagePump() {
+    static std::atomic<MessagePump> pump{nullptr};
+    return pump;
+}
+
+bool isBatchFile(const CStdStr<char>& program) {
+    return program.size() >= 4 && program.Right(4).CompareNoCase(".BAT") == 0;
+}
+
+// The command interpreter of the system: Command.com in the Windows folder on the 9x family,
+// cmd.exe in the system folder elsewhere.
+CStdStr<char> interpreterPath() {
+    const bool is9x = OSInfo().Is9x();
+    SystemPath path(is9x ? SystemPath::kWindows : SystemPath::kSystem);
+    path.setFileName(is9x ? "Command.com" : "cmd.exe");
+    return path.getFullPath();
+}
+
+// Runs a batch file through the interpreter and waits for it, as system() would. The command
+// line goes over as one argument after "/C", so quoted paths inside it survive intact.
+std::uint32_t runBatch(const CStdStr<char>& commandLine, const AccessToken* token) {
+    const std::string command =
+        plat::joinCommandLine({interpreterPath(), "/C", commandLine});
+    plat::ProcessOptions options;
+    // A caller that asked for a limited user gets one for its batch file too.
+    options.limitedUser = token && token->limitedUser;
+    plat::Process process;
+    if (!plat::createProcess(command, options, process)) return kInterpreterFailed;
+    std::uint32_t exitCode = 0;
+    if (!plat::waitProcess(process, kInfiniteWait, exitCode)) return kInterpreterFailed;
+    return exitCode;
+}
+
+// The folder part of a program path: the text before its last backslash; a bare drive
+// ("C:") means that drive's root.
+CStdStr<char> programFolder(const CStdStr<char>& program) {
+    const std::size_t slash = program.rfind('\\');
+    if (slash == std::string::npos) return CStdStr<char>();
+    CStdStr<char> folder = program.Left(static_cast<int>(slash));
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    return folder;
+}
+
+}  // namespace
+
+void setLauncherMessagePump(MessagePump pump) { messagePump().store(pump); }
+
+void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessages, bool changeFolder,
+                             const AccessToken* token, std::uint16_t showCommand, std::uint32_t creationFlags,
+                             std::uint32_t& startError, std::uint32_t& exitCode, bool paintOnly) {
+    // The machine has no windows to show or priorities to set: the show command and the
+    // flags other than "detached" have no effect here.
+    (void)showCommand;
+    (void)creationFlags;
+    startError = 0;
+    exitCode = 0;
+    if (!commandLine || !*commandLine) {
+        startError = plat::kErrorInvalidParameter;
+        return;
+    }
+    const CStdStr<char> line(commandLine);
+    StringTokenizer tokenizer(line, ' ', StringTokenizer::kQuotes);
+    CStdStr<char> program;
+    if (!tokenizer.nextToken(program)) {
+        startError = plat::kErrorFileNotFound;
+        return;
+    }
+
+    std::string previousFolder;
+    if (changeFolder) {
+        previousFolder = plat::currentDirectory();
+        const CStdStr<char> folder = programFolder(program);
+        if (!folder.empty() && !plat::setCurrentDirectory(folder)) {
+            getDebugLog() << "Launch:LaunchProgram: could not change dirs to " << folder << std::endl;
+            getDebugLog() << "\tError code " << plat::lastError() << std::endl;
+        }
+    }
+
+    if (isBatchFile(program)) {
+        exitCode = runBatch(line, token);
+    } else {
+        plat::ProcessOptions options;
+        options.limitedUser = token && token->limitedUser;
+        // A program not waited for runs on by itself, as every Windows process does once its
+        // handles are closed.
+        options.detached = !wait;
+        plat::Process process;
+        if (!plat::createProcess(line, options, process)) {
+            startError = plat::lastError();
+        } else if (wait) {
+            std::uint32_t code = 0;
+            if (pumpMessages) {
+                while (!plat::waitProcess(process, kWaitSlice, code)) {
+                    if (plat::lastError() != plat::kErrorWaitTimeout) break;
+                    if (MessagePump pump = messagePump().load()) pump(paintOnly);
+                    onWait();
+                }
+            } else {
+                plat::waitProcess(process, kInfiniteWait, code);
+            }
+            exitCode = code;
+        }
+    }
+
+    if (changeFolder && !previousFolder.empty()) plat::setCurrentDirectory(previousFolder);
+}
+
+std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, const AccessToken* token,
+                         std::uint16_t showCommand, std::uint32_t creationFlags) {
+    Launcher launcher;
+    std::uint32_t startError = 0;
+    std::uint32_t exitCode = 0;
+    launcher.LaunchProgram(commandLine.c_str(), false, false, changeFolder, token, showCommand, creationFlags,
+                           startError, exitCode, false);
+    return startError;
+}
+
+std::uint32_t runProgramAndWait(const CStdStr<char>& commandLine, bool pumpMessages, std::uint32_t& exitCode,
+                                bool changeFolder, const AccessToken* token, std::uint16_t showCommand,
+                                std::uint32_t creationFlags, bool paintOnly) {
+    Launcher launcher;
+    std::uint32_t startError = 0;
+    launcher.LaunchProgram(commandLine.c_str(), true, pumpMessages, changeFolder, token, showCommand, creationFlags,
+                           startError, exitCode, paintOnly);
+    return startError;
+}
+
+void showWinHelp(void* window, const CStdStr<char>& helpFile, std::uint32_t command, std::uintptr_t data) {
+    (void)window;
+    if (helpFile.size() >= kMaxPathChars) {
+        getDebugLog() << "showWinHelp: help file name too long: " << helpFile << std::endl;
+        return;
+    }
+    if (plat::Machine* machine = plat::Machine::current()) {
+        CStdStr<char> entry;
+        entry.Format("%s|%u|%lu", helpFile.c_str(), command, static_cast<unsigned long>(data));
+        machine->journal("winhelp", entry);
+    }
+}
