@@ -42,14 +42,65 @@ struct ComponentMove {
 };
 const ComponentMove kComponentMoves[] = {{"Glyphmere", "Tools", "Install", "1"}};
 
-// Section and entry names compare ignoring ASCII case; this is the key form of the index.
-std::string folded(const std::string& text) {
-    std::string out(text);
-    for (char& c : out) c = toCLower(c);
-    return out;
-}
-
 long decimalValue(const CStdStr<char>& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+// Section and entry names compare ignoring ASCII case.
+struct NameHash {
+    std::size_t operator()(const std::string& text) const noexcept {
+        std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(toCLower(c));
+            hash *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (toCLower(a[i]) != toCLower(b[i])) return false;
+        }
+        return true;
+    }
+};
+
+// The sections that hold one entry: nearly always one or two, kept without an allocation.
+class SectionIds {
+public:
+    void add(std::uint32_t id) {
+        if (count_ < kInline) {
+            inline_[count_] = id;
+        } else {
+            more_.push_back(id);
+        }
+        ++count_;
+    }
+    void remove(std::uint32_t id) {
+        for (std::uint32_t i = 0; i < count_; ++i) {
+            if (at(i) != id) continue;
+            const std::uint32_t last = at(count_ - 1);
+            if (i < kInline) {
+                inline_[i] = last;
+            } else {
+                more_[i - kInline] = last;
+            }
+            if (count_ > kInline) more_.pop_back();
+            --count_;
+            return;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+    std::uint32_t size() const { return count_; }
+    std::uint32_t at(std::uint32_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+    std::uint32_t count_ = 0;
+    std::uint32_t inline_[kInline] = {};
+    std::vector<std::uint32_t> more_;
+};
 
 std::int64_t addSaturated(std::int64_t a, std::int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
@@ -87,7 +138,7 @@ public:
             std::string key;
             std::size_t next;
         };
-        const std::string rootKey = folded(root);
+        const std::string rootKey = root;
         nodes_[rootKey].name = root;
         nodes_[rootKey].state = 1;
         children(root, nodes_[rootKey].links);
@@ -103,7 +154,7 @@ public:
                 continue;
             }
             const CStdStr<char> child = node.links[top.next++];
-            const std::string key = folded(child);
+            const std::string& key = child;
             Node& target = nodes_[key];
             if (target.state == 1) {
                 getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
@@ -121,7 +172,7 @@ public:
             Node& node = nodes_[*it];
             for (std::size_t i = 0; i < node.links.size(); ++i) {
                 if (node.dropped.count(i)) continue;
-                Node& target = nodes_[folded(node.links[i])];
+                Node& target = nodes_[node.links[i]];
                 target.paths = addSaturated(target.paths, node.paths);
             }
         }
@@ -142,7 +193,7 @@ private:
         Children links;
         std::set<std::size_t> dropped;
     };
-    std::unordered_map<std::string, Node> nodes_;
+    std::unordered_map<std::string, Node, NameHash, NameEqual> nodes_;
 };
 
 }  // namespace
@@ -161,34 +212,28 @@ public:
 
     bool built = false;
     bool weightsValid = false;
-    std::unordered_map<std::string, std::uint32_t> ids;                // folded section name
-    std::unordered_map<std::string, std::vector<std::uint32_t>> holders;  // folded entry -> sections
+    std::unordered_map<std::string, std::uint32_t, NameHash, NameEqual> ids;  // section names
+    std::unordered_map<std::string, SectionIds, NameHash, NameEqual> holders;  // entry -> sections
     std::unordered_set<std::uint32_t> dependsOn;
     std::array<std::unordered_map<std::uint32_t, Weight>, kFamilyCount> weights;
 
     std::uint32_t id(const std::string& sectionName) {
-        auto [it, added] = ids.try_emplace(folded(sectionName), static_cast<std::uint32_t>(ids.size()));
+        auto [it, added] = ids.try_emplace(sectionName, static_cast<std::uint32_t>(ids.size()));
         return it->second;
     }
 
     void entryAdded(const CStdStr<char>& section, const CStdStr<char>& entry) {
         const std::uint32_t sid = id(section);
-        holders[folded(entry)].push_back(sid);
+        holders[entry].add(sid);
         touched(sid);
     }
 
     void entryRemoved(const CStdStr<char>& section, const CStdStr<char>& entry) {
         const std::uint32_t sid = id(section);
-        auto it = holders.find(folded(entry));
+        auto it = holders.find(entry);
         if (it != holders.end()) {
-            auto& list = it->second;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (list[i] != sid) continue;
-                list[i] = list.back();
-                list.pop_back();
-                break;
-            }
-            if (list.empty()) holders.erase(it);
+            it->second.remove(sid);
+            if (it->second.empty()) holders.erase(it);
         }
         touched(sid);
     }
@@ -438,7 +483,7 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
 
     // Breadth first from the root, each section once.
     std::vector<IniSection*> queue{root};
-    std::unordered_set<std::string> seen{folded(kRoot)};
+    std::unordered_set<std::string, NameHash, NameEqual> seen{kRoot};
     bool metAgain = false;
     IniSection* holder = nullptr;
     CStdStr<char> value;
@@ -451,7 +496,7 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
         forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
             IniSection* child = GetSection(entry);
             if (!child) return;
-            if (seen.insert(folded(entry)).second) {
+            if (seen.insert(entry).second) {
                 queue.push_back(child);
             } else {
                 metAgain = true;
@@ -479,10 +524,10 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
     // one's (C and C_X) keeps its sections.
     // Names first: deleting "<name>_Special" ends the component's shared state.
     std::vector<CStdStr<char>> own;
-    std::set<std::string> seenNames;
+    std::set<CStdStr<char>, NoCaseKeyOrder> seenNames;
     for (unsigned type = 0; type < kUnstItemTypeCount; ++type) {
         CStdStr<char> name = getSection(type, component);
-        if (seenNames.insert(folded(name)).second) own.push_back(std::move(name));
+        if (seenNames.insert(name).second) own.push_back(std::move(name));
     }
     for (const auto& name : own) deleteSection(name);
     return true;
@@ -538,9 +583,9 @@ bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<cha
         std::size_t next = 0;
         std::string key;
     };
-    std::unordered_set<std::string> onPath, done;
+    std::unordered_set<std::string, NameHash, NameEqual> onPath, done;
     std::vector<Frame> stack(1);
-    stack.back().key = folded(ancestor);
+    stack.back().key = ancestor;
     onPath.insert(stack.back().key);
     getChildren(ancestor, stack.back().children, !ownerOnly);
     while (!stack.empty()) {
@@ -557,7 +602,7 @@ bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<cha
             continue;
         }
         const CStdStr<char> child = top.children[top.next++];
-        const std::string key = folded(child);
+        const std::string& key = child;
         if (onPath.count(key)) {
             getDebugLog() << "UninstallLog::isDescendant: component links form a cycle at " << child << std::endl;
             continue;
@@ -606,12 +651,15 @@ int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) 
     ReferenceIndex& index = *index_;
     if (!index.built) {
         index.reset();
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < GetSectionCount(); ++i) entries += GetSectionAt(i)->GetValueCount();
+        index.holders.reserve(entries);
         for (std::size_t i = 0; i < GetSectionCount(); ++i) {
             const IniSection* section = GetSectionAt(i);
             if (FindSection(section->GetName()) != section) continue;  // hidden behind an earlier one
             const std::uint32_t sid = index.id(section->GetName());
             forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
-                index.holders[folded(entry)].push_back(sid);
+                index.holders[entry].add(sid);
             });
         }
         index.built = true;
@@ -657,23 +705,30 @@ int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) 
             owner_ = saved;
         }
 
-        // Every link, whoever made it: a link names its component's section, and the item
-        // sections carry the same owner tag. Components the owners' walks miss (a shared one
-        // whose owners have no link of their own in "Install") are still seen here.
+        // Every link, whoever made it: a link "C,tag" names the sections "C,tag", "C_Files,tag"
+        // and so on; a shared component's sections carry no tag. Components the owners'
+        // walks miss (a shared one whose owners have no link of their own in "Install", a
+        // link one owner made below another's component) are still seen here.
+        auto linkSection = [&](const CStdStr<char>& link, std::size_t family) {
+            const std::size_t comma = link.find(',');
+            const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
+            depend(base + kSpecialSuffix);
+            if (isShared(base)) return base + kFamilySuffix[family];
+            const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
+            return base + kFamilySuffix[family] + tag;
+        };
         PathCounter links;
         links.run(kRoot,
-                  [&](const CStdStr<char>& section, PathCounter::Children& out) {
+                  [&](const CStdStr<char>& link, PathCounter::Children& out) {
+                      const CStdStr<char> section = linkSection(link, 0);
                       depend(section);
                       forEachEntry(FindSection(section),
                                    [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
                   },
                   "UninstallLog::countItemReferences");
         links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
-            const std::size_t comma = link.find(',');
-            const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
-            const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
             for (std::size_t family = 0; family < kFamilyCount; ++family) {
-                auto& weight = index.weights[family][index.id(base + kFamilySuffix[family] + tag)];
+                auto& weight = index.weights[family][index.id(linkSection(link, family))];
                 weight.links = addSaturated(weight.links, paths);
             }
         });
@@ -681,10 +736,11 @@ int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) 
     }
 
     std::int64_t tree = 0, links = 0;
-    auto holders = index.holders.find(folded(item));
+    auto holders = index.holders.find(item);
     if (holders != index.holders.end()) {
         const auto& family = index.weights[kFamily[type]];
-        for (std::uint32_t sid : holders->second) {
+        for (std::uint32_t i = 0; i < holders->second.size(); ++i) {
+            const std::uint32_t sid = holders->second.at(i);
             auto weight = family.find(sid);
             if (weight == family.end()) continue;
             tree = addSaturated(tree, weight->second.tree);

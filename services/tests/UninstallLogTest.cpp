@@ -288,6 +288,8 @@ TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
     log.SetValue("A,P1", "X,P2", "1");
     log.SetValue("X_Reg,P2", "HKLM,K", "2");
     EXPECT_EQ(log.countItemReferences(kUnstRegKey, "HKLM,K"), 1);
+    log.SetValue("X,P2", "S,P2", "1");  // the shared S once more, by a tagged link
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\shared.dll"), 2);
 }
 
 TEST_F(UninstallLogTest, CyclesInComponentLinksEndWithALogLine) {
