@@ -1,0 +1,268 @@
+#include "services/ServiceControl.h"
+
+#include <map>
+
+#include "foundation/DebugLog.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+
+namespace {
+
+// Dependents stopped for a service (lower-cased name), in the order they were stopped.
+std::map<CStdStr<char>, std::vector<CStdStr<char>>>& stoppedDependents() {
+    static std::map<CStdStr<char>, std::vector<CStdStr<char>>> record;
+    return record;
+}
+
+CStdStr<char> lowerName(const CStdStr<char>& name) {
+    CStdStr<char> key = name;
+    key.MakeLower();
+    return key;
+}
+
+CStdStr<char> code() { return std::to_string(plat::lastError()); }
+
+// The NUL-separated dependency list of the service calls.
+std::vector<std::string> splitMultiString(const char* list) {
+    std::vector<std::string> names;
+    if (!list) return names;
+    for (const char* p = list; *p; p += std::char_traits<char>::length(p) + 1) names.emplace_back(p);
+    return names;
+}
+
+}  // namespace
+
+ServiceControl::ServiceControl(const CStdStr<char>& serviceName, const CStdStr<char>& machineName,
+                               std::uint32_t managerAccess)
+    : serviceName_(serviceName), machineName_(machineName) {
+    manager_ = plat::openSCManager(machineName_, managerAccess);
+    if (!manager_) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::ctor: OpenSCManager failed with code " << error << std::endl;
+        return;
+    }
+    service_ = plat::openService(manager_, serviceName_, plat::kServiceAllAccess);
+    if (!service_ && plat::lastError() != plat::kErrorServiceDoesNotExist) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::ctor: OpenService of " << serviceName_ << " failed with code " << error
+                      << std::endl;
+    }
+}
+
+ServiceControl::~ServiceControl() {
+    if (manager_) plat::closeServiceHandle(manager_);
+    if (service_) plat::closeServiceHandle(service_);
+}
+
+bool ServiceControl::start() {
+    if (!service_) return false;
+    if (plat::startService(service_)) {
+        waitOnService(plat::kServiceRunning);
+    } else {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::start: StartService of " << serviceName_ << " returned " << error
+                      << std::endl;
+    }
+    plat::ServiceStatus status;
+    if (!plat::queryServiceStatus(service_, status)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::start: QueryServiceStatus of " << serviceName_ << " returned " << error
+                      << std::endl;
+        return false;
+    }
+    if (status.currentState != plat::kServiceRunning) return false;
+    restartDependents();
+    return true;
+}
+
+bool ServiceControl::stop(bool stopDependentsFirst) {
+    if (!service_) return false;
+    if (!stopDependentsFirst || stopDependents()) {
+        plat::ServiceStatus status;
+        if (plat::controlService(service_, plat::kServiceControlStop, status)) {
+            waitOnService(plat::kServiceStopped);
+        } else {
+            CStdStr<char> error = code();
+            getDebugLog() << "ServiceControl::stop: failed to stop service " << serviceName_ << std::endl;
+            getDebugLog() << "\tControlService returned code " << error << std::endl;
+        }
+    }
+    plat::ServiceStatus status;
+    if (!plat::queryServiceStatus(service_, status)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::stop: QueryServiceStatus of service " << serviceName_ << " failed with code "
+                      << error << std::endl;
+        return false;
+    }
+    return status.currentState == plat::kServiceStopped;
+}
+
+bool ServiceControl::Delete(bool force) {
+    if (!service_) return false;
+    if (!force && isRunning()) {
+        getDebugLog() << "ServiceControl::Delete: this service is running, first we will stop it." << std::endl;
+        stop(false);
+        if (isRunning()) {
+            getDebugLog() << "ServiceControl: not deleting service " << serviceName_ << " becuase it is still running."
+                          << std::endl;
+            return false;
+        }
+    }
+    if (!plat::deleteService(service_)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::Delete: DeleteService of " << serviceName_ << " failed with code " << error
+                      << std::endl;
+        return false;
+    }
+    plat::closeServiceHandle(service_);
+    service_ = nullptr;
+    return true;
+}
+
+bool ServiceControl::Create(const CStdStr<char>& displayName, const CStdStr<char>& binaryPath,
+                            std::uint32_t desiredAccess, std::uint32_t serviceType, std::uint32_t startType,
+                            const char* dependencies) {
+    if (service_) {
+        getDebugLog() << "ServiceControl::Create: tried to create a service that already exists!" << std::endl;
+        return false;
+    }
+    plat::ServiceConfig config;
+    config.name = serviceName_;
+    config.displayName = displayName.empty() ? serviceName_ : displayName;
+    // An unquoted path with blanks would let Windows start "C:\Program.exe" instead.
+    config.binaryPath = quoteBinaryPath(binaryPath);
+    config.serviceType = serviceType;
+    config.startType = startType;
+    config.errorControl = 1;
+    config.dependencies = splitMultiString(dependencies);
+    plat::ScHandle created = plat::createService(manager_, config, desiredAccess);
+    if (!created) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::Create: could not create service " << serviceName_ << " (Error " << error
+                      << ")" << std::endl;
+        return false;
+    }
+    service_ = created;
+    return true;
+}
+
+bool ServiceControl::SetDescription(const CStdStr<char>& description) {
+    if (!service_) return false;
+    // The description call is missing on NT 4 and the 9x family.
+    if (!plat::serviceDescriptionSupported()) return false;
+    if (plat::changeServiceDescription(service_, description)) return true;
+    CStdStr<char> error = code();
+    getDebugLog() << "ServiceControl::SetDescription: ChangeServiceConfig2() failed with error code " << error
+                  << std::endl;
+    return false;
+}
+
+bool ServiceControl::isRunning() {
+    if (!service_) return false;
+    plat::ServiceStatus status;
+    if (!plat::queryServiceStatus(service_, status)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::isRunning: QueryServiceStatus of " << serviceName_ << " failed with code "
+                      << error << std::endl;
+        return false;
+    }
+    return status.currentState == plat::kServiceRunning;
+}
+
+std::uint32_t ServiceControl::waitOnService(std::uint32_t wantedState) {
+    if (!service_) return 0;
+    plat::ServiceStatus status;
+    if (!plat::queryServiceStatus(service_, status)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::waitOnService: QueryServiceStatus of " << serviceName_
+                      << " failed with code " << error << std::endl;
+        return 0;
+    }
+    std::uint64_t progressTime = plat::tickCount();
+    std::uint32_t lastCheckPoint = status.checkPoint;
+    if (status.currentState == wantedState) return status.currentState;
+    for (;;) {
+        std::uint32_t interval = status.waitHint / 10;
+        if (interval < 1000) interval = 1000;
+        if (interval > 10000) interval = 10000;
+        plat::sleepMs(interval);
+        if (!plat::queryServiceStatus(service_, status)) return status.currentState;
+        if (status.checkPoint > lastCheckPoint) {
+            progressTime = plat::tickCount();
+            lastCheckPoint = status.checkPoint;
+        } else if (plat::tickCount() - progressTime >= interval) {
+            return status.currentState;  // no progress during a whole poll interval
+        }
+        plat::queryServiceStatus(service_, status);
+        if (status.currentState == wantedState) return status.currentState;
+    }
+}
+
+bool ServiceControl::stopDependents() {
+    if (!service_) return false;
+    std::vector<plat::DependentService> dependents;
+    std::size_t needed = 0;
+    if (plat::enumDependentServices(service_, plat::kServiceActive, 0, dependents, needed)) return true;
+    if (!plat::enumDependentServices(service_, plat::kServiceActive, needed, dependents, needed)) {
+        CStdStr<char> error = code();
+        getDebugLog() << "ServiceControl::stopDependents: EnumDependentServices of " << serviceName_
+                      << " failed with code " << error << std::endl;
+    }
+    bool allStopped = true;
+    for (const auto& dependent : dependents) {
+        ServiceControl other(dependent.name, "", kManagerAccess);
+        stoppedDependents()[lowerName(serviceName_)].push_back(dependent.name);
+        if (!other.stop(false)) {
+            allStopped = false;
+            break;
+        }
+    }
+    if (allStopped) return true;
+    restartDependents();
+    return false;
+}
+
+void ServiceControl::restartDependents() {
+    auto& record = stoppedDependents();
+    auto it = record.find(lowerName(serviceName_));
+    if (it == record.end()) return;
+    // A copy: starting a dependent may touch the record.
+    std::vector<CStdStr<char>> names = it->second;
+    for (const auto& name : names) {
+        ServiceControl dependent(name, "", kManagerAccess);
+        dependent.start();
+    }
+    record[lowerName(serviceName_)].clear();
+}
+
+std::vector<CStdStr<char>> ServiceControl::stoppedDependentsOf(const CStdStr<char>& serviceName) {
+    auto& record = stoppedDependents();
+    auto it = record.find(lowerName(serviceName));
+    return it == record.end() ? std::vector<CStdStr<char>>{} : it->second;
+}
+
+CStdStr<char> ServiceControl::quoteBinaryPath(const CStdStr<char>& binaryPath) {
+    if (binaryPath.empty() || binaryPath[0] == '"' || binaryPath.find(' ') == std::string::npos) return binaryPath;
+    // The program part ends after a ".exe" or ".sys" that ends the text or is followed by a
+    // blank; what follows are arguments. Of several such places the first that names an
+    // existing file wins (Windows tries them in that order), else the first.
+    CStdStr<char> lower = binaryPath;
+    lower.MakeLower();
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at + 4 <= lower.size(); ++at) {
+        bool extension = lower.compare(at, 4, ".exe") == 0 || lower.compare(at, 4, ".sys") == 0;
+        if (extension && (at + 4 == lower.size() || lower[at + 4] == ' ')) ends.push_back(at + 4);
+    }
+    std::size_t end = ends.empty() ? binaryPath.size() : ends.front();
+    for (std::size_t candidate : ends) {
+        std::uint32_t attributes = plat::getFileAttributes(binaryPath.substr(0, candidate));
+        if (attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory)) {
+            end = candidate;
+            break;
+        }
+    }
+    CStdStr<char> program = binaryPath.substr(0, end);
+    if (program.find(' ') == std::string::npos) return binaryPath;
+    return "\"" + program + "\"" + binaryPath.substr(end);
+}

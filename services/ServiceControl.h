@@ -1,0 +1,57 @@
+#pragma once
+// One Windows service through the service control manager: open by name, create, start
+// (then start again the dependents that an earlier stop took down), stop (optionally its
+// active dependents first, remembered for the next start), delete, describe, ask whether
+// it runs. Objects are short-lived locals made for one operation.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "platform/Services.h"
+
+class ServiceControl {
+public:
+    // Manager access masks: everything but creation, and creation.
+    static constexpr std::uint32_t kManagerAccess = 0x34;
+    static constexpr std::uint32_t kManagerCreateAccess = 0x36;
+
+    // Opens the manager and the service; a failure shows only as a null handle. A service
+    // that does not exist is not logged, so that Create may follow.
+    ServiceControl(const CStdStr<char>& serviceName, const CStdStr<char>& machineName, std::uint32_t managerAccess);
+    virtual ~ServiceControl();
+    ServiceControl(const ServiceControl&) = delete;
+    ServiceControl& operator=(const ServiceControl&) = delete;
+
+    // Starts the service and waits until it runs; true when it runs (also when it ran already).
+    virtual bool start();
+    // Stops the service, with its active dependents first when asked; true when it is stopped.
+    virtual bool stop(bool stopDependentsFirst);
+
+    bool Delete(bool force);
+    // `dependencies`: names each ended by a NUL, the list ended by a further NUL (may be null).
+    bool Create(const CStdStr<char>& displayName, const CStdStr<char>& binaryPath, std::uint32_t desiredAccess,
+                std::uint32_t serviceType, std::uint32_t startType, const char* dependencies);
+    bool SetDescription(const CStdStr<char>& description);
+    bool isRunning();
+    // Polls until the state is reached or the service stops making progress; the last state read.
+    std::uint32_t waitOnService(std::uint32_t wantedState);
+
+    const CStdStr<char>& getServiceName() const { return serviceName_; }
+    bool hasService() const { return service_ != nullptr; }
+
+    // The dependents that stops have taken down and that the next start of the service
+    // (by name, ignoring case) brings back, in the order they were stopped.
+    static std::vector<CStdStr<char>> stoppedDependentsOf(const CStdStr<char>& serviceName);
+    // A binary path whose program part holds blanks, with that part quoted.
+    static CStdStr<char> quoteBinaryPath(const CStdStr<char>& binaryPath);
+
+protected:
+    bool stopDependents();
+    void restartDependents();
+
+    CStdStr<char> serviceName_;
+    CStdStr<char> machineName_;
+    plat::ScHandle manager_ = nullptr;
+    plat::ScHandle service_ = nullptr;
+};
