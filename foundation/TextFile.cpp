@@ -1,16 +1,20 @@
 #include "foundation/TextFile.h"
 
 #include <cstring>
+#include <random>
 
 #include "foundation/DebugLog.h"
 #include "foundation/IniFile.h"
 #include "foundation/PathObject.h"
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/FileState.h"
 #include "platform/Files.h"
 
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
 bool fileExists(const CStdStr<char>& path) {
     PathObject object(path);
@@ -28,13 +32,24 @@ CStdStr<char> parentFolder(const CStdStr<char>& path) {
 }
 
 // What a create-or-truncate open would refuse: a missing folder, a folder in the file's
-// place, a read-only file.
+// place, a read-only file, a file in use.
 bool canReplace(const CStdStr<char>& path) {
     const std::uint32_t folder = plat::getFileAttributes(parentFolder(path));
     if (folder == plat::kInvalidAttributes || !(folder & plat::kAttrDirectory)) return false;
     const std::uint32_t target = plat::getFileAttributes(path);
     if (target == plat::kInvalidAttributes) return true;
-    return !(target & (plat::kAttrDirectory | plat::kAttrReadOnly));
+    if (target & (plat::kAttrDirectory | plat::kAttrReadOnly)) return false;
+    return plat::fileLockError(path) == 0;
+}
+
+// A name beside the target that directory listings skip (".~" names are temporary).
+CStdStr<char> temporaryName(const CStdStr<char>& path) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    const std::size_t cut = path.find_last_of("\\/");
+    const std::size_t nameStart = cut == std::string::npos ? ((path.size() >= 2 && path[1] == ':') ? 2 : 0) : cut + 1;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+    return path.substr(0, nameStart) + ".~" + path.substr(nameStart) + suffix;
 }
 
 void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
@@ -84,17 +99,12 @@ bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
     buffer_.clear();
     pos_ = end_ = 0;
     eof_ = false;
-    bool opened = false;
     if (mode == kWrite) {
-        // Collected here and written whole at Close, through a temporary file renamed over
-        // the target.
-        opened = canReplace(path);
-        open_ = opened;
+        openReplacement();
     } else {
         file_ = plat::openFile(path, mode == kRead ? "rb" : "ab");
-        opened = file_ != nullptr;
     }
-    if (!opened) {
+    if (!file_) {
         getDebugLog() << "TextFile::Open: open of " << path << " failed." << std::endl;
         return false;
     }
@@ -109,6 +119,28 @@ bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
             writeBytes("\xFF\xFE", 2);
         }
     }
+    return true;
+}
+
+bool TextFile::openReplacement() {
+    if (!canReplace(path_)) return false;
+    for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
+        temp_ = temporaryName(path_);
+        file_ = plat::openFile(temp_, "wbx");  // never someone else's file of that name
+        if (!file_ && plat::lastError() != plat::kErrorAlreadyExists) break;
+    }
+    if (!file_) return false;
+    std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
+    return true;
+}
+
+// Puts the finished temporary file in the target's place, keeping the target's hidden and
+// system attributes as a rewrite in place would.
+bool TextFile::replaceTarget() {
+    const std::uint32_t old = plat::getFileAttributes(path_);
+    if (!plat::moveFile(temp_, path_, true)) return false;
+    const std::uint32_t kept = plat::kAttrHidden | plat::kAttrSystem;
+    if (old != plat::kInvalidAttributes && (old & kept)) plat::setFileAttributes(path_, (old & kept) | plat::kAttrArchive);
     return true;
 }
 
@@ -180,10 +212,6 @@ bool TextFile::ReadString(CStdStr<char>& line) {
 
 bool TextFile::writeBytes(const char* data, std::size_t size) {
     if (writeFailed_) return false;
-    if (mode_ == kWrite) {
-        pending_.append(data, size);
-        return true;
-    }
     if (std::fwrite(data, 1, size, file_) != size) {
         writeFailed_ = true;
         getDebugLog() << "TextFile::WriteString: write to " << path_ << " failed." << std::endl;
@@ -193,18 +221,13 @@ bool TextFile::writeBytes(const char* data, std::size_t size) {
 }
 
 bool TextFile::WriteString(const CStdStr<char>& text) {
-    if (mode_ == kRead || (mode_ == kWrite ? !open_ : !file_)) return false;
+    if (mode_ == kRead || !file_) return false;
     if (encoding_ != kAnsi && encoding_ != kUtf16Le) {
         getDebugLog() << "TextFile::WriteString: unsupported encoding type!" << std::endl;
         return false;
     }
     if (text.empty()) return false;
     if (encoding_ == kAnsi) {
-        if (mode_ == kWrite) {
-            if (writeFailed_) return false;
-            appendWithCrLf(pending_, text);
-            return true;
-        }
         std::string bytes;
         bytes.reserve(text.size() + 8);
         appendWithCrLf(bytes, text);
@@ -224,18 +247,15 @@ bool TextFile::WriteString(const CStdStr<char>& text) {
 }
 
 bool TextFile::Close() {
+    if (!file_) return true;
     bool ok = true;
-    if (mode_ == kWrite && open_) {
-        open_ = false;
-        ok = !writeFailed_ && plat::writeFileAtomic(path_, pending_);
-        std::string().swap(pending_);
-    } else if (file_) {
-        if (mode_ == kAppend) ok = !writeFailed_ && std::fflush(file_) == 0;
-        const bool closed = std::fclose(file_) == 0;
-        if (mode_ == kAppend) ok = ok && closed;
-        file_ = nullptr;
-    } else {
-        return true;
+    if (mode_ != kRead) ok = !writeFailed_ && std::fflush(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (mode_ != kRead) ok = ok && closed;
+    if (mode_ == kWrite) {
+        ok = ok && replaceTarget();
+        if (!ok) plat::deleteFile(temp_);
     }
     std::string().swap(buffer_);
     pos_ = end_ = 0;

@@ -43,14 +43,15 @@ public:
 private:
     bool fillBuffer();
     bool writeBytes(const char* data, std::size_t size);
+    bool openReplacement();
+    bool replaceTarget();
 
     int encoding_ = kDetect;
     int mode_ = kRead;
     std::FILE* file_ = nullptr;
     std::uint32_t codePage_ = 0;
     CStdStr<char> path_;
-    bool open_ = false;        // mode 1: open, its bytes collected in pending_
-    std::string pending_;
+    CStdStr<char> temp_;  // mode 1: the file being written, renamed over path_ by Close
     bool writeFailed_ = false;
     // Read buffer: bytes [pos_, end_) of buffer_ are not consumed yet.
     std::string buffer_;

@@ -354,6 +354,7 @@ TEST(IniFileTest, WriteFailuresKeepTheOldFile) {
               "IniFile::Write: empty file name!\r\n"
               "TextFile::Open: open of C:\\missing\\out.ini failed.\r\n"
               "IniFile::Write: Failed to open C:\\missing\\out.ini for writing.\r\n"
+              "TextFile::WriteString: write to C:\\t\\keep.ini failed.\r\n"
               "TextFile::Close: could not write C:\\t\\keep.ini.\r\n"
               "IniFile::Write: Failed to write C:\\t\\keep.ini.\r\n");
     EXPECT_TRUE(big.Write("C:\\t\\keep.ini"));

@@ -6,6 +6,8 @@
 
 #include "foundation/TextFile.h"
 #include "foundation/tests/IniFileTestSupport.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
 #include "platform/TestMachine.h"
 
 namespace {
@@ -181,6 +183,34 @@ TEST(TextFileTest, RewriteReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(folderEntries(tm.host("C:\\t")), std::vector<std::string>{"a.txt"});
 }
 
+TEST(TextFileTest, RewriteKeepsAttributesAndRespectsLocks) {
+    plat::TestMachine tm;
+    tm.writeFile("C:\\t\\a.txt", "old");
+    TextFile file;
+
+    ASSERT_TRUE(plat::setFileAttributes("C:\\t\\a.txt", plat::kAttrReadOnly));
+    EXPECT_FALSE(file.Open("C:\\t\\a.txt", TextFile::kWrite, TextFile::kAnsi));
+    ASSERT_TRUE(plat::setFileAttributes("C:\\t\\a.txt", plat::kAttrHidden));
+    ASSERT_TRUE(plat::setFileLock("C:\\t\\a.txt", 32));
+    EXPECT_FALSE(file.Open("C:\\t\\a.txt", TextFile::kWrite, TextFile::kAnsi));
+    ASSERT_TRUE(plat::clearFileLock("C:\\t\\a.txt"));
+
+    // The file comes into use while it is being written: the old one stays.
+    ASSERT_TRUE(file.Open("C:\\t\\a.txt", TextFile::kWrite, TextFile::kAnsi));
+    EXPECT_TRUE(file.WriteString("new"));
+    ASSERT_TRUE(plat::setFileLock("C:\\t\\a.txt", 33));
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(tm.readFile("C:\\t\\a.txt"), "old");
+    ASSERT_TRUE(plat::clearFileLock("C:\\t\\a.txt"));
+
+    ASSERT_TRUE(file.Open("C:\\t\\a.txt", TextFile::kWrite, TextFile::kAnsi));
+    EXPECT_TRUE(file.WriteString("new"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(tm.readFile("C:\\t\\a.txt"), "new");
+    EXPECT_EQ(plat::getFileAttributes("C:\\t\\a.txt"), plat::kAttrHidden | plat::kAttrArchive);
+    EXPECT_EQ(folderEntries(tm.host("C:\\t")), std::vector<std::string>{"a.txt"});
+}
+
 TEST(TextFileTest, FailedWritesLeaveTheOldFileAndReportFalse) {
     plat::TestMachine tm;
     LogCapture log(tm);
@@ -191,7 +221,8 @@ TEST(TextFileTest, FailedWritesLeaveTheOldFileAndReportFalse) {
         FileSizeLimit limit(100000);
         TextFile file;
         ASSERT_TRUE(file.Open("C:\\t\\a.txt", TextFile::kWrite, TextFile::kAnsi));
-        EXPECT_TRUE(file.WriteString(big));
+        EXPECT_FALSE(file.WriteString(big));
+        EXPECT_FALSE(file.WriteString("x"));  // nothing more after a failed write
         EXPECT_FALSE(file.Close());
 
         // Appending cannot be undone, but the failure is reported, by the write or the close.
@@ -205,7 +236,9 @@ TEST(TextFileTest, FailedWritesLeaveTheOldFileAndReportFalse) {
     EXPECT_EQ(tm.readFile("C:\\t\\a.txt"), "old\r\n");
     const auto entries = folderEntries(tm.host("C:\\t"));
     EXPECT_EQ(entries.size(), 2u) << "no temporary file is left behind";
-    EXPECT_NE(log.text().find("TextFile::Close: could not write C:\\t\\a.txt.\r\n"), std::string::npos);
+    EXPECT_NE(log.text().find("TextFile::WriteString: write to C:\\t\\a.txt failed.\r\n"
+                              "TextFile::Close: could not write C:\\t\\a.txt.\r\n"),
+              std::string::npos);
 }
 
 TEST(TextFileTest, QuickReadIniStringFindsTheFirstMatch) {
