@@ -20,7 +20,6 @@ class TextFile;
 
 class IniSection {
 public:
-
     IniSection() = default;
     explicit IniSection(const CStdStr<char>& name) : name_(name) {}
     virtual ~IniSection() = default;

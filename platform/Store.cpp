@@ -22,6 +22,7 @@ Store::Store(const std::filesystem::path& file) {
 }
 
 Store::~Store() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -38,7 +39,15 @@ bool Store::exec(const std::string& sql) {
     return true;
 }
 
-Statement::Statement(Store& store, const char* sql) : guard_(store.lock()), db_(store.handle()) {
+Statement::Statement(Store& store, const char* sql) : guard_(store.lock()), store_(store), db_(store.handle()) {
+    if (db_) {
+        auto cached = store.cache_.find(sql);
+        if (cached != store.cache_.end()) {
+            stmt_ = cached->second;
+            store.cache_.erase(cached);
+            return;
+        }
+    }
     if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
         if (db_) std::fprintf(stderr, "machine store: %s in: %s\n", sqlite3_errmsg(db_), sql);
         stmt_ = nullptr;
@@ -46,7 +55,10 @@ Statement::Statement(Store& store, const char* sql) : guard_(store.lock()), db_(
 }
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    if (!store_.cache_.emplace(sqlite3_sql(stmt_), stmt_).second) sqlite3_finalize(stmt_);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {

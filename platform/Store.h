@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -33,9 +34,14 @@ public:
     sqlite3* handle() { return db_; }
 
 private:
+    friend class Statement;
+
     sqlite3* db_ = nullptr;
     std::string openError_;
     std::recursive_mutex lock_;
+    // Prepared statements kept for reuse by their text (parsing costs more than running
+    // the small statements the services use); one in use is taken out of the map.
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 // A prepared statement holding the store's lock while it lives.
@@ -69,6 +75,7 @@ public:
 
 private:
     std::unique_lock<std::recursive_mutex> guard_;
+    Store& store_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };

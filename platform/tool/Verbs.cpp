@@ -1,6 +1,7 @@
 #include "platform/tool/Verbs.h"
 
 #include "platform/Environment.h"
+#include "platform/tool/RegistryVerbs.h"
 #include "platform/tool/SpoolerVerbs.h"
 
 namespace plat {
@@ -8,6 +9,8 @@ namespace plat {
 // One row per service verb (import, export, printers, services...).
 std::vector<ToolVerb> toolVerbs() {
     return {
+        {"import", "import DIR file.reg", importRegistryVerb, nullptr},
+        {"export", "export DIR [key]", exportRegistryVerb, nullptr},
         {"setenv", "setenv DIR NAME [VALUE]", setEnvironmentVerb, nullptr},
         {"environment", "show DIR environment", nullptr, showEnvironment},
         {"printer", "printer DIR add NAME --driver D --port P [options]", printerVerb, nullptr},
