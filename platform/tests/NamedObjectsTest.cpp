@@ -1,12 +1,8 @@
 #include "platform/NamedObjects.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,78 +14,18 @@
 
 #include "platform/Errors.h"
 #include "platform/TestMachine.h"
+#include "platform/TestPeer.h"
 
 namespace {
 
 using plat::WaitResult;
 using Clock = std::chrono::steady_clock;
 
-// The helper program running as a second process of the test's machine.
-class Helper {
+// The helper program as a second process of the test's machine.
+class Helper : public plat::TestPeer {
 public:
-    Helper(const plat::TestMachine& tm, std::vector<std::string> args) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        std::string env = "UNINSTALLER_MACHINE=" + tm.root().string();
-        args.insert(args.begin(), NAMED_OBJECTS_HELPER);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            char* envp[] = {env.data(), nullptr};
-            ::execve(argv[0], argv.data(), envp);
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-    }
-    ~Helper() {
-        closeInput();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (output_ >= 0) ::close(output_);
-    }
-
-    // The next line the helper prints, or "" when none comes within 10 s.
-    std::string line() {
-        std::string text;
-        char c;
-        pollfd p{output_, POLLIN, 0};
-        while (::poll(&p, 1, 10000) == 1 && ::read(output_, &c, 1) == 1) {
-            if (c == '\n') return text;
-            text.push_back(c);
-        }
-        return text;
-    }
-    void closeInput() {
-        if (input_ >= 0) ::close(input_);
-        input_ = -1;
-    }
-    int exitCode() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    Helper(const plat::TestMachine& tm, std::vector<std::string> args)
+        : plat::TestPeer(tm, NAMED_OBJECTS_HELPER, std::move(args)) {}
 };
 
 long elapsedMs(Clock::time_point since) {
