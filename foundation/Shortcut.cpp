@@ -1,0 +1,121 @@
+#include "foundation/Shortcut.h"
+
+#include <vector>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileFinder.h"
+#include "foundation/FileOp.h"
+#include "foundation/SystemPath.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+
+namespace {
+
+// The desktop and the Start-menu programs folder, for the current user and for all users.
+std::vector<PathObject> protectedLinkFolders() {
+    std::vector<PathObject> folders;
+    for (int code : {SystemPath::kDesktop, SystemPath::kStartMenuPrograms}) {
+        for (bool allUsers : {false, true}) folders.push_back(SystemPath(code, allUsers));
+    }
+    return folders;
+}
+
+// Folders the upward clean-up never removes: every shell folder, their parents up to the
+// user profile, and the Windows folders.
+bool isShellFolder(const PathObject& folder) {
+    std::vector<PathObject> stops;
+    for (int code : {SystemPath::kDesktop, SystemPath::kStartMenuPrograms, SystemPath::kSendTo,
+                     SystemPath::kPersonal, SystemPath::kCommonAppData}) {
+        for (bool allUsers : {false, true}) {
+            SystemPath p(code, allUsers);
+            stops.push_back(p);
+            stops.push_back(p.getParent());  // "Start Menu", the user profile
+        }
+    }
+    stops.push_back(SystemPath(SystemPath::kStartMenuPrograms).getParent().getParent());
+    stops.push_back(SystemPath(SystemPath::kWindows));
+    stops.push_back(SystemPath(SystemPath::kSystem));
+    stops.push_back(SystemPath(SystemPath::kProgramFiles));
+    for (const auto& s : stops) {
+        if (s.hasFolder() && s.getFolder().CompareNoCase(folder.getFolder()) == 0) return true;
+    }
+    return false;
+}
+
+bool hasRoot(const PathObject& path) {
+    CStdStr<char> root, rest;
+    path.splitRoot(root, rest);
+    return !root.empty() && (rest.empty() || rest[0] == '\\');
+}
+
+}  // namespace
+
+void Shortcut::SetLinkLocation(const PathObject& folder, const CStdStr<char>& linkName) {
+    location = folder;
+    linkFile = PathObject();
+    linkFile.setFolder(folder.getFolder());
+    linkFile.setFileName(linkName + ".LNK");
+}
+
+bool Shortcut::CreateLink() {
+    PathObject folder;
+    folder.setFolder(linkFile.getFolder());
+    if (!FileOp::DirExists(folder, true)) return false;
+
+    plat::ShellLink link;
+    link.target = target.getFullPath();
+    link.arguments = arguments;
+    CStdStr<char> workingDirectory = target.getFolder();
+    if (workingDirectory.size() == 2) workingDirectory += "\\";
+    link.workingDirectory = workingDirectory;
+    link.description = description;
+    if (icon.hasFileName()) {
+        link.iconPath = icon.getFullPath();
+        link.iconIndex = iconNumber;
+    }
+    if (!plat::saveShellLink(linkFile.getFullPath(), link)) {
+        getDebugLog() << "Shortcut::CreateLink: failed to set shortcut path: " << target.getFullPath() << std::endl;
+        return false;
+    }
+    plat::notifyFolderChanged(location.getFullPath());
+    return true;
+}
+
+bool RemoveLink(const PathObject& path) {
+    for (const auto& folder : protectedLinkFolders()) {
+        if (path.compare(folder) == 0) return false;
+    }
+    const CStdStr<char> full = path.getFullPath();
+    if (full.find_first_of("*?") != std::string::npos || !hasRoot(path)) {
+        getDebugLog() << "RemoveLink: refusing to remove " << full << std::endl;
+        return false;
+    }
+    plat::setFileAttributes(full, plat::kAttrArchive);
+    const std::uint32_t code = plat::shellDelete(full);
+    if (code != 0) {
+        getDebugLog() << "RemoveLink: SHFileOperation returned error code " << code << " for file " << full
+                      << std::endl;
+        return false;
+    }
+    return true;
+}
+
+void RemoveEmptyLinkFolders(PathObject folder) {
+    folder.setFileName("");
+    while (folder.hasFolder()) {
+        // A drive root ("C:") or a share root ends the walk.
+        CStdStr<char> root, rest;
+        folder.splitRoot(root, rest);
+        if (rest.empty() || rest == "\\" || isShellFolder(folder)) return;
+        PathObject pattern;
+        pattern.setFolder(folder.getFolder());
+        pattern.setFileName("*.*");
+        for (FileFinder finder(pattern); finder.hasEntry; finder.next()) {
+            if (!finder.isDots()) return;
+        }
+        PathObject asFolder;
+        asFolder.setFolder(folder.getFolder());
+        if (!RemoveLink(asFolder)) return;
+        folder = folder.getParent();
+    }
+}
