@@ -346,8 +346,8 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     fs::path host;
     if (!toHost(folder, host)) return out;
     std::error_code ec;
-    if (!fs::is_directory(host, ec)) {
-        setLastError(kErrorPathNotFound);
+    if (fs::is_symlink(fs::symlink_status(host, ec)) || !fs::is_directory(host, ec)) {
+        setLastError(kErrorPathNotFound);  // a linked folder is never listed through
         return out;
     }
     std::string folderKey;

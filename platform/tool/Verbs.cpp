@@ -1,6 +1,7 @@
 #include "platform/tool/Verbs.h"
 
 #include "platform/Environment.h"
+#include "platform/tool/FileVerbs.h"
 #include "platform/tool/RegistryVerbs.h"
 #include "platform/tool/SpoolerVerbs.h"
 
@@ -26,6 +27,14 @@ std::vector<ToolVerb> toolVerbs() {
         {"monitors", "show DIR monitors", nullptr, showMonitors},
         {"jobs", "show DIR jobs", nullptr, showJobs},
         {"services", "show DIR services", nullptr, showServices},
+        {"lock", "lock DIR PATH [32|33] [--no-rename]", lockVerb, nullptr},
+        {"unlock", "unlock DIR PATH", unlockVerb, nullptr},
+        {"attrib", "attrib DIR PATH [+R|-R|+H|-H|+S|-S|+A|-A ...]", attribVerb, nullptr},
+        {"version", "version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]", versionVerb, nullptr},
+        {"restart", "restart DIR", restartVerb, nullptr},
+        {"cmd", "cmd DIR /C COMMAND...", commandInterpreterVerb, nullptr},
+        {"locks", "show DIR locks", nullptr, showLocks},
+        {"moves", "show DIR moves", nullptr, showPendingMoves},
     };
 }
 

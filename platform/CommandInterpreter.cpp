@@ -1,0 +1,344 @@
+#include "platform/CommandInterpreter.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Environment.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace plat {
+
+namespace {
+
+constexpr long kMaxExecutedLines = 10000;
+constexpr int kNotRecognized = 9009;
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return s;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimLeft(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string trim(const std::string& s) {
+    std::string out = trimLeft(s);
+    while (!out.empty() && (isBlank(out.back()) || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// Cuts the next word off `rest`: a quoted run (quotes removed) or text up to a blank.
+std::string nextWord(std::string& rest) {
+    rest = trimLeft(rest);
+    std::string word;
+    std::size_t i = 0;
+    bool quoted = false;
+    for (; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && isBlank(c)) break;
+        word.push_back(c);
+    }
+    rest = rest.substr(i);
+    return word;
+}
+
+std::vector<std::string> words(std::string rest) {
+    std::vector<std::string> out;
+    while (!trimLeft(rest).empty()) out.push_back(nextWord(rest));
+    return out;
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && equalsNoCaseAscii(text.substr(text.size() - tail.size()), tail);
+}
+
+// The operands of a command without its switches ("/F"); `found` tells whether `wanted` was one.
+std::vector<std::string> withoutSwitches(const std::vector<std::string>& operands, const char* wanted, bool& found) {
+    std::vector<std::string> out;
+    found = false;
+    for (const auto& w : operands) {
+        if (w.empty() || w[0] != '/') {
+            out.push_back(w);
+        } else if (equalsNoCaseAscii(w, wanted)) {
+            found = true;
+        }
+    }
+    return out;
+}
+
+bool isBatchName(const std::string& path) { return endsWithNoCase(path, ".bat") || endsWithNoCase(path, ".cmd"); }
+
+struct Batch {
+    std::string path;  // empty for a single command
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    std::string* output = nullptr;
+    int errorLevel = 0;
+    bool ended = false;
+    int exitCode = 0;
+    std::size_t next = 0;
+
+    void print(const std::string& text) {
+        if (output) *output += text + "\r\n";
+    }
+
+    // %% -> %, %0..%9 -> arguments, %NAME% -> the variable (empty when not set).
+    std::string expand(const std::string& line) const {
+        std::string out;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] != '%') {
+                out.push_back(line[i]);
+                continue;
+            }
+            if (i + 1 < line.size() && line[i + 1] == '%') {
+                out.push_back('%');
+                ++i;
+            } else if (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') {
+                const std::size_t n = static_cast<std::size_t>(line[i + 1] - '0');
+                if (n == 0) out += path;
+                else if (n <= args.size()) out += args[n - 1];
+                ++i;
+            } else {
+                const std::size_t close = line.find('%', i + 1);
+                if (close == std::string::npos) continue;  // a lone "%" is dropped
+                std::string value;
+                if (getEnvironmentVariable(line.substr(i + 1, close - i - 1), value)) out += value;
+                i = close;
+            }
+        }
+        return out;
+    }
+
+    void gotoLabel(std::string label) {
+        if (!label.empty() && label[0] == ':') label = label.substr(1);
+        if (equalsNoCaseAscii(label, "eof")) {
+            ended = true;
+            return;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string l = trim(lines[i]);
+            if (l.size() < 2 || l[0] != ':' || l[1] == ':') continue;
+            std::string rest = l.substr(1);
+            if (equalsNoCaseAscii(nextWord(rest), label)) {
+                next = i + 1;
+                return;
+            }
+        }
+        print("The system cannot find the batch label specified - " + label);
+        errorLevel = exitCode = 1;
+        ended = true;
+    }
+
+    void del(const std::vector<std::string>& operands) {
+        bool force = false;
+        const std::vector<std::string> paths = withoutSwitches(operands, "/f", force);
+        for (const auto& p : paths) {
+            std::vector<std::string> targets;
+            if (p.find_first_of("*?") != std::string::npos) {
+                const auto cut = p.find_last_of("\\/");
+                const std::string folder = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+                for (const auto& e : findFiles(p)) {
+                    if (!(e.attributes & kAttrDirectory)) targets.push_back(folder + e.name);
+                }
+            } else {
+                targets.push_back(p);
+            }
+            if (targets.empty() || getFileAttributes(targets[0]) == kInvalidAttributes) {
+                print("Could Not Find " + fullWindowsPath(p));
+                continue;
+            }
+            for (const auto& t : targets) {
+                const std::uint32_t attributes = getFileAttributes(t);
+                if (force && attributes != kInvalidAttributes && (attributes & kAttrReadOnly))
+                    setFileAttributes(t, attributes & ~static_cast<std::uint32_t>(kAttrReadOnly));
+                if (!deleteFile(t)) print(lastError() == kErrorAccessDenied ? "Access is denied."
+                                                                            : "The process cannot access the file "
+                                                                              "because it is being used by another "
+                                                                              "process.");
+            }
+        }
+    }
+
+    // rd /s: the tree below the folder; links are removed, never entered.
+    bool removeTree(const std::string& folder) {
+        std::string base = folder;
+        if (!base.empty() && base.back() != '\\') base += '\\';
+        for (const auto& e : findFiles(base + "*")) {
+            if (e.name == "." || e.name == "..") continue;
+            const std::string child = base + e.name;
+            const bool realFolder = (e.attributes & kAttrDirectory) && !(e.attributes & kAttrReparsePoint);
+            if (realFolder) {
+                if (!removeTree(child)) return false;
+            } else if (!deleteFile(child)) {
+                return false;
+            }
+        }
+        return removeDirectory(folder);
+    }
+
+    void rmdir(const std::vector<std::string>& operands) {
+        bool tree = false;
+        const std::vector<std::string> paths = withoutSwitches(operands, "/s", tree);
+        for (const auto& p : paths) {
+            const bool ok = tree ? removeTree(p) : removeDirectory(p);
+            errorLevel = ok ? 0 : 1;
+            if (!ok) {
+                const std::uint32_t code = lastError();
+                print(code == kErrorDirNotEmpty                                   ? "The directory is not empty."
+                      : code == kErrorFileNotFound || code == kErrorPathNotFound ? "The system cannot find the file specified."
+                                                                                  : "Access is denied.");
+            }
+        }
+    }
+
+    void execute(const std::string& rawLine) {
+        std::string line = trimLeft(rawLine);
+        while (!line.empty() && line[0] == '@') line = trimLeft(line.substr(1));
+        line = trim(line);
+        if (line.empty() || line[0] == ':') return;  // a label or a "::" comment
+        perform(expand(line));
+    }
+
+    // One command of an expanded line.
+    void perform(const std::string& line) {
+        std::string rest = line;
+        std::string command = lower(nextWord(rest));
+        if (command == "rem") return;
+        if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == '.')) {
+            std::string text = command.size() > 4 ? line.substr(line.find('.') + 1) : trimLeft(rest);
+            if (equalsNoCaseAscii(text, "off") || equalsNoCaseAscii(text, "on")) return;
+            print(text);
+            return;
+        }
+        if (command == "goto") {
+            gotoLabel(nextWord(rest));
+            return;
+        }
+        if (command == "if") {
+            std::string word = nextWord(rest);
+            bool negate = false;
+            if (equalsNoCaseAscii(word, "not")) {
+                negate = true;
+                word = nextWord(rest);
+            }
+            bool condition;
+            if (equalsNoCaseAscii(word, "exist")) {
+                condition = getFileAttributes(nextWord(rest)) != kInvalidAttributes;
+            } else if (equalsNoCaseAscii(word, "errorlevel")) {
+                condition = errorLevel >= std::atoi(nextWord(rest).c_str());
+            } else {
+                print("The syntax of the command is incorrect.");
+                errorLevel = 1;
+                return;
+            }
+            if (condition != negate) perform(trim(rest));
+            return;
+        }
+        if (command == "del" || command == "erase") {
+            del(words(rest));
+            return;
+        }
+        if (command == "rmdir" || command == "rd") {
+            rmdir(words(rest));
+            return;
+        }
+        if (command == "exit") {
+            std::vector<std::string> operands = words(rest);
+            if (!operands.empty() && equalsNoCaseAscii(operands[0], "/b")) operands.erase(operands.begin());
+            exitCode = operands.empty() ? errorLevel : std::atoi(operands[0].c_str());
+            ended = true;
+            return;
+        }
+        print("'" + command + "' is not recognized as an internal or external command,");
+        print("operable program or batch file.");
+        errorLevel = kNotRecognized;
+    }
+
+    int run() {
+        long executed = 0;
+        while (!ended && next < lines.size()) {
+            if (++executed > kMaxExecutedLines) {
+                print("The batch file was stopped: it kept running in a loop.");
+                return 1;
+            }
+            execute(lines[next++]);
+            // The batch file deleted itself: the interpreter cannot read on.
+            if (!path.empty() && getFileAttributes(path) == kInvalidAttributes) break;
+        }
+        return ended ? exitCode : errorLevel;
+    }
+};
+
+}  // namespace
+
+int runBatchFile(const std::string& winPath, const std::vector<std::string>& args, std::string* output) {
+    Batch batch;
+    batch.path = winPath;
+    batch.args = args;
+    batch.output = output;
+    std::string bytes;
+    if (!readFile(winPath, bytes)) {
+        batch.print("The batch file cannot be found.");
+        return 1;
+    }
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        batch.lines.push_back(line);
+        start = end + 1;
+    }
+    return batch.run();
+}
+
+int runCommandInterpreter(const std::vector<std::string>& args, std::string* output) {
+    std::size_t i = 0;
+    while (i < args.size() && !equalsNoCaseAscii(args[i], "/c") && !equalsNoCaseAscii(args[i], "/k")) ++i;
+    if (++i >= args.size()) return 0;  // no command: an interactive interpreter has nothing to do here
+    if (isBatchName(args[i])) {
+        return runBatchFile(args[i], std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()),
+                            output);
+    }
+    std::string line;
+    for (std::size_t j = i; j < args.size(); ++j) {
+        if (!line.empty()) line += ' ';
+        line += args[j].find_first_of(" \t") == std::string::npos ? args[j] : "\"" + args[j] + "\"";
+    }
+    std::string first = line;
+    first = nextWord(first);
+    if (isBatchName(first)) {
+        std::string rest = line;
+        nextWord(rest);
+        return runBatchFile(first, words(rest), output);
+    }
+    Batch single;
+    single.output = output;
+    single.lines.push_back(line);
+    return single.run();
+}
+
+bool isCommandInterpreter(const std::string& program) {
+    std::string name = program;
+    const auto cut = name.find_last_of("\\/");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    name = lower(name);
+    return name == "command.com" || name == "command" || name == "cmd.exe" || name == "cmd";
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+// The machine's command interpreter ("command.com", "cmd.exe"): runs the batch files the
+// uninstaller writes. It knows labels and goto, "if [not] exist", del, rmdir/rd, echo, rem,
+// exit and %-expansion (%% for "%", %0..%9, %NAME% from the machine's environment). Paths are
+// Windows paths of the machine, relative ones taken from its current folder.
+//
+// A loop that cannot end here (a batch waiting for a file that stays in use) stops after
+// a fixed number of executed lines with exit code 1.
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Runs a batch file with its arguments; the exit code. `output` gets what echo and error
+// messages print.
+int runBatchFile(const std::string& winPath, const std::vector<std::string>& args, std::string* output = nullptr);
+
+// The interpreter's own arguments: "/C" followed by a command line, either a batch file
+// (quoted or not, with its arguments) or one command. The exit code.
+int runCommandInterpreter(const std::vector<std::string>& args, std::string* output = nullptr);
+
+// True when a program path names the machine's command interpreter (its file name is
+// command.com or cmd.exe, with or without the extension).
+bool isCommandInterpreter(const std::string& program);
+
+}  // namespace plat
