@@ -1,0 +1,165 @@
+#include "engine/Killer.h"
+
+#include <vector>
+
+#include "engine/Action.h"
+#include "foundation/CStdStringList.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/PathObject.h"
+#include "foundation/Registry.h"
+#include "foundation/Shortcut.h"
+#include "foundation/StringTokenizer.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdStr<char>& component) {
+    CStdStringList list(1);
+    log.getItems(type, component, list);
+    return list;
+}
+
+bool startsWithNoCase(const CStdStr<char>& text, const CStdStr<char>& prefix) {
+    return text.size() >= prefix.size() && CStdStr<char>(text.substr(0, prefix.size())).CompareNoCase(prefix) == 0;
+}
+
+}  // namespace
+
+void splitRegistryEntry(const CStdStr<char>& entry, CStdStr<char>& root, CStdStr<char>& key, CStdStr<char>& value) {
+    StringTokenizer tokens(entry, ',', StringTokenizer::kQuotes | StringTokenizer::kTrim);
+    root.clear();
+    key.clear();
+    value.clear();
+    tokens.nextToken(root);
+    tokens.nextToken(key);
+    tokens.nextToken(value);
+}
+
+Killer::Killer(UninstallLog* log, const CStdStr<char>& component, GuiTransfer* progress)
+    : component_(component), log_(log), progress_(progress) {}
+
+int Killer::countItems() const {
+    CStdStringList all(1);
+    for (unsigned type = kUnstFile; type <= kUnstStartFolder; ++type) log_->getItems(type, component_, all);
+    return static_cast<int>(all.size());
+}
+
+void Killer::step() {
+    if (progress_) progress_->step(1);
+}
+
+bool Killer::stillReferenced(unsigned type, const CStdStr<char>& entry) {
+    log_->removeItem(type, component_, entry);
+    return log_->countItemReferences(type, entry) != 0;
+}
+
+bool Killer::recordedInside(unsigned type, const CStdStr<char>& prefix) const {
+    // Files and folders share "_Files", values and keys "_Reg".
+    const CStdStr<char> suffix = type == kUnstFolder ? "_Files" : "_Reg";
+    const CStdStr<char> ownPrefix = component_ + suffix;
+    for (std::size_t i = 0; i < log_->GetSectionCount(); ++i) {
+        IniSection* section = log_->GetSectionAt(i);
+        CStdStr<char> first, second;
+        UninstallLog::splitSectionName(section->GetName(), first, second);
+        if (first.size() < suffix.size() || CStdStr<char>(first.Right(static_cast<int>(suffix.size()))).CompareNoCase(suffix) != 0)
+            continue;
+        if (first.CompareNoCase(ownPrefix) == 0 && (second.empty() || second.CompareNoCase(log_->getOwner()) == 0))
+            continue;
+        CStdStr<char> name, value;
+        for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {
+            if (startsWithNoCase(name, prefix)) return true;
+        }
+    }
+    return false;
+}
+
+void Killer::removeLoggedFiles() {
+    for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
+        if (!entry.empty()) {
+            if (stillReferenced(kUnstFile, entry)) {
+                getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << entry << std::endl;
+            } else {
+                FileOp::Remove(PathObject(entry), 0);
+            }
+        }
+        step();
+    }
+    for (const auto& entry : itemsOf(*log_, kUnstFolder, component_)) {
+        if (!entry.empty()) {
+            if (stillReferenced(kUnstFolder, entry)) {
+                getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << entry << std::endl;
+            } else if (recordedInside(kUnstFolder, entry + "\\")) {
+                // Wiping it would take files that other components still record.
+                getDebugLog() << "Killer::removeLoggedFiles: not yet removing dir holding shared items " << entry
+                              << std::endl;
+            } else {
+                PathObject folder;
+                folder.setFolder(entry);
+                WipeOutDirectory(folder);
+            }
+        }
+        step();
+    }
+    const CStdStr<char> baseDir = log_->getSpecial(component_, "BaseDir");
+    if (baseDir.empty()) return;
+    PathObject folder;
+    folder.setFolder(baseDir);
+    if (!RemoveEmptyDir(folder, true)) return;
+    for (;;) {
+        folder = folder.getParent();
+        if (folder.getFullPath().find('\\') == std::string::npos) return;
+        if (!RemoveEmptyDir(folder, false)) return;
+    }
+}
+
+void Killer::removeLoggedRegistry() {
+    Registry registry;
+    CStdStr<char> root, key, value;
+    for (const auto& entry : itemsOf(*log_, kUnstRegValue, component_)) {
+        if (stillReferenced(kUnstRegValue, entry)) {
+            getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared registry " << entry << std::endl;
+        } else {
+            splitRegistryEntry(entry, root, key, value);
+            if (!value.empty()) registry.DeleteValue(root, key, value);
+            registry.DeleteEmptyKey(root, key, true);
+        }
+        step();
+    }
+    for (const auto& entry : itemsOf(*log_, kUnstRegKey, component_)) {
+        if (stillReferenced(kUnstRegKey, entry)) {
+            getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared reg key " << entry << std::endl;
+        } else {
+            splitRegistryEntry(entry, root, key, value);
+            if (!key.empty()) {
+                if (recordedInside(kUnstRegKey, root + "," + key + "\\") ||
+                    recordedInside(kUnstRegKey, root + "," + key + ",")) {
+                    getDebugLog() << "Killer::removeLoggedFiles: not yet removing reg key holding shared items "
+                                  << entry << std::endl;
+                } else {
+                    registry.DeleteKey(root, key);
+                    registry.DeleteEmptyKey(root, key, false);
+                }
+            }
+        }
+        step();
+    }
+}
+
+void Killer::removeLoggedShortcuts() {
+    for (unsigned type : {kUnstStartLink, kUnstStartFolder}) {
+        for (const auto& entry : itemsOf(*log_, type, component_)) {
+            PathObject path(entry);
+            RemoveLink(path);
+            path.setFileName("");
+            RemoveEmptyLinkFolders(path);
+            step();
+        }
+    }
+}
+
+void Killer::run() {
+    removeLoggedFiles();
+    removeLoggedRegistry();
+    removeLoggedShortcuts();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Takes away what a component's install put on the system, as the uninstall log records it:
+// files, folders, registry values and keys, shortcuts and shortcut folders. What another
+// component (of any product sharing the log) still records stays, and the debug log says so.
+
+#include "foundation/CStdStr.h"
+
+class GuiTransfer;
+class UninstallLog;
+
+class Killer {
+public:
+    Killer(UninstallLog* log, const CStdStr<char>& component, GuiTransfer* progress);
+
+    int countItems() const;
+    void removeLoggedFiles();
+    void removeLoggedRegistry();
+    void removeLoggedShortcuts();
+    void run();
+
+private:
+    // Takes this component's record of the entry out of the log, then tells whether any
+    // component still records it.
+    bool stillReferenced(unsigned type, const CStdStr<char>& entry);
+    // Whether a component other than this one records an item inside the folder or key.
+    bool recordedInside(unsigned type, const CStdStr<char>& prefix) const;
+    void step();
+
+    CStdStr<char> component_;
+    UninstallLog* log_;
+    GuiTransfer* progress_;
+};
+
+// "HKLM,Software\X,Value" -> root, key, value name; missing parts are empty.
+void splitRegistryEntry(const CStdStr<char>& entry, CStdStr<char>& root, CStdStr<char>& key, CStdStr<char>& value);

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Action.h"
+#include "engine/Killer.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Registry.h"
+#include "platform/TestMachine.h"
+#include "services/UninstallLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Counter : GuiTransfer {
+    int steps = 0;
+    void setRange(int) override {}
+    void step(int amount) override { steps += amount; }
+    void setStatus(const CStdStr<char>&, int) override {}
+    void showMessage(const CStdStr<char>&, const CStdStr<char>&) override {}
+    void send(int, const CStdStr<char>&, int) override {}
+};
+
+class KillerTest : public ::testing::Test {
+protected:
+    void SetUp() override { getDebugLog().setFileName("C:\\debug.log"); }
+    void TearDown() override { getDebugLog().setFileName(""); }
+    std::string debugLog() { return tm.readFile("C:\\debug.log"); }
+    bool exists(const char* path) { return fs::exists(tm.host(path)); }
+
+    plat::TestMachine tm{"xp"};
+};
+
+}  // namespace
+
+TEST_F(KillerTest, SharedItemsStayUntilTheLastOwnerGoes) {
+    tm.writeFile("C:\\Prog\\Demo\\app.exe", "x");
+    tm.writeFile("C:\\Prog\\Demo\\shared.dll", "x");
+    tm.writeFile("C:\\Prog\\Common\\c.dat", "x");
+    tm.writeFile("C:\\Prog\\Common\\Sub\\d.dat", "x");
+    UninstallLog p1(2), p2(2);
+    p1.SetProductKey("P1");
+    p1.AddComponent("Demo", "Install", false);
+    p1.addItem(kUnstFile, "Demo", "C:\\Prog\\Demo\\app.exe");
+    p1.addItem(kUnstFile, "Demo", "C:\\Prog\\Demo\\shared.dll");
+    p1.addItem(kUnstFolder, "Demo", "C:\\Prog\\Common");
+    p1.addItem(kUnstFolder, "Demo", "C:\\Prog\\Common\\Sub");
+    p1.setSpecial("Demo", "BaseDir", "C:\\Prog\\Demo");
+    // A second product records the DLL and the common folder in the same file.
+    p2.SetProductKey("P2");
+    p2.AddComponent("Other", "Install", false);
+    p2.addItem(kUnstFile, "Other", "C:\\Prog\\Demo\\shared.dll");
+    p2.addItem(kUnstFolder, "Other", "C:\\Prog\\Common");
+    for (std::size_t i = 0; i < p2.GetSectionCount(); ++i) {
+        IniSection* s = p2.GetSectionAt(i);
+        CStdStr<char> name, value;
+        for (bool more = s->First(); more && s->GetCurrentValue(name, value); s->Next())
+            p1.SetValue(s->GetName(), name, value);
+    }
+
+    Counter counter;
+    Killer killer(&p1, "Demo", &counter);
+    EXPECT_EQ(killer.countItems(), 4);
+    killer.run();
+    EXPECT_EQ(counter.steps, 4);
+    EXPECT_FALSE(exists("C:\\Prog\\Demo\\app.exe"));
+    EXPECT_TRUE(exists("C:\\Prog\\Demo\\shared.dll"));
+    EXPECT_TRUE(exists("C:\\Prog\\Common\\c.dat"));
+    EXPECT_TRUE(exists("C:\\Prog\\Demo"));  // not empty: the shared DLL is still there
+    const std::string log = debugLog();
+    EXPECT_NE(log.find("Killer::removeLoggedFiles: not yet removing shared file C:\\Prog\\Demo\\shared.dll\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Killer::removeLoggedFiles: not yet removing shared dir C:\\Prog\\Common\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(p1.hasItem(kUnstFile, "Demo", "C:\\Prog\\Demo\\app.exe"));
+
+    // The other product's removal now takes what it shared.
+    p1.SetProductKey("P2");
+    Killer second(&p1, "Other", nullptr);
+    second.run();
+    EXPECT_FALSE(exists("C:\\Prog\\Demo\\shared.dll"));
+    EXPECT_FALSE(exists("C:\\Prog\\Common"));
+}
+
+TEST_F(KillerTest, FolderWipesSkipFoldersHoldingItemsOthersRecordAndBaseDirCleanUpStopsAtTheRoot) {
+    tm.writeFile("C:\\A\\B\\Data\\mine.txt", "x");
+    tm.writeFile("C:\\A\\B\\Data\\theirs.txt", "x");
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.addItem(kUnstFolder, "Mine", "C:\\A\\B\\Data");
+    log.addItem(kUnstFile, "Theirs", "C:\\A\\B\\Data\\theirs.txt");
+    log.setSpecial("Mine", "BaseDir", "C:\\A\\B\\C");
+    fs::create_directories(tm.host("C:\\A\\B\\C"));
+    Killer(&log, "Mine", nullptr).run();
+    EXPECT_TRUE(exists("C:\\A\\B\\Data\\mine.txt"));
+    EXPECT_NE(debugLog().find("not yet removing dir holding shared items C:\\A\\B\\Data"), std::string::npos);
+    EXPECT_FALSE(exists("C:\\A\\B\\C"));
+    EXPECT_TRUE(exists("C:\\A\\B"));  // holds Data, so the walk stops there
+}
+
+TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {
+    CStdStr<char> root, key, value;
+    splitRegistryEntry("HKLM, \"Software\\A,B\" ,Val", root, key, value);
+    EXPECT_EQ(root, "HKLM");
+    EXPECT_EQ(key, "Software\\A,B");
+    EXPECT_EQ(value, "Val");
+    splitRegistryEntry("HKCU", root, key, value);
+    EXPECT_EQ(key, "");
+
+    Registry reg;
+    RegistryValue one;
+    one.kind = RegistryValue::kText;
+    one.text = "1";
+    for (const char* k : {"Software\\Demo\\Opt", "Software\\Empty\\Sub", "Software\\Tree\\Deep", "Software\\Tree\\Keep"})
+        ASSERT_TRUE(reg.CreateKey("HKLM", k));
+    reg.WriteValue("HKLM", "Software\\Demo\\Opt", "V", one);
+    reg.WriteValue("HKLM", "Software\\Tree\\Deep", "X", one);
+    reg.WriteValue("HKLM", "Software\\Tree\\Keep", "K", one);
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Demo\\Opt,V");
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Empty\\Sub,");
+    log.addItem(kUnstRegKey, "Demo", "HKLM,Software\\Tree");
+    log.addItem(kUnstRegValue, "Other", "HKLM,Software\\Tree\\Keep,K");
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_FALSE(reg.KeyExists("HKLM", "Software\\Demo"));
+    EXPECT_FALSE(reg.KeyExists("HKLM", "Software\\Empty"));
+    EXPECT_TRUE(reg.ValueExists("HKLM", "Software\\Tree\\Keep", "K"));
+    EXPECT_NE(debugLog().find("not yet removing reg key holding shared items HKLM,Software\\Tree"), std::string::npos);
+}
