@@ -1,7 +1,10 @@
 #include "platform/RegFile.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -239,7 +242,10 @@ bool importRegText(Machine& machine, const std::string& text, std::string& error
     if (i == lines.size() || trim(lines[i]) != kHeader) return lineError(i, "not a REGEDIT4 file");
     ++i;
 
-    Transaction tx(machine.store());
+    // All or nothing: a transaction of its own, or a part of the caller's.
+    std::unique_lock<std::recursive_mutex> guard(machine.store().lock());
+    std::optional<Transaction> tx;
+    if (sqlite3_get_autocommit(machine.store().handle())) tx.emplace(machine.store());
     RegKey current;
     bool inDeletedKey = false;
     for (; i < lines.size(); ++i) {
@@ -300,7 +306,7 @@ bool importRegText(Machine& machine, const std::string& text, std::string& error
             return lineError(first, "cannot write value " + name + " (error " + std::to_string(lastError()) + ")");
         }
     }
-    if (!tx.commit()) {
+    if (tx && !tx->commit()) {
         error = "cannot write the machine store";
         return false;
     }

@@ -24,7 +24,7 @@
 namespace plat {
 
 // Imports into the machine's registry in one transaction: all of it, or nothing and the
-// reason in `error` ("line N: ...").
+// reason in `error` ("line N: ..."). Inside a transaction of the caller, the caller decides.
 bool importRegText(Machine& machine, const std::string& text, std::string& error);
 bool importRegFile(Machine& machine, const std::filesystem::path& hostFile, std::string& error);
 
