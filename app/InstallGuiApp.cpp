@@ -1,0 +1,102 @@
+#include "app/InstallGuiApp.h"
+
+#include <vector>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/NlsFile.h"
+#include "foundation/OSInfo.h"
+#include "foundation/SystemPath.h"
+#include "services/DriversIni.h"
+#include "services/ProductDescription.h"
+
+namespace {
+
+CStdStr<char> inConfigFolder(const char* name) {
+    PathObject path = configFolder();
+    path.setFileName(name);
+    return path.getFullPath();
+}
+
+}  // namespace
+
+PathObject configFolder() {
+    PathObject folder = SystemPath(SystemPath::kProgramFolder).getParent();
+    folder.appendFolder("Config");
+    return folder;
+}
+
+bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables, bool uninstallMode,
+                           ComponentInfoMap* components) {
+    (void)components;  // read by the installer's requirement check only
+    FileOp::DirExists(SystemPath(SystemPath::kTemp, true), true);
+
+    const CStdStr<char> productFile = inConfigFolder("product.ini");
+    const bool productRead = loadProductIni(productFile);
+    if (!productRead) {
+        getDebugLog() << "InstallGuiApp::OnInit:Initialize: invalid product.ini." << std::endl;
+        getDebugLog() << "\t(path: " << productFile << ")" << std::endl;
+    }
+
+    if (getDebugLog().getFileName().empty()) {
+        PathObject logFile = SystemPath(SystemPath::kTemp);
+        CStdStr<char> logName;
+        if (!productRead || !getLogName(logName)) logName = "install.log";
+        logFile.setFileName(logName);
+        getDebugLog().setFileName(logFile.getFullPath());
+    }
+
+    initLanguage(language, variables);
+
+    CStdStr<char> useDriversIni;
+    const bool wantsCatalogue = getProductValue("GENERAL", "UseDriversIni", useDriversIni) &&
+                                useDriversIni.EqualsNoCase("1");
+    initDriverCatalogue(wantsCatalogue || uninstallMode);
+
+    if (variables) applyProductVariables(variables);
+    // Install mode would evaluate the system requirements here; the uninstaller never asks.
+    return true;
+}
+
+bool initLanguage(const CStdStr<char>& language, VariableMap* variables) {
+    // The language table follows the machine's user, not the host's locale: the process
+    // locale stays the classic one.
+    PathObject nls = configFolder();
+    nls.appendFolder("NLS");
+    NlsFile::InitializeFromFiles(nls.getFullPath(), language);
+    if (variables) (*variables)["CurrentLanguage"] = NlsFile::GetLanguage();
+    return true;
+}
+
+bool initDriverCatalogue(bool useCatalogueFile) {
+    // Without the catalogue file an installer scans the product's driver folders; the
+    // uninstaller always has the file.
+    if (useCatalogueFile) DriversIni::Initialize(inConfigFolder("Drivers.ini"));
+    return true;
+}
+
+bool applyProductVariables(VariableMap* variables) {
+    if (!variables) return false;
+    std::vector<CStdStr<char>> pairs;
+    getProductVariables(pairs);
+    for (const auto& pair : pairs) {
+        const std::size_t equals = pair.find('=');
+        const CStdStr<char> name = pair.Left(static_cast<int>(equals));
+        if (variables->find(name) == variables->end()) (*variables)[name] = pair.Mid(static_cast<int>(equals) + 1);
+    }
+    return true;
+}
+
+bool checkPlatform() {
+    std::vector<CStdStr<char>> platforms;
+    if (!getPlatformList(platforms)) return true;
+    std::vector<CStdStr<char>> tags;
+    OSInfo().GetOsTags(tags);
+    for (CStdStr<char> entry : platforms) {
+        entry.MakeUpper();
+        for (const auto& tag : tags) {
+            if (entry == tag) return true;
+        }
+    }
+    return false;
+}

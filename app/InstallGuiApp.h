@@ -1,0 +1,34 @@
+#pragma once
+// Product setup before any window exists: the product description, the debug log's default
+// file, the language table, the driver catalogue and the product's script variables; then
+// the question whether the running Windows is one of the product's platforms. The same
+// setup serves an installer; the uninstaller always runs it in uninstall mode.
+
+#include <map>
+
+#include "foundation/CStdStr.h"
+#include "foundation/PathObject.h"
+
+// Script variables by name, names compared ignoring case.
+using VariableMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+
+class ComponentInfoMap;
+
+class InstallGuiApp {
+public:
+    // Always true; failures are logged by the steps themselves.
+    static bool OnInit(const CStdStr<char>& language, VariableMap* variables, bool uninstallMode,
+                       ComponentInfoMap* components);
+};
+
+// The configuration folder: "Config" beside the program's folder (any letter case).
+PathObject configFolder();
+
+// True when the running system carries one of the tags of the product's "Platform" list,
+// or when the product names no platforms.
+bool checkPlatform();
+bool initLanguage(const CStdStr<char>& language, VariableMap* variables);
+// With the flag the catalogue is "Drivers.ini" of the configuration folder.
+bool initDriverCatalogue(bool useCatalogueFile);
+// Adds the product's "Variables" whose names the map does not hold yet; false without a map.
+bool applyProductVariables(VariableMap* variables);

@@ -1,0 +1,58 @@
+#pragma once
+// The one message box of the program: the toolkit's message dialog, shown right to left
+// for right-to-left interface languages. Its style is reduced to what a system message box
+// shows (one button set, one icon), and its answer to OK, Yes, No or Cancel.
+//
+// A box can be handed to a presenter instead of the screen: tests record each box and give
+// the answer, and a machine set to keep message boxes in its journal answers them there.
+
+#include <functional>
+
+#include <wx/msgdlg.h>
+
+#include "foundation/CStdStr.h"
+
+// The styles the program's own parts pass.
+constexpr long kStyleYesNoDefaultNo = wxYES_NO | wxNO_DEFAULT;              // 0x8A: exit confirmations
+constexpr long kStyleErrorOk = wxICON_EXCLAMATION | wxCENTRE;               // 0x101: start-up errors
+constexpr long kStyleInformationOk = wxICON_INFORMATION | wxOK;             // 0x804: the template error
+constexpr long kStyleStopOk = wxICON_HAND | wxOK;                           // 0x204: rejected answers file
+
+// One box as the system would be asked to show it.
+struct MessageBoxRequest {
+    wxString caption;
+    wxString text;
+    long style = 0;           // as the caller gave it
+    long flags = 0;           // what is shown: one button set, its default, one icon, stay on top
+    bool rightToLeft = false;  // right-to-left reading and right-aligned text
+    bool hasOwner = false;     // owned by a window; else modal for the whole program
+};
+
+// Shows (or records) a box and gives the id of the button pressed.
+using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
+
+class MessageDialog : public wxMessageDialog {
+public:
+    MessageDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style,
+                  const wxPoint& position = wxDefaultPosition);
+    ~MessageDialog() override;
+
+    // wxID_OK, wxID_YES, wxID_NO, or wxID_CANCEL for Cancel and any other answer.
+    int ShowModal() override;
+
+    // The system flags for a style: OK (with Cancel), else Yes/No (with Cancel, No as
+    // default), else OK; the first icon of exclamation, hand, information, question; stay on top.
+    static long systemFlags(long style);
+
+    // Replaces the screen for every box of the process (an empty presenter restores it).
+    static void setPresenter(MessageBoxPresenter presenter);
+    // A machine whose setting message_boxes is "journal" keeps each box in its journal
+    // (kind "message_box": style, caption and text separated by tabs) and answers it with its
+    // setting message_box_answer ("ok", "yes", "no", "cancel"; by default the default button).
+    static void useMachineSettings();
+
+private:
+    // The style as given: the toolkit's dialog refuses combinations callers may pass (OK with
+    // Yes/No, Yes or No alone), so it only ever sees the reduced flags.
+    long style_;
+};

@@ -1,0 +1,181 @@
+#include "app/UninstallApp.h"
+
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include "app/MessageDialog.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Launcher.h"
+#include "foundation/NlsFile.h"
+#include "foundation/PathObject.h"
+#include "foundation/RebootReplace.h"
+#include "foundation/Resolver.h"
+#include "foundation/SystemPath.h"
+#include "foundation/SystemUtils.h"
+#include "platform/SystemFolders.h"
+
+namespace {
+
+constexpr unsigned int kInstanceWaitMs = 500;
+const char* const kFinishedName = "Uninstallation GUI";
+
+void showStartupError(const char* textKey, const char* captionKey) {
+    MessageDialog box(nullptr, NlsFile::GetString(textKey).ToWxString(), NlsFile::GetString(captionKey).ToWxString(),
+                      kStyleErrorOk);
+    box.ShowModal();
+}
+
+void showTemplateError() {
+    MessageDialog box(nullptr, resolveText("%BuildTemplateErrorMessage%").ToWxString(),
+                      resolveText("%InstallErrorTitle%").ToWxString(), kStyleInformationOk);
+    box.ShowModal();
+}
+
+}  // namespace
+
+UninstallApp& wxGetApp() { return *static_cast<UninstallApp*>(wxApp::GetInstance()); }
+
+UninstallApp::UninstallApp()
+    : variableMap(std::make_unique<VariableMap>()), uninstallLog(2), instanceMutex(kInstanceMutexName) {}
+
+UninstallApp::~UninstallApp() = default;
+
+std::vector<CStdStr<char>> UninstallApp::commandLineArguments() const {
+    if (!arguments_.empty()) return arguments_;
+    std::vector<CStdStr<char>> arguments;
+    for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i].ToStdString());
+    return arguments;
+}
+
+bool UninstallApp::OnInit() {
+    const std::vector<CStdStr<char>> arguments = commandLineArguments();
+    ParseCommandLine(arguments);
+
+    // The program as the machine knows it; the host's name for it means nothing there.
+    std::string programPath;
+    if (!plat::moduleFileName(programPath) && !arguments.empty()) programPath = arguments.front();
+    getDebugLog().writeBanner(programPath, kProgramVersion, "Uninstall GUI",
+                              "Uninstaller interface. Gather uninstall info from user.");
+
+    InstallGuiApp::OnInit(language, variableMap.get(), true, nullptr);
+    language = NlsFile::GetLanguage();
+
+    if (!checkPlatform()) {
+        getDebugLog() << "UninstallApp::OnInit: OS not supported. Halting GUI." << std::endl;
+        showStartupError("MSG_INVALID_OS", "ERROR_TITLE");
+        return false;
+    }
+    if (!isAdmin()) {
+        showStartupError("Uninstall.NotAdmin", "Uninstall.UNINST_ERROR_TITLE");
+        return false;
+    }
+
+    collectUninstallInfo();
+    if (silentMode) writeDefaultAnswersFile();
+
+    if (!answersFile.GetFileName().empty()) {
+        // A second instance without a window ends without a word.
+        if (allowMultipleInstances || obtainInstanceMutex()) {
+            getDebugLog() << "Gui bypassed by script file input." << std::endl;
+            RunEngine("", "", "", "", false, false);
+            getDebugLog().writeFinished(kFinishedName);
+        }
+        return false;
+    }
+
+    if (!allowMultipleInstances && !obtainInstanceMutex()) {
+        showStartupError("NoMultipleInstance", "ERROR_TITLE");
+        return false;
+    }
+    wxInitAllImageHandlers();
+    // The script host loads baseName + ".cgf" here; until it is part of the program no script
+    // is loaded, and the run goes on as with a script that failed to load.
+    getDebugLog() << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
+    if (!buildTemplates()) {
+        getDebugLog() << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;
+        showTemplateError();
+        return false;
+    }
+    // Templates without a main frame would leave a run with no window and no way to end.
+    if (!createMainFrame()) {
+        getDebugLog() << "UninstallApp::OnInit: no main frame in the templates." << std::endl;
+        showTemplateError();
+        return false;
+    }
+    return true;
+}
+
+int UninstallApp::OnExit() {
+    if (mutexObtained_) {
+        instanceMutex.release();
+        mutexObtained_ = false;
+    }
+    return BaseApp::OnExit();
+}
+
+bool UninstallApp::obtainInstanceMutex() {
+    if (!mutexObtained_) mutexObtained_ = instanceMutex.wait(kInstanceWaitMs);
+    return mutexObtained_;
+}
+
+bool UninstallApp::buildTemplates() {
+    PathObject file = configFolder();
+    file.setFileName(baseName + ".xml");
+    return BuildTemplates(file.getFullPath());
+}
+
+bool UninstallApp::createMainFrame() {
+    // The main frame is made from the template item "MAIN" of "ROOT"; without the window
+    // framework's templates there is none.
+    return false;
+}
+
+bool UninstallApp::ExitApp(bool confirm) {
+    const bool closing = BaseApp::ExitApp(confirm);
+    exitRequested = true;
+    return closing;
+}
+
+bool UninstallApp::ConfirmExit() {
+    if (confirmExitFlag) {
+        MessageDialog box(nullptr, resolveText("%Uninstall.CancelRusure%").ToWxString(),
+                          resolveText("%Uninstall.CancelRusureTitle%").ToWxString(), kStyleYesNoDefaultNo);
+        if (box.ShowModal() == wxID_NO) return false;
+    }
+    getDebugLog().writeFinished(kFinishedName);
+    if (isRebootRequired()) {
+        // The machine's restart: a journal entry and its flag, never the host.
+        rebootSystem();
+        return true;
+    }
+    for (const auto& commandLine : programsToStart) runProgram(commandLine, true, nullptr, 0, kDetachedNewGroup);
+    return true;
+}
+
+bool UninstallApp::writeDefaultAnswersFile() {
+    PathObject file = SystemPath(SystemPath::kTemp);
+    file.setFileName("uninstall.isf");
+    answersFile.SetFileName(file.getFullPath());
+    answersFile.SetValue("Version", "ScriptVersion", kProgramVersion);
+    return answersFile.Write(file.getFullPath());
+}
+
+void UninstallApp::RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
+                             const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait,
+                             bool window) {
+    const bool withWindow = window && !(popupName.empty() && firstBarName.empty() && statusName.empty());
+    PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
+    enginePath.setFileName("engine.dll");
+    // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk.
+    if (answersFile.GetFileName().empty()) writeDefaultAnswersFile();
+
+    // ENGINE BRIDGE: load the engine library (kept loaded until the end of this call) and make
+    // the EngineCall (engine path, answers file, language, nameValueText) here.
+    getDebugLog() << "Calling engine with script : " << answersFile.GetFileName() << std::endl;
+    getDebugLog() << "Output log file: " << getDebugLog().getFileName() << std::endl;
+    // ENGINE BRIDGE: with a window open the channel (IpcGui), make the popup and start the
+    // EngineThread, waiting or not; without one run the call on this thread. Then unload.
+    (void)secondBarName;
+    (void)wait;
+    (void)withWindow;
+}

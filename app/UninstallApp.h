@@ -1,0 +1,83 @@
+#pragma once
+// The uninstaller's application object. Its start decides how the run goes: with the
+// wizard, directly from a given answers file (/I:), or silently (/S:). It holds what lives
+// as long as the process: the answers file, the uninstall log, the script variables, the
+// single-instance mutex, the programs to start at the end and the main frame. Every other
+// part reaches it through wxGetApp().
+
+#include <memory>
+#include <vector>
+
+#include "app/BaseApp.h"
+#include "app/InstallGuiApp.h"
+#include "foundation/CStdStr.h"
+#include "foundation/CStdStringList.h"
+#include "foundation/IniFile.h"
+#include "foundation/Mutex.h"
+#include "services/UninstallLog.h"
+
+class wxFrame;
+
+// The version the banner and the answers file carry.
+constexpr const char* kProgramVersion = "10.5.0";
+constexpr const char* kInstanceMutexName = "{6491AB68-185E-4d39-A63D-E7133CA81AB2-InstallGui}";
+
+class UninstallApp : public BaseApp {
+public:
+    UninstallApp();
+    ~UninstallApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    bool ExitApp(bool confirm) override;
+    bool ConfirmExit() override;
+
+    // The program's arguments, program name first, as the system handed them over (bytes in
+    // the ANSI code page). Set before the toolkit starts; without them the toolkit's are used.
+    void setArguments(std::vector<CStdStr<char>> arguments) { arguments_ = std::move(arguments); }
+
+    // Start-up steps, in the order OnInit takes them.
+    bool ParseCommandLine(const std::vector<CStdStr<char>>& arguments);
+    void collectUninstallInfo();
+    void collectPrintersAndDrivers();
+    // Walks the component entries (emptied on return) into the answers file.
+    void collectComponents(CStdStringList& entries, bool topLevel);
+    static void splitEntry(const CStdStr<char>& text, CStdStr<char>& first, CStdStr<char>& second);
+    bool buildTemplates();
+    // False when the templates hold no main frame (template "ROOT", item "MAIN").
+    bool createMainFrame();
+
+    // One run of the engine library. Without a window it runs on the calling thread and
+    // returns when the engine ended; with one it shows the progress of the run.
+    void RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
+                   const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait, bool window);
+
+    // Names the answers file "uninstall.isf" in the temporary folder, adds the version and
+    // writes it.
+    bool writeDefaultAnswersFile();
+
+    IniFile answersFile;
+    bool engineRebootAlert = false;
+    std::vector<CStdStr<char>> programsToStart;
+    std::unique_ptr<VariableMap> variableMap;
+    UninstallLog uninstallLog;
+    Mutex instanceMutex;
+    CStdStr<char> language;
+    CStdStr<char> baseName = "uninstall";
+    // One "name=value" line, ended by a line feed, per name=value argument.
+    CStdStr<char> nameValueText;
+    bool silentMode = false;
+    bool guiAllowed = true;
+    bool exitRequested = false;
+    wxFrame* mainFrame = nullptr;
+    bool allowMultipleInstances = false;
+
+private:
+    bool obtainInstanceMutex();
+    std::vector<CStdStr<char>> commandLineArguments() const;
+
+    std::vector<CStdStr<char>> arguments_;
+    bool mutexObtained_ = false;
+};
+
+wxDECLARE_APP(UninstallApp);

@@ -1,0 +1,67 @@
+// The command line: switches set the mode, the language, the debug log and the base name;
+// name=value arguments become script variables and lines of the engine's name=value text.
+#include "app/UninstallApp.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/PathObject.h"
+#include "foundation/SystemPath.h"
+
+namespace {
+
+// A bare file name is taken in the given folder.
+CStdStr<char> pathIn(const CStdStr<char>& text, int folderCode) {
+    PathObject path(text);
+    if (!path.hasFolder()) path.setFolder(SystemPath(folderCode).getFolder());
+    return path.getFullPath();
+}
+
+}  // namespace
+
+bool UninstallApp::ParseCommandLine(const std::vector<CStdStr<char>>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const CStdStr<char>& argument = arguments[i];
+        if (argument.size() >= 3 && argument[0] == '/' && argument[2] == ':') {
+            const CStdStr<char> rest = argument.Mid(3);
+            switch (toCUpper(argument[1])) {
+                case 'I': {
+                    guiAllowed = false;
+                    const CStdStr<char> file = pathIn(rest, SystemPath::kProgramFolder);
+                    answersFile.SetFileName(file);
+                    answersFile.Read(file);
+                    break;
+                }
+                case 'L':
+                    language = rest;
+                    break;
+                case 'O':
+                    getDebugLog().setFileName(pathIn(rest, SystemPath::kCurrentDirectory));
+                    break;
+                case 'R':
+                    baseName = rest;
+                    break;
+                case 'S':
+                    silentMode = true;
+                    guiAllowed = false;
+                    break;
+                default:
+                    break;
+            }
+        } else if (!argument.empty() && argument[0] == '/') {
+            if (argument.size() >= 2 && toCUpper(argument[1]) == 'M') allowMultipleInstances = true;
+        } else {
+            const std::size_t equals = argument.find('=');
+            if (equals == std::string::npos) continue;
+            const CStdStr<char> name = argument.Left(static_cast<int>(equals));
+            // The engine's text holds one argument per line: a line break inside an argument
+            // would hand the engine lines nobody gave. Such an argument is not taken at all.
+            if (argument.find_first_of("\r\n") != std::string::npos) {
+                getDebugLog() << "UninstallApp::ParseCommandLine: ignored the argument for " << name
+                              << ": it holds a line break" << std::endl;
+                continue;
+            }
+            nameValueText += argument + "\n";
+            (*variableMap)[name] = argument.Mid(static_cast<int>(equals) + 1);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,159 @@
+// What this product left on the computer, collected into the answers file at start-up: its
+// components as the uninstall log records them, the printers that use its drivers, and its
+// drivers that no printer uses.
+#include <map>
+#include <vector>
+
+#include "app/UninstallApp.h"
+#include "foundation/DebugLog.h"
+#include "foundation/StringTokenizer.h"
+#include "platform/Errors.h"
+#include "platform/Spooler.h"
+#include "services/DriversIni.h"
+#include "services/PrinterOp.h"
+#include "services/ProductDescription.h"
+
+namespace {
+
+const char* const kUninstallSection = "Uninstall";
+const char* const kPrintersSection = "Printers";
+const char* const kDriversSection = "Drivers";
+const char* const kSelected = "2";
+const char* const kSelectedBusy = "3";
+
+// Whether the named printer has no job waiting; a printer that cannot be opened counts as
+// empty. (The install engine's printer component asks the same; this is its question.)
+bool isQueueEmpty(const CStdStr<char>& printer) {
+    plat::PrinterHandle handle = plat::openPrinter(printer, plat::kPrinterAllAccess);
+    if (!handle) {
+        getDebugLog() << "PrinterComponent::IsQueueEmpty: OpenPrinter returned " << plat::lastError() << std::endl;
+        return true;
+    }
+    std::vector<plat::JobInfo> jobs;
+    std::size_t needed = 0;
+    if (!plat::enumJobs(handle, 0, 1, 0, jobs, needed) && needed > 0) {
+        if (!plat::enumJobs(handle, 0, 1, needed, jobs, needed)) {
+            getDebugLog() << "PrinterComponent::IsQueueEmpty: EnumJobs returned " << plat::lastError() << std::endl;
+            jobs.clear();
+        }
+    }
+    if (!plat::closePrinter(handle))
+        getDebugLog() << "PrinterComponent::IsQueueEmpty: ClosePrinter returned " << plat::lastError() << std::endl;
+    return jobs.empty();
+}
+
+// Every local and connected printer with its driver, in the spooler's order; none when the
+// spooler does not answer.
+std::vector<plat::PrinterInfo> spoolerPrinters() {
+    const std::uint32_t flags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
+    std::vector<plat::PrinterInfo> printers;
+    std::size_t needed = 0;
+    if (plat::enumPrinters(flags, 0, printers, needed)) return printers;
+    if (needed == 0 || !plat::enumPrinters(flags, needed, printers, needed)) printers.clear();
+    return printers;
+}
+
+// True when `name` is one of the dot-separated parts of `path` (ignoring case).
+bool isOnPath(const CStdStr<char>& path, const CStdStr<char>& name) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = path.find('.', start);
+        if (CStdStr<char>(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start))
+                .EqualsNoCase(name))
+            return true;
+        if (dot == std::string::npos) return false;
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+void UninstallApp::collectUninstallInfo() {
+    CStdStr<char> productKey;
+    getProductKey(productKey);
+    uninstallLog.SetProductKey(productKey);
+    uninstallLog.Load(false, false);
+    collectPrintersAndDrivers();
+    if (!answersFile.GetSection(kUninstallSection)) answersFile.AddSection(new IniSection(kUninstallSection));
+    CStdStringList entries(CStdStringList::kRejectDuplicates);
+    uninstallLog.getChildren("Install", entries, false);
+    collectComponents(entries, true);
+}
+
+void UninstallApp::collectPrintersAndDrivers() {
+    PathObject catalogue = configFolder();
+    catalogue.setFileName("Drivers.ini");
+    DriversIni::Initialize(catalogue.getFullPath());
+
+    std::vector<CStdStr<char>> drivers;
+    PrinterOp::GetInstalledDrivers(drivers);
+    // Driver name (exactly, case included) -> the printers that use it.
+    std::map<CStdStr<char>, std::vector<CStdStr<char>>> printersOfDriver;
+    for (const auto& printer : spoolerPrinters()) printersOfDriver[printer.driverName].push_back(printer.name);
+
+    CStdStringList printers(CStdStringList::kRejectDuplicates);
+    CStdStringList unusedDrivers(CStdStringList::kRejectDuplicates);
+    for (const auto& driver : drivers) {
+        const bool ours = (DriversIni::isKnownPrinterName(driver) && DriversIni::hasInfForPrinter(driver)) ||
+                          hasDriverList(driver, uninstallLog, -1);
+        if (!ours) continue;
+        auto used = printersOfDriver.find(driver);
+        if (used == printersOfDriver.end()) {
+            unusedDrivers.insert(driver);
+        } else {
+            for (const auto& printer : used->second) printers.insert(printer);
+        }
+    }
+
+    if (!printers.empty()) {
+        answersFile.SetValue(kUninstallSection, kPrintersSection, kSelected);
+        for (const auto& printer : printers)
+            answersFile.SetValue(kPrintersSection, printer, isQueueEmpty(printer) ? kSelected : kSelectedBusy);
+    }
+    if (!unusedDrivers.empty()) {
+        answersFile.SetValue(kUninstallSection, kDriversSection, kSelected);
+        // A driver's name opens no queue, so this normally counts as empty.
+        for (const auto& driver : unusedDrivers)
+            answersFile.SetValue(kDriversSection, driver, isQueueEmpty(driver) ? kSelected : kSelectedBusy);
+    }
+}
+
+void UninstallApp::splitEntry(const CStdStr<char>& text, CStdStr<char>& first, CStdStr<char>& second) {
+    first.clear();
+    second.clear();
+    StringTokenizer tokenizer(text, ',', 0);
+    tokenizer.nextToken(first);
+    tokenizer.nextToken(second);
+}
+
+void UninstallApp::collectComponents(CStdStringList& entries, bool topLevel) {
+    const CStdStr<char> productKey = uninstallLog.getOwner();
+    while (!entries.empty()) {
+        const CStdStr<char> entry = entries.front();
+        CStdStr<char> path, owner;
+        splitEntry(entry, path, owner);
+        const std::size_t dot = entry.rfind('.');
+        CStdStr<char> name = dot == std::string::npos ? entry : CStdStr<char>(entry.substr(dot + 1));
+        const std::size_t comma = name.find(',');
+        if (comma != std::string::npos) name = name.Left(static_cast<int>(comma));
+
+        if (topLevel && (owner.empty() || owner.EqualsNoCase(productKey)) && path != "Uninstaller")
+            answersFile.SetValue(kUninstallSection, path, kSelected);
+
+        std::vector<CStdStr<char>> children;
+        uninstallLog.getChildren(name, children, false);
+        CStdStringList nextLevel(CStdStringList::kRejectDuplicates);
+        for (const auto& child : children) {
+            answersFile.SetValue(path, child, kSelected);
+            // A component linked below itself would be walked without end.
+            if (isOnPath(path, child)) {
+                getDebugLog() << "UninstallApp::collectComponents: component links form a cycle at " << path << "."
+                              << child << std::endl;
+                continue;
+            }
+            nextLevel.insert(path + "." + child);
+        }
+        entries.pop_front();
+        if (!nextLevel.empty()) collectComponents(nextLevel, false);
+    }
+}
