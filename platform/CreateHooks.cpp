@@ -2,6 +2,7 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/Spooler.h"
+#include "platform/System.h"
 
 namespace plat {
 
@@ -10,6 +11,7 @@ void runCreateHooks(Machine& machine, const OsProfile& profile) {
     seedRegistry(machine, profile);
     seedEnvironment(machine, profile);
     seedSpooler(machine, profile);
+    seedSystem(machine, profile);
 }
 
 }  // namespace plat
