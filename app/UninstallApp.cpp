@@ -1,6 +1,8 @@
 #include "app/UninstallApp.h"
 
+#include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/thread.h>
 #include <wx/window.h>
 
 #include "app/MessageDialog.h"
@@ -31,12 +33,25 @@ void showTemplateError() {
     box.ShowModal();
 }
 
+// Keeps the windows alive while a started program is waited for: only their drawing with
+// paintOnly (input made meanwhile is not acted on during the wait), else every event.
+void pumpWindowEvents(bool paintOnly) {
+    if (!wxIsMainThread() || !wxTheApp) return;
+    if (paintOnly) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+    } else {
+        wxTheApp->Yield(true);
+    }
+}
+
 }  // namespace
 
 UninstallApp& wxGetApp() { return *static_cast<UninstallApp*>(wxApp::GetInstance()); }
 
 UninstallApp::UninstallApp()
-    : variableMap(std::make_unique<VariableMap>()), uninstallLog(2), instanceMutex(kInstanceMutexName) {}
+    : variableMap(std::make_unique<VariableMap>()), uninstallLog(2), instanceMutex(kInstanceMutexName) {
+    setLauncherMessagePump(pumpWindowEvents);
+}
 
 UninstallApp::~UninstallApp() = default;
 

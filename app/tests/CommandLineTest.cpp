@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "app/tests/AppTestSupport.h"
+#include "platform/Paths.h"
+
+namespace {
+
+using apptest::AppTest;
+
+class CommandLineTest : public AppTest {
+protected:
+    void parse(std::vector<CStdStr<char>> arguments) {
+        arguments.insert(arguments.begin(), "uninstaller.exe");
+        EXPECT_TRUE(app().ParseCommandLine(arguments));
+    }
+};
+
+TEST_F(CommandLineTest, SwitchesSetTheModeLanguageBaseNameAndInstances) {
+    struct Case {
+        std::vector<CStdStr<char>> arguments;
+        bool silent, gui, multiple;
+        const char* language;
+        const char* baseName;
+    } cases[] = {
+        {{}, false, true, false, "", "uninstall"},
+        {{"/S:anything"}, true, false, false, "", "uninstall"},
+        {{"/s:"}, true, false, false, "", "uninstall"},
+        {{"/S"}, false, true, false, "", "uninstall"},  // no colon: nothing
+        {{"/M"}, false, true, true, "", "uninstall"},
+        {{"/mine"}, false, true, true, "", "uninstall"},
+        {{"/M:"}, false, true, false, "", "uninstall"},  // a colon third: a switch M, which is none
+        {{"/"}, false, true, false, "", "uninstall"},
+        {{"/X:y", "plain"}, false, true, false, "", "uninstall"},
+        {{"/L:de", "/r:setup", "/L:ja"}, false, true, false, "ja", "setup"},
+    };
+    for (const auto& c : cases) {
+        UninstallApp fresh;
+        std::vector<CStdStr<char>> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "uninstaller.exe");
+        fresh.ParseCommandLine(arguments);
+        std::string shown;
+        for (const auto& a : c.arguments) shown += a + " ";
+        EXPECT_EQ(fresh.silentMode, c.silent) << shown;
+        EXPECT_EQ(fresh.guiAllowed, c.gui) << shown;
+        EXPECT_EQ(fresh.allowMultipleInstances, c.multiple) << shown;
+        EXPECT_EQ(fresh.language, c.language) << shown;
+        EXPECT_EQ(fresh.baseName, c.baseName) << shown;
+        EXPECT_TRUE(fresh.answersFile.GetFileName().empty()) << shown;
+        EXPECT_TRUE(fresh.nameValueText.empty()) << shown;
+    }
+}
+
+TEST_F(CommandLineTest, AnswersFilesAreReadIntoOneModelAndABareNameLiesInTheProgramFolder) {
+    machine_.writeFile("C:\\Program Files\\Acme\\Bin\\first.isf", "[Uninstall]\r\nTools=1\r\n");
+    machine_.writeFile("C:\\Other\\second.isf", "[Uninstall]\r\nFonts=1\r\n[Extra]\r\nA=b\r\n");
+    parse({"/I: first.isf ", "/i:C:\\Other\\second.isf"});
+    EXPECT_FALSE(app().guiAllowed);
+    EXPECT_FALSE(app().silentMode);
+    EXPECT_EQ(app().answersFile.GetFileName(), "C:\\Other\\second.isf");
+    EXPECT_EQ(app().answersFile.GetValue("Uninstall", "Tools"), "1");
+    EXPECT_EQ(app().answersFile.GetValue("Uninstall", "Fonts"), "1");
+    EXPECT_EQ(app().answersFile.GetValue("Extra", "A"), "b");
+}
+
+TEST_F(CommandLineTest, AMissingAnswersFileKeepsItsNameAndLeavesTheModelEmpty) {
+    parse({"/I:C:\\nowhere\\none.isf"});
+    EXPECT_EQ(app().answersFile.GetFileName(), "C:\\nowhere\\none.isf");
+    EXPECT_EQ(app().answersFile.GetSectionCount(), 0u);
+}
+
+TEST_F(CommandLineTest, ABareLogNameLiesInTheCurrentFolderAndGetsTheLinesFromNowOn) {
+    machine_.writeFile("C:\\Work\\keep.txt", "");
+    ASSERT_TRUE(plat::setCurrentDirectory("C:\\Work"));
+    parse({"/O:run.log"});
+    EXPECT_EQ(getDebugLog().getFileName(), "C:\\Work\\run.log");
+    getDebugLog() << "line after" << std::endl;
+    EXPECT_EQ(machine_.readFile("C:\\Work\\run.log"), "line after\r\n");
+}
+
+TEST_F(CommandLineTest, NameValueArgumentsBecomeVariablesAndLinesOfTheEnginesText) {
+    parse({"Mode=fast", "path=C:\\a=b", "=empty", "MODE=slow", "blank="});
+    EXPECT_EQ(app().nameValueText, "Mode=fast\npath=C:\\a=b\n=empty\nMODE=slow\nblank=\n");
+    const VariableMap& variables = *app().variableMap;
+    EXPECT_EQ(variables.size(), 4u);
+    EXPECT_EQ(variables.at("mode"), "slow");
+    EXPECT_EQ(variables.at("PATH"), "C:\\a=b");
+    EXPECT_EQ(variables.at(""), "empty");
+    EXPECT_EQ(variables.at("blank"), "");
+}
+
+TEST_F(CommandLineTest, AnArgumentWithALineBreakCannotAddLinesToTheEnginesText) {
+    parse({"user=me\nAdmin=1", "a=1\r", "ok=yes"});
+    EXPECT_EQ(app().nameValueText, "ok=yes\n");
+    EXPECT_EQ(app().variableMap->count("user"), 0u);
+    EXPECT_EQ(app().variableMap->count("a"), 0u);
+    // Logged by name only; the value may be a secret.
+    EXPECT_TRUE(logHas("UninstallApp::ParseCommandLine: ignored the argument for user: it holds a line break"));
+    for (const auto& line : logLines()) EXPECT_EQ(line.find("Admin"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "app/tests/AppTestSupport.h"
+
+namespace {
+
+using apptest::AppTest;
+
+TEST(MessageDialogFlags, EachStyleShowsOneButtonSetAndOneIcon) {
+    struct Case {
+        long style;
+        long flags;
+    } cases[] = {
+        {0x8A, wxYES_NO | wxNO_DEFAULT | wxICON_NONE},        // exit confirmations
+        {0x101, wxOK | wxICON_EXCLAMATION},                   // start-up errors
+        {0x804, wxOK | wxICON_INFORMATION},                   // template error
+        {0x800, wxOK | wxICON_INFORMATION},                   // engine messages
+        {0x204, wxOK | wxICON_HAND},                          // rejected answers file
+        {wxOK | wxYES_NO | wxNO_DEFAULT, wxOK | wxICON_NONE},  // OK wins, the default bit goes
+        {wxYES, wxYES_NO | wxICON_NONE},                      // either bit alone means Yes/No
+        {wxNO | wxCANCEL, wxYES_NO | wxCANCEL | wxICON_NONE},
+        {wxOK | wxCANCEL | wxICON_QUESTION, wxOK | wxCANCEL | wxICON_QUESTION},
+        {wxICON_QUESTION | wxICON_HAND | wxICON_INFORMATION, wxOK | wxICON_HAND},
+        {wxSTAY_ON_TOP | wxCENTRE, wxOK | wxICON_NONE | wxSTAY_ON_TOP},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageDialog::systemFlags(c.style), c.flags) << std::hex << c.style;
+}
+
+class MessageDialogTest : public AppTest {};
+
+TEST_F(MessageDialogTest, AnswersAreOkYesNoOrElseCancel) {
+    struct Case {
+        int given;
+        int result;
+    } cases[] = {{wxID_OK, 5100}, {wxID_YES, 5103}, {wxID_NO, 5104}, {wxID_CANCEL, 5101}, {wxID_ABORT, 5101},
+                 {-1, 5101}};
+    for (const auto& c : cases) {
+        answer(c.given);
+        MessageDialog box(nullptr, "text", "caption", kStyleYesNoDefaultNo);
+        EXPECT_EQ(box.ShowModal(), c.result) << c.given;
+    }
+    auto shown = boxes();
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[0].caption, "caption");
+    EXPECT_EQ(shown[0].text, "text");
+    EXPECT_EQ(shown[0].style, 0x8A);
+    EXPECT_EQ(shown[0].flags, wxYES_NO | wxNO_DEFAULT | wxICON_NONE);
+}
+
+TEST_F(MessageDialogTest, RightToLeftFollowsTheInterfaceLanguageBoxByBox) {
+    machine_.writeFile("C:\\NLS\\he.nls", "[Global]\r\n");
+    machine_.writeFile("C:\\NLS\\en.nls", "[Global]\r\n");
+    for (const char* language : {"he", "en", "ar_SA", "iw"}) {
+        NlsFile::LoadFile(std::string("C:\\NLS\\") + (language[0] == 'e' ? "en" : "he") + ".nls", language);
+        MessageDialog(nullptr, "t", "c", kStyleErrorOk).ShowModal();
+    }
+    auto shown = boxes();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[0].rightToLeft);
+    EXPECT_FALSE(shown[1].rightToLeft);
+    EXPECT_TRUE(shown[2].rightToLeft);
+    EXPECT_TRUE(shown[3].rightToLeft);
+}
+
+TEST_F(MessageDialogTest, AMachineKeepingBoxesInItsJournalAnswersWithItsSettingOrTheDefaultButton) {
+    MessageDialog::setPresenter({});
+    machine_.machine().setSetting("message_boxes", "journal");
+    MessageDialog::useMachineSettings();
+    EXPECT_EQ(MessageDialog(nullptr, "Sure?", "Exit", kStyleYesNoDefaultNo).ShowModal(), wxID_NO);
+    EXPECT_EQ(MessageDialog(nullptr, "Failed", "Error", kStyleErrorOk).ShowModal(), wxID_OK);
+    machine_.machine().setSetting("message_box_answer", "yes");
+    EXPECT_EQ(MessageDialog(nullptr, "Sure?", "Exit", kStyleYesNoDefaultNo).ShowModal(), wxID_YES);
+    auto entries = machine_.machine().journalEntries("message_box");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].second, "0x8A\tExit\tSure?");
+    EXPECT_EQ(entries[1].second, "0x101\tError\tFailed");
+}
+
+TEST_F(MessageDialogTest, TextReachesTheToolkitInTheCodePageOfTheInterfaceLanguage) {
+    machine_.writeFile("C:\\NLS\\x.nls", "[Global]\r\n");
+    NlsFile::LoadFile("C:\\NLS\\x.nls", "en");
+    EXPECT_EQ(CStdStr<char>("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
+    // A language without a code page of its own: the machine's ANSI code page.
+    NlsFile::LoadFile("C:\\NLS\\x.nls", "am");
+    EXPECT_EQ(CStdStr<char>("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
+    NlsFile::LoadFile("C:\\NLS\\x.nls", "ja");
+    EXPECT_EQ(CStdStr<char>("\x93\xFA\x96\x7B").ToWxString().utf8_string(), "\xE6\x97\xA5\xE6\x9C\xAC");
+    NlsFile::LoadFile("C:\\NLS\\x.nls", "el");
+    EXPECT_EQ(CStdStr<char>("\xE1").ToWxString().utf8_string(), "\xCE\xB1");
+    // Up to the first NUL.
+    EXPECT_EQ(CStdStr<char>(std::string("ab\0cd", 5)).ToWxString().utf8_string(), "ab");
+    NlsFile::LoadFile("C:\\NLS\\x.nls", "en");
+}
+
+}  // namespace
