@@ -4,24 +4,11 @@
 #include "foundation/SystemPath.h"
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "services/tests/UninstallLogTestSupport.h"
 
 namespace {
 
 using apptest::AppTest;
-
-// The answers file as text: "[s] a=1 b=2\n" per section, in file order.
-std::string dump(IniFile& ini) {
-    std::string out;
-    for (std::size_t i = 0; i < ini.GetSectionCount(); ++i) {
-        IniSection* section = ini.GetSectionAt(i);
-        out += "[" + section->GetName() + "]";
-        CStdStr<char> name, value;
-        for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
-            out += " " + name + "=" + value;
-        out += "\n";
-    }
-    return out;
-}
 
 class UninstallSelectionTest : public AppTest {
 protected:
@@ -66,7 +53,7 @@ TEST_F(UninstallSelectionTest, TheWalkListsChildrenPerLevelAndSelectsOnlyOwnTopL
     entries.insert("Viewer,OTHER");
     a.collectComponents(entries, true);
     EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(dump(a.answersFile),
+    EXPECT_EQ(dumpIni(a.answersFile),
               "[Uninstall] Tools=2\n"
               "[Tools] Docs=2\n"
               "[Tools.Docs] Pictures=2\n"
@@ -85,7 +72,7 @@ TEST_F(UninstallSelectionTest, ComponentLinksInACycleEndTheWalkWithALogLine) {
     CStdStringList entries(CStdStringList::kRejectDuplicates);
     a.uninstallLog.getChildren("Install", entries, false);
     a.collectComponents(entries, true);
-    EXPECT_EQ(dump(a.answersFile), "[Uninstall] A=2\n[A] B=2\n[A.B] A=2 C=2\n");
+    EXPECT_EQ(dumpIni(a.answersFile), "[Uninstall] A=2\n[A] B=2\n[A.B] A=2 C=2\n");
     EXPECT_TRUE(logHas("UninstallApp::collectComponents: component links form a cycle at A.B.A"));
 }
 
@@ -99,7 +86,7 @@ TEST_F(UninstallSelectionTest, ADriverOfTheProductWithoutPrintersIsSelectedByIts
         plat::seedPrinterDriver(driver);
     }
     app().collectUninstallInfo();
-    EXPECT_EQ(dump(app().answersFile), "[Uninstall] Drivers=2\n[Drivers] Old Driver=2\n");
+    EXPECT_EQ(dumpIni(app().answersFile), "[Uninstall] Drivers=2\n[Drivers] Old Driver=2\n");
     // The queue test on a driver's name finds no printer and counts it as empty.
     EXPECT_TRUE(logHas("PrinterComponent::IsQueueEmpty: OpenPrinter returned 1801"));
 }
@@ -112,7 +99,7 @@ TEST_F(UninstallSelectionTest, WithoutASpoolerOnlyTheComponentsAreCollected) {
     ASSERT_TRUE(plat::addSpoolerFault("EnumPrinterDrivers", "", plat::kErrorRpcServerUnavailable, 0, -1));
     ASSERT_TRUE(plat::addSpoolerFault("EnumPrinters", "", plat::kErrorRpcServerUnavailable, 0, -1));
     app().collectUninstallInfo();
-    EXPECT_EQ(dump(app().answersFile), "[Uninstall] Tools=2\n");
+    EXPECT_EQ(dumpIni(app().answersFile), "[Uninstall] Tools=2\n");
 }
 
 }  // namespace
