@@ -1,0 +1,30 @@
+#pragma once
+// A Windows setup information file read into the INI model, and the search for the install
+// section that the file gives for a device. Values are used as read: no %string% keys are
+// replaced and no other directive is followed.
+
+#include "foundation/CStdStr.h"
+#include "foundation/IniFile.h"
+
+class InfFile : public IniFile {
+public:
+    // Resolves the name (resolvePath) and reads that file; an unreadable file leaves the model empty.
+    explicit InfFile(const CStdStr<char>& fileName);
+    ~InfFile() override = default;
+
+    // A name that begins with "..\" is taken from the program folder upwards; any other
+    // name holding ".." below the program folder; a name without ".." as it is.
+    static CStdStr<char> resolvePath(const CStdStr<char>& name);
+
+    // The install section (decorated for this platform when the file has such a section)
+    // of the first models line that names the device; empty when none does.
+    CStdStr<char> FindInstallSection(const CStdStr<char>& deviceId);
+
+    const CStdStr<char>& GetPath() const { return path_; }
+
+private:
+    CStdStr<char> searchModels(const CStdStr<char>& modelsSection, const CStdStr<char>& deviceId,
+                               const CStdStr<char>& arch);
+
+    CStdStr<char> path_;
+};
