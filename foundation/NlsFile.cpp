@@ -1,0 +1,132 @@
+#include "foundation/NlsFile.h"
+
+#include <cstdlib>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileFinder.h"
+#include "foundation/IniFile.h"
+#include "foundation/LanguageCodes.h"
+#include "foundation/PathObject.h"
+#include "foundation/Resolver.h"
+#include "foundation/TextFile.h"
+
+namespace {
+
+struct LanguageTable {
+    IniFile table;
+    CStdStr<char> language;
+    CStdStr<char> languageCode;
+    CStdStr<char> lastFile;
+    CStdStringList available{1};
+    CStdStr<char> firstLanguage;  // the language used before the first switch
+};
+
+LanguageTable& languageTable() {
+    static LanguageTable state;
+    return state;
+}
+
+CStdStr<char> inFolder(const CStdStr<char>& folder, const char* name) {
+    PathObject path;
+    path.setFolder(folder);
+    path.setFileName(name);
+    return path.getFullPath();
+}
+
+// "0x0c" -> "000c", "0x0804" -> "0804"; "0000" for a language without a row.
+CStdStr<char> languageCodeOf(const CStdStr<char>& language) {
+    CStdStr<char> code = GetLanguageInfo(language, kLangInfoWinCode).Mid(2);
+    while (code.size() < 4) code.insert(code.begin(), '0');
+    return code;
+}
+
+}  // namespace
+
+namespace NlsFile {
+
+bool InitializeFromFiles(const CStdStr<char>& folder, const CStdStr<char>& wanted) {
+    LanguageTable& state = languageTable();
+    CStdStr<char> language = wanted.empty() ? GetUserLocaleName() : wanted;
+
+    CStdStr<char> converted;
+    char* numberEnd = nullptr;
+    if (QuickReadIniString(inFolder(folder, "LangConv.ini"), "Conversion", language, converted)) {
+        getDebugLog() << "- Passed in language: " << language << ", using language " << converted << std::endl;
+        language = converted;
+    } else {
+        // A leading decimal number (blanks and a sign allowed, as a "%d" scan reads it) is a LANGID.
+        const long langId = std::strtol(language.c_str(), &numberEnd, 10);
+        if (numberEnd != language.c_str()) language = LocaleNameFromLangId(static_cast<std::uint16_t>(langId));
+    }
+
+    state.available.clear();
+    for (FileFinder finder(PathObject(inFolder(folder, "*.nls"))); finder.hasEntry; finder.next()) {
+        const CStdStr<char> name = finder.getFileName();
+        if (CompareNoCaseChars(name.c_str(), "Common.nls") == 0 || CompareNoCaseChars(name.c_str(), "OEM.nls") == 0)
+            continue;
+        const std::size_t dot = name.find('.');
+        if (dot != std::string::npos && dot >= 1) state.available.insert(name.Left(static_cast<int>(dot)));
+    }
+
+    const CStdStr<char> chosen = SelectLanguage(state.available, language);
+    LoadFile(inFolder(folder, (chosen + ".nls").c_str()), chosen);
+    LoadFile(inFolder(folder, "Common.nls"), "");
+    LoadFile(inFolder(folder, "OEM.nls"), "");
+    return true;
+}
+
+bool LoadFile(const CStdStr<char>& path, const CStdStr<char>& language) {
+    LanguageTable& state = languageTable();
+    if (!language.empty()) {
+        state.table.Clear();
+        state.languageCode = languageCodeOf(language);
+        state.lastFile = path;
+        state.language = language;
+    }
+    return state.table.Read(path);
+}
+
+bool SwitchLanguage(const CStdStr<char>& requested) {
+    LanguageTable& state = languageTable();
+    CStdStr<char> language = requested.empty() ? state.firstLanguage : requested;
+    if (language.empty() || language == state.language) return false;
+    const CStdStr<char> old = state.language;
+    InitializeFromFiles(PathObject(state.lastFile).getFolder(), language);
+    getDebugLog() << "NlsFile::SwitchLanguage: Language changed from '" << old << "' to '" << language << "'."
+                  << std::endl;
+    if (state.firstLanguage.empty()) state.firstLanguage = old;
+    return true;
+}
+
+CStdStr<char> GetLanguage() {
+    return languageTable().language;
+}
+
+CStdStr<char> GetLanguageCode() {
+    return languageTable().languageCode;
+}
+
+CStdStringList GetLanguageList() {
+    return languageTable().available;
+}
+
+CStdStr<char> GetString(const CStdStr<char>& key) {
+    CStdStr<char> section = "Global";
+    CStdStr<char> name = key;
+    const std::size_t dot = key.find('.');
+    if (dot != std::string::npos && dot > 0) {
+        section = key.Left(static_cast<int>(dot));
+        name = key.Mid(static_cast<int>(dot) + 1);
+    }
+    CStdStr<char> text;
+    const IniSection* found = languageTable().table.GetSection(section);
+    if (!found || !found->GetValue(name, text)) return CStdStr<char>();
+    text.Replace("\\n", "\n");
+    return text.empty() ? text : resolveText(text);
+}
+
+}  // namespace NlsFile
+
+bool isNotHashEnclosed(const CStdStr<char>& text) {
+    return !(text.size() > 1 && text.front() == '#' && text.back() == '#');
+}

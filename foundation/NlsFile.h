@@ -1,0 +1,34 @@
+#pragma once
+// The language table: the interface language chosen from the language files of one folder
+// ("<code>.nls", then "Common.nls" and "OEM.nls" merged over it), its texts looked up by
+// text key ("Section.Name"; no section: "Global"), and switching the language at run time.
+// Process-wide state; read from the GUI thread and the message channel's listener, changed
+// only at start-up and by a switch.
+
+#include "foundation/CStdStr.h"
+#include "foundation/CStdStringList.h"
+
+namespace NlsFile {
+
+// Chooses the language for the wanted one (the user's locale when empty; "LangConv.ini"
+// may map it; a leading number is a LANGID) among the files found, and loads them. Always true.
+bool InitializeFromFiles(const CStdStr<char>& folder, const CStdStr<char>& wanted);
+// With a language: clears the table and makes it the current language first. Then merges
+// the file into the table; false when it could not be read.
+bool LoadFile(const CStdStr<char>& path, const CStdStr<char>& language);
+// True when the language changed; an empty language returns to the one used before the
+// first switch.
+bool SwitchLanguage(const CStdStr<char>& language);
+
+CStdStr<char> GetLanguage();
+// Four hexadecimal digits of the Windows language ("0009", "0404").
+CStdStr<char> GetLanguageCode();
+CStdStringList GetLanguageList();
+// The resolved text for a key; empty when the section or the value does not exist.
+CStdStr<char> GetString(const CStdStr<char>& key);
+
+}  // namespace NlsFile
+
+// False for a text of two or more characters that begins and ends with "#" (a font name
+// that counts as not set), else true.
+bool isNotHashEnclosed(const CStdStr<char>& text);
