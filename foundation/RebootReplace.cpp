@@ -1,0 +1,170 @@
+#include "foundation/RebootReplace.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/Registry.h"
+#include "foundation/SystemPath.h"
+#include "foundation/TextFile.h"
+#include "platform/Errors.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
+
+namespace {
+
+const char* const kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const kRunOnceValue = "QenTmpDelBat";
+
+bool& rebootFlag() {
+    static bool flag = false;
+    return flag;
+}
+
+std::vector<CStdStr<char>>& renameList() {
+    static std::vector<CStdStr<char>> lines;
+    return lines;
+}
+
+// The batch interpreter reads "%" as the start of a variable; a path keeps its "%" doubled.
+CStdStr<char> batchQuoted(const CStdStr<char>& path) {
+    CStdStr<char> text = path;
+    text.Replace("%", "%%");
+    return "\"" + text + "\"";
+}
+
+PathObject inWindowsFolder(const char* name) {
+    PathObject path = SystemPath(SystemPath::kWindows);
+    path.setFileName(name);
+    return path;
+}
+
+bool readLines(const CStdStr<char>& path, std::vector<CStdStr<char>>& lines) {
+    TextFile file;
+    if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
+    CStdStr<char> line;
+    while (file.ReadString(line)) lines.push_back(line);
+    file.Close();
+    return true;
+}
+
+bool writeLines(const CStdStr<char>& path, const std::vector<CStdStr<char>>& lines) {
+    TextFile file;
+    if (!file.Open(path, TextFile::kWrite, TextFile::kAnsi)) return false;
+    bool ok = true;
+    for (const auto& line : lines) ok = file.WriteString(line + "\n") && ok;
+    return file.Close() && ok;
+}
+
+bool isSectionHeader(CStdStr<char> line) {
+    line.TrimLeft();
+    line.TrimRight();
+    return !line.empty() && line[0] == '[';
+}
+
+// Appends the line to the [rename] section of wininit.ini as it is: the section may hold
+// several "NUL=" lines, which an INI model would fold into one.
+bool appendRenameLine(const CStdStr<char>& line) {
+    const CStdStr<char> path = inWindowsFolder("wininit.ini").getFullPath();
+    std::vector<CStdStr<char>> lines;
+    if (plat::getFileAttributes(path) != plat::kInvalidAttributes) readLines(path, lines);
+    std::size_t insertAt = lines.size();
+    bool found = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        CStdStr<char> trimmed = lines[i];
+        trimmed.TrimLeft();
+        trimmed.TrimRight();
+        if (!found && trimmed.EqualsNoCase("[rename]")) {
+            found = true;
+            insertAt = i + 1;
+            continue;
+        }
+        if (found) {
+            if (isSectionHeader(lines[i])) break;
+            if (!trimmed.empty()) insertAt = i + 1;
+        }
+    }
+    if (!found) {
+        lines.push_back("[rename]");
+        insertAt = lines.size();
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+    if (writeLines(path, lines)) return true;
+    getDebugLog() << "addToWininitList: file " << path << " could not be saved!" << std::endl;
+    return false;
+}
+
+CStdStr<char> shortForm(const CStdStr<char>& path) {
+    std::string shortPath;
+    if (!plat::getShortPathName(path, shortPath) || shortPath.size() >= 250) return path;
+    return shortPath;
+}
+
+}  // namespace
+
+bool isRebootRequired() { return rebootFlag(); }
+
+void setRebootRequired(bool required) { rebootFlag() = required; }
+
+const std::vector<CStdStr<char>>& getWininitList() { return renameList(); }
+
+bool addToWininitList(const CStdStr<char>& line) {
+    for (const auto& held : renameList()) {
+        if (held.EqualsNoCase(line)) return true;
+    }
+    if (!appendRenameLine(line)) return false;
+    renameList().push_back(line);
+    return true;
+}
+
+bool addToRebootBatFile(const CStdStr<char>& folder) {
+    PathObject batch = SystemPath(SystemPath::kTemp);
+    batch.setFileName("unsttmp0.bat");
+    const CStdStr<char> batchPath = batch.getFullPath();
+    const CStdStr<char> selfDelete = "del " + batchQuoted(batchPath);
+
+    std::vector<CStdStr<char>> lines;
+    std::vector<CStdStr<char>> kept;
+    readLines(batchPath, lines);
+    // Only the exact self-delete line goes; a folder line that merely contains "del" stays.
+    for (const auto& line : lines) {
+        if (line != selfDelete) kept.push_back(line);
+    }
+    kept.push_back("rmdir " + batchQuoted(folder));
+    kept.push_back(selfDelete);
+    if (!writeLines(batchPath, kept)) {
+        getDebugLog() << "addToRebootBatFile: file " << batchPath << " could not be saved!" << std::endl;
+        return false;
+    }
+    RegistryValue command;
+    command.kind = RegistryValue::kText;
+    command.text = inWindowsFolder("command.com").getFullPath() + " /C \"" + batchPath + "\"";
+    Registry registry;
+    return registry.WriteValue("HKLM", kRunOnceKey, kRunOnceValue, command);
+}
+
+bool FileOp::replaceOnReboot(const CStdStr<char>& source, const char* target) {
+    if (source.empty()) return false;
+    getDebugLog() << "Attempting to move " << source << " to " << (target ? target : "NULL") << " on reboot."
+                  << std::endl;
+    if (plat::moveFileDelayed(source, target ? target : "", true)) {
+        getDebugLog() << "! Reboot Required: To replace locked file. Inside FileOp::replaceOnReboot; MoveFileEx call."
+                      << std::endl;
+        setRebootRequired(true);
+        return true;
+    }
+    PathObject path;
+    path.setFullPath(source);
+    bool scheduled;
+    if (!path.hasFolder() || path.hasFileName()) {
+        CStdStr<char> to = "NUL";
+        if (target) to = shortForm(target);
+        scheduled = addToWininitList(to + "=" + shortForm(source));
+    } else {
+        scheduled = addToRebootBatFile(path.getFolder());
+    }
+    // Nothing was scheduled: no restart would help, so the flag stays as it was.
+    if (!scheduled) return false;
+    getDebugLog() << "! Reboot Required: To replace file on reboot. Inside FileOp::replaceOnReboot; wininit.ini change."
+                  << std::endl;
+    setRebootRequired(true);
+    return true;
+}

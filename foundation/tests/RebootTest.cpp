@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/FileOp.h"
+#include "foundation/RebootReplace.h"
+#include "foundation/Registry.h"
+#include "foundation/SystemPath.h"
+#include "foundation/tests/FileOpTestSupport.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
+#include "platform/Restart.h"
+#include "platform/TestMachine.h"
+
+namespace fs = std::filesystem;
+using plat::TestMachine;
+
+namespace {
+
+CStdStr<char> batchPath() {
+    PathObject batch = SystemPath(SystemPath::kTemp);
+    batch.setFileName("unsttmp0.bat");
+    return batch.getFullPath();
+}
+
+}  // namespace
+
+TEST(Reboot, DelayedMoveWhereTheSystemHasOne) {
+    TestMachine tm("xp");
+    MachineLog log(tm);
+    setRebootRequired(false);
+    const std::size_t lines = getWininitList().size();  // the list lives as long as the process
+    EXPECT_FALSE(FileOp::replaceOnReboot("", nullptr));
+    EXPECT_FALSE(isRebootRequired());
+    tm.writeFile("C:\\app\\a.dll", "a");
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\a.dll", nullptr));
+    EXPECT_TRUE(isRebootRequired());
+    EXPECT_EQ(log.text(),
+              "Attempting to move C:\\app\\a.dll to NULL on reboot.\r\n"
+              "! Reboot Required: To replace locked file. Inside FileOp::replaceOnReboot; MoveFileEx call.\r\n");
+    const auto moves = plat::pendingMoves();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].source, "C:\\app\\a.dll");
+    EXPECT_EQ(moves[0].target, "");
+    EXPECT_EQ(getWininitList().size(), lines);
+}
+
+TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
+    TestMachine tm("98");
+    MachineLog log(tm);
+    setRebootRequired(false);
+    tm.writeFile("C:\\app\\a.dll", "old");
+    tm.writeFile("C:\\app\\x.dll", "x");
+    tm.writeFile("C:\\app\\y.dll", "y");
+    tm.writeFile("C:\\WINDOWS\\wininit.ini", "[rename]\r\nNUL=C:\\before.txt\r\n[other]\r\nkey=value\r\n");
+    for (const char* f : {"C:\\app\\one", "C:\\app\\model del", "C:\\app\\100% sure"}) fs::create_directories(tm.host(f));
+    const std::size_t lines = getWininitList().size();  // the list lives as long as the process
+
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\x.dll", nullptr));
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\y.dll", nullptr));
+    ASSERT_TRUE(FileOp::replaceOnReboot("c:\\APP\\X.DLL", nullptr));  // the same line in other letters
+    ASSERT_TRUE(FileOp::CopyOnReboot(PathObject("C:\\app\\x.dll"), PathObject("C:\\app\\new.dll"), 0));
+    EXPECT_TRUE(isRebootRequired());
+    EXPECT_TRUE(log.has("! Reboot Required: To replace file on reboot. Inside FileOp::replaceOnReboot; wininit.ini "
+                        "change.\r\n"));
+    ASSERT_EQ(getWininitList().size(), lines + 3);
+    EXPECT_EQ(getWininitList()[lines], "NUL=C:\\app\\x.dll");
+    EXPECT_EQ(getWininitList()[lines + 2], "C:\\app\\new.dll=C:\\app\\tmp1.tmp");  // a target not there yet, as given
+    // Appended raw: both NUL lines stay, the other section is untouched.
+    EXPECT_EQ(tm.readFile("C:\\WINDOWS\\wininit.ini"),
+              "[rename]\r\nNUL=C:\\before.txt\r\nNUL=C:\\app\\x.dll\r\nNUL=C:\\app\\y.dll\r\n"
+              "C:\\app\\new.dll=C:\\app\\tmp1.tmp\r\n[other]\r\nkey=value\r\n");
+
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\one\\", nullptr));
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\model del\\", nullptr));
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\100% sure\\", nullptr));
+    const CStdStr<char> batch = batchPath();
+    // The folder line holding "del" is kept; only the self-delete line moves to the end.
+    EXPECT_EQ(tm.readFile(batch), "rmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
+                                  "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" + batch + "\"\r\n");
+    Registry registry;
+    EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "QenTmpDelBat"),
+              "C:\\WINDOWS\\command.com /C \"" + batch + "\"");
+
+    // The next start carries it all out.
+    ASSERT_TRUE(plat::restartMachine());
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app\\x.dll")));
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app\\y.dll")));
+    EXPECT_EQ(tm.readFile("C:\\app\\new.dll"), "x");
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app\\one")));
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app\\model del")));
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app\\100% sure")));
+    EXPECT_FALSE(fs::exists(tm.host(batch)));
+    EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "QenTmpDelBat"), "");
+}
+
+TEST(Reboot, NothingScheduledMeansNoRestart) {
+    TestMachine tm("me");
+    MachineLog log(tm);
+    setRebootRequired(false);
+    tm.writeFile("C:\\WINDOWS\\wininit.ini", "[rename]\r\n");
+    plat::setFileAttributes("C:\\WINDOWS\\wininit.ini", plat::kAttrReadOnly);
+    tm.writeFile("C:\\app\\z.dll", "z");
+    const std::size_t lines = getWininitList().size();
+    EXPECT_FALSE(FileOp::replaceOnReboot("C:\\app\\z.dll", nullptr));
+    EXPECT_FALSE(isRebootRequired());
+    EXPECT_EQ(getWininitList().size(), lines);
+    EXPECT_TRUE(log.has("addToWininitList: file C:\\WINDOWS\\wininit.ini could not be saved!\r\n"));
+
+    plat::createDirectory(batchPath());  // a folder where the batch file should go
+    fs::create_directories(tm.host("C:\\app\\dir"));
+    EXPECT_FALSE(FileOp::replaceOnReboot("C:\\app\\dir\\", nullptr));
+    EXPECT_FALSE(isRebootRequired());
+    EXPECT_TRUE(log.has("addToRebootBatFile: file " + batchPath() + " could not be saved!\r\n"));
+}
+
+TEST(Reboot, CopyOfABusyFileIsInPlaceAfterTheRestart) {
+    TestMachine tm("xp");
+    setRebootRequired(false);
+    tm.writeFile("C:\\src\\a.dll", "new");
+    tm.writeFile("C:\\app\\a.dll", "old");
+    tm.writeFile("C:\\app\\b.dll", "old b");
+    plat::setFileLock("C:\\app\\a.dll", 33, false);
+    plat::setFileLock("C:\\app\\b.dll", 33, false);
+    ASSERT_TRUE(FileOp::Copy(PathObject("C:\\src\\a.dll"), PathObject("C:\\app\\a.dll"), 0));
+    ASSERT_TRUE(FileOp::CopyOnReboot(PathObject("C:\\src\\a.dll"), PathObject("C:\\app\\b.dll"), 0));
+    EXPECT_EQ(tm.readFile("C:\\app\\a.dll"), "old");
+    EXPECT_TRUE(isRebootRequired());
+    ASSERT_EQ(plat::pendingMoves().size(), 2u);
+    ASSERT_TRUE(plat::restartMachine());
+    EXPECT_EQ(tm.readFile("C:\\app\\a.dll"), "new");
+    EXPECT_EQ(tm.readFile("C:\\app\\b.dll"), "new");
+    EXPECT_EQ(plat::findFiles("C:\\app\\*.tmp").size(), 0u);
+}
