@@ -53,6 +53,9 @@ bool wmiProcessorMaxClockSpeed(std::uint32_t& mhz) {
 
 void seedSystem(Machine& machine, const OsProfile& profile) {
     (void)profile;
+    // Named objects of the machine's processes: for the owner only.
+    std::error_code ec;
+    std::filesystem::permissions(machine.runFolder(), std::filesystem::perms::owner_all, ec);
     RegistryMachineScope scope(machine);
     regPutDword(RegRoot::LocalMachine, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "~MHz",
                 static_cast<std::uint32_t>(machine.settingInt("processor_mhz", 0)));

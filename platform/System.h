@@ -29,7 +29,8 @@ bool diskFreeSpace(const std::string& folder, std::uint64_t& availableBytes);
 // the service fails (setting wmi_fails=1).
 bool wmiProcessorMaxClockSpeed(std::uint32_t& mhz);
 
-// Create hook: the processor's clock as the registry keeps it for programs ("~MHz").
+// Create hook: the processor's clock as the registry keeps it for programs ("~MHz"), and
+// the run/ folder of named objects closed to other users.
 void seedSystem(Machine& machine, const OsProfile& profile);
 
 }  // namespace plat

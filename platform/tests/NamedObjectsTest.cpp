@@ -191,6 +191,9 @@ TEST(NamedObjects, SharedMemoryIsZeroFilledSharedAndPrivateToItsMachine) {
     EXPECT_TRUE(again.existed());
     EXPECT_EQ(again.size(), 520u);
 
+    struct stat folder {};
+    ASSERT_EQ(::stat((tm.root() / "run").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
     for (const auto& name : runEntries(tm)) {
         struct stat st {};
         ASSERT_EQ(::stat((tm.root() / "run" / name).c_str(), &st), 0);
