@@ -47,6 +47,14 @@ std::string convert(const std::string& in, const std::string& from, const std::s
             srcLeft -= skip;
         }
     }
+    // Stateful code pages keep the last character until the converter is flushed.
+    for (;;) {
+        char* dst = buffer.data();
+        std::size_t dstLeft = buffer.size();
+        std::size_t rc = iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buffer.data(), buffer.size() - dstLeft);
+        if (rc != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+    }
     iconv_close(cd);
     return out;
 }

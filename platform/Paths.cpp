@@ -223,6 +223,13 @@ bool setCurrentDirectory(const std::string& winPath) {
         for (const auto& c : parts) full += "\\" + c;
         if (parts.empty()) full += "\\";
     }
+    fs::path host;
+    std::error_code ec;
+    if (!toHost(full, host)) return false;
+    if (!fs::is_directory(host, ec)) {
+        setLastError(fs::exists(host, ec) ? kErrorDirectoryInvalid : kErrorFileNotFound);
+        return false;
+    }
     std::lock_guard<std::mutex> guard(cwdLock());
     cwd() = full;
     return true;

@@ -92,3 +92,13 @@ TEST(Files, AtomicWriteListingAndCodePages) {
     EXPECT_EQ(plat::utf16ToAnsi(u"a\u4E2Db"), "a?b");
     EXPECT_EQ(plat::ansiToUtf16("\x80"), u"\u20AC");
 }
+
+TEST(Paths, CurrentDirectoryMustExistAndStatefulCodePagesKeepTheirLastCharacter) {
+    TestMachine tm("xp");
+    EXPECT_FALSE(plat::setCurrentDirectory("C:\\NoSuchFolder"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorFileNotFound);
+    EXPECT_TRUE(plat::setCurrentDirectory("c:\\windows"));
+    EXPECT_EQ(plat::currentDirectory(), "C:\\windows");
+    EXPECT_EQ(plat::ansiToUtf8("\xF9", 1255), "\xD7\xA9");
+    EXPECT_EQ(plat::ansiToUtf8("a\xF9", 1255), "a\xD7\xA9");
+}
