@@ -315,8 +315,10 @@ int runCommandInterpreter(const std::vector<std::string>& args, std::string* out
         return runBatchFile(args[i], std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()),
                             output);
     }
-    std::string line;
-    for (std::size_t j = i; j < args.size(); ++j) {
+    // A single argument after /C is the command line itself, quotes and all (as the
+    // program launcher passes it); several are joined again.
+    std::string line = args.size() == i + 1 ? args[i] : std::string();
+    for (std::size_t j = i; args.size() > i + 1 && j < args.size(); ++j) {
         if (!line.empty()) line += ' ';
         line += args[j].find_first_of(" \t") == std::string::npos ? args[j] : "\"" + args[j] + "\"";
     }

@@ -2,6 +2,7 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/Spooler.h"
+#include "platform/StandInTools.h"
 #include "platform/System.h"
 
 namespace plat {
@@ -12,6 +13,7 @@ void runCreateHooks(Machine& machine, const OsProfile& profile) {
     seedEnvironment(machine, profile);
     seedSpooler(machine, profile);
     seedSystem(machine, profile);
+    installStandInTools(machine, profile);
 }
 
 }  // namespace plat

@@ -182,6 +182,7 @@ TEST_F(LauncherTest, BatchFileRunsThroughTheSystemInterpreterWithTheWholeLineAft
 }
 
 TEST_F(LauncherTest, BatchFileWithoutAnInterpreterShowsOnlyInTheExitCode) {
+    fs::remove(machine_.host("C:\\WINDOWS\\system32\\cmd.exe"));
     std::uint32_t exitCode = 0;
     EXPECT_EQ(runProgramAndWait("setup.bat", false, exitCode, false, nullptr, 0, 0, false), 0u);
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);

@@ -51,3 +51,20 @@ TEST(Process, StartsHostExecutablesInsideTheMachineOnly) {
     EXPECT_EQ(plat::loadLibrary("C:\\Tools\\none.dll"), nullptr);
     EXPECT_EQ(plat::lastError(), plat::kErrorModNotFound);
 }
+
+TEST(Process, BatchFilesRunThroughTheMachinesCommandInterpreter) {
+    for (const char* profile : {"xp", "98"}) {
+        plat::TestMachine tm(profile);
+        const std::string interpreter = std::string(profile) == "xp" ? "C:\\WINDOWS\\system32\\cmd.exe"
+                                                                       : "C:\\WINDOWS\\COMMAND.COM";
+        ASSERT_TRUE(fs::exists(tm.host(interpreter))) << profile;
+        tm.writeFile("C:\\Temp Files\\gone.txt", "x");
+        tm.writeFile("C:\\Temp Files\\job.bat", "@echo off\r\nif exist \"C:\\Temp Files\\gone.txt\" del \"C:\\Temp Files\\gone.txt\"\r\nexit 3\r\n");
+        plat::Process p;
+        ASSERT_TRUE(plat::createProcess(plat::joinCommandLine({interpreter, "/C", "\"C:\\Temp Files\\job.bat\""}), {}, p));
+        std::uint32_t code = 0;
+        ASSERT_TRUE(plat::waitProcess(p, 0xFFFFFFFFu, code));
+        EXPECT_EQ(code, 3u) << profile;
+        EXPECT_FALSE(fs::exists(tm.host("C:\\Temp Files\\gone.txt"))) << profile;
+    }
+}

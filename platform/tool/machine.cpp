@@ -9,6 +9,7 @@
 
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/StandInTools.h"
 #include "platform/tool/Verbs.h"
 
 namespace {
@@ -63,6 +64,8 @@ int show(plat::Machine& m, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exitCode = 0;
+    if (plat::runAsStandInTool(argc, argv, exitCode)) return exitCode;
     if (argc < 3) return usage();
     std::string verb = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
