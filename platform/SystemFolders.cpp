@@ -1,5 +1,7 @@
 #include "platform/SystemFolders.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -65,6 +67,17 @@ bool moduleFileName(std::string& out) {
 void setModuleFileName(const std::string& winPath) {
     std::lock_guard<std::mutex> lock(moduleLock());
     moduleOverride() = winPath;
+}
+
+bool libraryFileName(const void* address, std::string& out) {
+    Dl_info info{};
+    if (::dladdr(address, &info) && info.dli_fname && *info.dli_fname) {
+        std::error_code ec;
+        const auto path = std::filesystem::weakly_canonical(info.dli_fname, ec);
+        if (!ec && toWindows(path, out)) return true;
+    }
+    setLastError(kErrorModNotFound);
+    return false;
 }
 
 bool printProcessorDirectory(std::string& out) {

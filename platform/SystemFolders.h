@@ -20,6 +20,9 @@ bool moduleFileName(std::string& out);
 // Fixes the program path this process reports (tests; programs run from outside a drive).
 // An empty path goes back to the executable.
 void setModuleFileName(const std::string& winPath);
+// The Windows path of the loaded library that holds the address (a library asking where it
+// lies itself). False (last error 126) when the address is in no library on a machine drive.
+bool libraryFileName(const void* address, std::string& out);
 
 // The local spooler's print-processor folder for the default environment; on the 9x family
 // the system folder, as there.

@@ -1,0 +1,333 @@
+#include "peers/engine/UninstallRun.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+#include "engine/Killer.h"
+#include "foundation/CStdStringList.h"
+#include "foundation/DebugLog.h"
+#include "foundation/IniFile.h"
+#include "foundation/IpcHandler.h"
+#include "foundation/NlsFile.h"
+#include "foundation/Resolver.h"
+#include "foundation/StringTokenizer.h"
+#include "platform/Errors.h"
+#include "platform/Spooler.h"
+#include "services/ServiceControl.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+const char* const kUninstallerComponent = "Uninstaller";
+const char* const kSelected = "2";
+const char* const kJobsWaiting = "3";
+
+bool sameName(const CStdStr<char>& a, const CStdStr<char>& b) { return a.CompareNoCase(b) == 0; }
+
+bool contains(const std::vector<CStdStr<char>>& names, const CStdStr<char>& name) {
+    return std::any_of(names.begin(), names.end(), [&](const CStdStr<char>& n) { return sameName(n, name); });
+}
+
+CStdStr<char> errorCode() { return std::to_string(plat::lastError()); }
+
+// The local printers as the spooler lists them now; empty when it cannot be asked.
+std::vector<plat::PrinterInfo> currentPrinters() {
+    std::vector<plat::PrinterInfo> printers;
+    std::size_t needed = 0;
+    if (!plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed) && needed)
+        plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed);
+    return printers;
+}
+
+}  // namespace
+
+UninstallRun::UninstallRun(IniFile& answers, UninstallLog& log, GuiTransfer* progress)
+    : answers_(answers), log_(log), progress_(progress) {}
+
+// ---- the plan ----
+
+bool UninstallRun::isChosen(const CStdStr<char>& section, const CStdStr<char>& entry, bool fallback) {
+    IniSection* choices = answers_.GetSection(section);
+    CStdStr<char> value;
+    if (!choices || !choices->GetValue(entry, value)) return fallback;
+    value.TrimLeft().TrimRight();
+    return value == kSelected;
+}
+
+std::vector<CStdStr<char>> UninstallRun::chosenEntries(const CStdStr<char>& section,
+                                                       std::vector<CStdStr<char>>* busy) {
+    std::vector<CStdStr<char>> chosen;
+    IniSection* choices = answers_.GetSection(section);
+    if (!choices) return chosen;
+    CStdStr<char> name, value;
+    for (bool more = choices->First(); more && choices->GetCurrentValue(name, value); choices->Next()) {
+        value.TrimLeft().TrimRight();
+        if (name.empty()) continue;
+        if (value == kSelected) {
+            chosen.push_back(name);
+        } else if (busy && value == kJobsWaiting) {
+            busy->push_back(name);
+        }
+    }
+    return chosen;
+}
+
+bool UninstallRun::planComponent(const CStdStr<char>& name, const CStdStr<char>& path, bool selected,
+                                 std::vector<CStdStr<char>>& chain) {
+    if (contains(chain, name)) {
+        getDebugLog() << "UninstallRun::planComponent: " << name << " is linked below itself; not following the link."
+                      << std::endl;
+        return false;
+    }
+    chain.push_back(name);
+    std::vector<CStdStr<char>> children;
+    log_.getChildren(name, children, false);
+    bool childrenGo = true;
+    for (const auto& child : children) {
+        const CStdStr<char> childPath = path + "." + child;
+        if (!planComponent(child, childPath, isChosen(path, child, selected), chain)) childrenGo = false;
+    }
+    chain.pop_back();
+    if (!selected) return false;
+    if (!childrenGo) {
+        getDebugLog() << "UninstallRun::planComponent: keeping " << name << ": a part of it stays." << std::endl;
+        return false;
+    }
+    for (const auto& step : steps_) {
+        if (sameName(step.name, name)) return true;  // reached along a second link
+    }
+    ComponentStep step{name, log_.isShared(name) && log_.isInstalledByOthers(name), 1};
+    if (!step.ownerOnly) {
+        CStdStringList services(1);
+        log_.getItems(kUnstService, name, services);
+        step.weight = Killer(&log_, name, nullptr).countItems() + static_cast<int>(services.size());
+    }
+    steps_.push_back(step);
+    return true;
+}
+
+// The uninstaller goes last, and only when every other component of the product goes.
+void UninstallRun::planUninstaller() {
+    std::vector<CStdStr<char>> installed;
+    log_.getChildren("Install", installed, false);
+    bool uninstallerLogged = false;
+    for (const auto& component : installed) {
+        if (sameName(component, kUninstallerComponent)) {
+            uninstallerLogged = true;
+            continue;
+        }
+        const bool planned = std::any_of(steps_.begin(), steps_.end(),
+                                         [&](const ComponentStep& s) { return sameName(s.name, component); });
+        if (!planned) return;
+    }
+    if (!uninstallerLogged) return;
+    std::vector<CStdStr<char>> chain;
+    planComponent(kUninstallerComponent, kUninstallerComponent, true, chain);
+}
+
+int UninstallRun::totalWeight() const {
+    int total = static_cast<int>(2 * printers_.size() + drivers_.size());
+    for (const auto& step : steps_) total += std::max(step.weight, 1);
+    return total;
+}
+
+// ---- reporting ----
+
+void UninstallRun::stepProgress(int amount) {
+    if (progress_) progress_->step(amount);
+}
+
+// The language text of the key with "%s" standing for the subject; nothing when the
+// product's language files lack the key.
+void UninstallRun::status(const CStdStr<char>& key, const CStdStr<char>& subject) {
+    if (!progress_) return;
+    CStdStr<char> text = NlsFile::GetString(key);
+    if (text.empty()) return;
+    text.Replace("%s", subject.c_str());
+    progress_->setStatus(text, 0);
+}
+
+// ---- printers, drivers, ports ----
+
+void UninstallRun::removePrinters() {
+    for (const auto& name : busyPrinters_) {
+        getDebugLog() << "UninstallRun::removePrinters: not removing " << name << ": jobs are waiting." << std::endl;
+        if (progress_) {
+            CStdStr<char> text = NlsFile::GetString("Engine.PrinterKept");
+            if (!text.empty()) {
+                text.Replace("%s", name.c_str());
+                progress_->showMessage(NlsFile::GetString("Engine.PrinterKeptTitle"), text);
+            }
+        }
+    }
+    for (const auto& name : printers_) {
+        status("Engine.RemovingPrinter", name);
+        CStdStr<char> driver;
+        plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
+        if (!printer) {
+            getDebugLog() << "UninstallRun::removePrinters: OpenPrinter of " << name << " returned " << errorCode()
+                          << std::endl;
+        } else {
+            plat::PrinterInfo info;
+            const bool known = plat::getPrinter(printer, info);
+            if (plat::deletePrinter(printer)) {
+                getDebugLog() << "UninstallRun::removePrinters: removed printer " << name << std::endl;
+                if (known) {
+                    driver = info.driverName;
+                    StringTokenizer ports(info.portName, ',', StringTokenizer::kTrim);
+                    for (CStdStr<char> port; ports.nextToken(port);) {
+                        if (!port.empty() && !contains(printerPorts_, port)) printerPorts_.push_back(port);
+                    }
+                }
+            } else {
+                getDebugLog() << "UninstallRun::removePrinters: DeletePrinter of " << name << " returned "
+                              << errorCode() << std::endl;
+            }
+            plat::closePrinter(printer);
+        }
+        printerDrivers_.push_back(driver);
+        stepProgress(1);
+    }
+}
+
+void UninstallRun::removeDrivers() {
+    std::vector<CStdStr<char>> candidates = drivers_;
+    candidates.insert(candidates.end(), printerDrivers_.begin(), printerDrivers_.end());
+    std::vector<CStdStr<char>> done;
+    for (const auto& name : candidates) {
+        if (!name.empty() && !contains(done, name)) {
+            done.push_back(name);
+            const auto printers = currentPrinters();
+            const auto user = std::find_if(printers.begin(), printers.end(), [&](const plat::PrinterInfo& p) {
+                return sameName(p.driverName, name);
+            });
+            if (user != printers.end()) {
+                getDebugLog() << "UninstallRun::removeDrivers: keeping driver " << name << ": printer " << user->name
+                              << " uses it." << std::endl;
+            } else {
+                status("Engine.RemovingDriver", name);
+                if (plat::deletePrinterDriver("", name, true)) {
+                    getDebugLog() << "UninstallRun::removeDrivers: removed driver " << name << std::endl;
+                } else {
+                    getDebugLog() << "UninstallRun::removeDrivers: DeletePrinterDriver of " << name << " returned "
+                                  << errorCode() << std::endl;
+                }
+            }
+        }
+        stepProgress(1);
+    }
+}
+
+// Ports the removed printers used and nothing uses now; the local ports are Windows' own.
+void UninstallRun::removePorts() {
+    if (printerPorts_.empty()) return;
+    std::vector<plat::PortInfo> ports;
+    std::size_t needed = 0;
+    if (!plat::enumPorts(0, ports, needed) && needed) plat::enumPorts(needed, ports, needed);
+    const auto printers = currentPrinters();
+    for (const auto& name : printerPorts_) {
+        const auto port = std::find_if(ports.begin(), ports.end(),
+                                       [&](const plat::PortInfo& p) { return sameName(p.name, name); });
+        if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
+        bool used = false;
+        for (const auto& printer : printers) {
+            StringTokenizer names(printer.portName, ',', StringTokenizer::kTrim);
+            for (CStdStr<char> other; names.nextToken(other);) used = used || sameName(other, name);
+        }
+        if (used) {
+            getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": a printer uses it." << std::endl;
+        } else if (plat::deletePort(name)) {
+            getDebugLog() << "UninstallRun::removePorts: removed port " << name << std::endl;
+        } else {
+            getDebugLog() << "UninstallRun::removePorts: DeletePort of " << name << " returned " << errorCode()
+                          << std::endl;
+        }
+    }
+}
+
+// ---- components ----
+
+void UninstallRun::removeServices(const CStdStr<char>& component) {
+    CStdStringList services(1);
+    log_.getItems(kUnstService, component, services);
+    for (const auto& name : services) {
+        log_.removeItem(kUnstService, component, name);
+        if (log_.countItemReferences(kUnstService, name) != 0) {
+            getDebugLog() << "UninstallRun::removeServices: not yet removing shared service " << name << std::endl;
+        } else {
+            ServiceControl service(name, "", ServiceControl::kManagerAccess);
+            if (!service.hasService()) {
+                getDebugLog() << "UninstallRun::removeServices: service " << name << " is not installed." << std::endl;
+            } else if (service.Delete(false)) {
+                getDebugLog() << "UninstallRun::removeServices: removed service " << name << std::endl;
+            }
+        }
+        stepProgress(1);
+    }
+}
+
+void UninstallRun::removeComponent(const ComponentStep& step) {
+    getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
+    if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
+    status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
+    if (step.ownerOnly) {
+        getDebugLog() << "UninstallRun::removeComponent: Not removing shared component " << step.name << std::endl;
+        log_.RemoveComponent(step.name, true);
+        stepProgress(1);
+        return;
+    }
+    if (log_.isShared(step.name))
+        getDebugLog() << "UninstallRun::removeComponent: Removing shared component " << step.name << std::endl;
+    removeServices(step.name);
+    Killer(&log_, step.name, progress_).run();
+    log_.RemoveComponent(step.name, false);
+    if (step.weight == 0) stepProgress(1);
+}
+
+// ---- the run ----
+
+bool UninstallRun::run() {
+    printers_ = chosenEntries("Printers", &busyPrinters_);
+    drivers_ = chosenEntries("Drivers", nullptr);
+    std::vector<CStdStr<char>> chain;
+    if (IniSection* uninstall = answers_.GetSection("Uninstall")) {
+        // Each entry once, in order; the walk of a component asks other sections only.
+        std::vector<std::pair<CStdStr<char>, bool>> components;
+        CStdStr<char> name, value;
+        for (bool more = uninstall->First(); more && uninstall->GetCurrentValue(name, value); uninstall->Next()) {
+            // "Printers" and "Drivers" stand for their sections; dotted names are the choices
+            // of nested components, which their parents' sections carry.
+            if (name.empty() || sameName(name, "Printers") || sameName(name, "Drivers") ||
+                name.find('.') != std::string::npos)
+                continue;
+            value.TrimLeft().TrimRight();
+            components.emplace_back(name, value == kSelected);
+        }
+        for (const auto& [component, selected] : components) planComponent(component, component, selected, chain);
+    }
+    planUninstaller();
+
+    const int total = totalWeight();
+    getDebugLog() << "UninstallRun::run: " << printers_.size() << " printer(s), " << drivers_.size()
+                  << " driver(s) and " << steps_.size() << " component(s) to remove; " << total << " step(s)."
+                  << std::endl;
+    if (progress_) progress_->setRange(total);
+
+    if (!printers_.empty() || !drivers_.empty() || !busyPrinters_.empty()) {
+        if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", static_cast<int>(2 * printers_.size() + drivers_.size()));
+        removePrinters();
+        removeDrivers();
+        removePorts();
+    }
+    for (const auto& step : steps_) removeComponent(step);
+
+    if (!log_.hasComponents()) {
+        getDebugLog() << "UninstallRun::run: no component is left in the uninstall log; deleting it." << std::endl;
+        log_.setDeleteOnSave(true);
+    }
+    if (!log_.Save()) {
+        getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
+        return false;
+    }
+    return true;
+}

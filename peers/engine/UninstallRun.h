@@ -1,0 +1,67 @@
+#pragma once
+// One removal as the answers file selects it, on behalf of one product (the log's owner):
+//   - the printers of section "Printers" with the value 2 (3: jobs are waiting, they stay),
+//     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
+//     no printer uses any more, and the removed printers' ports that nothing uses (Windows'
+//     own local ports stay);
+//   - the components of section "Uninstall" with 2, each after its children; a child's choice
+//     is in the section named by its dotted path and defaults to its parent's. A component
+//     with a child that stays, stays too. Each component's services are stopped and deleted,
+//     its logged items removed (what another component still records stays) and it is
+//     unlinked from the log; a shared component that other products installed only loses
+//     this product from its list;
+//   - the product's "Uninstaller" component last, once nothing else of the product is left;
+//   - the log is saved, or deleted when no component is left in it.
+
+#include <vector>
+
+#include "foundation/CStdStr.h"
+
+class GuiTransfer;
+class IniFile;
+class UninstallLog;
+
+class UninstallRun {
+public:
+    // `progress` may be null (no GUI).
+    UninstallRun(IniFile& answers, UninstallLog& log, GuiTransfer* progress);
+
+    // False when the log could not be saved; a single item that could not be removed is
+    // logged and the run goes on.
+    bool run();
+
+private:
+    struct ComponentStep {
+        CStdStr<char> name;
+        bool ownerOnly;  // shared and installed by other products: only this product leaves it
+        int weight;
+    };
+
+    // Whether the component will be gone; appends the steps in removal order.
+    bool planComponent(const CStdStr<char>& name, const CStdStr<char>& path, bool selected,
+                       std::vector<CStdStr<char>>& chain);
+    void planUninstaller();
+    bool isChosen(const CStdStr<char>& section, const CStdStr<char>& entry, bool fallback);
+    std::vector<CStdStr<char>> chosenEntries(const CStdStr<char>& section, std::vector<CStdStr<char>>* busy);
+    int totalWeight() const;
+
+    void removePrinters();
+    void removeDrivers();
+    void removePorts();
+    void removeComponent(const ComponentStep& step);
+    void removeServices(const CStdStr<char>& component);
+
+    void status(const CStdStr<char>& key, const CStdStr<char>& subject);
+    void stepProgress(int amount);
+
+    IniFile& answers_;
+    UninstallLog& log_;
+    GuiTransfer* progress_;
+    std::vector<ComponentStep> steps_;
+    std::vector<CStdStr<char>> printers_;
+    std::vector<CStdStr<char>> busyPrinters_;
+    std::vector<CStdStr<char>> drivers_;
+    // What the removed printers used.
+    std::vector<CStdStr<char>> printerDrivers_;
+    std::vector<CStdStr<char>> printerPorts_;
+};

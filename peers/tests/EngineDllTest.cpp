@@ -1,0 +1,415 @@
+// The built "engine.dll", loaded from a product's program folder on a test machine and
+// called through its exports as the uninstaller calls them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/IniFile.h"
+#include "foundation/IpcHandler.h"
+#include "foundation/RebootReplace.h"
+#include "peers/engine/EngineExports.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/RegFile.h"
+#include "platform/Restart.h"
+#include "platform/Services.h"
+#include "platform/Shell.h"
+#include "platform/Spooler.h"
+#include "platform/TestMachine.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kEngine = "C:\\Program Files\\Acme\\Bin\\engine.dll";
+const char* const kConfig = "C:\\Program Files\\Acme\\Config\\";
+const char* const kUlf = "C:\\WINDOWS\\system32\\QenFiles.ulf";
+const char* const kAnswers = "C:\\WINDOWS\\Temp\\uninstall.isf";
+const char* const kDebugLog = "C:\\engine.log";
+const char* const kLinkFolder = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Acme";
+
+// ACME: Tools (with the child Help, a service, a shortcut, registry), the shared Fonts that
+// OTHER installed too, and its Uninstaller. OTHER's Viewer records a DLL that Tools records.
+const char* const kAcmeLog =
+    "[Install]\r\nTools,ACME=1\r\nFonts=1\r\nUninstaller,ACME=1\r\n\r\n"
+    "[Tools,ACME]\r\nHelp,ACME=1\r\n\r\n"
+    "[Tools_Files,ACME]\r\nC:\\Program Files\\Acme\\Tools\\tool.exe=1\r\nC:\\WINDOWS\\system32\\acmeshr.dll=1\r\n"
+    "C:\\Program Files\\Acme\\Tools=2\r\n\r\n"
+    "[Tools_Reg,ACME]\r\nHKLM,SOFTWARE\\Acme\\Tools,Path=1\r\nHKLM,SOFTWARE\\Acme\\Tools=2\r\n\r\n"
+    "[Tools_Start,ACME]\r\nC:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Acme\\Tool.lnk=1\r\n\r\n"
+    "[Tools_Service,ACME]\r\nAcmeSvc=1\r\n\r\n"
+    "[Help_Files,ACME]\r\nC:\\Program Files\\Acme\\Help\\tool.hlp=1\r\nC:\\Program Files\\Acme\\Help=2\r\n\r\n"
+    "[Fonts_Special]\r\nShared=1\r\nInstalledBy=ACME,OTHER\r\n\r\n"
+    "[Fonts_Files]\r\nC:\\WINDOWS\\Fonts\\acme.ttf=1\r\n\r\n"
+    "[Uninstaller_Files,ACME]\r\nC:\\Program Files\\Acme\\Bin\\engine.dll=1\r\nC:\\Program Files\\Acme=2\r\n\r\n"
+    "[Uninstaller_Reg,ACME]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME=2\r\n\r\n";
+const char* const kOtherLog =
+    "[Install]\r\nViewer,OTHER=1\r\n\r\n"
+    "[Viewer_Files,OTHER]\r\nC:\\WINDOWS\\system32\\acmeshr.dll=1\r\nC:\\Program Files\\Other\\viewer.exe=1\r\n\r\n";
+
+// What the uninstaller's silent collection writes for this machine.
+const char* const kEverything =
+    "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nFonts=2\r\nTools=2\r\n\r\n"
+    "[Printers]\r\nAcme Office=2\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n\r\n[Tools]\r\nHelp=2\r\n\r\n"
+    "[Version]\r\nScriptVersion=10.5.0\r\n\r\n";
+
+const char* const kRegistry =
+    "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools]\r\n\"Path\"=\"C:\\\\Program Files\\\\Acme\\\\Tools\"\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME]\r\n"
+    "\"DisplayName\"=\"Acme Tools\"\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Path\"=\"C:\\\\Program Files\\\\Other\"\r\n";
+
+// The language files: status texts in English and German.
+const char* const kEnglish =
+    "[Global]\r\nUNINSTALLING=Removing %s\r\n\r\n[Components]\r\nTools=Acme Tools\r\nHelp=Acme Help\r\n\r\n"
+    "[Engine]\r\nRemovingPrinter=Removing printer %s\r\nRemovingDriver=Removing driver %s\r\n"
+    "PrinterKeptTitle=Acme Uninstall\r\nPrinterKept=%s has jobs waiting and stays.\r\n";
+const char* const kGerman =
+    "[Global]\r\nUNINSTALLING=Entferne %s\r\n\r\n[Components]\r\nTools=Acme Werkzeuge\r\nHelp=Acme Hilfe\r\n";
+
+// The GUI's end of the channel, keeping every record it is sent.
+class RecordingGui : public IpcHandler {
+public:
+    ~RecordingGui() override { close(); }
+    bool Send(int, const CStdStr<char>&, int) override { return false; }
+    bool OnMessage() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.push_back(currentRecord());
+        return true;
+    }
+    std::vector<IpcRecord> records() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<IpcRecord> records_;
+};
+
+class EngineDll : public ::testing::Test {
+protected:
+    void SetUp() override { startMachine(); }
+    void TearDown() override {
+        unload();
+        ::unsetenv("UNINSTALLER_MACHINE");
+    }
+
+    // A fresh machine with both products installed.
+    void startMachine() {
+        unload();
+        machine_.reset();
+        machine_ = std::make_unique<plat::TestMachine>("xp");
+        // The library's own copy of the machine layer finds the machine as a child would.
+        ::setenv("UNINSTALLER_MACHINE", tm().root().c_str(), 1);
+        install(std::string(kAcmeLog) + kOtherLog);
+    }
+    void unload() {
+        if (library) plat::freeLibrary(library);
+        library = nullptr;
+    }
+    plat::TestMachine& tm() { return *machine_; }
+
+    void install(const std::string& log) {
+        fs::create_directories(tm().host(kEngine).parent_path());
+        fs::copy_file(ENGINE_DLL, tm().host(kEngine), fs::copy_options::overwrite_existing);
+        tm().writeFile(std::string(kConfig) + "product.ini", "[GENERAL]\r\nProductKey=ACME\r\n");
+        tm().writeFile(std::string(kConfig) + "NLS\\en.nls", kEnglish);
+        tm().writeFile(std::string(kConfig) + "NLS\\de.nls", kGerman);
+        tm().writeFile(kUlf, log);
+        for (const char* file : {"C:\\Program Files\\Acme\\Tools\\tool.exe", "C:\\Program Files\\Acme\\Help\\tool.hlp",
+                                 "C:\\WINDOWS\\system32\\acmeshr.dll", "C:\\WINDOWS\\Fonts\\acme.ttf",
+                                 "C:\\Program Files\\Other\\viewer.exe"})
+            tm().writeFile(file, "bytes");
+        fs::create_directories(tm().host(kLinkFolder));
+        plat::ShellLink link;
+        link.target = "C:\\Program Files\\Acme\\Tools\\tool.exe";
+        ASSERT_TRUE(plat::saveShellLink(std::string(kLinkFolder) + "\\Tool.lnk", link));
+        std::string error;
+        ASSERT_TRUE(plat::importRegText(tm().machine(), kRegistry, error)) << error;
+        for (const char* name : {"AcmeSvc", "OtherSvc"}) {
+            plat::ServiceConfig service;
+            service.name = name;
+            service.binaryPath = "C:\\WINDOWS\\system32\\svchost.exe";
+            ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
+        }
+        ASSERT_TRUE(plat::seedPort({"IP_10.0.0.9", "Standard TCP/IP Port", "Standard TCP/IP Port", 0x3}));
+        for (const char* name : {"Acme 100 PS", "Acme Legacy", "Other Driver"}) {
+            plat::DriverInfo driver;
+            driver.name = name;
+            driver.driverPath = std::string(name == std::string("Other Driver") ? "other" : "acme") + ".dll";
+            ASSERT_TRUE(plat::seedPrinterDriver(driver));
+        }
+        addPrinter("Acme Office", "Acme 100 PS", "IP_10.0.0.9");
+        addPrinter("Other Printer", "Other Driver", "LPT1:");
+    }
+
+    static void addPrinter(const char* name, const char* driver, const char* port) {
+        plat::PrinterInfo printer;
+        printer.name = name;
+        printer.driverName = driver;
+        printer.portName = port;
+        ASSERT_TRUE(plat::seedPrinter(printer));
+    }
+
+    template <typename Proc>
+    Proc get(const char* name) {
+        if (!library) library = plat::loadLibrary(kEngine);
+        return reinterpret_cast<Proc>(plat::getProcAddress(library, name));
+    }
+
+    // The uninstaller's calling order; the engine's reboot answer.
+    bool runEngine(const std::string& answers, const char* language = "en", const char* answersPath = kAnswers) {
+        tm().writeFile(kAnswers, answers);
+        get<SetupGuiIpcProc>("SetupGuiIpc")();
+        get<SetLanguageAProc>("SetLanguageA")(language);
+        get<SetTestModeProc>("SetTestMode")(1);
+        result = get<DoUninstallAProc>("DoUninstallA")(answersPath, "Mode=full\nPassword=secret\n", kDebugLog);
+        return get<GetRebootAlertProc>("GetRebootAlert")() != 0;
+    }
+
+    bool exists(const std::string& winPath) { return fs::exists(tm().host(winPath)); }
+    bool hasKey(const std::string& key) {
+        std::string text, error;
+        return plat::exportRegText(tm().machine(), key, text, error);
+    }
+    std::vector<std::string> printers() {
+        std::vector<std::string> names;
+        for (const auto& p : plat::listPrinters()) names.push_back(p.name);
+        return names;
+    }
+    std::vector<std::string> drivers() {
+        std::vector<std::string> names;
+        for (const auto& d : plat::listPrinterDrivers()) names.push_back(d.name);
+        return names;
+    }
+    std::vector<std::string> ports() {
+        std::vector<std::string> names;
+        for (const auto& p : plat::listPorts()) names.push_back(p.name);
+        return names;
+    }
+    bool hasService(const char* name) {
+        plat::ServiceRecord record;
+        return plat::findService(name, record);
+    }
+    std::string logText() { return exists(kDebugLog) ? tm().readFile(kDebugLog) : ""; }
+
+    std::unique_ptr<plat::TestMachine> machine_;
+    void* library = nullptr;
+    int result = -1;
+};
+
+}  // namespace
+
+TEST_F(EngineDll, ExportsOnlyItsSixNames) {
+    for (const char* name :
+         {"SetupGuiIpc", "SetLanguageA", "SetTestMode", "DoUninstallA", "GetRebootAlert", "ValidateScriptA"})
+        EXPECT_NE(get<void*>(name), nullptr) << name;
+    // The copies of our libraries inside stay private.
+    for (const char* name : {"_Z16isRebootRequiredv", "_ZN4plat7Machine7currentEv", "_Z11getDebugLogv",
+                             "_ZN12UninstallLog4SaveEv"})
+        EXPECT_EQ(get<void*>(name), nullptr) << name;
+}
+
+TEST_F(EngineDll, SilentRunRemovesTheProductAndKeepsWhatOthersRecord) {
+    EXPECT_FALSE(runEngine(kEverything));
+    EXPECT_EQ(result, 1);
+
+    for (const char* gone : {"C:\\Program Files\\Acme", "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\acme.dll",
+                             kLinkFolder})
+        EXPECT_FALSE(exists(gone)) << gone;
+    for (const char* kept : {"C:\\WINDOWS\\system32\\acmeshr.dll", "C:\\WINDOWS\\Fonts\\acme.ttf",
+                             "C:\\Program Files\\Other\\viewer.exe", "C:\\Documents and Settings\\All Users\\Start Menu\\Programs"})
+        EXPECT_TRUE(exists(kept)) << kept;
+    EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"));
+    EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME"));
+    EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"));
+    EXPECT_FALSE(hasService("AcmeSvc"));
+    EXPECT_TRUE(hasService("OtherSvc"));
+    EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
+    EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
+    EXPECT_THAT(ports(), ::testing::Not(::testing::Contains("IP_10.0.0.9")));
+    EXPECT_THAT(ports(), ::testing::Contains("LPT1:"));
+
+    // The log keeps the other product, and the shared component without this product.
+    IniFile log(kUlf);
+    ASSERT_NE(log.GetSection("Install"), nullptr);
+    EXPECT_EQ(log.GetSection("Install")->GetValueCount(), 2u);
+    EXPECT_EQ(log.GetValue("Install", "Viewer,OTHER"), "1");
+    EXPECT_EQ(log.GetValue("Fonts_Special", "InstalledBy"), "OTHER");
+    EXPECT_EQ(log.GetValue("Viewer_Files,OTHER", "C:\\WINDOWS\\system32\\acmeshr.dll"), "1");
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i)
+        EXPECT_THAT(log.GetSectionAt(i)->GetName(), ::testing::Not(HasSubstr("ACME")));
+
+    const std::string text = logText();
+    EXPECT_THAT(text, HasSubstr("Engine::DoUninstallA: answers file C:\\WINDOWS\\Temp\\uninstall.isf\r\n"));
+    EXPECT_THAT(text, HasSubstr("Engine::DoUninstallA: variable Password\r\n"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("secret")));
+    EXPECT_THAT(text, HasSubstr("Killer::removeLoggedFiles: not yet removing shared file C:\\WINDOWS\\system32\\acmeshr.dll\r\n"));
+    EXPECT_THAT(text, HasSubstr("UninstallRun::removeComponent: Not removing shared component Fonts\r\n"));
+    EXPECT_THAT(text, HasSubstr("Engine::GetRebootAlert: no restart needed\r\n"));
+}
+
+TEST_F(EngineDll, TheLogGoesWithTheLastComponent) {
+    std::string alone = kAcmeLog;
+    alone.replace(alone.find("InstalledBy=ACME,OTHER"), 22, "InstalledBy=ACME");
+    tm().writeFile(kUlf, alone);
+    runEngine(kEverything);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(exists(kUlf));
+    EXPECT_FALSE(exists("C:\\WINDOWS\\system32\\acmeshr.dll"));
+    EXPECT_FALSE(exists("C:\\WINDOWS\\Fonts\\acme.ttf"));
+}
+
+// A component goes only when it is chosen and every part of it goes; a child's choice
+// defaults to its parent's. The uninstaller goes once nothing else of the product is left.
+TEST_F(EngineDll, ChoicesOfComponentsAndTheirChildren) {
+    struct Case {
+        const char* name;
+        const char* uninstall;
+        const char* toolsSection;
+        bool toolGone, helpGone, engineGone;
+    };
+    const Case cases[] = {
+        {"child kept keeps its parent", "Tools=2\r\nFonts=2\r\n", "Help=0\r\n", false, false, false},
+        {"child alone", "Tools=0\r\n", "Help=2\r\n", false, true, false},
+        {"child follows its parent", "Tools=2\r\nFonts=2\r\n", nullptr, true, true, true},
+        {"shared component left over", "Tools=2\r\n", "Help=2\r\n", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMachine();
+        std::string answers = std::string("[Uninstall]\r\n") + c.uninstall + "\r\n";
+        if (c.toolsSection) answers += std::string("[Tools]\r\n") + c.toolsSection + "\r\n";
+        runEngine(answers);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(!exists("C:\\Program Files\\Acme\\Tools\\tool.exe"), c.toolGone);
+        EXPECT_EQ(!exists("C:\\Program Files\\Acme\\Help\\tool.hlp"), c.helpGone);
+        EXPECT_EQ(!exists(kEngine), c.engineGone);
+        IniFile log(kUlf);
+        EXPECT_EQ(log.GetValue("Install", "Tools,ACME") == "1", !c.toolGone);
+        EXPECT_EQ(log.GetValue("Tools,ACME", "Help,ACME") == "1", !c.helpGone);
+        EXPECT_EQ(log.GetValue("Install", "Uninstaller,ACME") == "1", !c.engineGone);
+    }
+}
+
+TEST_F(EngineDll, AFileInUseGoesAtTheNextRestart) {
+    const char* tool = "C:\\Program Files\\Acme\\Tools\\tool.exe";
+    ASSERT_TRUE(plat::setFileLock(tool, 32));
+    EXPECT_TRUE(runEngine(kEverything));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(exists(tool));
+    EXPECT_FALSE(plat::pendingMoves().empty());
+    EXPECT_THAT(logText(), HasSubstr("Engine::GetRebootAlert: restart needed\r\n"));
+    // The flag is the library's own: the program's copy of it is not touched.
+    EXPECT_FALSE(isRebootRequired());
+
+    ASSERT_TRUE(plat::restartMachine());
+    EXPECT_FALSE(exists(tool));
+    EXPECT_FALSE(exists("C:\\Program Files\\Acme"));
+}
+
+TEST_F(EngineDll, WithAGuiTheRunReportsRangesProgressStatusAndMessages) {
+    addPrinter("Acme Lab", "Acme 100 PS", "IP_10.0.0.9");
+    ASSERT_NE(plat::seedJob("Acme Lab", "report.doc", 0), 0u);
+    RecordingGui gui;
+    ASSERT_TRUE(gui.open(IpcHandler::SERVER));
+    std::string answers = kEverything;
+    answers.replace(answers.find("Acme Office=2"), 13, "Acme Office=2\r\nAcme Lab=3");
+    runEngine(answers, "de");
+    EXPECT_EQ(result, 1);
+    const auto records = gui.records();
+    gui.close();
+
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().type, IPC_SET_RANGE);
+    int steps = 0;
+    std::vector<std::string> texts;
+    for (const auto& r : records) {
+        if (r.type == IPC_STEP) steps += r.value;
+        if (r.type == IPC_STATUS_TEXT || r.type == IPC_MESSAGE_BOX) texts.push_back(r.text);
+        EXPECT_GE(r.type, IPC_SET_RANGE);
+        EXPECT_LE(r.type, IPC_MESSAGE_BOX);
+    }
+    EXPECT_EQ(steps, records.front().value);
+    // German component names; the German file lacks the printer texts, which then fall back
+    // to nothing rather than to a raw key.
+    EXPECT_THAT(texts, ::testing::Contains("Entferne Acme Werkzeuge"));
+    EXPECT_THAT(texts, ::testing::Contains("Entferne Acme Hilfe"));
+    // The printer with a waiting job stays, and with it its driver and port.
+    EXPECT_THAT(printers(), ::testing::UnorderedElementsAre("Acme Lab", "Other Printer"));
+    EXPECT_THAT(drivers(), ::testing::Contains("Acme 100 PS"));
+    EXPECT_THAT(ports(), ::testing::Contains("IP_10.0.0.9"));
+    EXPECT_THAT(logText(), HasSubstr("UninstallRun::removePrinters: not removing Acme Lab: jobs are waiting.\r\n"));
+}
+
+TEST_F(EngineDll, TheEnglishMessageForAKeptPrinter) {
+    addPrinter("Acme Lab", "Acme 100 PS", "IP_10.0.0.9");
+    ASSERT_NE(plat::seedJob("Acme Lab", "report.doc", 0), 0u);
+    RecordingGui gui;
+    ASSERT_TRUE(gui.open(IpcHandler::SERVER));
+    runEngine("[Uninstall]\r\nPrinters=2\r\n\r\n[Printers]\r\nAcme Lab=3\r\n", "en");
+    const auto records = gui.records();
+    gui.close();
+    std::vector<std::string> boxes;
+    for (const auto& r : records)
+        if (r.type == IPC_MESSAGE_BOX) boxes.push_back(r.text);
+    EXPECT_THAT(boxes, ::testing::ElementsAre("Acme Uninstall\nAcme Lab has jobs waiting and stays."));
+}
+
+TEST_F(EngineDll, RunsThatCannotStartTouchNothing) {
+    struct Case {
+        const char* name;
+        void (*setUp)(plat::TestMachine&);
+        const char* answersPath;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"no answers file", [](plat::TestMachine&) {}, "C:\\WINDOWS\\Temp\\missing.isf",
+         "Engine::DoUninstallA: cannot read the answers file C:\\WINDOWS\\Temp\\missing.isf\r\n"},
+        {"no product key", [](plat::TestMachine& m) { m.writeFile(std::string(kConfig) + "product.ini", "[GENERAL]\r\n"); },
+         kAnswers, "Engine::DoUninstallA: no product key in C:\\Program Files\\Acme\\Config\\product.ini\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMachine();
+        c.setUp(tm());
+        const std::string before = tm().readFile(kUlf);
+        EXPECT_FALSE(runEngine(kEverything, "en", c.answersPath));
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
+        EXPECT_EQ(printers().size(), 2u);
+        EXPECT_EQ(tm().readFile(kUlf), before);
+        EXPECT_THAT(logText(), HasSubstr(c.logLine));
+    }
+}
+
+TEST_F(EngineDll, ValidateScriptAcceptsAnswersFilesOnly) {
+    struct Case {
+        const char* content;  // null: no file
+        int valid;
+    };
+    const Case cases[] = {
+        {"[Uninstall]\r\nTools=2\r\n", 1},
+        {"[Version]\r\nScriptVersion=10.5.0\r\n", 1},
+        {"[Version]\r\nScriptVersion=\r\n", 0},
+        {"[GENERAL]\r\nProductKey=ACME\r\n", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    auto validate = get<ValidateScriptAProc>("ValidateScriptA");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "(no file)");
+        fs::remove(tm().host("C:\\chosen.isf"));
+        if (c.content) tm().writeFile("C:\\chosen.isf", c.content);
+        EXPECT_EQ(validate("C:\\chosen.isf") != 0, c.valid != 0);
+    }
+}
