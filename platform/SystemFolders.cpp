@@ -72,9 +72,8 @@ void setModuleFileName(const std::string& winPath) {
 bool libraryFileName(const void* address, std::string& out) {
     Dl_info info{};
     if (::dladdr(address, &info) && info.dli_fname && *info.dli_fname) {
-        std::error_code ec;
-        const auto path = std::filesystem::weakly_canonical(info.dli_fname, ec);
-        if (!ec && toWindows(path, out)) return true;
+        // As the library was loaded: the machine's own spelling of its folders.
+        if (toWindows(std::filesystem::path(info.dli_fname).lexically_normal(), out)) return true;
     }
     setLastError(kErrorModNotFound);
     return false;
