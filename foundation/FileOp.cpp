@@ -283,7 +283,9 @@ bool FileOp::RemoveZombieFiles(bool /*unused*/) {
 
 bool deleteDir(const PathObject& folder) {
     const CStdStr<char> path = folder.getFolder();
-    if (!plat::removeDirectory(path) && plat::lastError() != plat::kErrorFileNotFound)
+    // A folder that is gone already (its parent too: 3) needs no restart.
+    if (!plat::removeDirectory(path) && plat::lastError() != plat::kErrorFileNotFound &&
+        plat::lastError() != plat::kErrorPathNotFound)
         FileOp::replaceOnReboot(path + "\\", nullptr);
     return true;
 }

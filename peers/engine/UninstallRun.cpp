@@ -208,6 +208,10 @@ void UninstallRun::removeDrivers() {
                 status("Engine.RemovingDriver", name);
                 if (plat::deletePrinterDriver("", name, true)) {
                     getDebugLog() << "UninstallRun::removeDrivers: removed driver " << name << std::endl;
+                    // The product's record that it installed the driver goes with the driver.
+                    for (const char* list : {"DriverListNew", "DriverList"}) {
+                        if (log_.hasItem(kUnstSpecial, list, name)) log_.removeItem(kUnstSpecial, list, name);
+                    }
                 } else {
                     getDebugLog() << "UninstallRun::removeDrivers: DeletePrinterDriver of " << name << " returned "
                                   << errorCode() << std::endl;

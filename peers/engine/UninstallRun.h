@@ -2,8 +2,8 @@
 // One removal as the answers file selects it, on behalf of one product (the log's owner):
 //   - the printers of section "Printers" with the value 2 (3: jobs are waiting, they stay),
 //     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
-//     no printer uses any more, and the removed printers' ports that nothing uses (Windows'
-//     own local ports stay);
+//     no printer uses any more (with the product's driver-list records of them), and the
+//     removed printers' ports that nothing uses (Windows' own local ports stay);
 //   - the components of section "Uninstall" with 2, each after its children; a child's choice
 //     is in the section named by its dotted path and defaults to its parent's. A component
 //     with a child that stays, stays too. Each component's services are stopped and deleted,

@@ -49,7 +49,9 @@ const char* const kAcmeLog =
     "[Help_Files,ACME]\r\nC:\\Program Files\\Acme\\Help\\tool.hlp=1\r\nC:\\Program Files\\Acme\\Help=2\r\n\r\n"
     "[Fonts_Special]\r\nShared=1\r\nInstalledBy=ACME,OTHER\r\n\r\n"
     "[Fonts_Files]\r\nC:\\WINDOWS\\Fonts\\acme.ttf=1\r\n\r\n"
-    "[Uninstaller_Files,ACME]\r\nC:\\Program Files\\Acme\\Bin\\engine.dll=1\r\nC:\\Program Files\\Acme=2\r\n\r\n"
+    "[Uninstaller_Files,ACME]\r\nC:\\Program Files\\Acme\\Bin\\engine.dll=1\r\nC:\\Program Files\\Acme=2\r\n"
+    // Its folder goes with the folder above it, before its own turn comes.
+    "C:\\Program Files\\Acme\\Bin=2\r\n\r\n"
     "[Uninstaller_Reg,ACME]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME=2\r\n\r\n";
 const char* const kOtherLog =
     "[Install]\r\nViewer,OTHER=1\r\n\r\n"
