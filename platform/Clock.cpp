@@ -75,6 +75,9 @@ void sleepMs(std::uint32_t ms) {
 
 std::uint64_t tickCount() {
     load();
+    // With the fast clock only slept time counts, so measured waits do not depend on how
+    // busy the host is.
+    if (state().fast) return virtualMs().load();
     static const auto start = std::chrono::steady_clock::now();
     auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return static_cast<std::uint64_t>(real) + virtualMs().load();

@@ -9,7 +9,8 @@
 namespace plat {
 
 void sleepMs(std::uint32_t ms);
-// Milliseconds since an arbitrary start, monotonic; includes the virtual time of fast sleeps.
+// Milliseconds since an arbitrary start, monotonic. With the fast clock it counts only the
+// time slept, so a loop that waits on it must sleep.
 std::uint64_t tickCount();
 std::tm localTime();
 // Re-reads the clock settings (after a test or tool changed them in this process).
