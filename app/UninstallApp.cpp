@@ -5,6 +5,8 @@
 #include <wx/thread.h>
 #include <wx/window.h>
 
+#include "app/EngineBridge.h"
+#include "app/IpcGui.h"
 #include "app/MessageDialog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Launcher.h"
@@ -121,6 +123,8 @@ bool UninstallApp::OnInit() {
 }
 
 int UninstallApp::OnExit() {
+    // The channel's listener hands records to this application; it stops before the application.
+    ipcGui.reset();
     if (mutexObtained_) {
         instanceMutex.release();
         mutexObtained_ = false;
@@ -178,19 +182,5 @@ bool UninstallApp::writeDefaultAnswersFile() {
 void UninstallApp::RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
                              const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait,
                              bool window) {
-    const bool withWindow = window && !(popupName.empty() && firstBarName.empty() && statusName.empty());
-    PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
-    enginePath.setFileName("engine.dll");
-    // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk.
-    if (answersFile.GetFileName().empty()) writeDefaultAnswersFile();
-
-    // ENGINE BRIDGE: load the engine library (kept loaded until the end of this call) and make
-    // the EngineCall (engine path, answers file, language, nameValueText) here.
-    getDebugLog() << "Calling engine with script : " << answersFile.GetFileName() << std::endl;
-    getDebugLog() << "Output log file: " << getDebugLog().getFileName() << std::endl;
-    // ENGINE BRIDGE: with a window open the channel (IpcGui), make the popup and start the
-    // EngineThread, waiting or not; without one run the call on this thread. Then unload.
-    (void)secondBarName;
-    (void)wait;
-    (void)withWindow;
+    runEngine(*this, popupName, firstBarName, statusName, secondBarName, wait, window);
 }

@@ -16,6 +16,7 @@
 #include "foundation/Mutex.h"
 #include "services/UninstallLog.h"
 
+class IpcGui;
 class wxFrame;
 
 // The version the banner and the answers file carry.
@@ -58,6 +59,8 @@ public:
 
     IniFile answersFile;
     bool engineRebootAlert = false;
+    // The message channel's server of the last engine run with a window.
+    std::unique_ptr<IpcGui> ipcGui;
     std::vector<CStdStr<char>> programsToStart;
     std::unique_ptr<VariableMap> variableMap;
     UninstallLog uninstallLog;
