@@ -1,0 +1,242 @@
+// The demo product removed by the real uninstaller and engine library: a machine with the
+// Demo Printer Suite installed (demo/install) must end up as the same machine was before the
+// suite came (demo/install --base-only), apart from the run's own answers file and debug log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/IniFile.h"
+#include "platform/Errors.h"
+#include "platform/FileState.h"
+#include "platform/Machine.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/RegFile.h"
+#include "platform/Services.h"
+#include "platform/Spooler.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const kProgram = "C:\\Program Files\\Demo Printer Suite\\Uninstall\\uninstaller.exe";
+const char* const kDebugLog = "C:\\e2e.log";
+const char* const kAnswers = "C:\\WINDOWS\\Temp\\uninstall.isf";
+const char* const kUlf = "C:\\WINDOWS\\system32\\QenFiles.ulf";
+
+// Runs a host program and waits for it; its exit code, or -1.
+int runHost(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::setenv("MACHINE_TOOL", MACHINE_TOOL, 1);
+        ::setenv("UNINSTALLER_EXE", UNINSTALLER_EXE, 1);
+        ::setenv("ENGINE_DLL", ENGINE_DLL, 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string readHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Everything of a machine that the suite's install or removal could change.
+struct MachineState {
+    std::vector<std::string> files;  // "path" for a folder, "path = content" for a file
+    std::string registry;
+    std::vector<std::string> printers, drivers, ports, services;
+};
+
+// Sections and their entries, names ignoring case: the log's content without its order.
+using LogContent = std::map<std::string, std::map<std::string, std::string>>;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return text;
+}
+
+class DemoMachines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "demo-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        base_ = folder_ / "before";
+        suite_ = folder_ / "suite";
+        ASSERT_EQ(runHost({"bash", DEMO_DIR "/install", base_.string(), "--base-only"}), 0);
+        ASSERT_EQ(runHost({"bash", DEMO_DIR "/install", suite_.string()}), 0);
+        use(suite_);
+    }
+    void TearDown() override {
+        plat::Machine::use({});
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    static void use(const fs::path& root) { ASSERT_TRUE(plat::Machine::use(root)); }
+    fs::path host(const std::string& winPath) const {
+        fs::path out;
+        EXPECT_TRUE(plat::toHost(winPath, out)) << winPath;
+        return out;
+    }
+    bool exists(const std::string& winPath) const { return fs::exists(host(winPath)); }
+
+    // Runs the uninstaller on the suite's machine and waits up to a minute; its exit code.
+    std::uint32_t runUninstaller(const std::string& arguments) {
+        plat::Process process;
+        EXPECT_TRUE(plat::createProcess("\"" + std::string(kProgram) + "\" " + arguments, {}, process))
+            << plat::lastError();
+        std::uint32_t exitCode = 0xFFFFFFFFu;
+        if (!plat::waitProcess(process, 60000, exitCode)) {
+            ::kill(process.pid, SIGKILL);
+            plat::waitProcess(process, 0xFFFFFFFFu, exitCode);
+            ADD_FAILURE() << "the uninstaller did not end";
+        }
+        return exitCode;
+    }
+    std::string debugLog() const { return exists(kDebugLog) ? readHostFile(host(kDebugLog)) : ""; }
+
+    // The current machine's state; `skip` names files that only the run itself leaves.
+    MachineState state(const std::set<std::string>& skip = {}) const {
+        MachineState s;
+        const fs::path drive = plat::Machine::current()->root() / "drive_c";
+        std::set<fs::path> skipped;
+        for (const auto& winPath : skip) skipped.insert(host(winPath));
+        for (auto it = fs::recursive_directory_iterator(drive); it != fs::recursive_directory_iterator(); ++it) {
+            if (skipped.count(it->path())) continue;
+            std::string entry = "C:/" + fs::relative(it->path(), drive).generic_string();
+            if (it->is_regular_file()) entry += " = " + readHostFile(it->path());
+            s.files.push_back(entry);
+        }
+        std::sort(s.files.begin(), s.files.end());
+        std::string error;
+        EXPECT_TRUE(plat::exportRegText(*plat::Machine::current(), "", s.registry, error)) << error;
+        for (const auto& p : plat::listPrinters())
+            s.printers.push_back(p.name + "|" + p.driverName + "|" + p.portName + "|" + p.shareName);
+        for (const auto& d : plat::listPrinterDrivers()) {
+            std::string entry = d.name + "|" + d.environment + "|" + d.driverPath + "|" + d.dataFile + "|" + d.configFile;
+            for (const auto& f : d.dependentFiles) entry += "|" + f;
+            s.drivers.push_back(entry);
+        }
+        for (const auto& p : plat::listPorts()) s.ports.push_back(p.name + "|" + p.monitorName);
+        for (const auto& r : plat::listServices())
+            s.services.push_back(r.config.name + "|" + std::to_string(r.status.currentState) + "|" + r.config.binaryPath);
+        return s;
+    }
+
+    LogContent logContent() const {
+        LogContent content;
+        IniFile log;
+        if (!log.Read(kUlf)) return content;
+        for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+            IniSection* section = log.GetSectionAt(i);
+            auto& entries = content[lower(section->GetName())];
+            CStdStr<char> name, value;
+            for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
+                entries[lower(name)] = value;
+        }
+        return content;
+    }
+
+    // The suite's machine now against the machine before the suite.
+    void expectAsBefore(const std::set<std::string>& runFiles) {
+        const MachineState after = state(runFiles);
+        const LogContent afterLog = logContent();
+        use(base_);
+        const MachineState before = state(runFiles);
+        const LogContent beforeLog = logContent();
+        use(suite_);
+        EXPECT_EQ(after.files, before.files);
+        EXPECT_EQ(after.registry, before.registry);
+        EXPECT_EQ(after.printers, before.printers);
+        EXPECT_EQ(after.drivers, before.drivers);
+        EXPECT_EQ(after.ports, before.ports);
+        EXPECT_EQ(after.services, before.services);
+        // The log now records the other product alone, as it did before the suite.
+        EXPECT_EQ(afterLog, beforeLog);
+    }
+
+    fs::path folder_, base_, suite_;
+};
+
+}  // namespace
+
+TEST_F(DemoMachines, TheSilentRunLeavesTheMachineAsItWasBeforeTheSuite) {
+    // What the suite put there, the other product's shared items among them.
+    const MachineState installed = state();
+    EXPECT_THAT(installed.services, ::testing::Contains(HasSubstr("DemoStatus|4|")));
+    EXPECT_EQ(installed.printers.size(), 3u);
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    EXPECT_TRUE(exists("C:\\WINDOWS\\system32\\qdcommon.dll"));
+    EXPECT_TRUE(exists("C:\\WINDOWS\\Fonts\\demobar.ttf"));
+
+    const std::string log = debugLog();
+    EXPECT_THAT(log, HasSubstr("Calling engine with script : C:\\WINDOWS\\Temp\\uninstall.isf\r\n"));
+    EXPECT_THAT(log, HasSubstr("Output log file: C:\\e2e.log\r\n"));
+    EXPECT_THAT(log, HasSubstr("Engine::DoUninstallA: answers file C:\\WINDOWS\\Temp\\uninstall.isf\r\n"));
+    EXPECT_THAT(log, HasSubstr("Killer::removeLoggedFiles: not yet removing shared file "
+                               "C:\\WINDOWS\\system32\\qdcommon.dll\r\n"));
+    EXPECT_THAT(log, HasSubstr("Engine::GetRebootAlert: no restart needed\r\n"));
+    EXPECT_THAT(log, HasSubstr("* Finished Uninstallation GUI : "));
+}
+
+TEST_F(DemoMachines, AFileInUseGoesAtTheRestart) {
+    const std::string monitor = "C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe";
+    ASSERT_TRUE(plat::setFileLock(monitor, plat::kErrorSharingViolation));
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    EXPECT_TRUE(exists(monitor));
+    EXPECT_FALSE(plat::pendingMoves().empty());
+    const std::string log = debugLog();
+    EXPECT_THAT(log, HasSubstr("Engine::DoUninstallA: done, succeeded; Windows must restart to finish.\r\n"));
+    EXPECT_THAT(log, HasSubstr("Engine::GetRebootAlert: restart needed\r\n"));
+
+    plat::Machine::use({});
+    ASSERT_EQ(runHost({MACHINE_TOOL, "restart", suite_.string()}), 0);
+    use(suite_);
+    EXPECT_FALSE(exists(monitor));
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+}
+
+TEST_F(DemoMachines, TheLogGoesWhenTheSuiteWasItsLastProduct) {
+    // The same machine, but the log records only the suite: the other product's items
+    // and its share of the font are the suite's alone now.
+    IniFile log;
+    ASSERT_TRUE(log.Read(kUlf));
+    log.SetValue("Shared Fonts_Special", "InstalledBy", "DEMOPRINT");
+    for (const char* section : {"Viewer_Files,OTHERAPP", "Viewer_Reg,OTHERAPP", "Viewer_Special,OTHERAPP"})
+        log.RemoveSection(section, false);
+    log.GetSection("Install")->RemoveValue("Viewer,OTHERAPP");
+    ASSERT_TRUE(log.Write(kUlf));
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    EXPECT_FALSE(exists(kUlf));
+    EXPECT_FALSE(exists("C:\\WINDOWS\\system32\\qdcommon.dll"));
+    EXPECT_FALSE(exists("C:\\WINDOWS\\Fonts\\demobar.ttf"));
+    EXPECT_FALSE(exists("C:\\Program Files\\Demo Printer Suite"));
+    EXPECT_TRUE(exists("C:\\Program Files\\Other Viewer\\viewer.exe"));  // no longer logged: not ours to take
+    EXPECT_THAT(debugLog(), HasSubstr("UninstallRun::run: no component is left in the uninstall log; deleting it.\r\n"));
+}
