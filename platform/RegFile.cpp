@@ -32,8 +32,8 @@ int hexDigit(char c) {
 }
 
 // "\\PC1\HKEY_LOCAL_MACHINE\SOFTWARE\X" -> computer "PC1", the root, path "SOFTWARE\X".
-bool parseKeyName(const std::string& spec, std::string& computer, RegRoot& root, std::string& path) {
-    std::string rest = spec;
+bool parseKeyName(const std::string& keyName, std::string& computer, RegRoot& root, std::string& path) {
+    std::string rest = keyName;
     computer.clear();
     if (rest.rfind("\\\\", 0) == 0) {
         std::size_t end = rest.find('\\', 2);
@@ -254,23 +254,23 @@ bool importRegText(Machine& machine, const std::string& text, std::string& error
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');
             if (close == std::string::npos) return lineError(i, "key line without ']'");
-            std::string spec = line.substr(1, close - 1);
-            bool remove = !spec.empty() && spec[0] == '-';
-            if (remove) spec.erase(0, 1);
+            std::string keyName = line.substr(1, close - 1);
+            bool remove = !keyName.empty() && keyName[0] == '-';
+            if (remove) keyName.erase(0, 1);
             std::string computer, path;
             RegRoot root;
-            if (!parseKeyName(spec, computer, root, path)) return lineError(i, "unknown root in " + spec);
+            if (!parseKeyName(keyName, computer, root, path)) return lineError(i, "unknown root in " + keyName);
             RegKey base;
             if (!regOpenComputerRoot(computer, root, true, base))
-                return lineError(i, "cannot open the root of " + spec + " (error " + std::to_string(lastError()) + ")");
+                return lineError(i, "cannot open the root of " + keyName + " (error " + std::to_string(lastError()) + ")");
             current = {};
             inDeletedKey = remove;
             if (remove) {
                 if (path.empty()) return lineError(i, "refusing to delete a whole root");
                 if (!regDeleteTree(base, path) && lastError() != kErrorFileNotFound)
-                    return lineError(i, "cannot delete " + spec + " (error " + std::to_string(lastError()) + ")");
+                    return lineError(i, "cannot delete " + keyName + " (error " + std::to_string(lastError()) + ")");
             } else if (!regCreateKey(base, path, current)) {
-                return lineError(i, "cannot create " + spec + " (error " + std::to_string(lastError()) + ")");
+                return lineError(i, "cannot create " + keyName + " (error " + std::to_string(lastError()) + ")");
             }
             continue;
         }
