@@ -276,7 +276,6 @@ void UninstallRun::removeComponent(const ComponentStep& step) {
     status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
     if (step.ownerOnly) {
         getDebugLog() << "UninstallRun::removeComponent: Not removing shared component " << step.name << std::endl;
-        log_.RemoveComponent(step.name, true);
         stepProgress(1);
         return;
     }
@@ -284,7 +283,6 @@ void UninstallRun::removeComponent(const ComponentStep& step) {
         getDebugLog() << "UninstallRun::removeComponent: Removing shared component " << step.name << std::endl;
     removeServices(step.name);
     Killer(&log_, step.name, progress_).run();
-    log_.RemoveComponent(step.name, false);
     if (step.weight == 0) stepProgress(1);
 }
 
@@ -324,6 +322,10 @@ bool UninstallRun::run() {
         removePorts();
     }
     for (const auto& step : steps_) removeComponent(step);
+    // Unlinked only now: the reference counts of the removal stay the same (each component
+    // took its own records out as it went), and the log's tree changes once rather than
+    // after every component. Children come before their parents, which still link them.
+    for (const auto& step : steps_) log_.RemoveComponent(step.name, step.ownerOnly);
 
     if (!log_.hasComponents()) {
         getDebugLog() << "UninstallRun::run: no component is left in the uninstall log; deleting it." << std::endl;
