@@ -1,0 +1,121 @@
+// The silent removal of a large product by engine.dll against a plain `rm -rf` of the same
+// files on the same machine: 1,000 components of 100 logged files each (100,000 files), each
+// component with its folder and base folder. The engine's time covers the whole DoUninstallA:
+// reading the answers file and the log, the removal, and deleting the emptied log.
+//
+// Target: the engine within 3x of `rm -rf` ("ratio" below).
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "peers/engine/EngineExports.h"
+#include "platform/Process.h"
+#include "platform/TestMachine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kComponents = 1000;
+constexpr int kFilesPerComponent = 100;
+const char* const kProduct = "C:\\Program Files\\Big Product";
+
+std::string componentName(int c) { return "Part" + std::to_string(c); }
+std::string componentFolder(int c) { return std::string(kProduct) + "\\" + componentName(c); }
+std::string fileName(int f) { return "file" + std::to_string(f) + ".dat"; }
+
+void writeHostFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The product's files as its install left them.
+void installFiles(plat::TestMachine& machine) {
+    for (int c = 0; c < kComponents; ++c) {
+        const fs::path folder = machine.host(componentFolder(c));
+        fs::create_directories(folder);
+        for (int f = 0; f < kFilesPerComponent; ++f) writeHostFile(folder / fileName(f), "0123456789abcdef");
+    }
+}
+
+std::string uninstallLog() {
+    std::string text = "[Install]\r\n";
+    for (int c = 0; c < kComponents; ++c) text += componentName(c) + ",BIG=1\r\n";
+    text += "\r\n";
+    for (int c = 0; c < kComponents; ++c) {
+        const std::string folder = componentFolder(c);
+        text += "[" + componentName(c) + "_Files,BIG]\r\n";
+        for (int f = 0; f < kFilesPerComponent; ++f) text += folder + "\\" + fileName(f) + "=1\r\n";
+        text += folder + "=2\r\n\r\n[" + componentName(c) + "_Special,BIG]\r\nBaseDir=" + folder + "\r\n\r\n";
+    }
+    return text;
+}
+
+std::string answers() {
+    std::string text = "[Uninstall]\r\n";
+    for (int c = 0; c < kComponents; ++c) text += componentName(c) + "=2\r\n";
+    return text + "\r\n[Version]\r\nScriptVersion=10.5.0\r\n";
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
+    for (auto _ : state) {
+        plat::TestMachine machine("xp");
+        ::setenv("UNINSTALLER_MACHINE", machine.root().c_str(), 1);
+        const std::string engine = std::string(kProduct) + "\\Uninstall\\engine.dll";
+        fs::create_directories(machine.host(engine).parent_path());
+        fs::copy_file(ENGINE_DLL, machine.host(engine));
+        machine.writeFile(std::string(kProduct) + "\\Config\\product.ini", "[GENERAL]\r\nProductKey=BIG\r\n");
+        machine.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf", uninstallLog());
+        machine.writeFile("C:\\WINDOWS\\Temp\\uninstall.isf", answers());
+        installFiles(machine);
+
+        void* library = plat::loadLibrary(engine);
+        auto doUninstall = reinterpret_cast<DoUninstallAProc>(plat::getProcAddress(library, "DoUninstallA"));
+        if (!doUninstall) {
+            state.SkipWithError("engine.dll could not be loaded");
+            break;
+        }
+        auto start = std::chrono::steady_clock::now();
+        const int ok = doUninstall("C:\\WINDOWS\\Temp\\uninstall.isf", "", "C:\\engine.log");
+        const double engineSeconds = seconds(std::chrono::steady_clock::now() - start);
+        plat::freeLibrary(library);
+        if (!ok || fs::exists(machine.host(componentFolder(0))) ||
+            fs::exists(machine.host("C:\\WINDOWS\\system32\\QenFiles.ulf"))) {
+            state.SkipWithError("the engine did not remove the product");
+            break;
+        }
+
+        installFiles(machine);
+        const std::string target = machine.host(kProduct).string();
+        start = std::chrono::steady_clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execlp("rm", "rm", "-rf", target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const double rmSeconds = seconds(std::chrono::steady_clock::now() - start);
+        ::unsetenv("UNINSTALLER_MACHINE");
+
+        state.SetIterationTime(engineSeconds);
+        state.counters["engine_s"] = engineSeconds;
+        state.counters["rm_rf_s"] = rmSeconds;
+        state.counters["ratio"] = engineSeconds / rmSeconds;
+    }
+}
+
+BENCHMARK(BM_SilentRemovalAgainstRmRf)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
