@@ -68,6 +68,23 @@ bool loadProduct(CStdStr<char>& productKey) {
     return true;
 }
 
+// The product's removal as the answers file selects it; false when it could not start or
+// the log could not be saved.
+bool removeProduct(const CStdStr<char>& answersPath, EngineChannel* channel) {
+    CStdStr<char> productKey;
+    if (!loadProduct(productKey)) return false;
+    IniFile answers;
+    if (answersPath.empty() || !answers.Read(answersPath)) {
+        getDebugLog() << "Engine::DoUninstallA: cannot read the answers file " << answersPath << std::endl;
+        return false;
+    }
+    UninstallLog log(2);
+    log.SetProductKey(productKey);
+    log.Load(false, false);
+    GuiTransfer* progress = channel && channel->isConnected() ? channel : nullptr;
+    return UninstallRun(answers, log, progress).run();
+}
+
 int uninstall(const char* answersFile, const char* nameValues, const char* logFile) {
     getDebugLog().setFileName(logFile ? logFile : "");
     EngineState& engine = state();
@@ -87,24 +104,11 @@ int uninstall(const char* answersFile, const char* nameValues, const char* logFi
                   << std::endl;
     setRebootRequired(false);
 
-    int result = 0;
-    CStdStr<char> productKey;
-    IniFile answers;
-    if (!loadProduct(productKey)) {
-        // logged
-    } else if (answersPath.empty() || !answers.Read(answersPath)) {
-        getDebugLog() << "Engine::DoUninstallA: cannot read the answers file " << answersPath << std::endl;
-    } else {
-        UninstallLog log(2);
-        log.SetProductKey(productKey);
-        log.Load(false, false);
-        GuiTransfer* progress = engine.channel && engine.channel->isConnected() ? engine.channel.get() : nullptr;
-        result = UninstallRun(answers, log, progress).run() ? 1 : 0;
-    }
-    getDebugLog() << "Engine::DoUninstallA: done, " << (result ? "succeeded" : "failed")
+    const bool done = removeProduct(answersPath, engine.channel.get());
+    getDebugLog() << "Engine::DoUninstallA: done, " << (done ? "succeeded" : "failed")
                   << (isRebootRequired() ? "; Windows must restart to finish." : ".") << std::endl;
     engine.channel.reset();
-    return result;
+    return done ? 1 : 0;
 }
 
 }  // namespace
