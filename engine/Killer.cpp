@@ -10,6 +10,8 @@
 #include "foundation/Registry.h"
 #include "foundation/Shortcut.h"
 #include "foundation/StringTokenizer.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
 #include "services/UninstallLog.h"
 
 namespace {
@@ -18,10 +20,6 @@ CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdStr<cha
     CStdStringList list(1);
     log.getItems(type, component, list);
     return list;
-}
-
-bool startsWithNoCase(const CStdStr<char>& text, const CStdStr<char>& prefix) {
-    return text.size() >= prefix.size() && CStdStr<char>(text.substr(0, prefix.size())).CompareNoCase(prefix) == 0;
 }
 
 }  // namespace
@@ -54,22 +52,40 @@ bool Killer::stillReferenced(unsigned type, const CStdStr<char>& entry) {
     return log_->countItemReferences(type, entry) != 0;
 }
 
-bool Killer::recordedInside(unsigned type, const CStdStr<char>& prefix) const {
-    // Files and folders share "_Files", values and keys "_Reg".
-    const CStdStr<char> suffix = type == kUnstFolder ? "_Files" : "_Reg";
-    const CStdStr<char> ownPrefix = component_ + suffix;
-    for (std::size_t i = 0; i < log_->GetSectionCount(); ++i) {
-        IniSection* section = log_->GetSectionAt(i);
-        CStdStr<char> first, second;
-        UninstallLog::splitSectionName(section->GetName(), first, second);
-        if (first.size() < suffix.size() || CStdStr<char>(first.Right(static_cast<int>(suffix.size()))).CompareNoCase(suffix) != 0)
-            continue;
-        if (first.CompareNoCase(ownPrefix) == 0 && (second.empty() || second.CompareNoCase(log_->getOwner()) == 0))
-            continue;
-        CStdStr<char> name, value;
-        for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {
-            if (startsWithNoCase(name, prefix)) return true;
+int Killer::othersRecording(unsigned type, const CStdStr<char>& entry) const {
+    const int count = log_->countItemReferences(type, entry);
+    return log_->hasItem(type, component_, entry) ? count - 1 : count;
+}
+
+// Walks what is still in the folder on disk and asks the log's index about each entry, so
+// the cost follows the folder's contents, not the size of the log.
+bool Killer::folderHoldsOthersItems(const CStdStr<char>& folder) const {
+    for (const auto& entry : plat::findFiles(folder + "\\*")) {
+        if (entry.name == "." || entry.name == "..") continue;
+        const CStdStr<char> path = folder + "\\" + entry.name;
+        if (entry.attributes & plat::kAttrDirectory) {
+            if (othersRecording(kUnstFolder, path) > 0 || folderHoldsOthersItems(path)) return true;
+        } else if (othersRecording(kUnstFile, path) > 0) {
+            return true;
         }
+    }
+    return false;
+}
+
+bool Killer::keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>& key) const {
+    Registry registry;
+    plat::RegKey handle;
+    if (!registry.openKey(root, key, plat::kRegRead, handle)) return false;
+    std::vector<plat::RegValueEntry> values;
+    plat::regListValues(handle, values);
+    for (const auto& v : values) {
+        if (othersRecording(kUnstRegValue, root + "," + key + "," + v.name) > 0) return true;
+    }
+    std::vector<std::string> subkeys;
+    plat::regListSubkeys(handle, subkeys);
+    for (const auto& name : subkeys) {
+        const CStdStr<char> sub = key + "\\" + name;
+        if (othersRecording(kUnstRegKey, root + "," + sub) > 0 || keyHoldsOthersItems(root, sub)) return true;
     }
     return false;
 }
@@ -89,7 +105,7 @@ void Killer::removeLoggedFiles() {
         if (!entry.empty()) {
             if (stillReferenced(kUnstFolder, entry)) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << entry << std::endl;
-            } else if (recordedInside(kUnstFolder, entry + "\\")) {
+            } else if (folderHoldsOthersItems(entry)) {
                 // Wiping it would take files that other components still record.
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing dir holding shared items " << entry
                               << std::endl;
@@ -132,8 +148,7 @@ void Killer::removeLoggedRegistry() {
         } else {
             splitRegistryEntry(entry, root, key, value);
             if (!key.empty()) {
-                if (recordedInside(kUnstRegKey, root + "," + key + "\\") ||
-                    recordedInside(kUnstRegKey, root + "," + key + ",")) {
+                if (keyHoldsOthersItems(root, key)) {
                     getDebugLog() << "Killer::removeLoggedFiles: not yet removing reg key holding shared items "
                                   << entry << std::endl;
                 } else {

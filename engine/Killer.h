@@ -22,8 +22,11 @@ private:
     // Takes this component's record of the entry out of the log, then tells whether any
     // component still records it.
     bool stillReferenced(unsigned type, const CStdStr<char>& entry);
-    // Whether a component other than this one records an item inside the folder or key.
-    bool recordedInside(unsigned type, const CStdStr<char>& prefix) const;
+    // How many components other than this one record the entry.
+    int othersRecording(unsigned type, const CStdStr<char>& entry) const;
+    // Whether another component records something still inside the folder or key.
+    bool folderHoldsOthersItems(const CStdStr<char>& folder) const;
+    bool keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>& key) const;
     void step();
 
     CStdStr<char> component_;

@@ -88,6 +88,8 @@ TEST_F(KillerTest, FolderWipesSkipFoldersHoldingItemsOthersRecordAndBaseDirClean
     tm.writeFile("C:\\A\\B\\Data\\theirs.txt", "x");
     UninstallLog log(2);
     log.SetProductKey("P1");
+    log.AddComponent("Mine", "Install", false);
+    log.AddComponent("Theirs", "Install", false);
     log.addItem(kUnstFolder, "Mine", "C:\\A\\B\\Data");
     log.addItem(kUnstFile, "Theirs", "C:\\A\\B\\Data\\theirs.txt");
     log.setSpecial("Mine", "BaseDir", "C:\\A\\B\\C");
@@ -119,6 +121,8 @@ TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {
     reg.WriteValue("HKLM", "Software\\Tree\\Keep", "K", one);
     UninstallLog log(2);
     log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.AddComponent("Other", "Install", false);
     log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Demo\\Opt,V");
     log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Empty\\Sub,");
     log.addItem(kUnstRegKey, "Demo", "HKLM,Software\\Tree");

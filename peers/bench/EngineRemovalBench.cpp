@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kComponents = 1000;
+// BENCH_COMPONENTS makes a smaller product for a quick look; the target is measured at 1,000.
+const int kComponents = [] {
+    const char* env = std::getenv("BENCH_COMPONENTS");
+    return env && std::atoi(env) > 0 ? std::atoi(env) : 1000;
+}();
 constexpr int kFilesPerComponent = 100;
 const char* const kProduct = "C:\\Program Files\\Big Product";
 
