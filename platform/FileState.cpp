@@ -126,6 +126,12 @@ void contentChanged(const std::string& key) {
 void forget(const std::string& key) {
     Machine* m = machine();
     if (!m) return;
+    {
+        // Most files carry nothing; a read is far cheaper than a write transaction.
+        std::string probe = std::string("SELECT 1 FROM file_meta WHERE ") + kBelowClause + " LIMIT 1";
+        Statement q(m->store(), probe.c_str());
+        if (!q.bind(1, key).step()) return;
+    }
     std::string sql = std::string("DELETE FROM file_meta WHERE ") + kBelowClause;
     Statement q(m->store(), sql.c_str());
     q.bind(1, key).run();

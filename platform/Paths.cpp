@@ -89,21 +89,55 @@ bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::vector<Drive> drives() {
+namespace {
+
+// The drive table of the current machine, read once per machine: every path mapping needs
+// it. A drive added by this process refreshes it; one added by another process while this
+// one runs is seen by the next process.
+struct DriveCache {
+    std::mutex lock;
+    std::string machineRoot;
+    std::vector<Drive> drives;
+};
+
+DriveCache& driveCache() {
+    static DriveCache cache;
+    return cache;
+}
+
+std::vector<Drive> readDrives(Machine& m) {
     std::vector<Drive> out;
-    Machine* m = Machine::current();
-    if (!m) return out;
-    Statement q(m->store(), "SELECT letter, host, type, label FROM drives ORDER BY letter");
+    Statement q(m.store(), "SELECT letter, host, type, label FROM drives ORDER BY letter");
     while (q.step()) {
         Drive d;
         d.letter = q.getText(0).empty() ? 'C' : static_cast<char>(std::toupper(q.getText(0)[0]));
         fs::path host = q.getText(1);
-        d.host = host.is_absolute() ? host : m->root() / host;
+        d.host = host.is_absolute() ? host : m.root() / host;
         d.type = q.getText(2);
         d.label = q.getText(3);
         out.push_back(d);
     }
     return out;
+}
+
+void forgetDrives() {
+    DriveCache& cache = driveCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.machineRoot.clear();
+}
+
+}  // namespace
+
+std::vector<Drive> drives() {
+    Machine* m = Machine::current();
+    if (!m) return {};
+    DriveCache& cache = driveCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.machineRoot != m->root().string()) {
+        cache.drives = readDrives(*m);
+        cache.machineRoot = m->root().string();
+    }
+    return cache.drives;
 }
 
 bool findDrive(char letter, Drive& out) {
@@ -123,14 +157,20 @@ bool addDrive(char letter, const std::string& hostFolder, const std::string& typ
     fs::path host = hostFolder;
     std::error_code ec;
     fs::create_directories(host.is_absolute() ? host : m->root() / host, ec);
-    Statement q(m->store(),
-                "INSERT INTO drives(letter, host, type, label) VALUES(?, ?, ?, ?) "
-                "ON CONFLICT(letter) DO UPDATE SET host = excluded.host, type = excluded.type, label = excluded.label");
-    q.bind(1, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))))
-        .bind(2, hostFolder)
-        .bind(3, type)
-        .bind(4, label);
-    return q.run();
+    bool ok = false;
+    {
+        // The statement (and the store's lock) ends before the cache is touched.
+        Statement q(m->store(),
+                    "INSERT INTO drives(letter, host, type, label) VALUES(?, ?, ?, ?) "
+                    "ON CONFLICT(letter) DO UPDATE SET host = excluded.host, type = excluded.type, label = excluded.label");
+        q.bind(1, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))))
+            .bind(2, hostFolder)
+            .bind(3, type)
+            .bind(4, label);
+        ok = q.run();
+    }
+    forgetDrives();
+    return ok;
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {
@@ -145,30 +185,32 @@ bool toHost(const std::string& winPath, fs::path& out) {
     fs::path host = drive.host;
     bool existing = true;
     std::error_code ec;
+    // One status call per component: the exact spelling first, then a scan of the folder.
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& c = parts[i];
         if (existing) {
-            auto status = fs::symlink_status(host, ec);
-            if (fs::is_symlink(status)) {
-                setLastError(kErrorPathNotFound);  // links are never followed out of the machine
-                return false;
-            }
-            if (fs::exists(fs::symlink_status(host / c, ec))) {
-                host /= c;
-                continue;
-            }
-            existing = false;
-            if (fs::is_directory(host, ec)) {
+            fs::path next = host / c;
+            fs::file_status status = fs::symlink_status(next, ec);
+            if (!fs::exists(status)) {
+                existing = false;
                 for (const auto& entry : fs::directory_iterator(host, ec)) {
                     std::string name = entry.path().filename().string();
                     if (equalsNoCaseAscii(name, c)) {
-                        host /= name;
+                        next = host / name;
+                        status = entry.symlink_status(ec);
                         existing = true;
                         break;
                     }
                 }
             }
-            if (existing) continue;
+            if (existing) {
+                if (fs::is_symlink(status) && i + 1 < parts.size()) {
+                    setLastError(kErrorPathNotFound);  // links are never followed out of the machine
+                    return false;
+                }
+                host = std::move(next);
+                continue;
+            }
         }
         host /= c;
     }
