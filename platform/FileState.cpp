@@ -84,6 +84,25 @@ bool storedAttributes(const std::string& key, std::uint32_t& out) {
     return true;
 }
 
+std::map<std::string, std::uint32_t> storedAttributesIn(const std::string& folderKey) {
+    std::map<std::string, std::uint32_t> out;
+    Machine* m = machine();
+    if (!m || folderKey.empty()) return out;
+    // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
+    std::string upper = folderKey;
+    upper.back() = ']';
+    Statement q(m->store(),
+                "SELECT path, attributes FROM file_meta WHERE path >= ? AND path < ? AND attributes IS NOT NULL");
+    q.bind(1, folderKey).bind(2, upper);
+    while (q.step()) {
+        std::string name = q.getText(0).substr(folderKey.size());
+        if (name.empty() || name.find('\\') != std::string::npos) continue;
+        for (char& c : name) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+        out[name] = static_cast<std::uint32_t>(q.getInt(1)) & kStoredBits;
+    }
+    return out;
+}
+
 bool storeAttributes(const std::string& key, std::uint32_t attributes) {
     Machine* m = machine();
     if (!m) return false;

@@ -92,6 +92,9 @@ namespace filestate {
 bool key(const std::string& path, std::string& out);
 // Stored attribute bits (read-only, hidden, system, archive); false when none are stored.
 bool storedAttributes(const std::string& key, std::uint32_t& out);
+// The stored attributes of the entries directly in a folder (key ending in "\"), by their
+// lower-cased names: one query for a whole listing.
+std::map<std::string, std::uint32_t> storedAttributesIn(const std::string& folderKey);
 bool storeAttributes(const std::string& key, std::uint32_t attributes);
 struct Lock {
     std::uint32_t error = 0;

@@ -92,15 +92,20 @@ namespace {
 constexpr std::uint32_t kStoredAttributeBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 // Attributes of an existing entry: the stored bits, else the defaults of a new entry.
-std::uint32_t attributesOf(const std::string& key, const fs::file_status& st) {
+std::uint32_t attributesFrom(const std::uint32_t* stored, const fs::file_status& st) {
     const bool link = fs::is_symlink(st);
     const std::uint32_t kind = link ? std::uint32_t{kAttrReparsePoint} : (fs::is_directory(st) ? std::uint32_t{kAttrDirectory} : 0u);
-    std::uint32_t stored = 0;
-    if (!key.empty() && filestate::storedAttributes(key, stored)) {
-        stored |= kind;
-        return stored ? stored : kAttrNormal;
+    if (stored) {
+        const std::uint32_t bits = *stored | kind;
+        return bits ? bits : kAttrNormal;
     }
     return fs::is_directory(st) ? kAttrDirectory : (kAttrArchive | kind);
+}
+
+std::uint32_t attributesOf(const std::string& key, const fs::file_status& st) {
+    std::uint32_t stored = 0;
+    const bool has = !key.empty() && filestate::storedAttributes(key, stored);
+    return attributesFrom(has ? &stored : nullptr, st);
 }
 
 // What keeps an existing entry from being written, replaced or deleted: read-only (5) or
@@ -352,6 +357,7 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     }
     std::string folderKey;
     if (toWindows(host, folderKey) && folderKey.back() != '\\') folderKey += '\\';
+    const auto stored = filestate::storedAttributesIn(folderKey);
     for (const auto& entry : fs::directory_iterator(host, ec)) {
         std::string name = entry.path().filename().string();
         if (name.rfind(".~", 0) == 0) continue;  // our own temporary files
@@ -360,7 +366,10 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
         e.name = name;
         std::error_code sec;
         auto st = entry.symlink_status(sec);
-        e.attributes = attributesOf(folderKey.empty() ? std::string() : folderKey + name, st);
+        std::string folded = name;
+        for (char& c : folded) c = fold(c);
+        const auto found = stored.find(folded);
+        e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, st);
         if (fs::is_regular_file(st)) e.size = entry.file_size(sec);
         auto t = fs::is_symlink(st) ? fs::file_time_type() : fs::last_write_time(entry.path(), sec);
         if (!sec)

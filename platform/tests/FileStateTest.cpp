@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/Errors.h"
@@ -353,4 +354,21 @@ TEST(FileState, LinksAreRemovedNeverFollowed) {
     EXPECT_EQ(tm.readFile("C:\\keep\\precious.txt"), "p");
     ASSERT_TRUE(plat::deleteFile("C:\\t\\dirlink"));
     EXPECT_TRUE(fs::exists(tm.host("C:\\keep\\precious.txt")));
+}
+
+TEST(FileStateListing, ListingReadsTheStoredAttributesOfTheWholeFolder) {
+    plat::TestMachine tm("xp");
+    tm.writeFile("C:\\Dir\\Hidden.txt", "x");
+    tm.writeFile("C:\\Dir\\plain.txt", "x");
+    tm.writeFile("C:\\Dir\\Sub\\deep.txt", "x");
+    tm.writeFile("C:\\Dir2\\other.txt", "x");
+    ASSERT_TRUE(plat::setFileAttributes("C:\\dir\\hidden.TXT", plat::kAttrHidden | plat::kAttrReadOnly));
+    ASSERT_TRUE(plat::setFileAttributes("C:\\Dir\\Sub\\deep.txt", plat::kAttrSystem));
+    ASSERT_TRUE(plat::setFileAttributes("C:\\Dir2\\other.txt", plat::kAttrHidden));
+    std::map<std::string, std::uint32_t> seen;
+    for (const auto& e : plat::findFiles("C:\\DIR\\*.*")) seen[e.name] = e.attributes;
+    EXPECT_EQ(seen["Hidden.txt"], plat::kAttrHidden | plat::kAttrReadOnly);
+    EXPECT_EQ(seen["plain.txt"], plat::kAttrArchive);
+    EXPECT_EQ(seen["Sub"], plat::kAttrDirectory);
+    EXPECT_EQ(seen.size(), 5u);  // ".", "..", two files, one folder
 }
