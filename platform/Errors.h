@@ -63,6 +63,17 @@ enum WinError : std::uint32_t {
 std::uint32_t lastError();
 void setLastError(std::uint32_t code);
 
+// Return helpers of the layer's calls: fail sets the last error and gives false, succeed
+// clears it and gives true.
+inline bool fail(std::uint32_t code) {
+    setLastError(code);
+    return false;
+}
+inline bool succeed() {
+    setLastError(kErrorSuccess);
+    return true;
+}
+
 // A short message text for an error number ("" when there is none); the text ends in CR LF
 // as the system's messages do.
 const char* errorMessage(std::uint32_t code);

@@ -38,11 +38,6 @@ constexpr std::uint32_t kResourceTypeNotFound = 1813;
 
 constexpr std::uint32_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
-bool fail(std::uint32_t code) {
-    setLastError(code);
-    return false;
-}
-
 // The machine with this service's tables, or null.
 Machine* machine() {
     Machine* m = Machine::current();

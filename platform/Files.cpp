@@ -35,11 +35,6 @@ std::uint32_t errnoToWin(int e) {
     }
 }
 
-bool fail(std::uint32_t code) {
-    setLastError(code);
-    return false;
-}
-
 bool failErrno(const std::error_code& ec) { return fail(errnoToWin(ec.value())); }
 
 // Missing file: 2 when its folder exists, else 3.

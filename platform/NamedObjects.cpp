@@ -56,11 +56,6 @@ struct FileHeader {
 static_assert(sizeof(FileHeader) <= kPayloadOffset);
 static_assert(sizeof(pthread_mutex_t) + kPayloadOffset <= 4096);
 
-bool fail(std::uint32_t code) {
-    setLastError(code);
-    return false;
-}
-
 std::mutex& tableLock() {
     static std::mutex m;
     return m;

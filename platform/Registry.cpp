@@ -61,16 +61,6 @@ Machine* target() {
     return m;
 }
 
-bool fail(std::uint32_t code) {
-    setLastError(code);
-    return false;
-}
-
-bool succeed() {
-    setLastError(kErrorSuccess);
-    return true;
-}
-
 // A write made of several statements: its own transaction, or part of the caller's.
 class WriteTx {
 public:

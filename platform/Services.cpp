@@ -220,16 +220,6 @@ void collectDependents(const std::vector<Row>& all, const std::string& name, std
     }
 }
 
-bool fail(std::uint32_t error) {
-    setLastError(error);
-    return false;
-}
-
-bool ok() {
-    setLastError(kErrorSuccess);
-    return true;
-}
-
 bool checkService(ScHandle h, std::uint32_t need) {
     if (!h || h->manager) return fail(kErrorInvalidHandle);
     if ((h->access & need) != need) return fail(kErrorAccessDenied);
@@ -448,7 +438,7 @@ bool startService(ScHandle service) {
         return fail(row.rec.behaviour.startError);
     }
     if (!beginTransition(*call.st, row, kServiceRunning) || !call.tx->commit()) return fail(kErrorInvalidData);
-    return ok();
+    return succeed();
 }
 
 bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& status) {
@@ -459,7 +449,7 @@ bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& stat
     if (control == kServiceControlInterrogate) {
         if (!isActive(state)) return fail(kErrorServiceNotActive);
         status = row.rec.status;
-        return ok();
+        return succeed();
     }
     if (control != kServiceControlStop) return fail(kErrorInvalidServiceControl);
     if (state == kServiceStopped) return fail(kErrorServiceNotActive);
@@ -480,7 +470,7 @@ bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& stat
         status.waitHint = 0;
     }
     call.tx->commit();
-    return ok();
+    return succeed();
 }
 
 bool queryServiceStatus(ScHandle service, ServiceStatus& status) {
@@ -498,14 +488,14 @@ bool queryServiceStatus(ScHandle service, ServiceStatus& status) {
         }
         call.tx->commit();
     }
-    return ok();
+    return succeed();
 }
 
 bool queryServiceConfig(ScHandle service, ServiceConfig& out) {
     ServiceCall call;
     if (!call.begin(service, kServiceQueryConfig)) return false;
     out = call.row.rec.config;
-    return ok();
+    return succeed();
 }
 
 bool deleteService(ScHandle service) {
@@ -518,7 +508,7 @@ bool deleteService(ScHandle service) {
                               : "UPDATE services SET marked = 1 WHERE name = ?");
     q.bind(1, row.rec.config.name);
     if (!q.run() || !call.tx->commit()) return fail(kErrorInvalidData);
-    return ok();
+    return succeed();
 }
 
 bool enumDependentServices(ScHandle service, std::uint32_t stateFilter, std::size_t bufferSize,
@@ -541,7 +531,7 @@ bool enumDependentServices(ScHandle service, std::uint32_t stateFilter, std::siz
     }
     if (needed > bufferSize) return fail(kErrorMoreData);
     out = std::move(result);
-    return ok();
+    return succeed();
 }
 
 bool serviceDescriptionSupported() {
@@ -555,7 +545,7 @@ bool changeServiceDescription(ScHandle service, const std::string& description) 
     if (!call.begin(service, kServiceChangeConfig)) return false;
     Statement q(*call.st, "UPDATE services SET description = ? WHERE name = ?");
     q.bind(1, description).bind(2, call.row.rec.config.name);
-    return q.run() && call.tx->commit() ? ok() : fail(kErrorInvalidData);
+    return q.run() && call.tx->commit() ? succeed() : fail(kErrorInvalidData);
 }
 
 }  // namespace plat

@@ -67,16 +67,6 @@ bool is9x() {
     return o == "95" || o == "98" || o == "98se" || o == "me";
 }
 
-bool fail(std::uint32_t error) {
-    setLastError(error);
-    return false;
-}
-
-bool ok() {
-    setLastError(kErrorSuccess);
-    return true;
-}
-
 // The spooler answers only while its service runs; a scripted fault may refuse the call.
 // Returns the store, or null with the last error set.
 Store* answer(const char* call, const std::string& target, std::uint32_t* faultError = nullptr) {
@@ -136,7 +126,7 @@ bool deliver(std::vector<T>&& records, std::size_t size, std::uint32_t faultErro
     needed = size;
     if (size > bufferSize) return fail(kErrorInsufficientBuffer);
     out = std::move(records);
-    return ok();
+    return succeed();
 }
 
 const char* const kPrinterColumns =
@@ -395,7 +385,7 @@ bool seedPrinter(const PrinterInfo& printer) {
     if (!st) return false;
     if (printer.name.empty()) return fail(kErrorInvalidPrinterName);
     if (printerExists(*st, printer.name)) return fail(kErrorPrinterAlreadyExists);
-    return insertPrinter(*st, printer) ? ok() : fail(kErrorInvalidData);
+    return insertPrinter(*st, printer) ? succeed() : fail(kErrorInvalidData);
 }
 
 bool seedPrinterDriver(const DriverInfo& driver) {
@@ -409,7 +399,7 @@ bool seedPrinterDriver(const DriverInfo& driver) {
         *f = folder + "\\" + fileNameOf(*f);
         if (getFileAttributes(*f) == kInvalidAttributes) writeFileAtomic(*f, "");
     }
-    return saveDriver(*st, d) ? ok() : fail(kErrorInvalidData);
+    return saveDriver(*st, d) ? succeed() : fail(kErrorInvalidData);
 }
 
 bool seedPort(const PortInfo& port) {
@@ -418,7 +408,7 @@ bool seedPort(const PortInfo& port) {
     if (portExists(*st, port.name)) return fail(kErrorAlreadyExists);
     Statement q(*st, "INSERT INTO spooler_ports(name, monitor, description, type) VALUES(?,?,?,?)");
     q.bind(1, port.name).bind(2, port.monitorName).bind(3, port.description).bind(4, port.type);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 std::uint32_t seedJob(const std::string& printer, const std::string& document, std::uint32_t status,
@@ -512,10 +502,10 @@ bool getPrinterDriverDirectory(const std::string& environment, std::string& fold
     std::string sys = m->setting("system_dir");
     if (is9x()) {
         folder = sys;
-        return ok();
+        return succeed();
     }
     folder = sys + "\\spool\\drivers\\" + driverFolderName(environment.empty() ? currentEnvironment() : environment);
-    return ok();
+    return succeed();
 }
 
 bool enumPrinters(std::uint32_t flags, std::size_t bufferSize, std::vector<PrinterInfo>& out, std::size_t& needed) {
@@ -565,14 +555,14 @@ PrinterHandle openPrinter(const std::string& name, std::uint32_t access) {
     auto* h = new PrinterObject;
     h->name = p.name;
     h->access = access;
-    ok();
+    succeed();
     return h;
 }
 
 bool closePrinter(PrinterHandle printer) {
     if (!printer) return fail(kErrorInvalidHandle);
     delete printer;
-    return ok();
+    return succeed();
 }
 
 bool setPrinterControl(PrinterHandle printer, std::uint32_t command) {
@@ -601,7 +591,7 @@ bool setPrinterControl(PrinterHandle printer, std::uint32_t command) {
         return fail(kErrorInvalidParameter);
     Statement q(*st, sql);
     q.bind(1, p.name);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool setPrinter(PrinterHandle printer, const PrinterInfo& info) {
@@ -623,14 +613,14 @@ bool setPrinter(PrinterHandle printer, const PrinterInfo& info) {
     Statement q(*st,
                 "UPDATE spooler_printers SET name = ?1, server = ?2, share = ?3, port = ?4, driver = ?5, comment = ?6, "
                 "location = ?7, processor = ?8, datatype = ?9, attributes = ?10, status = ?11 WHERE name = ?1");
-    return bindPrinter(q, merged).run() ? ok() : fail(kErrorInvalidData);
+    return bindPrinter(q, merged).run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool getPrinter(PrinterHandle printer, PrinterInfo& out) {
     if (!printer) return fail(kErrorInvalidHandle);
     Store* st = answer("GetPrinter", printer->name);
     if (!st) return false;
-    return loadPrinter(*st, printer->name, out) ? ok() : fail(kErrorInvalidPrinterName);
+    return loadPrinter(*st, printer->name, out) ? succeed() : fail(kErrorInvalidPrinterName);
 }
 
 bool deletePrinter(PrinterHandle printer) {
@@ -645,7 +635,7 @@ bool deletePrinter(PrinterHandle printer) {
     def.bind(1, printer->name).run();
     Statement q(*st, "DELETE FROM spooler_printers WHERE name = ?");
     q.bind(1, printer->name);
-    return q.run() && tx.commit() ? ok() : fail(kErrorInvalidData);
+    return q.run() && tx.commit() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool enumJobs(PrinterHandle printer, std::uint32_t first, std::uint32_t count, std::size_t bufferSize,
@@ -683,7 +673,7 @@ bool enumJobs(PrinterHandle printer, std::uint32_t first, std::uint32_t count, s
         }
     }
     tx.commit();
-    return ok();
+    return succeed();
 }
 
 bool addPrinter(const PrinterInfo& printer) {
@@ -702,7 +692,7 @@ bool addPrinter(const PrinterInfo& printer) {
     p.serverName.clear();
     p.attributes = (p.attributes | kPrinterAttributeLocal) & ~static_cast<std::uint32_t>(kPrinterAttributeNetwork);
     if (!p.shareName.empty()) p.attributes |= kPrinterAttributeShared;
-    return insertPrinter(*st, p) ? ok() : fail(kErrorInvalidData);
+    return insertPrinter(*st, p) ? succeed() : fail(kErrorInvalidData);
 }
 
 bool addPrinterDriver(const DriverInfo& driver) {
@@ -734,7 +724,7 @@ bool addPrinterDriver(const DriverInfo& driver) {
         if (!found) return fail(kErrorFileNotFound);
         *f = target;
     }
-    return saveDriver(*st, d) ? ok() : fail(kErrorInvalidData);
+    return saveDriver(*st, d) ? succeed() : fail(kErrorInvalidData);
 }
 
 bool deletePrinterDriver(const std::string& environment, const std::string& name, bool deleteFiles) {
@@ -769,7 +759,7 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
             }
         }
     }
-    return ok();
+    return succeed();
 }
 
 bool addPort(const std::string& name, const std::string& monitorName) {
@@ -783,7 +773,7 @@ bool addPort(const std::string& name, const std::string& monitorName) {
     if (portExists(*st, name)) return fail(kErrorAlreadyExists);
     Statement q(*st, "INSERT INTO spooler_ports(name, monitor, description) VALUES(?,?,?)");
     q.bind(1, name).bind(2, monitor).bind(3, monitor);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool deletePort(const std::string& name) {
@@ -797,7 +787,7 @@ bool deletePort(const std::string& name) {
     }
     Statement q(*st, "DELETE FROM spooler_ports WHERE name = ?");
     q.bind(1, name);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool addMonitor(const MonitorInfo& monitor) {
@@ -811,7 +801,7 @@ bool addMonitor(const MonitorInfo& monitor) {
     q.bind(1, monitor.name)
         .bind(2, monitor.environment.empty() ? currentEnvironment() : monitor.environment)
         .bind(3, monitor.dllName);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool deleteMonitor(const std::string& environment, const std::string& name) {
@@ -826,7 +816,7 @@ bool deleteMonitor(const std::string& environment, const std::string& name) {
     if (used.step()) return fail(kErrorPrintMonitorInUse);
     Statement q(*st, "DELETE FROM spooler_monitors WHERE name = ?");
     q.bind(1, name);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool getDefaultPrinter(std::string& name) {
@@ -835,7 +825,7 @@ bool getDefaultPrinter(std::string& name) {
     Statement q(*st, "SELECT value FROM spooler_settings WHERE name = 'default_printer'");
     if (!q.step() || q.getText(0).empty()) return fail(kErrorFileNotFound);
     name = q.getText(0);
-    return ok();
+    return succeed();
 }
 
 bool setDefaultPrinter(const std::string& name) {
@@ -844,14 +834,14 @@ bool setDefaultPrinter(const std::string& name) {
     PrinterInfo p;
     if (name.empty()) {
         Statement d(*st, "DELETE FROM spooler_settings WHERE name = 'default_printer'");
-        return d.run() ? ok() : fail(kErrorInvalidData);
+        return d.run() ? succeed() : fail(kErrorInvalidData);
     }
     if (!loadPrinter(*st, name, p)) return fail(kErrorInvalidPrinterName);
     Statement q(*st,
                 "INSERT INTO spooler_settings(name, value) VALUES('default_printer', ?) "
                 "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     q.bind(1, p.name);
-    return q.run() ? ok() : fail(kErrorInvalidData);
+    return q.run() ? succeed() : fail(kErrorInvalidData);
 }
 
 }  // namespace plat
