@@ -12,6 +12,7 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/SystemFolders.h"
 
 namespace {
 
@@ -301,8 +302,9 @@ bool isProtectedFolder(const PathObject& folder) {
     }
     const std::string full = plat::fullWindowsPath(text);
     if (full.empty() || full.size() <= 3) return true;  // a drive root, or no folder at all
-    for (int code : {SystemPath::kWindows, SystemPath::kSystem}) {
-        const std::string system = plat::fullWindowsPath(SystemPath(code).getFolder());
+    // The folders of SystemPath::kWindows and kSystem, without building their OS details.
+    for (const std::string& folder : {plat::windowsDirectory(), plat::systemDirectory()}) {
+        const std::string system = folder.empty() ? std::string() : plat::fullWindowsPath(folder);
         if (!system.empty() && plat::equalsNoCaseAscii(full, system)) return true;
     }
     return false;
@@ -310,7 +312,25 @@ bool isProtectedFolder(const PathObject& folder) {
 
 namespace {
 
+// A file or folder this process could not delete yet lies in the folder or below it.
+bool zombieBelow(const PathObject& folder) {
+    const std::string prefix = folder.getFolder() + "\\";
+    for (const auto& zombie : FileOp::zombieList()) {
+        const std::string path = zombie.getFullPath();
+        if (path.size() >= prefix.size() && plat::equalsNoCaseAscii(path.substr(0, prefix.size()), prefix)) return true;
+    }
+    return false;
+}
+
 bool removeEmptyTree(const PathObject& folder, bool recurse) {
+    // A folder that holds anything but what is waiting for deletion stays; that is known
+    // without listing it (a parent such as "Program Files" can hold thousands of entries).
+    if (!recurse && !zombieBelow(folder)) {
+        const std::uint32_t attributes = plat::getFileAttributes(folder.getFolder());
+        if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrDirectory) &&
+            !(attributes & plat::kAttrReparsePoint) && !plat::pathIsDirectoryEmpty(folder.getFolder()))
+            return false;
+    }
     PathObject pattern = folder;
     pattern.setFileName("*.*");
     bool allGone = true;

@@ -12,6 +12,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/FileStateCache.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
@@ -64,14 +65,20 @@ const char* const kBelowClause =
 namespace filestate {
 
 bool key(const std::string& path, std::string& out) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
-    return toWindows(host, out);
+    ResolvedPath resolved;
+    if (!resolvePath(path, resolved) || resolved.key.empty()) return false;
+    out = std::move(resolved.key);
+    return true;
 }
 
 bool storedAttributes(const std::string& key, std::uint32_t& out) {
     Machine* m = machine();
     if (!m) return false;
+    EntryState e;
+    if (cachedState(*m, key, e)) {
+        out = e.attributes & kStoredBits;
+        return e.hasAttributes;
+    }
     Statement q(m->store(), "SELECT attributes FROM file_meta WHERE path = ? AND attributes IS NOT NULL");
     q.bind(1, key);
     if (!q.step()) return false;
@@ -83,6 +90,13 @@ std::map<std::string, std::uint32_t> storedAttributesIn(const std::string& folde
     std::map<std::string, std::uint32_t> out;
     Machine* m = machine();
     if (!m || folderKey.empty()) return out;
+    FolderState folder;
+    if (cachedFolder(*m, folderKey, folder)) {
+        for (const auto& [name, e] : folder) {
+            if (e.hasAttributes) out[name] = e.attributes & kStoredBits;
+        }
+        return out;
+    }
     // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
     std::string upper = folderKey;
     upper.back() = ']';
@@ -105,13 +119,21 @@ bool storeAttributes(const std::string& key, std::uint32_t attributes) {
                 "INSERT INTO file_meta(path, attributes) VALUES(?, ?) "
                 "ON CONFLICT(path) DO UPDATE SET attributes = excluded.attributes");
     q.bind(1, key).bind(2, attributes & kStoredBits);
-    return q.run();
+    const bool ok = q.run();
+    changedBelow(*m, key);
+    return ok;
 }
 
 Lock lockOf(const std::string& key) {
     Lock lock;
     Machine* m = machine();
     if (!m) return lock;
+    EntryState e;
+    if (cachedState(*m, key, e)) {
+        lock.error = e.lockError;
+        lock.allowRename = e.allowRename;
+        return lock;
+    }
     Statement q(m->store(), "SELECT error, allow_rename FROM file_locks WHERE path = ?");
     q.bind(1, key);
     if (q.step()) {
@@ -124,6 +146,8 @@ Lock lockOf(const std::string& key) {
 bool lockedBelow(const std::string& key) {
     Machine* m = machine();
     if (!m) return false;
+    EntryState e;
+    if (cachedState(*m, key, e)) return e.lockError != 0 || e.lockBelow;
     std::string sql = std::string("SELECT 1 FROM file_locks WHERE ") + kBelowClause + " LIMIT 1";
     Statement q(m->store(), sql.c_str());
     q.bind(1, key);
@@ -133,27 +157,40 @@ bool lockedBelow(const std::string& key) {
 void contentChanged(const std::string& key) {
     Machine* m = machine();
     if (!m) return;
-    Statement q(m->store(), "UPDATE file_meta SET version = NULL, language = NULL, codepage = NULL WHERE path = ?");
-    q.bind(1, key).run();
+    EntryState e;
+    if (cachedState(*m, key, e) && !e.hasVersion) return;
+    {
+        Statement q(m->store(), "UPDATE file_meta SET version = NULL, language = NULL, codepage = NULL WHERE path = ?");
+        q.bind(1, key).run();
+    }
+    changedBelow(*m, key);
 }
 
 void forget(const std::string& key) {
     Machine* m = machine();
     if (!m) return;
-    {
-        // Most files carry nothing; a read is far cheaper than a write transaction.
+    EntryState e;
+    if (cachedState(*m, key, e)) {
+        // Most files carry nothing: no write at all then.
+        if (!e.meta && !e.metaBelow) return;
+    } else {
         std::string probe = std::string("SELECT 1 FROM file_meta WHERE ") + kBelowClause + " LIMIT 1";
         Statement q(m->store(), probe.c_str());
         if (!q.bind(1, key).step()) return;
     }
-    std::string sql = std::string("DELETE FROM file_meta WHERE ") + kBelowClause;
-    Statement q(m->store(), sql.c_str());
-    q.bind(1, key).run();
+    {
+        std::string sql = std::string("DELETE FROM file_meta WHERE ") + kBelowClause;
+        Statement q(m->store(), sql.c_str());
+        q.bind(1, key).run();
+    }
+    changedBelow(*m, key);
 }
 
 void copied(const std::string& fromKey, const std::string& toKey) {
     Machine* m = machine();
     if (!m) return;
+    EntryState from, to;
+    if (cachedState(*m, fromKey, from) && cachedState(*m, toKey, to) && !from.meta && !to.meta) return;
     Transaction tx(m->store());
     {
         Statement del(m->store(), "DELETE FROM file_meta WHERE path = ?");
@@ -166,6 +203,7 @@ void copied(const std::string& fromKey, const std::string& toKey) {
         ins.bind(1, toKey).bind(2, fromKey).run();
     }
     tx.commit();
+    changedBelow(*m, toKey);
 }
 
 void moved(const std::string& fromKey, const std::string& toKey) {
@@ -184,6 +222,8 @@ void moved(const std::string& fromKey, const std::string& toKey) {
         up.bind(1, fromKey).bind(2, toKey).run();
     }
     tx.commit();
+    changedBelow(*m, fromKey);
+    changedBelow(*m, toKey);
 }
 
 }  // namespace filestate
@@ -200,7 +240,9 @@ bool setFileLock(const std::string& path, std::uint32_t error, bool allowRename)
                 "INSERT INTO file_locks(path, error, allow_rename) VALUES(?, ?, ?) "
                 "ON CONFLICT(path) DO UPDATE SET error = excluded.error, allow_rename = excluded.allow_rename");
     q.bind(1, key).bind(2, error).bind(3, allowRename ? 1 : 0);
-    return q.run();
+    const bool ok = q.run();
+    filestate::changedBelow(*m, key);
+    return ok;
 }
 
 bool clearFileLock(const std::string& path) {
@@ -210,11 +252,16 @@ bool clearFileLock(const std::string& path) {
     if (!m) return fail(kErrorNotReady);
     Statement q(m->store(), "DELETE FROM file_locks WHERE path = ?");
     q.bind(1, key);
-    return q.run();
+    const bool ok = q.run();
+    filestate::changedBelow(*m, key);
+    return ok;
 }
 
 void clearAllFileLocks() {
-    if (Machine* m = machine()) m->store().exec("DELETE FROM file_locks");
+    Machine* m = machine();
+    if (!m) return;
+    m->store().exec("DELETE FROM file_locks");
+    filestate::changedAll(*m);
 }
 
 std::uint32_t fileLockError(const std::string& path) {
@@ -430,7 +477,10 @@ bool getFileVersionInfo(const std::string& path, VersionInfo& out) {
     std::string key;
     if (!filestate::key(path, key)) return false;
     if (getFileAttributes(path) == kInvalidAttributes) return false;
-    if (Machine* m = machine()) {
+    Machine* m = machine();
+    filestate::EntryState cached;
+    if (m && filestate::cachedState(*m, key, cached) && !cached.hasVersion) m = nullptr;
+    if (m) {
         Statement q(m->store(), "SELECT version, language, codepage FROM file_meta WHERE path = ? AND version IS NOT NULL");
         q.bind(1, key);
         if (q.step()) {
@@ -468,7 +518,9 @@ bool setFileVersionEntry(const std::string& path, const std::string& version, st
                 "ON CONFLICT(path) DO UPDATE SET version = excluded.version, language = excluded.language, "
                 "codepage = excluded.codepage");
     q.bind(1, key).bind(2, version).bind(3, language).bind(4, codePage);
-    return q.run();
+    const bool ok = q.run();
+    filestate::changedBelow(*m, key);
+    return ok;
 }
 
 bool clearFileVersionEntry(const std::string& path) {

@@ -110,20 +110,11 @@ std::uint32_t writeBlocker(const std::string& key, const fs::file_status& st) {
     return filestate::lockOf(key).error;
 }
 
-struct Target {
-    fs::path host;
-    std::string key;
-    fs::file_status status;
+struct Target : ResolvedPath {
     bool exists() const { return fs::exists(status); }
 };
 
-bool resolve(const std::string& path, Target& out) {
-    if (!toHost(path, out.host)) return false;
-    if (!toWindows(out.host, out.key)) out.key.clear();
-    std::error_code ec;
-    out.status = fs::symlink_status(out.host, ec);
-    return true;
-}
+bool resolve(const std::string& path, Target& out) { return resolvePath(path, out); }
 
 bool isWriteMode(const char* mode) {
     for (const char* m = mode; m && *m; ++m) {
@@ -333,6 +324,17 @@ bool removeDirectory(const std::string& path) {
     if (!fs::remove(t.host, ec)) return failErrno(ec);
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
+}
+
+bool pathIsDirectoryEmpty(const std::string& path) {
+    Target t;
+    if (!resolve(path, t)) return false;
+    if (!fs::is_directory(t.status)) return false;  // a link is not followed either
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(t.host, ec)) {
+        if (entry.path().filename().string().rfind(".~", 0) != 0) return false;  // our own temporary files do not count
+    }
+    return !ec;
 }
 
 std::vector<FindEntry> findFiles(const std::string& pattern) {

@@ -47,6 +47,10 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
 bool createDirectory(const std::string& path);
 bool removeDirectory(const std::string& path);
 
+// PathIsDirectoryEmpty: true when the folder exists and holds no entry; it stops at the
+// first entry, where a listing would read them all.
+bool pathIsDirectoryEmpty(const std::string& path);
+
 struct FindEntry {
     std::string name;
     std::uint32_t attributes = 0;

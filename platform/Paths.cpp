@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/Errors.h"
 #include "platform/Machine.h"
@@ -91,14 +92,31 @@ bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
 
 namespace {
 
+// A folder already walked: its host path and its Windows spelling on the drive.
+struct KnownFolder {
+    fs::path host;
+    std::string key;
+};
+
 // The drive table of the current machine, read once per machine: every path mapping needs
 // it. A drive added by this process refreshes it; one added by another process while this
 // one runs is seen by the next process.
+//
+// Beside it, the folders this process has walked to, by drive letter and lower-cased
+// components ("c:\program files\app"), so a file in a known folder costs one status call.
+// An entry is only trusted while the file asked for is found in it: anything else (a
+// missing file, a folder removed, renamed or re-created with another spelling) walks the
+// path afresh. Nothing on the machine makes links; one put from the host in place of a
+// known folder, under the same name, is only seen by a fresh walk.
 struct DriveCache {
     std::mutex lock;
     std::string machineRoot;
     std::vector<Drive> drives;
+    bool nested = false;  // a drive lies inside another one: keys come from toWindows
+    std::unordered_map<std::string, KnownFolder> folders;
 };
+
+constexpr std::size_t kMaxKnownFolders = 8192;
 
 DriveCache& driveCache() {
     static DriveCache cache;
@@ -120,10 +138,44 @@ std::vector<Drive> readDrives(Machine& m) {
     return out;
 }
 
+bool nestedDrives(const std::vector<Drive>& drives) {
+    for (const auto& a : drives) {
+        for (const auto& b : drives) {
+            if (&a == &b) continue;
+            auto rel = b.host.lexically_normal().lexically_relative(a.host.lexically_normal());
+            if (!rel.empty() && *rel.begin() != "..") return true;
+        }
+    }
+    return false;
+}
+
+// The cache for the current machine; the caller holds its lock.
+DriveCache& currentCache(Machine& m) {
+    DriveCache& cache = driveCache();
+    if (cache.machineRoot != m.root().string()) {
+        cache.drives = readDrives(m);
+        cache.nested = nestedDrives(cache.drives);
+        cache.folders.clear();
+        cache.machineRoot = m.root().string();
+    }
+    return cache;
+}
+
 void forgetDrives() {
     DriveCache& cache = driveCache();
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.machineRoot.clear();
+    cache.folders.clear();
+}
+
+std::string folderCacheKey(char letter, const std::vector<std::string>& parts, std::size_t count) {
+    std::string key(1, foldAscii(letter));
+    key += ':';
+    for (std::size_t i = 0; i < count; ++i) {
+        key += '\\';
+        for (char c : parts[i]) key += foldAscii(c);
+    }
+    return key;
 }
 
 }  // namespace
@@ -131,18 +183,16 @@ void forgetDrives() {
 std::vector<Drive> drives() {
     Machine* m = Machine::current();
     if (!m) return {};
-    DriveCache& cache = driveCache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    if (cache.machineRoot != m->root().string()) {
-        cache.drives = readDrives(*m);
-        cache.machineRoot = m->root().string();
-    }
-    return cache.drives;
+    std::lock_guard<std::mutex> guard(driveCache().lock);
+    return currentCache(*m).drives;
 }
 
 bool findDrive(char letter, Drive& out) {
+    Machine* m = Machine::current();
+    if (!m) return false;
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    for (const auto& d : drives()) {
+    std::lock_guard<std::mutex> guard(driveCache().lock);
+    for (const auto& d : currentCache(*m).drives) {
         if (d.letter == letter) {
             out = d;
             return true;
@@ -173,30 +223,81 @@ bool addDrive(char letter, const std::string& hostFolder, const std::string& typ
     return ok;
 }
 
-bool toHost(const std::string& winPath, fs::path& out) {
+bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     char letter = 'C';
     std::vector<std::string> parts;
     if (!splitWindowsPath(winPath, letter, parts)) return false;
-    Drive drive;
-    if (!findDrive(letter, drive)) {
+    Machine* m = Machine::current();
+    if (!m) {
         setLastError(kErrorPathNotFound);
         return false;
     }
-    fs::path host = drive.host;
-    bool existing = true;
+    fs::path host;
+    std::string key;
+    bool nested = false;
+    bool known = false;
+    const std::string folderKey = parts.empty() ? std::string() : folderCacheKey(letter, parts, parts.size() - 1);
+    {
+        std::lock_guard<std::mutex> guard(driveCache().lock);
+        DriveCache& cache = currentCache(*m);
+        nested = cache.nested;
+        const Drive* drive = nullptr;
+        for (const auto& d : cache.drives) {
+            if (d.letter == letter) drive = &d;
+        }
+        if (!drive) {
+            setLastError(kErrorPathNotFound);
+            return false;
+        }
+        auto it = parts.empty() ? cache.folders.end() : cache.folders.find(folderKey);
+        if (it != cache.folders.end()) {
+            host = it->second.host;
+            key = it->second.key;
+            known = true;
+        } else {
+            host = drive->host;
+            key = std::string(1, letter) + ":";
+        }
+    }
     std::error_code ec;
+    if (known) {
+        fs::path leaf = host / parts.back();
+        fs::file_status status = fs::symlink_status(leaf, ec);
+        if (fs::exists(status)) {
+            out.status = status;
+            if (nested) {
+                if (!toWindows(leaf, out.key)) out.key.clear();
+            } else {
+                out.key = key + "\\" + parts.back();
+            }
+            out.host = std::move(leaf);
+            return true;
+        }
+        // Not found where the folder was: walk the whole path again.
+        Drive drive;
+        if (!findDrive(letter, drive)) {
+            setLastError(kErrorPathNotFound);
+            return false;
+        }
+        host = drive.host;
+        key = std::string(1, letter) + ":";
+    }
+    bool existing = true;
+    fs::file_status status;
     // One status call per component: the exact spelling first, then a scan of the folder.
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& c = parts[i];
         if (existing) {
             fs::path next = host / c;
-            fs::file_status status = fs::symlink_status(next, ec);
+            status = fs::symlink_status(next, ec);
+            std::string name = c;
             if (!fs::exists(status)) {
                 existing = false;
                 for (const auto& entry : fs::directory_iterator(host, ec)) {
-                    std::string name = entry.path().filename().string();
-                    if (equalsNoCaseAscii(name, c)) {
-                        next = host / name;
+                    std::string found = entry.path().filename().string();
+                    if (equalsNoCaseAscii(found, c)) {
+                        next = host / found;
+                        name = found;
                         status = entry.symlink_status(ec);
                         existing = true;
                         break;
@@ -209,12 +310,41 @@ bool toHost(const std::string& winPath, fs::path& out) {
                     return false;
                 }
                 host = std::move(next);
+                key += "\\" + name;
+                if (i + 2 == parts.size() && fs::is_directory(status)) {
+                    std::lock_guard<std::mutex> guard(driveCache().lock);
+                    DriveCache& cache = driveCache();
+                    if (cache.machineRoot == m->root().string()) {
+                        if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
+                        cache.folders[folderKey] = KnownFolder{host, key};
+                    }
+                }
                 continue;
             }
         }
         host /= c;
+        key += "\\" + c;
     }
-    out = host;
+    if (parts.empty()) {
+        status = fs::symlink_status(host, ec);
+        key += "\\";
+    } else if (!existing) {
+        status = fs::file_status(fs::file_type::not_found);
+    }
+    out.status = status;
+    if (nested) {
+        if (!toWindows(host, out.key)) out.key.clear();
+    } else {
+        out.key = std::move(key);
+    }
+    out.host = std::move(host);
+    return true;
+}
+
+bool toHost(const std::string& winPath, fs::path& out) {
+    ResolvedPath resolved;
+    if (!resolvePath(winPath, resolved)) return false;
+    out = std::move(resolved.host);
     return true;
 }
 

@@ -29,6 +29,16 @@ bool toHost(const std::string& winPath, std::filesystem::path& out);
 // The Windows path of a host path inside one of the drives; false for anything else.
 bool toWindows(const std::filesystem::path& host, std::string& out);
 
+// A Windows path mapped in one go: the host path, the path's Windows spelling on the drive
+// (toWindows of the host path; empty when it has none) and the status of the entry (links
+// not followed). The file calls need all three for every path they touch.
+struct ResolvedPath {
+    std::filesystem::path host;
+    std::string key;
+    std::filesystem::file_status status;
+};
+bool resolvePath(const std::string& winPath, ResolvedPath& out);
+
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);
 

@@ -287,6 +287,28 @@ TEST(FileOp, RemoveEmptyDirKeepsOnlyWhatHoldsFiles) {
     EXPECT_TRUE(FileOp::zombieList().empty());
 }
 
+TEST(FileOp, RemoveEmptyDirWithoutRecursionGoesNoDeeper) {
+    TestMachine tm("xp");
+    fs::create_directories(tm.host("C:\\p\\sub"));
+    tm.writeFile("C:\\q\\z.txt", "z");
+    tm.writeFile("C:\\s\\keep.txt", "k");
+    fs::create_directories(tm.host("C:\\r"));
+    ASSERT_TRUE(FileOp::zombieList().insert(PathObject("C:\\q\\z.txt")));
+    struct Case {
+        const char* folder;
+        bool removed;  // what RemoveEmptyDir answers
+        bool onDisk;   // the folder afterwards
+        std::size_t pending;
+    };
+    for (const Case& c : {Case{"C:\\p", false, true, 0}, Case{"C:\\s", false, true, 0}, Case{"C:\\q", true, true, 1},
+                          Case{"C:\\r", true, false, 1}, Case{"C:\\missing", true, false, 1}}) {
+        EXPECT_EQ(RemoveEmptyDir(folder(c.folder), false), c.removed) << c.folder;
+        EXPECT_EQ(fs::exists(tm.host(c.folder)), c.onDisk) << c.folder;
+        EXPECT_EQ(plat::pendingMoves().size(), c.pending) << c.folder;  // only the zombie's folder waits
+    }
+    FileOp::zombieList().clear();
+}
+
 TEST(FileOp, WipeOutDirectoryRefusesRootsAndSystemFoldersAndNeverFollowsLinks) {
     TestMachine tm("xp");
     MachineLog log(tm);

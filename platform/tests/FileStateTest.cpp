@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -371,4 +372,39 @@ TEST(FileStateListing, ListingReadsTheStoredAttributesOfTheWholeFolder) {
     EXPECT_EQ(seen["plain.txt"], plat::kAttrArchive);
     EXPECT_EQ(seen["Sub"], plat::kAttrDirectory);
     EXPECT_EQ(seen.size(), 5u);  // ".", "..", two files, one folder
+}
+
+// This process keeps what it has read about a folder; a change made by another process of
+// the machine, and one it makes itself, are both seen by its next call.
+TEST(FileStateShared, ChangesOfAnotherProcessAreSeenAtOnce) {
+    plat::TestMachine tm("xp");
+    tm.writeFile("C:\\t\\a.dll", "x");
+    tm.writeFile("C:\\t\\b.dll", "x");
+    auto tool = [&](const std::string& args) {
+        const std::string command = std::string("'") + MACHINE_TOOL + "' " + args.substr(0, args.find(' ')) + " '" +
+                                    tm.root().string() + "' " + args.substr(args.find(' ') + 1) + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    EXPECT_EQ(plat::getFileAttributes("C:\\t\\a.dll"), plat::kAttrArchive);
+    EXPECT_EQ(plat::fileLockError("C:\\t\\a.dll"), 0u);
+
+    tool("attrib 'C:\\t\\a.dll' +R");
+    EXPECT_EQ(plat::getFileAttributes("C:\\t\\a.dll"), plat::kAttrArchive | plat::kAttrReadOnly);
+    EXPECT_FALSE(plat::deleteFile("C:\\t\\a.dll"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorAccessDenied);
+
+    tool("attrib 'C:\\t\\a.dll' -R");
+    tool("lock 'C:\\t\\A.DLL' 32");
+    EXPECT_FALSE(plat::deleteFile("C:\\t\\a.dll"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorSharingViolation);
+
+    // Its own change to one file leaves what it knows of the others right.
+    ASSERT_TRUE(plat::setFileAttributes("C:\\t\\b.dll", plat::kAttrHidden));
+    EXPECT_EQ(plat::getFileAttributes("C:\\t\\b.dll"), plat::kAttrHidden);
+    EXPECT_EQ(plat::fileLockError("C:\\t\\a.dll"), plat::kErrorSharingViolation);
+
+    tool("unlock 'C:\\t\\a.dll'");
+    EXPECT_TRUE(plat::deleteFile("C:\\t\\a.dll"));
+    EXPECT_TRUE(plat::deleteFile("C:\\t\\b.dll"));
+    EXPECT_TRUE(plat::fileLocks().empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -40,6 +41,38 @@ TEST(Paths, NothingOutsideTheDrivesIsReachable) {
     EXPECT_EQ(host, tm.root() / "drive_d" / "drive_c" / "x");
     std::string win;
     EXPECT_FALSE(plat::toWindows(tm.root() / "machine.db", win));
+}
+
+// Folders already walked are remembered; whatever changes under them must still be seen.
+TEST(Paths, KnownFoldersFollowChangesOnDisk) {
+    TestMachine tm("xp");
+    tm.writeFile("C:\\App\\Sub\\a.txt", "x");
+    plat::ResolvedPath r;
+    ASSERT_TRUE(plat::resolvePath("c:\\app\\sub\\A.TXT", r));
+    EXPECT_EQ(r.host, tm.root() / "drive_c" / "App" / "Sub" / "a.txt");
+    EXPECT_EQ(r.key, "C:\\App\\Sub\\a.txt");
+    EXPECT_TRUE(fs::is_regular_file(r.status));
+
+    // The folder is renamed behind the machine's back and another spelling takes its place.
+    fs::rename(tm.root() / "drive_c" / "App" / "Sub", tm.root() / "drive_c" / "App" / "Old");
+    fs::create_directories(tm.root() / "drive_c" / "App" / "SUB");
+    std::ofstream(tm.root() / "drive_c" / "App" / "SUB" / "a.txt") << "y";
+    ASSERT_TRUE(plat::resolvePath("C:\\App\\Sub\\a.txt", r));
+    EXPECT_EQ(r.host, tm.root() / "drive_c" / "App" / "SUB" / "a.txt");
+    EXPECT_EQ(r.key, "C:\\App\\SUB\\a.txt");
+
+    // A name not in the folder keeps its spelling and has no status.
+    ASSERT_TRUE(plat::resolvePath("C:\\App\\Sub\\New.txt", r));
+    EXPECT_EQ(r.host, tm.root() / "drive_c" / "App" / "SUB" / "New.txt");
+    EXPECT_FALSE(fs::exists(r.status));
+
+    // A link met on a fresh walk is no way out of the machine.
+    fs::remove_all(tm.root() / "drive_c" / "App" / "SUB");
+    fs::create_directories(tm.root() / "outside");
+    std::ofstream(tm.root() / "outside" / "a.txt") << "z";
+    fs::create_symlink(tm.root() / "outside", tm.root() / "drive_c" / "App" / "Sub");
+    EXPECT_FALSE(plat::resolvePath("C:\\App\\Sub\\a.txt", r) && fs::exists(r.status) &&
+                 r.host == tm.root() / "drive_c" / "App" / "Sub" / "a.txt");
 }
 
 TEST(Paths, RoundTripAndRelativePaths) {

@@ -1,0 +1,192 @@
+#include "platform/FileStateCache.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/Machine.h"
+#include "platform/Store.h"
+
+namespace plat::filestate {
+
+namespace {
+
+constexpr std::size_t kMaxFolders = 4096;
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return s;
+}
+
+struct Cache {
+    std::mutex lock;
+    std::string root;
+    std::uint64_t* counter = nullptr;  // null: no shared counter, so nothing is kept
+    std::uint64_t synced = 0;
+    std::map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+std::uint64_t* mapCounter(const Machine& m) {
+    const std::string file = (m.root() / "run" / "filestate.gen").string();
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* word = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && (st.st_size >= 8 || ::ftruncate(fd, 8) == 0))
+        word = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return word == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(word);
+}
+
+// Brings the cache to the current machine and drops it when another process changed the
+// rows. The caller holds the lock.
+void prepare(Cache& c, const Machine& m) {
+    const std::string root = m.root().string();
+    if (c.root != root) {
+        if (c.counter) ::munmap(c.counter, 8);
+        c.counter = mapCounter(m);
+        c.folders.clear();
+        c.root = root;
+        c.synced = c.counter ? __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) : 0;
+        return;
+    }
+    if (!c.counter) return;
+    const std::uint64_t now = __atomic_load_n(c.counter, __ATOMIC_ACQUIRE);
+    if (now != c.synced) {
+        c.folders.clear();
+        c.synced = now;
+    }
+}
+
+// The stored rows of the entries of a folder and of everything below them.
+FolderState load(Machine& m, const std::string& folderKey) {
+    FolderState out;
+    // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
+    std::string upper = folderKey;
+    upper.back() = ']';
+    auto entryOf = [&](const std::string& path, bool& below) -> EntryState& {
+        std::string name = lowerAscii(path.substr(folderKey.size()));
+        const auto cut = name.find('\\');
+        below = cut != std::string::npos;
+        if (below) name.resize(cut);
+        return out[name];
+    };
+    {
+        Statement q(m.store(),
+                    "SELECT path, attributes, version IS NOT NULL FROM file_meta WHERE path >= ? AND path < ?");
+        q.bind(1, folderKey).bind(2, upper);
+        while (q.step()) {
+            bool below = false;
+            EntryState& e = entryOf(q.getText(0), below);
+            if (below) {
+                e.metaBelow = true;
+                continue;
+            }
+            e.meta = true;
+            e.hasAttributes = !q.isNull(1);
+            e.attributes = static_cast<std::uint32_t>(q.getInt(1));
+            e.hasVersion = q.getInt(2) != 0;
+        }
+    }
+    Statement q(m.store(), "SELECT path, error, allow_rename FROM file_locks WHERE path >= ? AND path < ?");
+    q.bind(1, folderKey).bind(2, upper);
+    while (q.step()) {
+        bool below = false;
+        EntryState& e = entryOf(q.getText(0), below);
+        if (below) {
+            e.lockBelow = true;
+            continue;
+        }
+        e.lockError = static_cast<std::uint32_t>(q.getInt(1));
+        e.allowRename = q.getInt(2) != 0;
+    }
+    return out;
+}
+
+// Hands the folder's state to `use`, from the cache or loaded from the store.
+template <typename Use>
+void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
+    Cache& c = cache();
+    const std::string lowered = lowerAscii(folderKey);
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        prepare(c, m);
+        auto it = c.folders.find(lowered);
+        if (it != c.folders.end()) {
+            use(it->second);
+            return;
+        }
+        seen = c.synced;
+    }
+    FolderState loaded = load(m, folderKey);
+    use(loaded);
+    std::lock_guard<std::mutex> guard(c.lock);
+    // Kept only when nothing changed while the store was read.
+    if (c.counter && c.root == m.root().string() && c.synced == seen &&
+        __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) == seen) {
+        if (c.folders.size() >= kMaxFolders) c.folders.clear();
+        c.folders[lowered] = std::move(loaded);
+    }
+}
+
+void bump(Cache& c) {
+    if (!c.counter) return;
+    const std::uint64_t before = __atomic_fetch_add(c.counter, 1, __ATOMIC_ACQ_REL);
+    // Another process's change came in between: what is kept may be stale.
+    if (before != c.synced) c.folders.clear();
+    c.synced = before + 1;
+}
+
+}  // namespace
+
+bool cachedState(Machine& m, const std::string& key, EntryState& out) {
+    const auto cut = key.rfind('\\');
+    if (cut == std::string::npos || cut + 1 >= key.size()) return false;
+    const std::string name = lowerAscii(key.substr(cut + 1));
+    withFolder(m, key.substr(0, cut + 1), [&](const FolderState& folder) {
+        auto it = folder.find(name);
+        out = it == folder.end() ? EntryState{} : it->second;
+    });
+    return true;
+}
+
+bool cachedFolder(Machine& m, const std::string& folderKey, FolderState& out) {
+    if (folderKey.empty() || folderKey.back() != '\\') return false;
+    withFolder(m, folderKey, [&](const FolderState& folder) { out = folder; });
+    return true;
+}
+
+void changedBelow(Machine& m, const std::string& key) {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    prepare(c, m);
+    const std::string lowered = lowerAscii(key);
+    // The folders holding the key and its ancestors (their "below" marks), then its own.
+    for (std::size_t p = lowered.find('\\'); p != std::string::npos; p = lowered.find('\\', p + 1))
+        c.folders.erase(lowered.substr(0, p + 1));
+    const std::string prefix = lowered.back() == '\\' ? lowered : lowered + "\\";
+    for (auto it = c.folders.lower_bound(prefix);
+         it != c.folders.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = c.folders.erase(it);
+    bump(c);
+}
+
+void changedAll(Machine& m) {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    prepare(c, m);
+    c.folders.clear();
+    bump(c);
+}
+
+}  // namespace plat::filestate
