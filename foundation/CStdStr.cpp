@@ -12,7 +12,63 @@ bool isText(const char* s) { return reinterpret_cast<std::uintptr_t>(s) > 0xFFFF
 
 int clampNonNegative(int v) { return v < 0 ? 0 : v; }
 
+std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Eight bytes folded to ASCII lower case at once: 0x20 is added to each byte from 'A' to 'Z'.
+std::uint64_t foldWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t seven = word & ~kHigh;                // each byte below 0x80
+    const std::uint64_t atLeastA = seven + kOnes * (0x80 - 'A');
+    const std::uint64_t aboveZ = seven + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~word & kHigh;  // 'A'..'Z', ASCII only
+    return word | (upper >> 2);
+}
+
 }  // namespace
+
+std::size_t identicalPrefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (load64(a + i) != load64(b + i)) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+std::size_t hashNoCase(const char* text, std::size_t size) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+    auto mix = [&](std::uint64_t word) {
+        hash ^= word;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) mix(foldWord(load64(text + i)));
+    if (i < size) {
+        char tail[8] = {};
+        std::memcpy(tail, text + i, size - i);
+        mix(foldWord(load64(tail)));
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+bool equalNoCase(const char* a, std::size_t aLen, const char* b, std::size_t bLen) {
+    if (aLen != bLen) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= aLen; i += 8) {
+        const std::uint64_t x = load64(a + i), y = load64(b + i);
+        if (x != y && foldWord(x) != foldWord(y)) return false;
+    }
+    for (; i < aLen; ++i) {
+        if (toCLower(a[i]) != toCLower(b[i])) return false;
+    }
+    return true;
+}
 
 int CompareNoCaseChars(const char* a, const char* b) {
     if (!isText(a)) a = "";
@@ -28,7 +84,7 @@ int CollateNoCaseChars(const char* a, std::size_t aLen, const char* b, std::size
     if (!a) aLen = 0;
     if (!b) bLen = 0;
     const std::size_t n = std::min(aLen, bLen);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = identicalPrefix(a, b, n); i < n; ++i) {
         auto fa = static_cast<unsigned char>(toCLower(a[i]));
         auto fb = static_cast<unsigned char>(toCLower(b[i]));
         if (fa != fb) return fb < fa ? -1 : 1;  // collation of b against a

@@ -18,6 +18,16 @@ int CompareNoCaseChars(const char* a, const char* b);
 // `a` sorts before `b`, negative when it sorts after, 0 when equal ignoring case.
 int CollateNoCaseChars(const char* a, std::size_t aLen, const char* b, std::size_t bLen);
 
+// The length of the byte-identical start of two texts of at least n bytes (up to n). Names
+// that are compared or hashed over and over (paths in the logs) mostly share long starts.
+std::size_t identicalPrefix(const char* a, const char* b, std::size_t n);
+
+// A hash of the text folded to ASCII lower case: equal for texts equal ignoring case.
+std::size_t hashNoCase(const char* text, std::size_t size);
+
+// Equality ignoring ASCII case, of texts with their sizes.
+bool equalNoCase(const char* a, std::size_t aLen, const char* b, std::size_t bLen);
+
 template <typename CharT>
 class CStdStr;
 

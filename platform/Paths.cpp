@@ -1,7 +1,12 @@
 #include "platform/Paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -168,6 +173,43 @@ void forgetDrives() {
     cache.folders.clear();
 }
 
+// Looks for a name in a folder ignoring case: the name as spelt there and its status.
+bool findNoCase(const fs::path& folder, const std::string& name, std::string& found, fs::file_status& status) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<char> buffer(32768);
+    bool match = false;
+    unsigned char type = DT_UNKNOWN;
+    while (!match) {
+        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            if (std::strlen(entry->d_name) != name.size()) continue;
+            std::size_t i = 0;
+            while (i < name.size() && foldAscii(entry->d_name[i]) == foldAscii(name[i])) ++i;
+            if (i != name.size()) continue;
+            found = entry->d_name;
+            type = entry->d_type;
+            match = true;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!match) return false;
+    switch (type) {
+        case DT_DIR: status = fs::file_status(fs::file_type::directory); break;
+        case DT_REG: status = fs::file_status(fs::file_type::regular); break;
+        case DT_LNK: status = fs::file_status(fs::file_type::symlink); break;
+        default: {
+            std::error_code ec;
+            status = fs::symlink_status(folder / found, ec);
+        }
+    }
+    return fs::exists(status);
+}
+
 std::string folderCacheKey(char letter, const std::vector<std::string>& parts, std::size_t count) {
     std::string key(1, foldAscii(letter));
     key += ':';
@@ -292,17 +334,8 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
             status = fs::symlink_status(next, ec);
             std::string name = c;
             if (!fs::exists(status)) {
-                existing = false;
-                for (const auto& entry : fs::directory_iterator(host, ec)) {
-                    std::string found = entry.path().filename().string();
-                    if (equalsNoCaseAscii(found, c)) {
-                        next = host / found;
-                        name = found;
-                        status = entry.symlink_status(ec);
-                        existing = true;
-                        break;
-                    }
-                }
+                existing = findNoCase(host, c, name, status);
+                if (existing) next = host / name;
             }
             if (existing) {
                 if (fs::is_symlink(status) && i + 1 < parts.size()) {

@@ -46,23 +46,12 @@ long decimalValue(const CStdStr<char>& text) { return std::strtol(text.c_str(), 
 
 // Section and entry names compare ignoring ASCII case.
 struct NameHash {
-    std::size_t operator()(const std::string& text) const noexcept {
-        std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-        for (char c : text) {
-            hash ^= static_cast<unsigned char>(toCLower(c));
-            hash *= 1099511628211ull;
-        }
-        return static_cast<std::size_t>(hash);
-    }
+    std::size_t operator()(const std::string& text) const noexcept { return hashNoCase(text.data(), text.size()); }
 };
 
 struct NameEqual {
     bool operator()(const std::string& a, const std::string& b) const noexcept {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (toCLower(a[i]) != toCLower(b[i])) return false;
-        }
-        return true;
+        return equalNoCase(a.data(), a.size(), b.data(), b.size());
     }
 };
 

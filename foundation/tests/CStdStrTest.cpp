@@ -177,3 +177,44 @@ TEST(CStdStr, AssignAndAppendFromOwnText) {
     EXPECT_EQ(CStdStr<char>("a") + plain + CStdStr<char>("bc").substr(1), "a-c");
     EXPECT_EQ(plain + CStdStr<char>("b"), "-b");
 }
+
+// The word-at-a-time helpers against a byte-at-a-time reading, on texts built to share long
+// starts and to differ only in case, in bytes around 'A'..'Z', above 0x7F, and in NULs.
+TEST(CStdStr, WordWiseCaseFoldingAgreesWithByteWise) {
+    const std::string alphabet = std::string("aAzZ@[`{\x7f\x80\xc1\xe1") + '\0' + "09\\_";
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    auto fold = [](std::string s) {
+        for (char& c : s) c = toCLower(c);
+        return s;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::string a;
+        const std::size_t length = next() % 24;
+        for (std::size_t i = 0; i < length; ++i) a += alphabet[next() % alphabet.size()];
+        std::string b = a;
+        for (char& c : b) {
+            if (next() % 3 == 0) c = (next() % 2) ? toCUpper(c) : toCLower(c);
+        }
+        if (!b.empty() && next() % 2) b[next() % b.size()] = alphabet[next() % alphabet.size()];
+        if (next() % 4 == 0) b += alphabet[next() % alphabet.size()];
+
+        const bool equal = fold(a) == fold(b);
+        EXPECT_EQ(equalNoCase(a.data(), a.size(), b.data(), b.size()), equal) << round;
+        if (equal) EXPECT_EQ(hashNoCase(a.data(), a.size()), hashNoCase(b.data(), b.size())) << round;
+        const std::size_t n = std::min(a.size(), b.size());
+        const std::size_t same = identicalPrefix(a.data(), b.data(), n);
+        EXPECT_TRUE(same == n || a[same] != b[same]) << round;
+        EXPECT_EQ(a.compare(0, same, b, 0, same), 0) << round;
+        int expected = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(toCLower(a[i])), y = static_cast<unsigned char>(toCLower(b[i]));
+            if (x != y) {
+                expected = y < x ? -1 : 1;
+                break;
+            }
+        }
+        if (expected == 0 && a.size() != b.size()) expected = b.size() < a.size() ? -1 : 1;
+        EXPECT_EQ(CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()), expected) << round;
+    }
+}
