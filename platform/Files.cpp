@@ -233,6 +233,17 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 bool deleteFile(const std::string& path) {
+    // In a known folder a file with nothing stored against it goes at once; anything else
+    // (missing, another spelling, a folder, a refusal) takes the full way below.
+    ResolvedPath known;
+    if (resolveInKnownFolder(path, known) && !known.key.empty()) {
+        std::uint32_t stored = 0;
+        const bool readOnly = filestate::storedAttributes(known.key, stored) && (stored & kAttrReadOnly);
+        if (!readOnly && filestate::lockOf(known.key).error == 0 && ::unlink(known.host.c_str()) == 0) {
+            filestate::forget(known.key);
+            return true;
+        }
+    }
     Target t;
     if (!resolve(path, t)) return false;
     if (!t.exists()) return fail(missingError(t.host));

@@ -374,6 +374,23 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     return true;
 }
 
+bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
+    char letter = 'C';
+    std::vector<std::string> parts;
+    Machine* m = Machine::current();
+    if (!m || !splitWindowsPath(winPath, letter, parts) || parts.empty()) return false;
+    const std::string folderKey = folderCacheKey(letter, parts, parts.size() - 1);
+    std::lock_guard<std::mutex> guard(driveCache().lock);
+    DriveCache& cache = currentCache(*m);
+    if (cache.nested) return false;
+    auto it = cache.folders.find(folderKey);
+    if (it == cache.folders.end()) return false;
+    out.host = it->second.host / parts.back();
+    out.key = it->second.key + "\\" + parts.back();
+    out.status = fs::file_status(fs::file_type::unknown);
+    return true;
+}
+
 bool toHost(const std::string& winPath, fs::path& out) {
     ResolvedPath resolved;
     if (!resolvePath(winPath, resolved)) return false;

@@ -38,6 +38,11 @@ struct ResolvedPath {
     std::filesystem::file_status status;
 };
 bool resolvePath(const std::string& winPath, ResolvedPath& out);
+// The host path and key of an entry of a folder this process has walked to before, without
+// touching the disk (the status is left unknown, the entry may not exist, and its name keeps
+// the spelling given); false when the folder is not known. For calls that act first and
+// fall back to resolvePath when the entry is not there.
+bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out);
 
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestMachine.h"
 
@@ -65,6 +66,13 @@ TEST(Paths, KnownFoldersFollowChangesOnDisk) {
     ASSERT_TRUE(plat::resolvePath("C:\\App\\Sub\\New.txt", r));
     EXPECT_EQ(r.host, tm.root() / "drive_c" / "App" / "SUB" / "New.txt");
     EXPECT_FALSE(fs::exists(r.status));
+
+    // Deleting in a known folder under another spelling still finds the file.
+    std::ofstream(tm.root() / "drive_c" / "App" / "SUB" / "b.txt") << "b";
+    EXPECT_TRUE(plat::deleteFile("C:\\App\\Sub\\B.TXT"));
+    EXPECT_FALSE(fs::exists(tm.root() / "drive_c" / "App" / "SUB" / "b.txt"));
+    EXPECT_FALSE(plat::deleteFile("C:\\App\\Sub\\B.TXT"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorFileNotFound);
 
     // A link met on a fresh walk is no way out of the machine.
     fs::remove_all(tm.root() / "drive_c" / "App" / "SUB");
