@@ -325,12 +325,14 @@ bool zombieBelow(const PathObject& folder) {
 bool removeEmptyTree(const PathObject& folder, bool recurse) {
     // A folder that holds anything but what is waiting for deletion stays; that is known
     // without listing it (a parent such as "Program Files" can hold thousands of entries).
-    if (!recurse && !zombieBelow(folder)) {
-        const std::uint32_t attributes = plat::getFileAttributes(folder.getFolder());
-        if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrDirectory) &&
-            !(attributes & plat::kAttrReparsePoint) && !plat::pathIsDirectoryEmpty(folder.getFolder()))
-            return false;
-    }
+    const std::uint32_t attributes = plat::getFileAttributes(folder.getFolder());
+    if (attributes == plat::kInvalidAttributes &&
+        (plat::lastError() == plat::kErrorFileNotFound || plat::lastError() == plat::kErrorPathNotFound))
+        return true;  // gone already, as a removal of it would find
+    if (!recurse && !zombieBelow(folder) && attributes != plat::kInvalidAttributes &&
+        (attributes & plat::kAttrDirectory) && !(attributes & plat::kAttrReparsePoint) &&
+        !plat::pathIsDirectoryEmpty(folder.getFolder()))
+        return false;
     PathObject pattern = folder;
     pattern.setFileName("*.*");
     bool allGone = true;
