@@ -201,7 +201,9 @@ TEST(CStdStr, WordWiseCaseFoldingAgreesWithByteWise) {
 
         const bool equal = fold(a) == fold(b);
         EXPECT_EQ(equalNoCase(a.data(), a.size(), b.data(), b.size()), equal) << round;
-        if (equal) EXPECT_EQ(hashNoCase(a.data(), a.size()), hashNoCase(b.data(), b.size())) << round;
+        if (equal) {
+            EXPECT_EQ(hashNoCase(a.data(), a.size()), hashNoCase(b.data(), b.size())) << round;
+        }
         const std::size_t n = std::min(a.size(), b.size());
         const std::size_t same = identicalPrefix(a.data(), b.data(), n);
         EXPECT_TRUE(same == n || a[same] != b[same]) << round;
