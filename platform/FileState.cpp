@@ -46,7 +46,7 @@ Machine* machine() {
     static std::mutex lock;
     static std::string prepared;
     std::lock_guard<std::mutex> guard(lock);
-    const std::string root = m->root().string();
+    const std::string& root = m->root().native();
     if (prepared != root) {
         if (!m->store().exec(kSchema)) return nullptr;
         prepared = root;

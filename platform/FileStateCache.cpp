@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
+#include <unordered_map>
 #include <mutex>
 
 #include "platform/Machine.h"
@@ -27,7 +27,7 @@ struct Cache {
     std::string root;
     std::uint64_t* counter = nullptr;  // null: no shared counter, so nothing is kept
     std::uint64_t synced = 0;
-    std::map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
+    std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
 };
 
 Cache& cache() {
@@ -50,7 +50,7 @@ std::uint64_t* mapCounter(const Machine& m) {
 // Brings the cache to the current machine and drops it when another process changed the
 // rows. The caller holds the lock.
 void prepare(Cache& c, const Machine& m) {
-    const std::string root = m.root().string();
+    const std::string& root = m.root().native();
     if (c.root != root) {
         if (c.counter) ::munmap(c.counter, 8);
         c.counter = mapCounter(m);
@@ -132,7 +132,7 @@ void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
     use(loaded);
     std::lock_guard<std::mutex> guard(c.lock);
     // Kept only when nothing changed while the store was read.
-    if (c.counter && c.root == m.root().string() && c.synced == seen &&
+    if (c.counter && c.root == m.root().native() && c.synced == seen &&
         __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) == seen) {
         if (c.folders.size() >= kMaxFolders) c.folders.clear();
         c.folders[lowered] = std::move(loaded);
@@ -152,9 +152,12 @@ void bump(Cache& c) {
 bool cachedState(Machine& m, const std::string& key, EntryState& out) {
     const auto cut = key.rfind('\\');
     if (cut == std::string::npos || cut + 1 >= key.size()) return false;
-    const std::string name = lowerAscii(key.substr(cut + 1));
     withFolder(m, key.substr(0, cut + 1), [&](const FolderState& folder) {
-        auto it = folder.find(name);
+        if (folder.empty()) {  // nearly every folder: nothing stored in it
+            out = EntryState{};
+            return;
+        }
+        auto it = folder.find(lowerAscii(key.substr(cut + 1)));
         out = it == folder.end() ? EntryState{} : it->second;
     });
     return true;
@@ -175,9 +178,13 @@ void changedBelow(Machine& m, const std::string& key) {
     for (std::size_t p = lowered.find('\\'); p != std::string::npos; p = lowered.find('\\', p + 1))
         c.folders.erase(lowered.substr(0, p + 1));
     const std::string prefix = lowered.back() == '\\' ? lowered : lowered + "\\";
-    for (auto it = c.folders.lower_bound(prefix);
-         it != c.folders.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
-        it = c.folders.erase(it);
+    for (auto it = c.folders.begin(); it != c.folders.end();) {
+        if (it->first.compare(0, prefix.size(), prefix) == 0) {
+            it = c.folders.erase(it);
+        } else {
+            ++it;
+        }
+    }
     bump(c);
 }
 

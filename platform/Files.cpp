@@ -269,10 +269,10 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
         if (fs::is_symlink(dst.status) && !fs::remove(dst.host, ec)) return failErrno(ec);
     }
-    if (!fs::is_directory(dst.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     if (src.host == dst.host) return fail(kErrorSharingViolation);  // a file cannot be copied onto itself
     // Copy beside the target and rename over it, so a failed copy leaves the old target whole.
-    std::string temp = (dst.host.parent_path() / (".~" + dst.host.filename().string() + ".XXXXXX")).string();
+    std::string temp = (fs::path(dst.host).parent_path() / (".~" + fs::path(dst.host).filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail(errnoToWin(errno));
     ::close(fd);
@@ -309,7 +309,7 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
         if (fs::is_directory(dst.status) || fs::is_directory(src.status)) return fail(kErrorAccessDenied);
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
     }
-    if (!fs::is_directory(dst.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     fs::rename(src.host, dst.host, ec);
     if (ec) return failErrno(ec);
     if (!src.key.empty() && !dst.key.empty()) filestate::moved(src.key, dst.key);
@@ -321,7 +321,7 @@ bool createDirectory(const std::string& path) {
     if (!resolve(path, t)) return false;
     std::error_code ec;
     if (t.exists()) return fail(kErrorAlreadyExists);
-    if (!fs::is_directory(t.host.parent_path(), ec)) return fail(kErrorPathNotFound);
+    if (!fs::is_directory(fs::path(t.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     if (!fs::create_directory(t.host, ec)) return failErrno(ec);
     if (!t.key.empty()) filestate::forget(t.key);
     return true;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -99,7 +100,7 @@ namespace {
 
 // A folder already walked: its host path and its Windows spelling on the drive.
 struct KnownFolder {
-    fs::path host;
+    std::string host;
     std::string key;
 };
 
@@ -157,7 +158,7 @@ bool nestedDrives(const std::vector<Drive>& drives) {
 // The cache for the current machine; the caller holds its lock.
 DriveCache& currentCache(Machine& m) {
     DriveCache& cache = driveCache();
-    if (cache.machineRoot != m.root().string()) {
+    if (cache.machineRoot != m.root().native()) {
         cache.drives = readDrives(m);
         cache.nested = nestedDrives(cache.drives);
         cache.folders.clear();
@@ -208,6 +209,56 @@ bool findNoCase(const fs::path& folder, const std::string& name, std::string& fo
         }
     }
     return fs::exists(status);
+}
+
+// A path in the plain absolute form "X:\\a\\b\\name" (no ".", "..", empty, trailing-dot or
+// invalid component): the cache key of its folder, as folderCacheKey makes it, and its last
+// name, without splitting it up. False for anything else, which takes the full split.
+bool splitPlain(const std::string& winPath, char& letter, std::string& folderKey, std::string& leaf) {
+    const std::size_t n = winPath.size();
+    if (n < 4 || !std::isalpha(static_cast<unsigned char>(winPath[0])) || winPath[1] != ':' ||
+        (winPath[2] != '\\' && winPath[2] != '/'))
+        return false;
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(winPath[0])));
+    std::size_t lastSeparator = 2;
+    for (std::size_t i = 3; i <= n; ++i) {
+        const char c = i < n ? winPath[i] : '\\';
+        if (c == '\\' || c == '/') {
+            const std::size_t length = i - lastSeparator - 1;
+            if (length == 0) return false;
+            const char last = winPath[i - 1];
+            if (last == '.' || last == ' ') return false;  // also "." and ".."
+            lastSeparator = i;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|') return false;
+    }
+    // The last separator before the end starts the name.
+    std::size_t cut = n;
+    while (cut > 2 && winPath[cut - 1] != '\\' && winPath[cut - 1] != '/') --cut;
+    leaf.assign(winPath, cut, n - cut);
+    folderKey.clear();
+    folderKey.reserve(cut);
+    folderKey += foldAscii(letter);
+    folderKey += ':';
+    for (std::size_t i = 2; i + 1 < cut; ++i) {
+        const char c = winPath[i];
+        folderKey += (c == '/') ? '\\' : foldAscii(c);
+    }
+    return true;
+}
+
+fs::file_status statusOf(const struct stat& st) {
+    fs::file_type type = fs::file_type::unknown;
+    if (S_ISREG(st.st_mode)) type = fs::file_type::regular;
+    else if (S_ISDIR(st.st_mode)) type = fs::file_type::directory;
+    else if (S_ISLNK(st.st_mode)) type = fs::file_type::symlink;
+    else if (S_ISFIFO(st.st_mode)) type = fs::file_type::fifo;
+    else if (S_ISSOCK(st.st_mode)) type = fs::file_type::socket;
+    else if (S_ISBLK(st.st_mode)) type = fs::file_type::block;
+    else if (S_ISCHR(st.st_mode)) type = fs::file_type::character;
+    return fs::file_status(type, static_cast<fs::perms>(st.st_mode & 07777));
 }
 
 std::string folderCacheKey(char letter, const std::vector<std::string>& parts, std::size_t count) {
@@ -265,20 +316,60 @@ bool addDrive(char letter, const std::string& hostFolder, const std::string& typ
     return ok;
 }
 
+namespace {
+
+// The entry of a known folder (key from folderCacheKey); false when the folder is not known
+// or the entry is not in it under that spelling.
+bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out) {
+    KnownFolder folder;
+    bool nested = false;
+    {
+        std::lock_guard<std::mutex> guard(driveCache().lock);
+        DriveCache& cache = currentCache(m);
+        auto it = cache.folders.find(folderKey);
+        if (it == cache.folders.end()) return false;
+        folder = it->second;
+        nested = cache.nested;
+    }
+    std::string host = std::move(folder.host);
+    host += '/';
+    host += name;
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) return false;
+    out.status = statusOf(st);
+    if (nested) {
+        if (!toWindows(host, out.key)) out.key.clear();
+    } else {
+        out.key = std::move(folder.key);
+        out.key += '\\';
+        out.key += name;
+    }
+    out.host = std::move(host);
+    return true;
+}
+
+}  // namespace
+
 bool resolvePath(const std::string& winPath, ResolvedPath& out) {
+    Machine* m = Machine::current();
+    {
+        char letter = 'C';
+        std::string folderKey, leaf;
+        if (m && splitPlain(winPath, letter, folderKey, leaf) && findInKnownFolder(*m, folderKey, leaf, out))
+            return true;
+    }
     char letter = 'C';
     std::vector<std::string> parts;
     if (!splitWindowsPath(winPath, letter, parts)) return false;
-    Machine* m = Machine::current();
     if (!m) {
         setLastError(kErrorPathNotFound);
         return false;
     }
+    const std::string folderKey = parts.empty() ? std::string() : folderCacheKey(letter, parts, parts.size() - 1);
+    if (!parts.empty() && findInKnownFolder(*m, folderKey, parts.back(), out)) return true;
     fs::path host;
     std::string key;
     bool nested = false;
-    bool known = false;
-    const std::string folderKey = parts.empty() ? std::string() : folderCacheKey(letter, parts, parts.size() - 1);
     {
         std::lock_guard<std::mutex> guard(driveCache().lock);
         DriveCache& cache = currentCache(*m);
@@ -291,39 +382,10 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
             setLastError(kErrorPathNotFound);
             return false;
         }
-        auto it = parts.empty() ? cache.folders.end() : cache.folders.find(folderKey);
-        if (it != cache.folders.end()) {
-            host = it->second.host;
-            key = it->second.key;
-            known = true;
-        } else {
-            host = drive->host;
-            key = std::string(1, letter) + ":";
-        }
-    }
-    std::error_code ec;
-    if (known) {
-        fs::path leaf = host / parts.back();
-        fs::file_status status = fs::symlink_status(leaf, ec);
-        if (fs::exists(status)) {
-            out.status = status;
-            if (nested) {
-                if (!toWindows(leaf, out.key)) out.key.clear();
-            } else {
-                out.key = key + "\\" + parts.back();
-            }
-            out.host = std::move(leaf);
-            return true;
-        }
-        // Not found where the folder was: walk the whole path again.
-        Drive drive;
-        if (!findDrive(letter, drive)) {
-            setLastError(kErrorPathNotFound);
-            return false;
-        }
-        host = drive.host;
+        host = drive->host;
         key = std::string(1, letter) + ":";
     }
+    std::error_code ec;
     bool existing = true;
     fs::file_status status;
     // One status call per component: the exact spelling first, then a scan of the folder.
@@ -347,9 +409,9 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
                 if (i + 2 == parts.size() && fs::is_directory(status)) {
                     std::lock_guard<std::mutex> guard(driveCache().lock);
                     DriveCache& cache = driveCache();
-                    if (cache.machineRoot == m->root().string()) {
+                    if (cache.machineRoot == m->root().native()) {
                         if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                        cache.folders[folderKey] = KnownFolder{host, key};
+                        cache.folders[folderKey] = KnownFolder{host.native(), key};
                     }
                 }
                 continue;
@@ -370,23 +432,28 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     } else {
         out.key = std::move(key);
     }
-    out.host = std::move(host);
+    out.host = host.native();
     return true;
 }
 
 bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
     char letter = 'C';
-    std::vector<std::string> parts;
+    std::string folderKey, leaf;
     Machine* m = Machine::current();
-    if (!m || !splitWindowsPath(winPath, letter, parts) || parts.empty()) return false;
-    const std::string folderKey = folderCacheKey(letter, parts, parts.size() - 1);
+    if (!m) return false;
+    if (!splitPlain(winPath, letter, folderKey, leaf)) {
+        std::vector<std::string> parts;
+        if (!splitWindowsPath(winPath, letter, parts) || parts.empty()) return false;
+        folderKey = folderCacheKey(letter, parts, parts.size() - 1);
+        leaf = parts.back();
+    }
     std::lock_guard<std::mutex> guard(driveCache().lock);
     DriveCache& cache = currentCache(*m);
     if (cache.nested) return false;
     auto it = cache.folders.find(folderKey);
     if (it == cache.folders.end()) return false;
-    out.host = it->second.host / parts.back();
-    out.key = it->second.key + "\\" + parts.back();
+    out.host = it->second.host + "/" + leaf;
+    out.key = it->second.key + "\\" + leaf;
     out.status = fs::file_status(fs::file_type::unknown);
     return true;
 }

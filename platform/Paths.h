@@ -33,7 +33,7 @@ bool toWindows(const std::filesystem::path& host, std::string& out);
 // (toWindows of the host path; empty when it has none) and the status of the entry (links
 // not followed). The file calls need all three for every path they touch.
 struct ResolvedPath {
-    std::filesystem::path host;
+    std::string host;
     std::string key;
     std::filesystem::file_status status;
 };
