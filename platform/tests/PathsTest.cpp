@@ -83,6 +83,27 @@ TEST(Paths, KnownFoldersFollowChangesOnDisk) {
                  r.host == tm.root() / "drive_c" / "App" / "Sub" / "a.txt");
 }
 
+TEST(Paths, EverySpellingOfAPathMapsAlike) {
+    TestMachine tm("xp");
+    tm.writeFile("C:\\App\\Sub\\a.txt", "x");
+    const fs::path expected = tm.root() / "drive_c" / "App" / "Sub" / "a.txt";
+    // Twice: once walking, once from the folders already known.
+    for (int round = 0; round < 2; ++round) {
+        for (const char* spelling :
+             {"C:\\App\\Sub\\a.txt", "c:/app/sub/A.TXT", "C:\\App\\\\Sub\\a.txt", "C:\\App\\Sub\\.\\a.txt",
+              "C:\\App\\x\\..\\Sub\\a.txt", "C:\\App\\Sub.\\a.txt", "C:\\App\\Sub \\a.txt ", "C:\\App/Sub\\a.txt"}) {
+            plat::ResolvedPath r;
+            ASSERT_TRUE(plat::resolvePath(spelling, r)) << spelling;
+            EXPECT_EQ(r.host, expected) << spelling;
+            EXPECT_EQ(r.key, "C:\\App\\Sub\\a.txt") << spelling;
+            EXPECT_TRUE(fs::is_regular_file(r.status)) << spelling;
+        }
+        plat::ResolvedPath r;
+        EXPECT_FALSE(plat::resolvePath("C:\\App\\Sub\\a|b.txt", r));
+        EXPECT_EQ(plat::lastError(), plat::kErrorInvalidName);
+    }
+}
+
 TEST(Paths, RoundTripAndRelativePaths) {
     TestMachine tm("2000");
     tm.writeFile("C:\\WINNT\\Temp\\a.txt", "x");
