@@ -28,6 +28,14 @@ struct Cache {
     std::uint64_t* counter = nullptr;  // null: no shared counter, so nothing is kept
     std::uint64_t synced = 0;
     std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
+    // The folder asked for last: the calls for one file ask about the same folder in a row.
+    std::string lastKey;
+    const FolderState* last = nullptr;
+
+    void forgetAll() {
+        folders.clear();
+        last = nullptr;
+    }
 };
 
 Cache& cache() {
@@ -54,7 +62,7 @@ void prepare(Cache& c, const Machine& m) {
     if (c.root != root) {
         if (c.counter) ::munmap(c.counter, 8);
         c.counter = mapCounter(m);
-        c.folders.clear();
+        c.forgetAll();
         c.root = root;
         c.synced = c.counter ? __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) : 0;
         return;
@@ -62,7 +70,7 @@ void prepare(Cache& c, const Machine& m) {
     if (!c.counter) return;
     const std::uint64_t now = __atomic_load_n(c.counter, __ATOMIC_ACQUIRE);
     if (now != c.synced) {
-        c.folders.clear();
+        c.forgetAll();
         c.synced = now;
     }
 }
@@ -121,8 +129,14 @@ void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
     {
         std::lock_guard<std::mutex> guard(c.lock);
         prepare(c, m);
+        if (c.last && c.lastKey == lowered) {
+            use(*c.last);
+            return;
+        }
         auto it = c.folders.find(lowered);
         if (it != c.folders.end()) {
+            c.lastKey = lowered;
+            c.last = &it->second;
             use(it->second);
             return;
         }
@@ -134,7 +148,7 @@ void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
     // Kept only when nothing changed while the store was read.
     if (c.counter && c.root == m.root().native() && c.synced == seen &&
         __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) == seen) {
-        if (c.folders.size() >= kMaxFolders) c.folders.clear();
+        if (c.folders.size() >= kMaxFolders) c.forgetAll();
         c.folders[lowered] = std::move(loaded);
     }
 }
@@ -143,7 +157,7 @@ void bump(Cache& c) {
     if (!c.counter) return;
     const std::uint64_t before = __atomic_fetch_add(c.counter, 1, __ATOMIC_ACQ_REL);
     // Another process's change came in between: what is kept may be stale.
-    if (before != c.synced) c.folders.clear();
+    if (before != c.synced) c.forgetAll();
     c.synced = before + 1;
 }
 
@@ -177,6 +191,7 @@ void changedBelow(Machine& m, const std::string& key) {
     // The folders holding the key and its ancestors (their "below" marks), then its own.
     for (std::size_t p = lowered.find('\\'); p != std::string::npos; p = lowered.find('\\', p + 1))
         c.folders.erase(lowered.substr(0, p + 1));
+    c.last = nullptr;
     const std::string prefix = lowered.back() == '\\' ? lowered : lowered + "\\";
     for (auto it = c.folders.begin(); it != c.folders.end();) {
         if (it->first.compare(0, prefix.size(), prefix) == 0) {
@@ -192,7 +207,7 @@ void changedAll(Machine& m) {
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
     prepare(c, m);
-    c.folders.clear();
+    c.forgetAll();
     bump(c);
 }
 
