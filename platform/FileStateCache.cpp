@@ -1,14 +1,11 @@
 #include "platform/FileStateCache.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <unordered_map>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/Machine.h"
+#include "platform/SharedCounter.h"
 #include "platform/Store.h"
 
 namespace plat::filestate {
@@ -25,7 +22,7 @@ std::string lowerAscii(std::string s) {
 struct Cache {
     std::mutex lock;
     std::string root;
-    std::uint64_t* counter = nullptr;  // null: no shared counter, so nothing is kept
+    std::unique_ptr<SharedCounter> counter;  // not ok: nothing is kept
     std::uint64_t synced = 0;
     std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
     // The folder asked for last: the calls for one file ask about the same folder in a row.
@@ -43,32 +40,20 @@ Cache& cache() {
     return c;
 }
 
-std::uint64_t* mapCounter(const Machine& m) {
-    const std::string file = (m.root() / "run" / "filestate.gen").string();
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    void* word = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && (st.st_size >= 8 || ::ftruncate(fd, 8) == 0))
-        word = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    return word == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(word);
-}
 
 // Brings the cache to the current machine and drops it when another process changed the
 // rows. The caller holds the lock.
 void prepare(Cache& c, const Machine& m) {
     const std::string& root = m.root().native();
     if (c.root != root) {
-        if (c.counter) ::munmap(c.counter, 8);
-        c.counter = mapCounter(m);
+        c.counter = std::make_unique<SharedCounter>(m.runFolder() / ".filestate.gen");
         c.forgetAll();
         c.root = root;
-        c.synced = c.counter ? __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) : 0;
+        c.synced = c.counter->value();
         return;
     }
-    if (!c.counter) return;
-    const std::uint64_t now = __atomic_load_n(c.counter, __ATOMIC_ACQUIRE);
+    if (!c.counter->ok()) return;
+    const std::uint64_t now = c.counter->value();
     if (now != c.synced) {
         c.forgetAll();
         c.synced = now;
@@ -146,16 +131,16 @@ void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
     use(loaded);
     std::lock_guard<std::mutex> guard(c.lock);
     // Kept only when nothing changed while the store was read.
-    if (c.counter && c.root == m.root().native() && c.synced == seen &&
-        __atomic_load_n(c.counter, __ATOMIC_ACQUIRE) == seen) {
+    if (c.counter && c.counter->ok() && c.root == m.root().native() && c.synced == seen &&
+        c.counter->value() == seen) {
         if (c.folders.size() >= kMaxFolders) c.forgetAll();
         c.folders[lowered] = std::move(loaded);
     }
 }
 
 void bump(Cache& c) {
-    if (!c.counter) return;
-    const std::uint64_t before = __atomic_fetch_add(c.counter, 1, __ATOMIC_ACQ_REL);
+    if (!c.counter || !c.counter->ok()) return;
+    const std::uint64_t before = c.counter->bump();
     // Another process's change came in between: what is kept may be stale.
     if (before != c.synced) c.forgetAll();
     c.synced = before + 1;

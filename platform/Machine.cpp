@@ -227,10 +227,44 @@ bool Machine::use(const std::filesystem::path& root) {
     return currentSlot()->store_->ok();
 }
 
+namespace {
+
+std::string lowerName(std::string s) {
+    for (char& c : s) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return s;
+}
+
+}  // namespace
+
 std::string Machine::setting(const std::string& name, const std::string& fallback) {
-    Statement q(store(), "SELECT value FROM settings WHERE name = ?");
-    q.bind(1, name);
-    return q.step() ? q.getText(0) : fallback;
+    const std::string key = lowerName(name);
+    std::uint64_t now = 0;
+    {
+        std::lock_guard<std::mutex> guard(settingsLock_);
+        if (!settingsCounter_) settingsCounter_ = std::make_unique<SharedCounter>(runFolder() / ".settings.gen");
+        if (settingsCounter_->ok()) {
+            now = settingsCounter_->value();
+            if (settingsRead_ && now == settingsSeen_) {
+                auto it = settings_.find(key);
+                return it == settings_.end() ? fallback : it->second;
+            }
+        }
+    }
+    // Read without holding the settings' lock: a caller may hold the store's.
+    std::unordered_map<std::string, std::string> fresh;
+    {
+        Statement q(store(), "SELECT name, value FROM settings");
+        while (q.step()) fresh[lowerName(q.getText(0))] = q.getText(1);
+    }
+    auto it = fresh.find(key);
+    std::string value = it == fresh.end() ? fallback : it->second;
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    if (settingsCounter_->ok()) {
+        settings_ = std::move(fresh);
+        settingsSeen_ = now;
+        settingsRead_ = true;
+    }
+    return value;
 }
 
 std::int64_t Machine::settingInt(const std::string& name, std::int64_t fallback) {
@@ -245,7 +279,12 @@ bool Machine::setSetting(const std::string& name, const std::string& value) {
     Statement q(store(),
                 "INSERT INTO settings(name, value) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
     q.bind(1, name).bind(2, value);
-    return q.run();
+    const bool ok = q.run();
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    if (!settingsCounter_) settingsCounter_ = std::make_unique<SharedCounter>(runFolder() / ".settings.gen");
+    settingsCounter_->bump();
+    settingsRead_ = false;
+    return ok;
 }
 
 std::vector<std::pair<std::string, std::string>> Machine::settings() {

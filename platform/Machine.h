@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/SharedCounter.h"
 #include "platform/Store.h"
 
 namespace plat {
@@ -65,6 +68,12 @@ public:
 private:
     std::filesystem::path root_;
     std::unique_ptr<Store> store_;
+    // The settings as last read, kept while no process of the machine changed one.
+    std::mutex settingsLock_;
+    std::unique_ptr<SharedCounter> settingsCounter_;
+    bool settingsRead_ = false;
+    std::uint64_t settingsSeen_ = 0;
+    std::unordered_map<std::string, std::string> settings_;  // by lower-cased name
 };
 
 // Called once when a machine is created, after its settings and drives exist: each service

@@ -6,6 +6,7 @@
 // Target: the engine within 3x of `rm -rf` ("ratio" below).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,8 @@ std::string answers() {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
 void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
     for (auto _ : state) {
         plat::TestMachine machine("xp");
@@ -88,9 +91,12 @@ void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
             state.SkipWithError("engine.dll could not be loaded");
             break;
         }
+        rusage before {}, after {};
+        ::getrusage(RUSAGE_SELF, &before);
         auto start = std::chrono::steady_clock::now();
         const int ok = doUninstall("C:\\WINDOWS\\Temp\\uninstall.isf", "", "C:\\engine.log");
         const double engineSeconds = seconds(std::chrono::steady_clock::now() - start);
+        ::getrusage(RUSAGE_SELF, &after);
         plat::freeLibrary(library);
         if (!ok || fs::exists(machine.host(componentFolder(0))) ||
             fs::exists(machine.host("C:\\WINDOWS\\system32\\QenFiles.ulf"))) {
@@ -113,6 +119,9 @@ void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
 
         state.SetIterationTime(engineSeconds);
         state.counters["engine_s"] = engineSeconds;
+        // Where the engine's time went: its own code, or the kernel's file calls.
+        state.counters["engine_user_s"] = seconds(after.ru_utime) - seconds(before.ru_utime);
+        state.counters["engine_sys_s"] = seconds(after.ru_stime) - seconds(before.ru_stime);
         state.counters["rm_rf_s"] = rmSeconds;
         state.counters["ratio"] = engineSeconds / rmSeconds;
     }

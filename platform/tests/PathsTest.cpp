@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -123,6 +124,14 @@ TEST(Machine, SettingsPersistAcrossOpens) {
     plat::Machine again(tm.root());
     EXPECT_EQ(again.setting("user_langid"), "0x0407");
     EXPECT_EQ(again.settingInt("user_langid"), 0x0407);
+    // A setting changed by another process of the machine is seen at once, though each
+    // process keeps what it read.
+    EXPECT_EQ(tm.machine().setting("administrator"), "1");
+    const std::string tool = std::string("'") + MACHINE_TOOL + "' set '" + tm.root().string() + "' Administrator 0";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    EXPECT_EQ(tm.machine().setting("administrator"), "0");
+    EXPECT_TRUE(again.setSetting("administrator", "1"));
+    EXPECT_EQ(tm.machine().settingInt("Administrator"), 1);
     EXPECT_TRUE(again.journal("restart", "requested"));
     ASSERT_EQ(tm.machine().journalEntries("restart").size(), 1u);
     std::string error;
