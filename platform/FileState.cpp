@@ -283,12 +283,6 @@ std::vector<FileLock> fileLocks() {
 
 namespace {
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return s;
-}
 
 struct Reader {
     const std::string& bytes;
@@ -371,7 +365,7 @@ bool parseVersionBlock(const std::string& bytes, std::size_t start, std::size_t 
             for (std::size_t q = child.childrenOffset; q < child.end;) {
                 VersionNode table;
                 if (!readNode(r, start, q, child.end, table)) break;
-                auto& entries = out.strings[lowerAscii(utf16ToAnsi(table.key))];
+                auto& entries = out.strings[lowerCaseAscii(utf16ToAnsi(table.key))];
                 for (std::size_t s = table.childrenOffset; s < table.end;) {
                     VersionNode str;
                     if (!readNode(r, start, s, table.end, str)) break;
@@ -407,7 +401,7 @@ std::uint16_t parseField(const std::string& text, std::size_t& pos) {
 }  // namespace
 
 bool VersionInfo::queryString(const std::string& table, const std::string& name, std::string& value) const {
-    auto t = strings.find(lowerAscii(table));
+    auto t = strings.find(lowerCaseAscii(table));
     if (t == strings.end()) return false;
     for (const auto& [k, v] : t->second) {
         if (equalsNoCaseAscii(k, name)) {

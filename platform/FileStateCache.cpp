@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/Machine.h"
+#include "platform/Paths.h"
 #include "platform/SharedCounter.h"
 #include "platform/Store.h"
 
@@ -13,11 +14,6 @@ namespace plat::filestate {
 namespace {
 
 constexpr std::size_t kMaxFolders = 4096;
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    return s;
-}
 
 struct Cache {
     std::mutex lock;
@@ -67,7 +63,7 @@ FolderState load(Machine& m, const std::string& folderKey) {
     std::string upper = folderKey;
     upper.back() = ']';
     auto entryOf = [&](const std::string& path, bool& below) -> EntryState& {
-        std::string name = lowerAscii(path.substr(folderKey.size()));
+        std::string name = lowerCaseAscii(path.substr(folderKey.size()));
         const auto cut = name.find('\\');
         below = cut != std::string::npos;
         if (below) name.resize(cut);
@@ -109,7 +105,7 @@ FolderState load(Machine& m, const std::string& folderKey) {
 template <typename Use>
 void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
     Cache& c = cache();
-    const std::string lowered = lowerAscii(folderKey);
+    const std::string lowered = lowerCaseAscii(folderKey);
     std::uint64_t seen = 0;
     {
         std::lock_guard<std::mutex> guard(c.lock);
@@ -156,7 +152,7 @@ bool cachedState(Machine& m, const std::string& key, EntryState& out) {
             out = EntryState{};
             return;
         }
-        auto it = folder.find(lowerAscii(key.substr(cut + 1)));
+        auto it = folder.find(lowerCaseAscii(key.substr(cut + 1)));
         out = it == folder.end() ? EntryState{} : it->second;
     });
     return true;
@@ -172,7 +168,7 @@ void changedBelow(Machine& m, const std::string& key) {
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
     prepare(c, m);
-    const std::string lowered = lowerAscii(key);
+    const std::string lowered = lowerCaseAscii(key);
     // The folders holding the key and its ancestors (their "below" marks), then its own.
     for (std::size_t p = lowered.find('\\'); p != std::string::npos; p = lowered.find('\\', p + 1))
         c.folders.erase(lowered.substr(0, p + 1));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/Paths.h"
+
 namespace plat {
 
 namespace {
@@ -227,17 +229,8 @@ bool Machine::use(const std::filesystem::path& root) {
     return currentSlot()->store_->ok();
 }
 
-namespace {
-
-std::string lowerName(std::string s) {
-    for (char& c : s) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    return s;
-}
-
-}  // namespace
-
 std::string Machine::setting(const std::string& name, const std::string& fallback) {
-    const std::string key = lowerName(name);
+    const std::string key = lowerCaseAscii(name);
     std::uint64_t now = 0;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
@@ -254,7 +247,7 @@ std::string Machine::setting(const std::string& name, const std::string& fallbac
     std::unordered_map<std::string, std::string> fresh;
     {
         Statement q(store(), "SELECT name, value FROM settings");
-        while (q.step()) fresh[lowerName(q.getText(0))] = q.getText(1);
+        while (q.step()) fresh[lowerCaseAscii(q.getText(0))] = q.getText(1);
     }
     auto it = fresh.find(key);
     std::string value = it == fresh.end() ? fallback : it->second;

@@ -88,6 +88,11 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
 
 }  // namespace
 
+std::string lowerCaseAscii(std::string text) {
+    for (char& c : text) c = foldAscii(c);
+    return text;
+}
+
 bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

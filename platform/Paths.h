@@ -53,5 +53,6 @@ bool setCurrentDirectory(const std::string& winPath);
 
 // ASCII-only case folding, as Windows compares file names.
 bool equalsNoCaseAscii(const std::string& a, const std::string& b);
+std::string lowerCaseAscii(std::string text);
 
 }  // namespace plat

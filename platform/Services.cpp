@@ -172,12 +172,6 @@ bool beginTransition(Store& st, const Row& row, std::uint32_t target) {
     return saveState(st, row.rec.config.name, pending, 0, polls, target);
 }
 
-std::string lowerAscii(const std::string& text) {
-    std::string out;
-    for (char c : text) out.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
-    return out;
-}
-
 bool isActive(std::uint32_t state) { return state != kServiceStopped && state != 0; }
 
 bool dependsOn(const Row& row, const std::string& name) {
@@ -190,7 +184,7 @@ bool dependsOn(const Row& row, const std::string& name) {
 // Starts the services a service needs, settled at once; false with the error to report.
 bool startDependencies(Store& st, const Row& row, std::set<std::string>& visiting, std::uint32_t& error) {
     for (const auto& dep : row.rec.config.dependencies) {
-        if (!visiting.insert(lowerAscii(dep)).second) continue;  // a dependency cycle: started already on this path
+        if (!visiting.insert(lowerCaseAscii(dep)).second) continue;  // a dependency cycle: started already on this path
         Row d;
         if (!loadRow(st, dep, d)) {
             error = kErrorServiceDependencyDeleted;
@@ -214,7 +208,7 @@ void collectDependents(const std::vector<Row>& all, const std::string& name, std
                        std::vector<const Row*>& out) {
     for (const auto& r : all) {
         if (!dependsOn(r, name)) continue;
-        if (!seen.insert(lowerAscii(r.rec.config.name)).second) continue;
+        if (!seen.insert(lowerCaseAscii(r.rec.config.name)).second) continue;
         collectDependents(all, r.rec.config.name, seen, out);
         out.push_back(&r);
     }
@@ -430,7 +424,7 @@ bool startService(ScHandle service) {
     if (row.rec.markedForDelete) return fail(kErrorServiceMarkedForDelete);
     if (row.rec.status.currentState != kServiceStopped) return fail(kErrorServiceAlreadyRunning);
     if (row.rec.config.startType == kServiceDisabled) return fail(kErrorServiceDisabled);
-    std::set<std::string> visiting{lowerAscii(row.rec.config.name)};
+    std::set<std::string> visiting{lowerCaseAscii(row.rec.config.name)};
     std::uint32_t error = 0;
     if (!startDependencies(*call.st, row, visiting, error)) return fail(error);
     if (row.rec.behaviour.startError != 0) {
