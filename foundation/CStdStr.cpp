@@ -1,6 +1,7 @@
 #include "foundation/CStdStr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,9 @@ namespace {
 bool isText(const char* s) { return reinterpret_cast<std::uintptr_t>(s) > 0xFFFF; }
 
 int clampNonNegative(int v) { return v < 0 ? 0 : v; }
+
+// The word-wise helpers take the first byte of a text as the lowest byte of a word.
+static_assert(std::endian::native == std::endian::little);
 
 std::uint64_t load64(const char* p) {
     std::uint64_t word;
@@ -38,6 +42,31 @@ std::size_t identicalPrefix(const char* a, const char* b, std::size_t n) {
     }
     while (i < n && a[i] == b[i]) ++i;
     return i;
+}
+
+int compareNoCaseTexts(const char* a, std::size_t aLen, const char* b, std::size_t bLen) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::size_t n = std::min(aLen, bLen);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x = load64(a + i), y = load64(b + i);
+        if (x != y) {
+            x = foldWord(x);
+            y = foldWord(y);
+        }
+        const std::uint64_t zero = (x - kOnes) & ~x & kHigh;  // its lowest bit marks the first NUL
+        const std::uint64_t differ = x ^ y;
+        if (!zero && !differ) continue;
+        // The first NUL or difference of the folded bytes decides, as the byte-wise compare does.
+        const int zeroAt = zero ? __builtin_ctzll(zero) / 8 : 8;
+        const int differAt = differ ? __builtin_ctzll(differ) / 8 : 8;
+        if (zeroAt < differAt) return 0;
+        const auto fa = static_cast<signed char>(x >> (8 * differAt));
+        const auto fb = static_cast<signed char>(y >> (8 * differAt));
+        return fa - fb;
+    }
+    return CompareNoCaseChars(a + i, b + i);
 }
 
 std::size_t hashNoCase(const char* text, std::size_t size) {

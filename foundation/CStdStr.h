@@ -22,6 +22,10 @@ int CollateNoCaseChars(const char* a, std::size_t aLen, const char* b, std::size
 // that are compared or hashed over and over (paths in the logs) mostly share long starts.
 std::size_t identicalPrefix(const char* a, const char* b, std::size_t n);
 
+// CompareNoCaseChars of two texts with their sizes (each with its terminating NUL, as
+// c_str() gives), taking their identical start eight bytes at a time.
+int compareNoCaseTexts(const char* a, std::size_t aLen, const char* b, std::size_t bLen);
+
 // A hash of the text folded to ASCII lower case: equal for texts equal ignoring case.
 std::size_t hashNoCase(const char* text, std::size_t size);
 

@@ -2,8 +2,10 @@
 // A doubly linked list kept in the order of a virtual compare. Any element type with == and <
 // works with the default compare; string lists override it (CStdStringList).
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
+#include <vector>
 
 template <typename T>
 class SortedList : public std::list<T> {
@@ -33,6 +35,26 @@ public:
         if (it != this->end() && (flags_ & kRejectDuplicates) && compare(element, *it) == 0) return false;
         std::list<T>::insert(it, element);
         return true;
+    }
+
+    // Inserts each element in turn, as insert() does. Into an empty list the elements are
+    // sorted at once, with the same outcome: ascending, each before the equal ones inserted
+    // earlier, or left out after the first of them when duplicates are rejected.
+    template <typename Iterator>
+    void insertEach(Iterator first, Iterator last) {
+        if (!this->empty()) {
+            for (; first != last; ++first) insert(*first);
+            return;
+        }
+        std::vector<T> items(first, last);
+        // Reversed, a stable sort puts later elements ahead of equal earlier ones.
+        std::reverse(items.begin(), items.end());
+        std::stable_sort(items.begin(), items.end(), [this](const T& a, const T& b) { return compare(a, b) < 0; });
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            // Of equal elements only the earliest (the last of its run here) is kept.
+            if ((flags_ & kRejectDuplicates) && i + 1 < items.size() && compare(items[i], items[i + 1]) == 0) continue;
+            this->push_back(std::move(items[i]));
+        }
     }
 
     bool contains(const T& element) const {

@@ -143,6 +143,24 @@ Lock lockOf(const std::string& key) {
     return lock;
 }
 
+Stored storedOf(const std::string& key) {
+    Stored out;
+    Machine* m = machine();
+    if (!m) return out;
+    EntryState e;
+    if (cachedState(*m, key, e)) {
+        out.hasAttributes = e.hasAttributes;
+        out.attributes = e.attributes & kStoredBits;
+        out.lock.error = e.lockError;
+        out.lock.allowRename = e.allowRename;
+        out.forgettable = e.meta || e.metaBelow;
+        return out;
+    }
+    out.hasAttributes = storedAttributes(key, out.attributes);
+    out.lock = lockOf(key);
+    return out;
+}
+
 bool lockedBelow(const std::string& key) {
     Machine* m = machine();
     if (!m) return false;

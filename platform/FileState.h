@@ -101,6 +101,15 @@ struct Lock {
     bool allowRename = true;
 };
 Lock lockOf(const std::string& key);
+// Everything a deletion asks about a key, in one look: the stored attributes, the lock, and
+// whether forget() would find anything to remove.
+struct Stored {
+    bool hasAttributes = false;
+    std::uint32_t attributes = 0;
+    Lock lock;
+    bool forgettable = true;
+};
+Stored storedOf(const std::string& key);
 // A lock on the key or on anything below it (a folder that holds an open file).
 bool lockedBelow(const std::string& key);
 // The file's bytes changed: a version entry no longer describes it.

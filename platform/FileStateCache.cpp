@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/Machine.h"
@@ -22,7 +23,8 @@ struct Cache {
     std::uint64_t synced = 0;
     std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
     // The folder asked for last: the calls for one file ask about the same folder in a row.
-    std::string lastKey;
+    std::string lastKey;  // lower-cased
+    std::string lastAsked;  // as the caller spelt it
     const FolderState* last = nullptr;
 
     void forgetAll() {
@@ -101,29 +103,41 @@ FolderState load(Machine& m, const std::string& folderKey) {
     return out;
 }
 
+// A lower-cased key and a key of any case name the same folder.
+bool sameFolded(const std::string& lowered, std::string_view key) {
+    if (lowered.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (lowered[i] != ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c)) return false;
+    }
+    return true;
+}
+
 // Hands the folder's state to `use`, from the cache or loaded from the store.
 template <typename Use>
-void withFolder(Machine& m, const std::string& folderKey, Use&& use) {
+void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
     Cache& c = cache();
-    const std::string lowered = lowerCaseAscii(folderKey);
     std::uint64_t seen = 0;
+    std::string lowered;
     {
         std::lock_guard<std::mutex> guard(c.lock);
         prepare(c, m);
-        if (c.last && c.lastKey == lowered) {
+        if (c.last && (folderKey == c.lastAsked || sameFolded(c.lastKey, folderKey))) {
             use(*c.last);
             return;
         }
+        lowered = lowerCaseAscii(std::string(folderKey));
         auto it = c.folders.find(lowered);
         if (it != c.folders.end()) {
             c.lastKey = lowered;
+            c.lastAsked = folderKey;
             c.last = &it->second;
             use(it->second);
             return;
         }
         seen = c.synced;
     }
-    FolderState loaded = load(m, folderKey);
+    FolderState loaded = load(m, std::string(folderKey));
     use(loaded);
     std::lock_guard<std::mutex> guard(c.lock);
     // Kept only when nothing changed while the store was read.
@@ -147,7 +161,7 @@ void bump(Cache& c) {
 bool cachedState(Machine& m, const std::string& key, EntryState& out) {
     const auto cut = key.rfind('\\');
     if (cut == std::string::npos || cut + 1 >= key.size()) return false;
-    withFolder(m, key.substr(0, cut + 1), [&](const FolderState& folder) {
+    withFolder(m, std::string_view(key).substr(0, cut + 1), [&](const FolderState& folder) {
         if (folder.empty()) {  // nearly every folder: nothing stored in it
             out = EntryState{};
             return;

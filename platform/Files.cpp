@@ -237,10 +237,10 @@ bool deleteFile(const std::string& path) {
     // (missing, another spelling, a folder, a refusal) takes the full way below.
     ResolvedPath known;
     if (resolveInKnownFolder(path, known) && !known.key.empty()) {
-        std::uint32_t stored = 0;
-        const bool readOnly = filestate::storedAttributes(known.key, stored) && (stored & kAttrReadOnly);
-        if (!readOnly && filestate::lockOf(known.key).error == 0 && ::unlink(known.host.c_str()) == 0) {
-            filestate::forget(known.key);
+        const filestate::Stored stored = filestate::storedOf(known.key);
+        const bool readOnly = stored.hasAttributes && (stored.attributes & kAttrReadOnly);
+        if (!readOnly && stored.lock.error == 0 && ::unlink(known.host.c_str()) == 0) {
+            if (stored.forgettable) filestate::forget(known.key);
             return true;
         }
     }

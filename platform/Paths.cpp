@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::mutex& cwdLock() {
     static std::mutex m;
@@ -219,38 +220,44 @@ bool findNoCase(const fs::path& folder, const std::string& name, std::string& fo
 // A path in the plain absolute form "X:\\a\\b\\name" (no ".", "..", empty, trailing-dot or
 // invalid component): the cache key of its folder, as folderCacheKey makes it, and its last
 // name, without splitting it up. False for anything else, which takes the full split.
+// What a byte is in a plain path: 0 part of a name, 1 a separator, 2 one no name may hold.
+constexpr std::array<unsigned char, 256> kPathByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 2;
+    for (char c : {'<', '>', ':', '"', '|'}) table[static_cast<unsigned char>(c)] = 2;
+    table['\\'] = table['/'] = 1;
+    return table;
+}();
+
+// A byte of a folder's cache key: folded to lower case, "/" taken as "\\".
+constexpr std::array<char, 256> kKeyByte = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = foldAscii(static_cast<char>(c));
+    table['/'] = '\\';
+    return table;
+}();
+
 bool splitPlain(const std::string& winPath, char& letter, std::string& folderKey, std::string& leaf) {
     const std::size_t n = winPath.size();
     if (n < 4 || !std::isalpha(static_cast<unsigned char>(winPath[0])) || winPath[1] != ':' ||
-        (winPath[2] != '\\' && winPath[2] != '/'))
+        kPathByte[static_cast<unsigned char>(winPath[2])] != 1)
         return false;
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(winPath[0])));
+    // A name must not be empty nor end in a dot or a blank (which also rules out "." and "..").
+    auto nameEndsWell = [&](std::size_t separator, std::size_t end) {
+        return end > separator + 1 && winPath[end - 1] != '.' && winPath[end - 1] != ' ';
+    };
     std::size_t lastSeparator = 2;
-    for (std::size_t i = 3; i <= n; ++i) {
-        const char c = i < n ? winPath[i] : '\\';
-        if (c == '\\' || c == '/') {
-            const std::size_t length = i - lastSeparator - 1;
-            if (length == 0) return false;
-            const char last = winPath[i - 1];
-            if (last == '.' || last == ' ') return false;  // also "." and ".."
-            lastSeparator = i;
-            continue;
-        }
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|') return false;
+    for (std::size_t i = 3; i < n; ++i) {
+        const unsigned char kind = kPathByte[static_cast<unsigned char>(winPath[i])];
+        if (kind == 0) continue;
+        if (kind == 2 || !nameEndsWell(lastSeparator, i)) return false;
+        lastSeparator = i;
     }
-    // The last separator before the end starts the name.
-    std::size_t cut = n;
-    while (cut > 2 && winPath[cut - 1] != '\\' && winPath[cut - 1] != '/') --cut;
-    leaf.assign(winPath, cut, n - cut);
-    folderKey.clear();
-    folderKey.reserve(cut);
-    folderKey += foldAscii(letter);
-    folderKey += ':';
-    for (std::size_t i = 2; i + 1 < cut; ++i) {
-        const char c = winPath[i];
-        folderKey += (c == '/') ? '\\' : foldAscii(c);
-    }
+    if (!nameEndsWell(lastSeparator, n)) return false;
+    leaf.assign(winPath, lastSeparator + 1, n - lastSeparator - 1);
+    folderKey.assign(winPath, 0, lastSeparator);
+    for (char& c : folderKey) c = kKeyByte[static_cast<unsigned char>(c)];
     return true;
 }
 
@@ -326,30 +333,23 @@ namespace {
 // The entry of a known folder (key from folderCacheKey); false when the folder is not known
 // or the entry is not in it under that spelling.
 bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out) {
-    KnownFolder folder;
     bool nested = false;
     {
         std::lock_guard<std::mutex> guard(driveCache().lock);
         DriveCache& cache = currentCache(m);
         auto it = cache.folders.find(folderKey);
         if (it == cache.folders.end()) return false;
-        folder = it->second;
         nested = cache.nested;
+        const KnownFolder& folder = it->second;
+        out.host.reserve(folder.host.size() + 1 + name.size());
+        out.host.assign(folder.host).append(1, '/').append(name);
+        out.key.reserve(folder.key.size() + 1 + name.size());
+        out.key.assign(folder.key).append(1, '\\').append(name);
     }
-    std::string host = std::move(folder.host);
-    host += '/';
-    host += name;
     struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return false;
+    if (::lstat(out.host.c_str(), &st) != 0) return false;
     out.status = statusOf(st);
-    if (nested) {
-        if (!toWindows(host, out.key)) out.key.clear();
-    } else {
-        out.key = std::move(folder.key);
-        out.key += '\\';
-        out.key += name;
-    }
-    out.host = std::move(host);
+    if (nested && !toWindows(out.host, out.key)) out.key.clear();
     return true;
 }
 

@@ -353,9 +353,11 @@ void UninstallLog::getItems(unsigned type, CStdStr<char> component, SortedList<C
     const CStdStr<char> name = getSection(type, component);
     if (name.empty()) return;
     const int kind = kEntryKind[type];
+    std::vector<CStdStr<char>> entries;
     forEachEntry(FindSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>& value) {
-        if (kind == 0 || decimalValue(value) == kind) list.insert(entry);
+        if (kind == 0 || decimalValue(value) == kind) entries.push_back(entry);
     });
+    list.insertEach(entries.begin(), entries.end());
 }
 
 CStdStr<char> UninstallLog::getSpecial(CStdStr<char> component, const CStdStr<char>& name) const {

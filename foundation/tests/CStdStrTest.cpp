@@ -218,5 +218,7 @@ TEST(CStdStr, WordWiseCaseFoldingAgreesWithByteWise) {
         }
         if (expected == 0 && a.size() != b.size()) expected = b.size() < a.size() ? -1 : 1;
         EXPECT_EQ(CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()), expected) << round;
+        EXPECT_EQ(compareNoCaseTexts(a.c_str(), a.size(), b.c_str(), b.size()), CompareNoCaseChars(a.c_str(), b.c_str()))
+            << round;
     }
 }

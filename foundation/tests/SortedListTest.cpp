@@ -46,3 +46,25 @@ TEST(SortedList, RejectDuplicatesKeepsTheFirst) {
     list.clear();
     EXPECT_EQ(copy.size(), 2u);
 }
+
+// Inserting a whole sequence into an empty list gives the list one insert after another gives,
+// whatever the flags and however the sequence repeats itself.
+TEST(SortedList, InsertEachMatchesInsertOneByOne) {
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (std::uint32_t flags : {0u, 1u}) {
+        for (int round = 0; round < 200; ++round) {
+            std::vector<Keyed> input;
+            const int count = static_cast<int>(next() % 30);
+            for (int i = 0; i < count; ++i) input.push_back(Keyed{static_cast<int>(next() % 8), std::to_string(i)});
+            SortedList<Keyed> one(flags), all(flags);
+            for (const Keyed& k : input) one.insert(k);
+            all.insertEach(input.begin(), input.end());
+            EXPECT_EQ(tags(all), tags(one)) << flags << " " << round;
+            // Into a list that holds something already, element by element.
+            all.insertEach(input.begin(), input.end());
+            for (const Keyed& k : input) one.insert(k);
+            EXPECT_EQ(tags(all), tags(one)) << flags << " " << round;
+        }
+    }
+}
