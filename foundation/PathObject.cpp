@@ -1,5 +1,7 @@
 #include "foundation/PathObject.h"
 
+#include <string_view>
+
 #include "platform/Files.h"
 
 namespace {
@@ -8,16 +10,15 @@ constexpr std::size_t kMaxPart = 255;
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Where drive, directory, base name and extension lie in a path, as the C runtime's path
+// splitter cuts it: the directory ends with a separator unless empty, the extension begins
+// with "." unless empty, and each part but the drive is cut at 255 characters. The second
+// byte of a double-byte character is never taken for a separator or a dot.
 struct SplitPath {
-    CStdStr<char> drive;
-    CStdStr<char> directory;  // ends with a separator unless empty
-    CStdStr<char> baseName;
-    CStdStr<char> extension;  // begins with "." unless empty
+    std::string_view drive, directory, baseName, extension;
 };
 
-// Drive, directory, base name and extension, as the C runtime's path splitter gives them.
-// The second byte of a double-byte character is never taken for a separator or a dot.
-SplitPath splitPath(const CStdStr<char>& text) {
+SplitPath splitPath(std::string_view text) {
     SplitPath out;
     std::size_t start = 0;
     if (text.size() >= 2 && text[1] == ':') {
@@ -78,16 +79,21 @@ void PathObject::removeTrailingSeparator(CStdStr<char>& text) {
 }
 
 bool PathObject::setFullPath(const CStdStr<char>& text) {
-    CStdStr<char> path = text;
-    path.TrimLeft();
-    path.TrimRight();
+    // The text without the blanks around it.
+    std::string_view path = text;
+    while (!path.empty() && isCSpace(static_cast<unsigned char>(path.front()))) path.remove_prefix(1);
+    while (!path.empty() && isCSpace(static_cast<unsigned char>(path.back()))) path.remove_suffix(1);
     if (path.empty()) return false;
-    SplitPath parts = splitPath(path);
-    CStdStr<char> folder = parts.drive + parts.directory;
+    const SplitPath parts = splitPath(path);
+    CStdStr<char> folder;
+    folder.reserve(parts.drive.size() + parts.directory.size());
+    folder.append(parts.drive).append(parts.directory);
     convertSlashes(folder);
     removeTrailingSeparator(folder);
-    folder_ = folder;
-    fileName_ = parts.baseName + parts.extension;
+    CStdStr<char> name;
+    name.append(parts.baseName).append(parts.extension);
+    folder_ = std::move(folder);
+    fileName_ = std::move(name);
     return true;
 }
 
@@ -117,9 +123,9 @@ CStdStr<char> PathObject::getFullPath() const {
 }
 
 PathObject PathObject::getParent() const {
-    SplitPath parts = splitPath(folder_);
+    const SplitPath parts = splitPath(folder_);
     PathObject parent;
-    parent.setFullPath(parts.drive + parts.directory);
+    parent.setFullPath(CStdStr<char>(std::string(parts.drive).append(parts.directory)));
     return parent;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -357,7 +358,7 @@ void UninstallLog::getItems(unsigned type, CStdStr<char> component, SortedList<C
     forEachEntry(FindSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>& value) {
         if (kind == 0 || decimalValue(value) == kind) entries.push_back(entry);
     });
-    list.insertEach(entries.begin(), entries.end());
+    list.insertEach(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }
 
 CStdStr<char> UninstallLog::getSpecial(CStdStr<char> component, const CStdStr<char>& name) const {
