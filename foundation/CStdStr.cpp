@@ -22,10 +22,11 @@ std::uint64_t load64(const char* p) {
     return word;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;  // 0x01 in each byte of a word
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;  // the top bit of each byte
+
 // Eight bytes folded to ASCII lower case at once: 0x20 is added to each byte from 'A' to 'Z'.
 std::uint64_t foldWord(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const std::uint64_t seven = word & ~kHigh;                // each byte below 0x80
     const std::uint64_t atLeastA = seven + kOnes * (0x80 - 'A');
     const std::uint64_t aboveZ = seven + kOnes * (0x80 - 'Z' - 1);
@@ -45,8 +46,6 @@ std::size_t identicalPrefix(const char* a, const char* b, std::size_t n) {
 }
 
 int compareNoCaseTexts(const char* a, std::size_t aLen, const char* b, std::size_t bLen) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const std::size_t n = std::min(aLen, bLen);
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
@@ -317,7 +318,7 @@ bool zombieBelow(const PathObject& folder) {
     const std::string prefix = folder.getFolder() + "\\";
     for (const auto& zombie : FileOp::zombieList()) {
         const std::string path = zombie.getFullPath();
-        if (path.size() >= prefix.size() && plat::equalsNoCaseAscii(path.substr(0, prefix.size()), prefix)) return true;
+        if (plat::equalsNoCaseAscii(std::string_view(path).substr(0, prefix.size()), prefix)) return true;
     }
     return false;
 }

@@ -150,16 +150,11 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
 // ---- IniFile --------------------------------------------------------------------------
 
 std::size_t IniFile::NoCaseHash::operator()(const CStdStr<char>& text) const {
-    std::size_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(toCLower(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    return hashNoCase(text.data(), text.size());
 }
 
 bool IniFile::NoCaseEqual::operator()(const CStdStr<char>& x, const CStdStr<char>& y) const {
-    return x.size() == y.size() && CollateNoCaseChars(x.data(), x.size(), y.data(), y.size()) == 0;
+    return equalNoCase(x.data(), x.size(), y.data(), y.size());
 }
 
 IniFile::IniFile(int listMode) : listMode_(listMode != 0) {}

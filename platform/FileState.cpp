@@ -91,23 +91,9 @@ std::map<std::string, std::uint32_t> storedAttributesIn(const std::string& folde
     Machine* m = machine();
     if (!m || folderKey.empty()) return out;
     FolderState folder;
-    if (cachedFolder(*m, folderKey, folder)) {
-        for (const auto& [name, e] : folder) {
-            if (e.hasAttributes) out[name] = e.attributes & kStoredBits;
-        }
-        return out;
-    }
-    // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
-    std::string upper = folderKey;
-    upper.back() = ']';
-    Statement q(m->store(),
-                "SELECT path, attributes FROM file_meta WHERE path >= ? AND path < ? AND attributes IS NOT NULL");
-    q.bind(1, folderKey).bind(2, upper);
-    while (q.step()) {
-        std::string name = q.getText(0).substr(folderKey.size());
-        if (name.empty() || name.find('\\') != std::string::npos) continue;
-        for (char& c : name) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-        out[name] = static_cast<std::uint32_t>(q.getInt(1)) & kStoredBits;
+    if (!cachedFolder(*m, folderKey, folder)) return out;
+    for (const auto& [name, e] : folder) {
+        if (e.hasAttributes) out[name] = e.attributes & kStoredBits;
     }
     return out;
 }
@@ -300,7 +286,6 @@ std::vector<FileLock> fileLocks() {
 // --- Versions -------------------------------------------------------------------------------
 
 namespace {
-
 
 struct Reader {
     const std::string& bytes;

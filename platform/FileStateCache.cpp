@@ -19,11 +19,10 @@ constexpr std::size_t kMaxFolders = 4096;
 struct Cache {
     std::mutex lock;
     std::string root;
-    std::unique_ptr<SharedCounter> counter;  // not ok: nothing is kept
+    std::unique_ptr<SharedCounter> counter;  // made by prepare(); not ok: nothing is kept
     std::uint64_t synced = 0;
     std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
     // The folder asked for last: the calls for one file ask about the same folder in a row.
-    std::string lastKey;  // lower-cased
     std::string lastAsked;  // as the caller spelt it
     const FolderState* last = nullptr;
 
@@ -37,7 +36,6 @@ Cache& cache() {
     static Cache c;
     return c;
 }
-
 
 // Brings the cache to the current machine and drops it when another process changed the
 // rows. The caller holds the lock.
@@ -103,16 +101,6 @@ FolderState load(Machine& m, const std::string& folderKey) {
     return out;
 }
 
-// A lower-cased key and a key of any case name the same folder.
-bool sameFolded(const std::string& lowered, std::string_view key) {
-    if (lowered.size() != key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i];
-        if (lowered[i] != ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c)) return false;
-    }
-    return true;
-}
-
 // Hands the folder's state to `use`, from the cache or loaded from the store.
 template <typename Use>
 void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
@@ -122,14 +110,13 @@ void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
     {
         std::lock_guard<std::mutex> guard(c.lock);
         prepare(c, m);
-        if (c.last && (folderKey == c.lastAsked || sameFolded(c.lastKey, folderKey))) {
+        if (c.last && (folderKey == c.lastAsked || equalsNoCaseAscii(c.lastAsked, folderKey))) {
             use(*c.last);
             return;
         }
         lowered = lowerCaseAscii(std::string(folderKey));
         auto it = c.folders.find(lowered);
         if (it != c.folders.end()) {
-            c.lastKey = lowered;
             c.lastAsked = folderKey;
             c.last = &it->second;
             use(it->second);
@@ -141,7 +128,7 @@ void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
     use(loaded);
     std::lock_guard<std::mutex> guard(c.lock);
     // Kept only when nothing changed while the store was read.
-    if (c.counter && c.counter->ok() && c.root == m.root().native() && c.synced == seen &&
+    if (c.counter->ok() && c.root == m.root().native() && c.synced == seen &&
         c.counter->value() == seen) {
         if (c.folders.size() >= kMaxFolders) c.forgetAll();
         c.folders[lowered] = std::move(loaded);
@@ -149,7 +136,7 @@ void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
 }
 
 void bump(Cache& c) {
-    if (!c.counter || !c.counter->ok()) return;
+    if (!c.counter->ok()) return;
     const std::uint64_t before = c.counter->bump();
     // Another process's change came in between: what is kept may be stale.
     if (before != c.synced) c.forgetAll();

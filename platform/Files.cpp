@@ -1,12 +1,10 @@
 #include "platform/Files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -344,28 +342,14 @@ bool pathIsDirectoryEmpty(const std::string& path) {
     Target t;
     if (!resolve(path, t)) return false;
     if (!fs::is_directory(t.status)) return false;  // a link is not followed either
-    const int fd = ::open(t.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail(errnoToWin(errno));
-    // A small buffer: the kernel hands over a few entries, not a whole large folder.
-    alignas(dirent64) char buffer[1024];
     bool empty = true;
-    for (;;) {
-        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            empty = empty && got == 0;
-            break;
-        }
-        for (ssize_t at = 0; at < got && empty;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-            if (std::strncmp(name, ".~", 2) == 0) continue;  // our own temporary files do not count
-            empty = false;
-        }
-        if (!empty) break;
-    }
-    ::close(fd);
+    // A small buffer: the kernel hands over a few entries, not a whole large folder.
+    const bool read = scanHostFolder(t.host, 1024, [&](const char* name, unsigned char) {
+        if (std::strncmp(name, ".~", 2) == 0) return true;  // our own temporary files do not count
+        empty = false;
+        return false;
+    });
+    if (!read) return fail(errnoToWin(errno));
     return empty;
 }
 

@@ -229,14 +229,18 @@ bool Machine::use(const std::filesystem::path& root) {
     return currentSlot()->store_->ok();
 }
 
+SharedCounter& Machine::settingsCounter() {
+    if (!settingsCounter_) settingsCounter_ = std::make_unique<SharedCounter>(runFolder() / ".settings.gen");
+    return *settingsCounter_;
+}
+
 std::string Machine::setting(const std::string& name, const std::string& fallback) {
     const std::string key = lowerCaseAscii(name);
     std::uint64_t now = 0;
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
-        if (!settingsCounter_) settingsCounter_ = std::make_unique<SharedCounter>(runFolder() / ".settings.gen");
-        if (settingsCounter_->ok()) {
-            now = settingsCounter_->value();
+        if (settingsCounter().ok()) {
+            now = settingsCounter().value();
             if (settingsRead_ && now == settingsSeen_) {
                 auto it = settings_.find(key);
                 return it == settings_.end() ? fallback : it->second;
@@ -252,7 +256,7 @@ std::string Machine::setting(const std::string& name, const std::string& fallbac
     auto it = fresh.find(key);
     std::string value = it == fresh.end() ? fallback : it->second;
     std::lock_guard<std::mutex> guard(settingsLock_);
-    if (settingsCounter_->ok()) {
+    if (settingsCounter().ok()) {
         settings_ = std::move(fresh);
         settingsSeen_ = now;
         settingsRead_ = true;
@@ -274,8 +278,7 @@ bool Machine::setSetting(const std::string& name, const std::string& value) {
     q.bind(1, name).bind(2, value);
     const bool ok = q.run();
     std::lock_guard<std::mutex> guard(settingsLock_);
-    if (!settingsCounter_) settingsCounter_ = std::make_unique<SharedCounter>(runFolder() / ".settings.gen");
-    settingsCounter_->bump();
+    settingsCounter().bump();
     settingsRead_ = false;
     return ok;
 }

@@ -66,6 +66,9 @@ public:
     explicit Machine(const std::filesystem::path& root);
 
 private:
+    // The settings' change counter, made on first use; the caller holds settingsLock_.
+    SharedCounter& settingsCounter();
+
     std::filesystem::path root_;
     std::unique_ptr<Store> store_;
     // The settings as last read, kept while no process of the machine changed one.

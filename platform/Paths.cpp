@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -94,11 +96,37 @@ std::string lowerCaseAscii(std::string text) {
     return text;
 }
 
-bool equalsNoCaseAscii(const std::string& a, const std::string& b) {
+bool equalsNoCaseAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (foldAscii(a[i]) != foldAscii(b[i])) return false;
     }
+    return true;
+}
+
+bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
+                    const std::function<bool(const char* name, unsigned char type)>& visit) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<char> buffer(bufferBytes);
+    bool more = true;
+    while (more) {
+        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (got == 0) break;
+        for (ssize_t at = 0; at < got && more;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            more = visit(entry->d_name, entry->d_type);
+        }
+    }
+    ::close(fd);
     return true;
 }
 
@@ -182,28 +210,15 @@ void forgetDrives() {
 
 // Looks for a name in a folder ignoring case: the name as spelt there and its status.
 bool findNoCase(const fs::path& folder, const std::string& name, std::string& found, fs::file_status& status) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<char> buffer(32768);
     bool match = false;
     unsigned char type = DT_UNKNOWN;
-    while (!match) {
-        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
-            at += entry->d_reclen;
-            if (std::strlen(entry->d_name) != name.size()) continue;
-            std::size_t i = 0;
-            while (i < name.size() && foldAscii(entry->d_name[i]) == foldAscii(name[i])) ++i;
-            if (i != name.size()) continue;
-            found = entry->d_name;
-            type = entry->d_type;
-            match = true;
-            break;
-        }
-    }
-    ::close(fd);
+    scanHostFolder(folder.native(), 32768, [&](const char* entry, unsigned char entryType) {
+        if (!equalsNoCaseAscii(entry, name)) return true;
+        found = entry;
+        type = entryType;
+        match = true;
+        return false;
+    });
     if (!match) return false;
     switch (type) {
         case DT_DIR: status = fs::file_status(fs::file_type::directory); break;
@@ -217,9 +232,6 @@ bool findNoCase(const fs::path& folder, const std::string& name, std::string& fo
     return fs::exists(status);
 }
 
-// A path in the plain absolute form "X:\\a\\b\\name" (no ".", "..", empty, trailing-dot or
-// invalid component): the cache key of its folder, as folderCacheKey makes it, and its last
-// name, without splitting it up. False for anything else, which takes the full split.
 // What a byte is in a plain path: 0 part of a name, 1 a separator, 2 one no name may hold.
 constexpr std::array<unsigned char, 256> kPathByte = [] {
     std::array<unsigned char, 256> table{};
@@ -237,6 +249,9 @@ constexpr std::array<char, 256> kKeyByte = [] {
     return table;
 }();
 
+// A path in the plain absolute form "X:\\a\\b\\name" (no ".", "..", empty, trailing-dot or
+// invalid component): the cache key of its folder, as folderCacheKey makes it, and its last
+// name, without splitting it up. False for anything else, which takes the full split.
 bool splitPlain(const std::string& winPath, char& letter, std::string& folderKey, std::string& leaf) {
     const std::size_t n = winPath.size();
     if (n < 4 || !std::isalpha(static_cast<unsigned char>(winPath[0])) || winPath[1] != ':' ||
@@ -332,20 +347,27 @@ namespace {
 
 // The entry of a known folder (key from folderCacheKey); false when the folder is not known
 // or the entry is not in it under that spelling.
+// The host path and key of a name in a known folder, without touching the disk; false when
+// the folder is not known. `nested` tells whether the key must come from toWindows instead.
+bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out,
+                   bool& nested) {
+    std::lock_guard<std::mutex> guard(driveCache().lock);
+    DriveCache& cache = currentCache(m);
+    auto it = cache.folders.find(folderKey);
+    if (it == cache.folders.end()) return false;
+    nested = cache.nested;
+    const KnownFolder& folder = it->second;
+    out.host.reserve(folder.host.size() + 1 + name.size());
+    out.host.assign(folder.host).append(1, '/').append(name);
+    out.key.reserve(folder.key.size() + 1 + name.size());
+    out.key.assign(folder.key).append(1, '\\').append(name);
+    out.status = fs::file_status(fs::file_type::unknown);
+    return true;
+}
+
 bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out) {
     bool nested = false;
-    {
-        std::lock_guard<std::mutex> guard(driveCache().lock);
-        DriveCache& cache = currentCache(m);
-        auto it = cache.folders.find(folderKey);
-        if (it == cache.folders.end()) return false;
-        nested = cache.nested;
-        const KnownFolder& folder = it->second;
-        out.host.reserve(folder.host.size() + 1 + name.size());
-        out.host.assign(folder.host).append(1, '/').append(name);
-        out.key.reserve(folder.key.size() + 1 + name.size());
-        out.key.assign(folder.key).append(1, '\\').append(name);
-    }
+    if (!inKnownFolder(m, folderKey, name, out, nested)) return false;
     struct stat st {};
     if (::lstat(out.host.c_str(), &st) != 0) return false;
     out.status = statusOf(st);
@@ -452,15 +474,8 @@ bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
         folderKey = folderCacheKey(letter, parts, parts.size() - 1);
         leaf = parts.back();
     }
-    std::lock_guard<std::mutex> guard(driveCache().lock);
-    DriveCache& cache = currentCache(*m);
-    if (cache.nested) return false;
-    auto it = cache.folders.find(folderKey);
-    if (it == cache.folders.end()) return false;
-    out.host = it->second.host + "/" + leaf;
-    out.key = it->second.key + "\\" + leaf;
-    out.status = fs::file_status(fs::file_type::unknown);
-    return true;
+    bool nested = false;
+    return inKnownFolder(*m, folderKey, leaf, out, nested) && !nested;
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {

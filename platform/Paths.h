@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -47,12 +49,18 @@ bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out);
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);
 
+// Reads the entries of a host folder (never through a link), a buffer of `bufferBytes` at a
+// time, handing each name but "." and ".." with its d_type to `visit` until it returns false.
+// False when the folder cannot be read.
+bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
+                    const std::function<bool(const char* name, unsigned char type)>& visit);
+
 // The process's current folder, used for relative paths ("C:\\" until set).
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& winPath);
 
 // ASCII-only case folding, as Windows compares file names.
-bool equalsNoCaseAscii(const std::string& a, const std::string& b);
+bool equalsNoCaseAscii(std::string_view a, std::string_view b);
 std::string lowerCaseAscii(std::string text);
 
 }  // namespace plat
