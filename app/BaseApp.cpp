@@ -2,7 +2,7 @@
 
 #include <wx/window.h>
 
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/PathObject.h"
@@ -27,6 +27,10 @@ bool BaseApp::ConfirmExit() {
                       resolveText("%CancelRusureTitle%").ToWxString(), kStyleYesNoDefaultNo);
     return box.ShowModal() != wxID_NO;
 }
+
+WindowTemplate* BaseApp::FindTemplate(const CStdStr<char>&) { return nullptr; }
+
+TemplateItem* BaseApp::FindTemplateItem(const CStdStr<char>&, const CStdStr<char>&) { return nullptr; }
 
 bool BaseApp::BuildTemplates(const CStdStr<char>& path) {
     const PathObject file(path);

@@ -9,8 +9,9 @@
 #include <wx/app.h>
 
 #include "foundation/CStdStr.h"
+#include "gui/GuiApplication.h"
 
-class BaseApp : public wxApp {
+class BaseApp : public wxApp, public GuiApplication {
 public:
     BaseApp();
     ~BaseApp() override;
@@ -19,15 +20,22 @@ public:
 
     // Records whether the end is to be confirmed and asks the top window to close (a close
     // it may refuse). False, with nothing else changed, when there is no top window.
-    virtual bool ExitApp(bool confirm);
+    bool ExitApp(bool confirm) override;
     // Whether the close may happen: at once without confirmation, else the user's answer.
-    virtual bool ConfirmExit();
+    bool ConfirmExit() override;
+    bool& confirmExit() override { return confirmExitFlag; }
+    bool& closing() override { return closingFlag; }
+
+    // The templates come from the window framework's GUI description, which this build does
+    // not have yet: no template is ever found.
+    WindowTemplate* FindTemplate(const CStdStr<char>& name) override;
+    TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) override;
 
     // Builds the window templates from the XML GUI description at the path.
     bool BuildTemplates(const CStdStr<char>& path);
 
     // Windows left with "capture", kept for going back.
-    std::vector<CStdStr<char>>& windowHistory() { return windowHistory_; }
+    std::vector<CStdStr<char>>& windowHistory() override { return windowHistory_; }
 
     bool confirmExitFlag = true;
     // Set once ExitApp has asked the top window to close; the frame's close handler then

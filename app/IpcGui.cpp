@@ -9,7 +9,7 @@
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 #include "app/UninstallApp.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Resolver.h"

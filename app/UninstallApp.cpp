@@ -7,7 +7,7 @@
 
 #include "app/EngineBridge.h"
 #include "app/IpcGui.h"
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Launcher.h"
 #include "foundation/NlsFile.h"

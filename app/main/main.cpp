@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 #include "app/UninstallApp.h"
 #include "platform/Machine.h"
 

@@ -11,11 +11,11 @@
 
 #include <wx/app.h>
 
-#include "app/MessageDialog.h"
 #include "app/UninstallApp.h"
 #include "foundation/DebugLog.h"
 #include "foundation/NlsFile.h"
 #include "foundation/RebootReplace.h"
+#include "gui/tests/MessageBoxRecorder.h"
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
 #include "services/DriversIni.h"
@@ -27,34 +27,18 @@ inline const char* const kProgram = "C:\\Program Files\\Acme\\Bin\\uninstaller.e
 inline const char* const kConfig = "C:\\Program Files\\Acme\\Config";
 inline const char* const kLog = "C:\\test.log";
 
-struct RecordedBox {
-    std::string caption;
-    std::string text;
-    long style = 0;
-    long flags = 0;
-    bool rightToLeft = false;
-};
+using guitest::RecordedBox;
 
 class AppTest : public ::testing::Test {
 protected:
     AppTest() : machine_("xp"), previousApp_(wxApp::GetInstance()) {
         plat::setModuleFileName(kProgram);
         getDebugLog().setFileName(kLog);
-        MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
-            std::lock_guard<std::mutex> guard(lock_);
-            boxes_.push_back({request.caption.utf8_string(), request.text.utf8_string(), request.style, request.flags,
-                              request.rightToLeft});
-            if (answers_.empty()) return static_cast<int>(wxID_OK);
-            int answer = answers_.front();
-            answers_.pop_front();
-            return answer;
-        });
     }
 
     ~AppTest() override {
         app_.reset();
         wxApp::SetInstance(previousApp_);
-        MessageDialog::setPresenter({});
         getDebugLog().setFileName("");
         plat::setModuleFileName("");
         setRebootRequired(false);
@@ -88,22 +72,14 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    std::vector<RecordedBox> boxes() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return boxes_;
-    }
-    void answer(int id) {
-        std::lock_guard<std::mutex> guard(lock_);
-        answers_.push_back(id);
-    }
+    std::vector<RecordedBox> boxes() { return recorder_.boxes(); }
+    void answer(int id) { recorder_.answer(id); }
 
     plat::TestMachine machine_;
 
 private:
     wxAppConsole* previousApp_;
-    std::mutex lock_;
-    std::vector<RecordedBox> boxes_;
-    std::deque<int> answers_;
+    guitest::MessageBoxRecorder recorder_;
     std::unique_ptr<UninstallApp> app_;
 };
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/IpcGui.h"
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 #include "app/tests/testengine/EngineTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/tests/AppTestSupport.h"
+#include "foundation/NlsFile.h"
+#include "gui/tests/MessageBoxRecorder.h"
+#include "platform/TestMachine.h"
 
 namespace {
-
-using apptest::AppTest;
 
 TEST(MessageDialogFlags, EachStyleShowsOneButtonSetAndOneIcon) {
     struct Case {
@@ -26,7 +26,14 @@ TEST(MessageDialogFlags, EachStyleShowsOneButtonSetAndOneIcon) {
     for (const auto& c : cases) EXPECT_EQ(MessageDialog::systemFlags(c.style), c.flags) << std::hex << c.style;
 }
 
-class MessageDialogTest : public AppTest {};
+class MessageDialogTest : public ::testing::Test {
+protected:
+    std::vector<guitest::RecordedBox> boxes() { return recorder_.boxes(); }
+    void answer(int id) { recorder_.answer(id); }
+
+    plat::TestMachine machine_;
+    guitest::MessageBoxRecorder recorder_;
+};
 
 TEST_F(MessageDialogTest, AnswersAreOkYesNoOrElseCancel) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "app/MessageDialog.h"
+#include "gui/MessageDialog.h"
 
 #include <mutex>
 
