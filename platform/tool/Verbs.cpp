@@ -1,6 +1,7 @@
 #include "platform/tool/Verbs.h"
 
 #include "platform/Environment.h"
+#include "platform/Snapshot.h"
 #include "platform/tool/FileVerbs.h"
 #include "platform/tool/RegistryVerbs.h"
 #include "platform/tool/SpoolerVerbs.h"
@@ -35,6 +36,7 @@ std::vector<ToolVerb> toolVerbs() {
         {"cmd", "cmd DIR /C COMMAND...", commandInterpreterVerb, nullptr},
         {"locks", "show DIR locks", nullptr, showLocks},
         {"moves", "show DIR moves", nullptr, showPendingMoves},
+        {"snapshot", "snapshot DIR", snapshotVerb, nullptr},
     };
 }
 
