@@ -95,7 +95,7 @@ TEST_F(OldUnstLogTest, TablesComeFromTheirFile) {
     EXPECT_TRUE(t.ownerPrefixes.empty());
 
     // The shipped file: every table empty but the two prefixes every release used.
-    std::ifstream shipped(std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "OldLogTables.ini",
+    std::ifstream shipped(std::filesystem::path(SERVICES_DATA_DIR) / "OldLogTables.ini",
                           std::ios::binary);
     std::stringstream bytes;
     bytes << shipped.rdbuf();
