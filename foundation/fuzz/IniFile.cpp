@@ -1,0 +1,37 @@
+// The INI model reading any file: configuration, answers and log files come from outside.
+// The input is read as a file in both modes, walked, written back and read again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/IniFile.h"
+#include "platform/fuzz/FuzzMachine.h"
+
+namespace {
+
+void walk(IniFile& ini) {
+    CStdStr<char> name, value;
+    for (std::size_t i = 0; i < ini.GetSectionCount(); ++i) {
+        IniSection* section = ini.GetSectionAt(i);
+        for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
+            section->GetValue(name, value);
+        while (section->GetCurrentValueWithDups(name, value)) section->Next();
+        ini.GetSection(section->GetName());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    plat::writeFuzzFile("C:\\fuzz\\input.ini", data, size);
+    for (int listMode : {0, 1}) {
+        IniFile ini(listMode);
+        if (!ini.Read("C:\\fuzz\\input.ini")) continue;
+        walk(ini);
+        if (!ini.Write("C:\\fuzz\\output.ini")) continue;
+        IniFile again(listMode);
+        again.Read("C:\\fuzz\\output.ini");
+        walk(again);
+    }
+    return 0;
+}
