@@ -4,13 +4,9 @@
 // the question whether the running Windows is one of the product's platforms. The same
 // setup serves an installer; the uninstaller always runs it in uninstall mode.
 
-#include <map>
-
 #include "foundation/CStdStr.h"
 #include "foundation/PathObject.h"
-
-// Script variables by name, names compared ignoring case.
-using VariableMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+#include "script/ScriptExtension.h"
 
 class ComponentInfoMap;
 

@@ -7,7 +7,6 @@
 
 #include "app/EngineBridge.h"
 #include "app/IpcGui.h"
-#include "gui/MessageDialog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Launcher.h"
 #include "foundation/NlsFile.h"
@@ -16,7 +15,9 @@
 #include "foundation/Resolver.h"
 #include "foundation/SystemPath.h"
 #include "foundation/SystemUtils.h"
+#include "gui/MessageDialog.h"
 #include "platform/SystemFolders.h"
+#include "script/ScriptControl.h"
 
 namespace {
 
@@ -105,9 +106,10 @@ bool UninstallApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
-    // The script host loads baseName + ".cgf" here; until it is part of the program no script
-    // is loaded, and the run goes on as with a script that failed to load.
-    getDebugLog() << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
+    // The uninstaller's own script commands and the newer script language join the host
+    // later; until then the host runs the block language with its own commands.
+    if (!ScriptControl::Initialize(this, nullptr, baseName + ".cgf", nullptr, *variableMap))
+        getDebugLog() << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
     if (!buildTemplates()) {
         getDebugLog() << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;
         showTemplateError();

@@ -1,0 +1,18 @@
+#include "gui/ControlValues.h"
+
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "gui/WindowRegistry.h"
+
+int getControlSize(const CStdStr<char>& name) {
+    wxWindow* window = WindowRegistry::GetWindowByName(name);
+    if (!window) return 0;
+    if (auto* combo = dynamic_cast<wxComboBox*>(window)) return static_cast<int>(combo->GetCount());
+    if (auto* list = dynamic_cast<wxListCtrl*>(window)) return list->GetItemCount();
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) return static_cast<int>(tree->GetCount());
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetLineLength(0);
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "script/BlockConditions.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <wx/listctrl.h>
+#include <wx/splitter.h>
+
+#include "foundation/Resolver.h"
+#include "gui/ControlValues.h"
+#include "gui/MessageDialog.h"
+#include "gui/TreeQuery.h"
+#include "gui/WindowRegistry.h"
+#include "script/ScriptBlock.h"
+#include "script/ScriptControl.h"
+#include "script/ScriptNames.h"
+
+namespace {
+
+using Arguments = std::vector<CStdStr<char>>;
+
+CStdStr<char> resolved(const CStdStr<char>& text) {
+    CStdStr<char> out;
+    ScriptControl::resolveScriptString(text, out);
+    return out;
+}
+
+CStdStr<char> storedValue(const CStdStr<char>& control) {
+    return WindowRegistry::GetValue(WindowRegistry::GetIdByName(control));
+}
+
+int decimal(const CStdStr<char>& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+bool checkValue(ScriptBlock&, const Arguments& a) {
+    const CStdStr<char> left = !a[0].empty() && a[0][0] == '#' ? resolved(a[0]) : storedValue(a[0]);
+    const bool in = a[1].EqualsNoCase(kOperatorIn);
+    if (!in && !a[1].EqualsNoCase(kOperatorNotIn)) return ScriptBlock::compareStrings(left, resolved(a[2]), a[1]);
+    auto* list = dynamic_cast<wxListCtrl*>(WindowRegistry::GetWindowByName(a[2]));
+    if (!list) return false;
+    const bool found = list->FindItem(-1, left.ToWxString()) != -1;
+    return in == found;
+}
+
+bool checkVariable(ScriptBlock& block, const Arguments& a) {
+    VariableMap* variables = block.variables();
+    if (!variables) return false;
+    const auto it = variables->find(a[0]);
+    return ScriptBlock::compareStrings(it == variables->end() ? CStdStr<char>() : it->second, resolved(a[2]), a[1]);
+}
+
+bool findSubstring(ScriptBlock&, const Arguments& a) {
+    CStdStr<char> text = resolved(a[0]);
+    CStdStr<char> part = resolved(a[1]);
+    return text.MakeUpper().find(part.MakeUpper()) != CStdStr<char>::npos;
+}
+
+bool isRebootSet(ScriptBlock& block, const Arguments&) { return block.restartFlag() && *block.restartFlag(); }
+
+bool promptMessage(ScriptBlock&, const Arguments& a) {
+    long style = wxYES_NO;
+    if (a.size() == 3 && a[2].EqualsNoCase(kButtonsYesNo)) style = wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT;
+    if (a.size() == 3 && a[2].EqualsNoCase(kButtonsOkCancel)) style = wxOK | wxCANCEL | wxCENTRE;
+    MessageDialog box(nullptr, resolveText(a[0]).ToWxString(), resolveText(a[1]).ToWxString(), style);
+    const int answer = box.ShowModal();
+    return answer == wxID_YES || answer == wxID_OK;
+}
+
+bool isWindowActive(ScriptBlock&, const Arguments& a) {
+    wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
+    if (!window) return false;
+    const std::size_t dot = a[1].find('.');
+    if (dot != CStdStr<char>::npos) {
+        auto* splitter = dynamic_cast<wxSplitterWindow*>(WindowRegistry::GetWindowByName(a[1].substr(0, dot)));
+        if (!splitter) return false;
+        const CStdStr<char> pane = a[1].substr(dot + 1);
+        wxWindow* shown = nullptr;
+        if (pane.EqualsNoCase(kPaneLeft) || pane.EqualsNoCase(kPaneTop)) {
+            shown = splitter->GetWindow1();
+        } else if (pane.EqualsNoCase(kPaneRight) || pane.EqualsNoCase(kPaneBottom)) {
+            shown = splitter->GetWindow2();
+        }
+        return shown == window && window->IsShown() && splitter->IsShown();
+    }
+    wxWindow* container = WindowRegistry::GetWindowByName(a[1]);
+    return container && window->IsShown() && container->IsShown() && window->GetParent() == container;
+}
+
+bool checkSize(ScriptBlock&, const Arguments& a) {
+    return ScriptBlock::compareStrings(std::to_string(getControlSize(a[0])), a[2], a[1]);
+}
+
+bool checkLength(ScriptBlock&, const Arguments& a) {
+    return ScriptBlock::compareNumbers(getControlSize(a[0]), a[1], decimal(resolved(a[2])));
+}
+
+const TreeQuery* treeNamed(const CStdStr<char>& name) {
+    return dynamic_cast<const TreeQuery*>(WindowRegistry::GetWindowByName(name));
+}
+
+// The check state of the item a path names (the tree's selected item without a path); 0
+// when the window is no tree or no item has the path.
+int treeItemState(const Arguments& a) {
+    const TreeQuery* tree = treeNamed(a[0]);
+    if (!tree) return 0;
+    int state = 0;
+    if (!tree->checkStateOfPath(a.size() > 1 ? a[1] : storedValue(a[0]), state)) return 0;
+    return state;
+}
+
+bool isTreeItemChecked(ScriptBlock&, const Arguments& a) {
+    const int state = treeItemState(a);
+    return state == 2 || state == 3;
+}
+
+bool isTreeItemFullChecked(ScriptBlock&, const Arguments& a) { return treeItemState(a) == 2; }
+
+bool doesTreeNodeExist(ScriptBlock&, const Arguments& a) {
+    const TreeQuery* tree = treeNamed(a[0]);
+    int state = 0;
+    return tree && tree->checkStateOfPath(a[1], state);
+}
+
+bool treeNotChecked(ScriptBlock&, const Arguments& a) {
+    const TreeQuery* tree = treeNamed(a[0]);
+    if (!tree) return false;
+    for (int state : tree->topLevelCheckStates())
+        if (state == 2 || state == 3) return false;
+    return true;
+}
+
+std::vector<CStdStr<char>> splitAtDots(const CStdStr<char>& text) {
+    std::vector<CStdStr<char>> parts;
+    std::size_t start = 0;
+    for (std::size_t dot; (dot = text.find('.', start)) != CStdStr<char>::npos; start = dot + 1)
+        parts.push_back(text.substr(start, dot - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+bool isTreeItemSelected(ScriptBlock&, const Arguments& a) {
+    if (!treeNamed(a[0])) return false;
+    const CStdStr<char> selected = storedValue(a[0]);
+    if (selected.EqualsNoCase(a[1])) return true;
+    std::vector<CStdStr<char>> have = splitAtDots(selected);
+    const std::vector<CStdStr<char>> want = splitAtDots(a[1]);
+    // With "all" any item below the path counts too.
+    if (a.size() == 3 && a[2].EqualsNoCase(kOptionAll)) have.resize(want.size());
+    if (have.size() != want.size()) return false;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const CStdStr<char>& part = want[i];
+        if (!part.empty() && part.back() == '#') {
+            const CStdStr<char> prefix = part.substr(0, part.size() - 1);
+            if (!have[i].Left(static_cast<int>(prefix.size())).EqualsNoCase(prefix)) return false;
+        } else if (!have[i].EqualsNoCase(part)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<BlockCondition>& wizardConditions() {
+    static const std::vector<BlockCondition> table = {
+        {"CheckValue", 3, 3, checkValue},
+        {"CheckVariable", 3, 3, checkVariable},
+        {"FindSubstring", 2, 2, findSubstring},
+        {"IsRebootSet", 0, -1, isRebootSet},
+        {"PromptMessage", 2, 3, promptMessage},
+        {"IsWindowActive", 2, 2, isWindowActive},
+        {"CheckSize", 3, 3, checkSize},
+        {"CheckLength", 3, 3, checkLength},
+        {"IsTreeItemSelected", 2, 3, isTreeItemSelected},
+        {"IsTreeItemChecked", 1, 2, isTreeItemChecked},
+        {"IsTreeItemFullChecked", 1, 2, isTreeItemFullChecked},
+        {"DoesTreeNodeExists", 2, 2, doesTreeNodeExist},
+        {"TreeNotChecked", 1, 1, treeNotChecked},
+    };
+    return table;
+}
+
+const BlockCondition* findBlockCondition(const CStdStr<char>& name) {
+    for (const BlockCondition& condition : wizardConditions())
+        if (name.EqualsNoCase(condition.name)) return &condition;
+    return nullptr;
+}

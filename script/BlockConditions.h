@@ -1,0 +1,22 @@
+#pragma once
+// The conditions of the block language, looked up by name ignoring case. Each row lists the
+// argument counts it accepts; any other count makes the condition false without a word.
+
+#include <vector>
+
+#include "foundation/CStdStr.h"
+
+class ScriptBlock;
+
+struct BlockCondition {
+    const char* name;
+    int minArguments;
+    int maxArguments;  // -1: any number
+    bool (*evaluate)(ScriptBlock& block, const std::vector<CStdStr<char>>& arguments);
+};
+
+// Null for a name no condition has.
+const BlockCondition* findBlockCondition(const CStdStr<char>& name);
+
+// Conditions about the wizard, its controls and its variables.
+const std::vector<BlockCondition>& wizardConditions();

@@ -1,0 +1,59 @@
+#pragma once
+// One section of the block language, parsed into if/else chains of command lines. Parsing
+// collects the lines of every branch and evaluates nested chains as soon as their closing
+// brace is reached; executing appends the lines of the first branch whose condition holds.
+// So every condition of a section is evaluated before any of its commands runs.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "script/ScriptExtension.h"
+
+class CGFFileSection;
+class ComponentInfoMap;
+
+// One branch: its condition (empty: always taken) and its command lines "Name,value,...".
+struct BlockStatement {
+    CStdStr<char> condition;
+    std::vector<CStdStr<char>> commands;
+};
+
+class ScriptBlock {
+public:
+    // startLine -1 parses the whole section; otherwise the index of the "if" line that opens
+    // a nested chain. The references may be null.
+    ScriptBlock(const CGFFileSection* section, int startLine, const bool* restartFlag, VariableMap* variables,
+                ComponentInfoMap* components);
+    virtual ~ScriptBlock() = default;
+    ScriptBlock(const ScriptBlock&) = delete;
+    ScriptBlock& operator=(const ScriptBlock&) = delete;
+
+    // The index at which parsing stopped (a closing brace, or the number of lines); -1
+    // without a section.
+    int Parse();
+    // Appends the command lines of the first branch that is taken.
+    void Execute(std::vector<CStdStr<char>>& target);
+    bool evalCondition(const CStdStr<char>& condition);
+
+    // "Name(arguments)" -> "Name,arguments"; false without parentheses or without a name.
+    static bool parseAction(const CStdStr<char>& text, CStdStr<char>& out);
+    // The words of a line: "{" or "}" alone, else blank-separated words with everything from
+    // the name of the first action to the end of the line as the last word.
+    static void tokenizeLine(const CStdStr<char>& line, std::vector<CStdStr<char>>& words);
+    static bool compareStrings(CStdStr<char> left, CStdStr<char> right, const CStdStr<char>& op);
+    static bool compareNumbers(std::int32_t left, const CStdStr<char>& op, std::int32_t right);
+
+    const std::vector<BlockStatement>& statements() const { return statements_; }
+    const bool* restartFlag() const { return restartFlag_; }
+    VariableMap* variables() const { return variables_; }
+    ComponentInfoMap* components() const { return components_; }
+
+private:
+    const CGFFileSection* section_;
+    int startLine_;
+    const bool* restartFlag_;
+    VariableMap* variables_;
+    ComponentInfoMap* components_;
+    std::vector<BlockStatement> statements_;
+};

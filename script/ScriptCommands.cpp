@@ -1,0 +1,204 @@
+#include "script/ScriptCommands.h"
+
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/RebootReplace.h"
+#include "foundation/Resolver.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "foundation/TextFile.h"
+#include "gui/GuiApplication.h"
+#include "gui/MessageDialog.h"
+#include "gui/WindowRegistry.h"
+#include "script/ScriptControl.h"
+#include "script/ScriptNames.h"
+
+namespace {
+
+using Arguments = std::vector<CStdStr<char>>;
+
+// Sections that run sections (RunSection, or a shown window running its own) stop here, so a
+// section that reaches itself ends instead of the program.
+constexpr int kMaxRunDepth = 32;
+int runDepth = 0;
+
+constexpr const char* kHiddenValue = "********";
+
+CommandResult runBreak(wxWindow*, Arguments&) { return CommandResult::kStop; }
+
+CommandResult runExitApp(wxWindow*, Arguments& a) {
+    const bool confirm = a[0].EqualsNoCase(kOptionPrompt);
+    // Assigned, not only raised: "ExitApp,prompt" clears a restart an action asked for.
+    setRebootRequired(a.size() == 2 && a[1].EqualsNoCase(kOptionReboot));
+    if (GuiApplication* application = ScriptControl::application()) application->ExitApp(confirm);
+    return CommandResult::kContinue;
+}
+
+CommandResult runShowMessage(wxWindow*, Arguments& a) {
+    long style = wxOK;
+    if (a[2].EqualsNoCase(kKindCancel)) style = wxCANCEL;
+    if (a[2].EqualsNoCase(kKindError)) style = wxICON_EXCLAMATION;
+    CStdStr<char> message;
+    ScriptControl::resolveScriptString(a[0], message);
+    MessageDialog box(nullptr, message.ToWxString(), resolveText(a[1]).ToWxString(), style);
+    box.ShowModal();
+    return CommandResult::kContinue;
+}
+
+CommandResult runRunSection(wxWindow* parent, Arguments& a) {
+    ScriptControl::parseSection(a[0]);
+    return ScriptControl::RunScript(parent) ? CommandResult::kContinue : CommandResult::kStop;
+}
+
+// The control a "#name" or "#name:n.suffix" string reads, when it is a password box.
+bool namesPasswordControl(const CStdStr<char>& text) {
+    if (text.empty() || text[0] != '#') return false;
+    const std::size_t colon = text.rfind(':');
+    const CStdStr<char> name = text.substr(1, colon == CStdStr<char>::npos ? CStdStr<char>::npos : colon - 1);
+    const auto* box = dynamic_cast<const wxTextCtrl*>(WindowRegistry::GetWindowByName(name));
+    return box && box->HasFlag(wxTE_PASSWORD);
+}
+
+// "[date time] Name(a,b)" with the resolved arguments, appended to the trace when a tester
+// created it. What a password box holds, or is given, never reaches the file.
+void trace(const CStdStr<char>& name, const Arguments& arguments) {
+    PathObject path = SystemPath(SystemPath::kTemp);
+    path.setFileName(kTraceFile);
+    if (!FileOp::FileExists(path)) return;
+    TextFile file;
+    if (!file.Open(path.getFullPath(), TextFile::kAppend, TextFile::kDetect)) return;
+    const bool setsPassword = name.EqualsNoCase("SetValue") && !arguments.empty() &&
+                              dynamic_cast<const wxTextCtrl*>(WindowRegistry::GetWindowByName(arguments[0])) &&
+                              WindowRegistry::GetWindowByName(arguments[0])->HasFlag(wxTE_PASSWORD);
+    CStdStr<char> line = "[" + formatCurrentTime("%m/%d/%Y %H:%M:%S") + "] " + name + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) line += ',';
+        if (namesPasswordControl(arguments[i]) || (setsPassword && i > 0)) {
+            line += kHiddenValue;
+            continue;
+        }
+        CStdStr<char> text;
+        ScriptControl::resolveScriptString(arguments[i], text);
+        line += text;
+    }
+    line += ")\n";
+    file.WriteString(line);
+    file.Close();
+}
+
+}  // namespace
+
+const std::vector<HostCommand>& hostCommands() {
+    // The window, tree, program and printer commands get their work from the parts of the
+    // program that own those windows and services; until then their rows only check counts.
+    static const std::vector<HostCommand> table = {
+        {"Break", 0, -1, nullptr, runBreak},
+        {"ExitApp", 1, 2, nullptr, runExitApp},
+        {"ShowMessage", 3, 3, "ScriptControl::RunScript:ShowMessage: Invalid parameters.", runShowMessage},
+        {"SetValue", 1, -1, "ScriptControl::RunScript:SetValue: Invalid parameters.", nullptr},
+        {"SetStyle", 2, 2, "ScriptControl::RunScript:SetStyle: Invalid parameters passed", nullptr},
+        {"SetCaption", 2, 2, "ScriptControl::RunScript:SetCaption: Invalid parameters passed", nullptr},
+        {"SetMaxSize", 2, 2, nullptr, nullptr},
+        {"SetBoxParameters", 3, 3, nullptr, nullptr},
+        {"RefreshGrid", 1, -1, nullptr, nullptr},
+        {"ClearControl", 1, 1, "ScriptControl::RunScript:ClearControl: Invalid parameters.", nullptr},
+        {"RemoveData", 2, 2, "ScriptControl::RunScript:RemoveData: Invalid parameters.", nullptr},
+        {"UpdateListValue", 4, 4, "ScriptControl::RunScript:UpdateListValue: Invalid parameters.", nullptr},
+        {"AddValue", 2, 4, "ScriptControl::RunScript:AddValue: Invalid parameters.", nullptr},
+        {"EnableWindow", 2, 2, "ScriptControl::RunScript:EnableWindow: Invalid parameters.", nullptr},
+        {"HideMainFrame", 0, -1, nullptr, nullptr},
+        {"ShowMainFrame", 0, -1, nullptr, nullptr},
+        {"ShowWindow", 2, 2, "ScriptControl::RunScript:ShowWindow: Invalid parameters.", nullptr},
+        {"PopupWindow", 1, 1, "ScriptControl::RunScript:PopupWindow: Invalid parameters.", nullptr},
+        {"ChangeWindow", 2, 3, "ScriptControl::RunScript:ChangeWindow: Invalid parameters.", nullptr},
+        {"ShowMenu", 1, -1, nullptr, nullptr},
+        {"GoBack", 0, -1, nullptr, nullptr},
+        {"SetFocus", 1, 1, "ScriptControl::RunScript:SetFocus: Invalid parameters.", nullptr},
+        {"AddTreeItem", 4, 10, nullptr, nullptr},
+        {"ChangeTreeWindow", 1, 1, nullptr, nullptr},
+        {"SaveTree", 1, 1, nullptr, nullptr},
+        {"SetTreeItemText", 2, 3, nullptr, nullptr},
+        {"DeleteTreeItem", 2, 2, nullptr, nullptr},
+        {"EnableTreeItem", 3, 4, nullptr, nullptr},
+        {"ExpandTreeItem", 3, 3, nullptr, nullptr},
+        {"CheckTreeItem", 3, 3, nullptr, nullptr},
+        {"CheckEntireTree", 3, 3, nullptr, nullptr},
+        {"SelectTreeItem", 1, 2, nullptr, nullptr},
+        {"RunSection", 1, 1, nullptr, runRunSection},
+        {"MoveWindow", 3, 3, nullptr, nullptr},
+        {"MoveWindowEx", 3, 3, nullptr, nullptr},
+        {"ResizeWindow", 3, 3, nullptr, nullptr},
+        {"SetDefaultPrinter", 1, 1, nullptr, nullptr},
+        {"PrintTestPage", 1, 2, nullptr, nullptr},
+        {"OpenHelpFile", 3, 3, nullptr, nullptr},
+        {"RunProgram", 1, 5, nullptr, nullptr},
+        {"RunProgramAsUser", 1, 5, nullptr, nullptr},
+        {"RunShell", 1, 1, nullptr, nullptr},
+        {"ToggleTreeItems", 3, 3, nullptr, nullptr},
+        {"ReparentTreeItem", 4, 6, nullptr, nullptr},
+        {"HideTreeItem", 2, 3, nullptr, nullptr},
+        {"SetTreeItemDep", 3, 3, nullptr, nullptr},
+        {"DeleteDir", 1, 1, nullptr, nullptr},
+        {"SetTreeItemAttrib", 3, 3, nullptr, nullptr},
+    };
+    return table;
+}
+
+const HostCommand* findHostCommand(const CStdStr<char>& name) {
+    for (const HostCommand& command : hostCommands())
+        if (name.EqualsNoCase(command.name)) return &command;
+    return nullptr;
+}
+
+void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, Arguments& arguments) {
+    StringTokenizer tokens(line, ',', 0);
+    tokens.getAllTokens(arguments);
+    name = arguments.empty() ? CStdStr<char>() : arguments.front();
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+}
+
+namespace ScriptControl {
+
+bool RunScript(wxWindow* parent) {
+    if (scriptVersion() > 0) return true;
+    std::vector<CStdStr<char>> lines;
+    takePendingCommands(lines);
+    if (runDepth >= kMaxRunDepth) {
+        getDebugLog() << "ScriptControl::RunScript: Sections nested too deeply; " << lines.size()
+                      << " command lines not run." << std::endl;
+        return true;
+    }
+    struct DepthGuard {
+        DepthGuard() { ++runDepth; }
+        ~DepthGuard() { --runDepth; }
+    } depth;
+
+    CStdStr<char> name;
+    Arguments arguments;
+    for (const CStdStr<char>& line : lines) {
+        splitCommandLine(line, name, arguments);
+        trace(name, arguments);
+        if (ScriptExtension* extension = ScriptControl::extension()) {
+            const int answer = extension->RunScript(name, arguments);
+            if (answer == 0) return true;
+            if (answer == 1) continue;
+        }
+        const HostCommand* command = findHostCommand(name);
+        if (!command) {
+            getDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name << std::endl;
+            continue;
+        }
+        const int given = static_cast<int>(arguments.size());
+        if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
+            if (command->wrongCount) getDebugLog() << command->wrongCount << std::endl;
+            continue;
+        }
+        if (command->run && command->run(parent, arguments) == CommandResult::kStop) return false;
+    }
+    return true;
+}
+
+}  // namespace ScriptControl

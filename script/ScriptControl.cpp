@@ -1,0 +1,173 @@
+#include "script/ScriptControl.h"
+
+#include <cstdlib>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/SystemPath.h"
+#include "gui/PageScript.h"
+#include "script/CGFFile.h"
+#include "script/ScriptBlock.h"
+#include "script/ScriptNames.h"
+
+namespace {
+
+struct HostState {
+    GuiApplication* application = nullptr;
+    ScriptExtension* extension = nullptr;
+    ScriptDriver* driver = nullptr;
+    int version = 0;
+    CGFFile store;
+    std::vector<CStdStr<char>> pending;
+};
+
+HostState& state() {
+    static HostState* host = new HostState;  // lives to the end of the process
+    return *host;
+}
+
+// What page windows call; every call goes to the host's functions.
+class HostPageScript : public PageScript {
+public:
+    bool runWindowInit(const CStdStr<char>& window) override { return ScriptControl::runWindowInit(window); }
+    bool runWindowLoad(const CStdStr<char>& window) override { return ScriptControl::runWindowLoad(window); }
+    bool runEnableControls(const CStdStr<char>& window) override {
+        return ScriptControl::runEnableControls(window);
+    }
+    bool runWindowClose(const CStdStr<char>& window) override { return ScriptControl::runWindowClose(window); }
+    bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control,
+                         const CStdStr<char>& event) override {
+        return ScriptControl::runControlEvent(window, control, event);
+    }
+    bool runPending(wxWindow* parent) override { return ScriptControl::RunScript(parent); }
+    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+        return ScriptControl::resolveScriptString(input, output);
+    }
+};
+
+// The major number of "major.minor"; a value without "." is no version.
+int versionOf(const CStdStr<char>& value) {
+    const std::size_t dot = value.find('.');
+    if (value.empty() || dot == CStdStr<char>::npos) return 0;
+    return static_cast<int>(std::strtol(value.substr(0, dot).c_str(), nullptr, 10));
+}
+
+CStdStr<char> scriptPath(const CStdStr<char>& fileName) {
+    if (fileName.find('\\') != CStdStr<char>::npos || fileName.find('/') != CStdStr<char>::npos) return fileName;
+    PathObject path = SystemPath(SystemPath::kProgramFolder).getParent();
+    path.appendFolder(kConfigFolder);
+    path.setFileName(fileName.empty() ? CStdStr<char>(kDefaultScriptFile) : fileName);
+    return path.getFullPath();
+}
+
+bool runWindowSection(const CStdStr<char>& window, const char* suffix) {
+    if (window.empty()) return false;
+    return ScriptControl::parseSection(window + suffix);
+}
+
+}  // namespace
+
+namespace ScriptControl {
+
+bool Initialize(GuiApplication* application, ScriptExtension* extension, const CStdStr<char>& fileName,
+                ScriptDriver* driver, VariableMap& variables) {
+    HostState& host = state();
+    host.application = application;
+    host.extension = extension;
+    host.driver = driver;
+    setPageScript(&pageScript());
+
+    const CStdStr<char> path = scriptPath(fileName);
+    if (!FileOp::FileExists(PathObject(path))) {
+        getDebugLog() << "ScriptControl::Initialize: Script file does not exist:" << path << std::endl;
+        return false;
+    }
+    host.store.Clear();
+    if (!host.store.Load(path)) return false;
+
+    CStdStr<char> version;
+    host.store.GetValue(kSectionScriptVersion, kKeyVersion, version);
+    host.version = versionOf(version);
+    if (host.version > 0) initializeDriver(variables);
+    return true;
+}
+
+void initializeDriver(VariableMap& variables) {
+    if (state().driver) state().driver->Initialize(variables);
+}
+
+std::unique_ptr<ScriptBlock> createBlock(const CGFFileSection* section) {
+    if (ScriptExtension* extension = state().extension) {
+        if (ScriptBlock* block = extension->createBlock(section)) return std::unique_ptr<ScriptBlock>(block);
+    }
+    return std::make_unique<ScriptBlock>(section, -1, nullptr, nullptr, nullptr);
+}
+
+bool resolveScriptString(const CStdStr<char>& input, CStdStr<char>& output) {
+    if (ScriptExtension* extension = state().extension) return extension->resolveString(input, output);
+    output.clear();
+    return false;
+}
+
+bool parseSection(const CStdStr<char>& name) {
+    HostState& host = state();
+    const CGFFileSection* section = host.store.FindSection(name);
+    if (!section) return false;
+    if (host.version <= 0) {
+        std::unique_ptr<ScriptBlock> block = createBlock(section);
+        if (block->Parse() == -1) {
+            getDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
+            return false;
+        }
+        block->Execute(host.pending);
+        return true;
+    }
+    host.pending.insert(host.pending.end(), section->GetLines().begin(), section->GetLines().end());
+    if (!host.pending.empty() && host.driver) host.driver->Parse(host.pending);
+    host.pending.clear();
+    return false;
+}
+
+bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control, const CStdStr<char>& event) {
+    return parseSection(window + "." + control + "." + event);
+}
+
+bool runWindowInit(const CStdStr<char>& window) { return runWindowSection(window, kSuffixInit); }
+bool runWindowLoad(const CStdStr<char>& window) { return runWindowSection(window, kSuffixLoad); }
+bool runEnableControls(const CStdStr<char>& window) { return runWindowSection(window, kSuffixEnableControls); }
+
+bool runWindowClose(const CStdStr<char>& window) {
+    if (window.empty()) return false;
+    if (runWindowSection(window, kSuffixClose)) return true;
+    return parseSection(kSectionMainClose);
+}
+
+void takePendingCommands(std::vector<CStdStr<char>>& out) {
+    std::vector<CStdStr<char>>& pending = state().pending;
+    out.insert(out.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+    pending.clear();
+}
+
+int scriptVersion() { return state().version; }
+CGFFile& sectionStore() { return state().store; }
+std::vector<CStdStr<char>>& pendingCommands() { return state().pending; }
+GuiApplication* application() { return state().application; }
+ScriptExtension* extension() { return state().extension; }
+
+PageScript& pageScript() {
+    static HostPageScript* script = new HostPageScript;
+    return *script;
+}
+
+void ResetForTests() {
+    HostState& host = state();
+    host.application = nullptr;
+    host.extension = nullptr;
+    host.driver = nullptr;
+    host.version = 0;
+    host.store.Clear();
+    host.pending.clear();
+    if (getPageScript() == &pageScript()) setPageScript(nullptr);
+}
+
+}  // namespace ScriptControl

@@ -1,0 +1,44 @@
+#pragma once
+// The vocabulary of the script file: section and key names, the block language's keywords,
+// condition names and operators, and the host's command names.
+
+// Sections and keys.
+inline constexpr const char* kSectionScriptVersion = "ScriptVersion";
+inline constexpr const char* kKeyVersion = "Version";
+inline constexpr const char* kDefaultScriptFile = "main.cgf";
+inline constexpr const char* kConfigFolder = "config";
+inline constexpr const char* kTraceFile = "cgf.log";
+inline constexpr const char* kSuffixInit = ".Init";
+inline constexpr const char* kSuffixLoad = ".Load";
+inline constexpr const char* kSuffixClose = ".Close";
+inline constexpr const char* kSuffixEnableControls = ".EnableControls";
+inline constexpr const char* kSectionMainClose = "Main.Close";
+
+// Block language.
+inline constexpr const char* kKeywordIf = "if";
+inline constexpr const char* kKeywordElse = "else";
+inline constexpr const char* kConditionTrue = "true";
+inline constexpr const char* kValueEmpty = "empty";
+inline constexpr const char* kOperatorEq = "eq";
+inline constexpr const char* kOperatorNe = "ne";
+inline constexpr const char* kOperatorLt = "lt";
+inline constexpr const char* kOperatorGt = "gt";
+inline constexpr const char* kOperatorIncludes = "includes";
+inline constexpr const char* kOperatorBegins = "begins";
+inline constexpr const char* kOperatorEnds = "ends";
+inline constexpr const char* kOperatorIn = "in";
+inline constexpr const char* kOperatorNotIn = "notin";
+inline constexpr const char* kOptionAll = "all";
+inline constexpr const char* kButtonsYesNo = "YesNo";
+inline constexpr const char* kButtonsOkCancel = "OkCancel";
+inline constexpr const char* kPaneLeft = "left";
+inline constexpr const char* kPaneTop = "top";
+inline constexpr const char* kPaneRight = "right";
+inline constexpr const char* kPaneBottom = "bottom";
+
+// Command arguments.
+inline constexpr const char* kValueTrue = "true";
+inline constexpr const char* kOptionPrompt = "prompt";
+inline constexpr const char* kOptionReboot = "reboot";
+inline constexpr const char* kKindCancel = "Cancel";
+inline constexpr const char* kKindError = "Error";
