@@ -64,9 +64,7 @@ bool namesPasswordControl(const CStdStr<char>& text) {
 
 // "[date time] Name(a,b)" with the resolved arguments, appended to the trace when a tester
 // created it. What a password box holds, or is given, never reaches the file.
-void trace(const CStdStr<char>& name, const Arguments& arguments) {
-    PathObject path = SystemPath(SystemPath::kTemp);
-    path.setFileName(kTraceFile);
+void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& arguments) {
     if (!FileOp::FileExists(path)) return;
     TextFile file;
     if (!file.Open(path.getFullPath(), TextFile::kAppend, TextFile::kDetect)) return;
@@ -176,11 +174,14 @@ bool RunScript(wxWindow* parent) {
         ~DepthGuard() { --runDepth; }
     } depth;
 
+    // The temporary folder is asked for once a run; the trace itself may appear at any line.
+    PathObject tracePath = SystemPath(SystemPath::kTemp);
+    tracePath.setFileName(kTraceFile);
     CStdStr<char> name;
     Arguments arguments;
     for (const CStdStr<char>& line : lines) {
         splitCommandLine(line, name, arguments);
-        trace(name, arguments);
+        trace(tracePath, name, arguments);
         if (ScriptExtension* extension = ScriptControl::extension()) {
             const int answer = extension->RunScript(name, arguments);
             if (answer == 0) return true;
