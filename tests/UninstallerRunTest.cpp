@@ -94,10 +94,12 @@ void wrongPlatform(ProductMachine& pm) { pm.writeConfig("product.ini", e2e::prod
 void notAdministrator(ProductMachine& pm) { pm.machine().setSetting("administrator", "0"); }
 void noProduct(ProductMachine& pm) { pm.removeConfig("product.ini"); }
 void noCatalogue(ProductMachine& pm) { pm.removeConfig("Drivers.ini"); }
+void withScript(ProductMachine& pm) { pm.writeConfig("uninstall.cgf", "[ScriptVersion]\r\nVersion=0.1\r\n"); }
 
 const std::string kBypassed = "Gui bypassed by script file input.";
 const std::string kTemplatesFailed = "UninstallApp::OnInit: buildTemplates() failed.";
 const std::string kNotSupported = "UninstallApp::OnInit: OS not supported. Halting GUI.";
+const std::string kScriptFailed = "UninstallApp::OnInit: ScriptControl::Initialize() failed.";
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
@@ -154,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0x101|Acme Error|The uninstaller is running already."}},
         // ...unless /M allows it; without window templates it ends with the template message.
         StartCase{"WizardWhileAnotherRunsWithM", nothing, "/m", true, false, {kTemplatesFailed}, {},
+                  {"0x804|Acme Setup|No wizard."}},
+        // The wizard's script is "uninstall.cgf" in the configuration folder.
+        StartCase{"WizardWithoutItsScript", nothing, "", false, false,
+                  {"ScriptControl::Initialize: Script file does not exist:C:\\Program Files\\Acme\\config\\uninstall.cgf",
+                   kScriptFailed, kTemplatesFailed},
+                  {},
+                  {"0x804|Acme Setup|No wizard."}},
+        StartCase{"WizardLoadsItsScript", withScript, "", false, false, {kTemplatesFailed}, {kScriptFailed},
                   {"0x804|Acme Setup|No wizard."}},
         StartCase{"WrongPlatform", wrongPlatform, "/S:", false, false, {kNotSupported}, {kBypassed},
                   {"0x101|Acme Error|This Windows is not supported."}},
