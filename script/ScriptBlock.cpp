@@ -121,7 +121,8 @@ int ScriptBlock::Parse() {
                 } else if (!isIf) {
                     CStdStr<char> command;
                     if (parseAction(line, command)) {
-                        frame.current->commands.push_back(std::move(command));
+                        // A block started on a line other than an "if" has no branch to fill.
+                        if (frame.current) frame.current->commands.push_back(std::move(command));
                     } else {
                         getDebugLog() << "ScriptBlock::Parse: Failure parsing statement: " << line << std::endl;
                     }
@@ -146,7 +147,7 @@ int ScriptBlock::Parse() {
             // A nested chain ended: its taken branch goes, in place, into the enclosing branch.
             std::unique_ptr<ScriptBlock> nested = std::move(frames.back().owned);
             frames.pop_back();
-            nested->Execute(frames.back().current->commands);
+            if (BlockStatement* enclosing = frames.back().current) nested->Execute(enclosing->commands);
             i = stoppedAt;
         }
         ++i;

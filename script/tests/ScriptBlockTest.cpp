@@ -215,6 +215,12 @@ TEST_F(ScriptBlockTest, ParseReportsWhereItStopped) {
     EXPECT_EQ(ScriptBlock(&open, -1, nullptr, nullptr, nullptr).Parse(), 3);
     EXPECT_EQ(ScriptBlock(&open, 1, nullptr, nullptr, nullptr).Parse(), 3);
 
+    // A nested start on a line that opens no chain collects nothing.
+    CGFFileSection odd = sectionOf({"{", "A(1)", "if true()", "{", "B(1)", "}", "}"});
+    ScriptBlock misplaced(&odd, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(misplaced.Parse(), 6);
+    EXPECT_TRUE(misplaced.statements().empty());
+
     EXPECT_EQ(ScriptBlock(nullptr, -1, nullptr, nullptr, nullptr).Parse(), -1);
     EXPECT_EQ(logLines(), Lines{"ScriptBlock::Parse: Invalid main section. Parsing failed miserably."});
 }
