@@ -1,0 +1,34 @@
+#pragma once
+// Listing and extracting zip archives. Entry names are given with "\" for "/". Nothing may
+// land outside the target folder: an entry whose name is absolute, carries a drive or
+// climbs with "..", or is longer than the name buffer, is neither listed nor extracted.
+
+#include <minizip/unzip.h>
+
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "foundation/PathObject.h"
+
+enum ZipMode { kZipList = 1, kZipExtract = 2, kZipExtractAndList = 3 };
+
+// Lists (modes 1 and 3, when a list is given) and extracts (modes 2 and 3) the entries of
+// the archive, into the folder when one is given. False when the archive cannot be opened
+// or an entry could not be read whole (its partial file is removed; the others are still
+// extracted).
+bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdStr<char>>* list);
+// Extracts the archive's current entry to the target with the entry's stored time.
+bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdStr<char>& target, std::vector<char>& buffer);
+
+// Mode 2 into the folder part of the target.
+bool ZipExtractAll(const PathObject& archive, const PathObject& target);
+// Mode 1.
+bool ZipGetContents(const PathObject& archive, std::vector<CStdStr<char>>& list);
+// Mode 3 into the folder part of the target.
+bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdStr<char>>& list);
+
+// An archive held in memory: lists its entries as mode 1 does and decodes each one's data
+// without writing anything; false when the archive or an entry's data cannot be read.
+bool ZipCheckBytes(const std::string& bytes, std::vector<CStdStr<char>>& list);
+// Whether an entry name (with "\") may be extracted below a folder.
+bool isSafeZipEntryName(const CStdStr<char>& name);

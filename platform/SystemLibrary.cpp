@@ -1,0 +1,73 @@
+#include "platform/SystemLibrary.h"
+
+#include <cstring>
+
+#include "platform/Decompress.h"
+#include "platform/Errors.h"
+#include "platform/Machine.h"
+#include "platform/Paths.h"
+
+namespace plat {
+
+namespace {
+
+struct Export {
+    const char* name;
+    void* function;
+};
+
+struct Module {
+    const char* name;
+    std::vector<Export> exports;
+};
+
+const std::vector<Module>& modules() {
+    static const std::vector<Module> table = {
+        {"setupapi.dll",
+         {
+             {"SetupGetFileCompressionInfoExA", reinterpret_cast<void*>(&setupGetFileCompressionInfoEx)},
+             {"SetupGetFileCompressionInfoA", reinterpret_cast<void*>(&setupGetFileCompressionInfo)},
+             {"SetupDecompressOrCopyFileA", reinterpret_cast<void*>(&setupDecompressOrCopyFile)},
+         }},
+    };
+    return table;
+}
+
+bool exportRemoved(const std::string& name) {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    const std::string list = m->setting("missing_exports");
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (equalsNoCaseAscii(std::string_view(list).substr(start, comma - start), name)) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void* loadSystemLibrary(const std::string& name) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (const Module& module : modules()) {
+        if (equalsNoCaseAscii(module.name, file)) return const_cast<Module*>(&module);
+    }
+    setLastError(kErrorModNotFound);
+    return nullptr;
+}
+
+void* getSystemProcAddress(void* module, const std::string& name) {
+    const auto* m = static_cast<const Module*>(module);
+    if (m && !exportRemoved(name)) {
+        for (const Export& e : m->exports) {
+            if (name == e.name) return e.function;
+        }
+    }
+    setLastError(kErrorProcNotFound);
+    return nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,185 @@
+#include "platform/TestArchives.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace plat {
+
+namespace {
+
+void put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void set32(std::string& out, std::size_t at, std::uint32_t v) {
+    std::string bytes;
+    put32(bytes, v);
+    out.replace(at, 4, bytes);
+}
+
+}  // namespace
+
+std::string makeSzdd(const std::string& data, char missingChar) {
+    // Window of 4096 bytes, filled with blanks, the first byte written at 4096 - 16; a match
+    // names its absolute window position (12 bits) and its length - 3 (4 bits).
+    constexpr std::size_t kWindow = 4096, kStart = kWindow - 16, kMinMatch = 3, kMaxMatch = 18;
+    std::string out("SZDD\x88\xF0\x27\x33", 8);
+    out += 'A';
+    out += missingChar;
+    put32(out, static_cast<std::uint32_t>(data.size()));
+    std::size_t i = 0;
+    while (i < data.size()) {
+        const std::size_t control = out.size();
+        out += '\0';
+        unsigned char bits = 0;
+        for (int item = 0; item < 8 && i < data.size(); ++item) {
+            // Greedy longest match among the bytes still in the window.
+            std::size_t bestLength = 0, bestFrom = 0;
+            const std::size_t earliest = i > kWindow - kMaxMatch ? i - (kWindow - kMaxMatch) : 0;
+            const std::size_t limit = std::min(kMaxMatch, data.size() - i);
+            for (std::size_t from = earliest; from < i && bestLength < limit; ++from) {
+                std::size_t length = 0;
+                while (length < limit && data[from + length] == data[i + length]) ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestFrom = from;
+                }
+            }
+            if (bestLength >= kMinMatch) {
+                const std::size_t position = (kStart + bestFrom) % kWindow;
+                out += static_cast<char>(position & 0xFF);
+                out += static_cast<char>(((position >> 4) & 0xF0) | (bestLength - kMinMatch));
+                i += bestLength;
+            } else {
+                bits |= static_cast<unsigned char>(1u << item);
+                out += data[i++];
+            }
+        }
+        out[control] = static_cast<char>(bits);
+    }
+    return out;
+}
+
+std::string makeMszipCabinet(const std::string& fileName, const std::string& data) {
+    constexpr std::size_t kFrame = 32768;
+    // Data blocks: each frame of up to 32 KiB deflated on its own, behind the "CK" signature.
+    std::string blocks;
+    std::uint32_t blockCount = 0;
+    for (std::size_t at = 0; at < data.size() || blockCount == 0; at += kFrame) {
+        const std::size_t size = std::min(kFrame, data.size() - at);
+        z_stream z{};
+        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        std::string packed(deflateBound(&z, size) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        put32(blocks, 0);  // no checksum
+        put16(blocks, static_cast<std::uint32_t>(packed.size() + 2));
+        put16(blocks, static_cast<std::uint32_t>(size));
+        blocks += "CK";
+        blocks += packed;
+        ++blockCount;
+        if (size == 0) break;
+    }
+    const std::size_t headerSize = 36, folderSize = 8, fileSize = 16 + fileName.size() + 1;
+    std::string out("MSCF", 4);
+    put32(out, 0);
+    put32(out, 0);  // cabinet size, set below
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(headerSize + folderSize));  // first file entry
+    put32(out, 0);
+    out += '\x03';  // version 1.3
+    out += '\x01';
+    put16(out, 1);  // folders
+    put16(out, 1);  // files
+    put16(out, 0);  // flags
+    put16(out, 0x1234);
+    put16(out, 0);
+    // The folder: where its data begins, its block count, MSZIP.
+    put32(out, static_cast<std::uint32_t>(headerSize + folderSize + fileSize));
+    put16(out, blockCount);
+    put16(out, 1);
+    // The file: size, offset in the folder, folder 0, date 2004-06-15, time 12:30:00, archive.
+    put32(out, static_cast<std::uint32_t>(data.size()));
+    put32(out, 0);
+    put16(out, 0);
+    put16(out, ((2004 - 1980) << 9) | (6 << 5) | 15);
+    put16(out, (12 << 11) | (30 << 5));
+    put16(out, 0x20);
+    out += fileName;
+    out += '\0';
+    out += blocks;
+    set32(out, 8, static_cast<std::uint32_t>(out.size()));
+    return out;
+}
+
+std::string makeZip(const std::vector<ZipEntry>& entries) {
+    constexpr std::uint32_t kDosTime = (12 << 11) | (30 << 5), kDosDate = ((2004 - 1980) << 9) | (6 << 5) | 15;
+    std::string out, central;
+    for (const ZipEntry& entry : entries) {
+        std::string stored = entry.data;
+        if (entry.deflate) {
+            z_stream z{};
+            deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+            stored.assign(deflateBound(&z, entry.data.size()) + 16, '\0');
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.data.data()));
+            z.avail_in = static_cast<uInt>(entry.data.size());
+            z.next_out = reinterpret_cast<Bytef*>(stored.data());
+            z.avail_out = static_cast<uInt>(stored.size());
+            deflate(&z, Z_FINISH);
+            stored.resize(z.total_out);
+            deflateEnd(&z);
+        }
+        std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0L, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
+        if (entry.badCrc) crc ^= 0x5A5A5A5Au;
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        // Fields shared by the local header and the central directory entry.
+        std::string common;
+        put16(common, 20);  // version needed
+        put16(common, 0);   // flags
+        put16(common, entry.deflate ? 8 : 0);
+        put16(common, kDosTime);
+        put16(common, kDosDate);
+        put32(common, crc);
+        put32(common, static_cast<std::uint32_t>(stored.size()));
+        put32(common, static_cast<std::uint32_t>(entry.data.size()));
+        put16(common, static_cast<std::uint32_t>(entry.name.size()));
+        put16(common, 0);  // extra field
+        out += std::string("PK\3\4", 4) + common + entry.name + stored;
+        central += std::string("PK\1\2", 4);
+        put16(central, 20);  // made by
+        central += common;
+        put16(central, 0);  // comment
+        put16(central, 0);  // disk
+        put16(central, 0);  // internal attributes
+        put32(central, entry.name.size() && entry.name.back() == '/' ? 0x10 : 0x20);
+        put32(central, offset);
+        central += entry.name;
+    }
+    const auto centralOffset = static_cast<std::uint32_t>(out.size());
+    out += central;
+    out += std::string("PK\5\6", 4);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put16(out, static_cast<std::uint32_t>(entries.size()));
+    put32(out, static_cast<std::uint32_t>(central.size()));
+    put32(out, centralOffset);
+    put16(out, 0);
+    return out;
+}
+
+}  // namespace plat

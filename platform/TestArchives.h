@@ -1,0 +1,26 @@
+#pragma once
+// Writers of compressed files for tests, fixtures and benchmarks (the program only ever reads
+// them): an SZDD file, a cabinet of one MSZIP folder holding one file, and a zip archive.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// SZDD ("LZ") with LZSS back-references; missingChar (0: none) is the expanded name's last
+// character, which the compressed name replaces with "_".
+std::string makeSzdd(const std::string& data, char missingChar);
+// A cabinet of one folder compressed with MSZIP, holding one file of that name.
+std::string makeMszipCabinet(const std::string& fileName, const std::string& data);
+
+struct ZipEntry {
+    std::string name;  // as stored: any bytes, "/" between folders
+    std::string data;
+    bool deflate = true;
+    bool badCrc = false;  // store a CRC that does not match the data
+};
+// A zip archive of the entries in order, each dated 2004-06-15 12:30:00.
+std::string makeZip(const std::vector<ZipEntry>& entries);
+
+}  // namespace plat
