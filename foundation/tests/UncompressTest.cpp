@@ -55,7 +55,9 @@ TEST(Uncompress, NamesTypesAndExpandedNames) {
         EXPECT_EQ(Uncompress::GetCompressionType(c.path), c.type);
         CStdStr<char> out;
         EXPECT_EQ(Uncompress::GetExpandedName(c.path, out), c.nameResult);
-        if (c.nameResult == 1) EXPECT_EQ(out, c.expanded);
+        if (c.nameResult == 1) {
+            EXPECT_EQ(out, c.expanded);
+        }
     }
     EXPECT_TRUE(log.has("Uncompress::LoadSetupApi: Loaded SetupAPI Library.") ||
                 Uncompress::LoadSetupApi());  // loaded once per process
