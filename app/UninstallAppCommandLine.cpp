@@ -5,6 +5,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/PathObject.h"
 #include "foundation/SystemPath.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ CStdStr<char> pathIn(const CStdStr<char>& text, int folderCode) {
     PathObject path(text);
     if (!path.hasFolder()) path.setFolder(SystemPath(folderCode).getFolder());
     return path.getFullPath();
+}
+
+bool sameFile(const CStdStr<char>& a, const CStdStr<char>& b) {
+    if (a.empty() || b.empty()) return false;
+    return plat::equalsNoCaseAscii(plat::fullWindowsPath(a), plat::fullWindowsPath(b));
 }
 
 }  // namespace
@@ -24,8 +30,15 @@ bool UninstallApp::ParseCommandLine(const std::vector<CStdStr<char>>& arguments)
             const CStdStr<char> rest = argument.Mid(3);
             switch (toCUpper(argument[1])) {
                 case 'I': {
-                    guiAllowed = false;
                     const CStdStr<char> file = pathIn(rest, SystemPath::kProgramFolder);
+                    // The log is appended to while the answers are read: every line the read
+                    // cannot parse would be logged into it and read again, without end.
+                    if (sameFile(file, getDebugLog().getFileName())) {
+                        getDebugLog() << "UninstallApp::ParseCommandLine: ignored " << argument
+                                      << ": it names the debug log" << std::endl;
+                        break;
+                    }
+                    guiAllowed = false;
                     answersFile.SetFileName(file);
                     answersFile.Read(file);
                     break;

@@ -1,5 +1,7 @@
 #include "foundation/TextFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -108,6 +110,14 @@ bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
         getDebugLog() << "TextFile::Open: open of " << path << " failed." << std::endl;
         return false;
     }
+    if (mode == kRead) {
+        // Only what the file holds now is read: a file appended to while it is read (the
+        // debug log, when a reader logs what it reads) would otherwise never end.
+        long size = -1;
+        if (std::fseek(file_, 0, SEEK_END) == 0) size = std::ftell(file_);
+        std::rewind(file_);
+        unread_ = size < 0 ? SIZE_MAX : static_cast<std::size_t>(size);
+    }
     if (encoding_ == kUtf16Le) {
         if (mode == kRead) {
             // The FF FE prefix, dropped even when the caller named the encoding of a file without it.
@@ -152,7 +162,8 @@ bool TextFile::fillBuffer() {
     if (keep) std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
     pos_ = 0;
     end_ = keep;
-    const std::size_t n = std::fread(buffer_.data() + keep, 1, kReadChunk, file_);
+    const std::size_t n = unread_ ? std::fread(buffer_.data() + keep, 1, std::min(kReadChunk, unread_), file_) : 0;
+    if (unread_ != SIZE_MAX) unread_ -= n;
     end_ += n;
     if (n == 0) {
         eof_ = true;

@@ -58,6 +58,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
+    std::size_t unread_ = 0;  // bytes of the file not read yet, counted from its size at Open
 };
 
 // Reads one value of an INI file without building the model: the first line of the section

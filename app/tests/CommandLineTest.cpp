@@ -77,6 +77,20 @@ TEST_F(CommandLineTest, ABareLogNameLiesInTheCurrentFolderAndGetsTheLinesFromNow
     EXPECT_EQ(machine_.readFile("C:\\Work\\run.log"), "line after\r\n");
 }
 
+TEST_F(CommandLineTest, TheDebugLogIsNeverReadAsTheAnswersFile) {
+    // Reading the log as answers logs a line per line it cannot parse, into the file it reads.
+    machine_.writeFile("C:\\Work\\x.log", "no section here\r\n[]\r\n");
+    ASSERT_TRUE(plat::setCurrentDirectory("C:\\Work"));
+    parse({"/O:x.log", "/I:c:\\work\\X.LOG"});
+    EXPECT_TRUE(app().answersFile.GetFileName().empty());
+    EXPECT_TRUE(app().guiAllowed);
+    EXPECT_EQ(app().answersFile.GetSectionCount(), 0u);
+    EXPECT_EQ(getDebugLog().getFileName(), "C:\\Work\\x.log");
+    EXPECT_EQ(machine_.readFile("C:\\Work\\x.log"),
+              "no section here\r\n[]\r\n"
+              "UninstallApp::ParseCommandLine: ignored /I:c:\\work\\X.LOG: it names the debug log\r\n");
+}
+
 TEST_F(CommandLineTest, NameValueArgumentsBecomeVariablesAndLinesOfTheEnginesText) {
     parse({"Mode=fast", "path=C:\\a=b", "=empty", "MODE=slow", "blank="});
     EXPECT_EQ(app().nameValueText, "Mode=fast\npath=C:\\a=b\n=empty\nMODE=slow\nblank=\n");

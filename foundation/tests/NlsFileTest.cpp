@@ -176,6 +176,89 @@ TEST(NlsFile, AnotherSourceOfKeys) {
     EXPECT_EQ(resolveTextWith("%outer% %name% %other%", fixed), "[printer] printer %other%");
 }
 
+// Keys from a fixed table.
+struct TableResolver : Resolver {
+    std::map<std::string, std::string> texts;
+    int lookups = 0;
+    CStdStr<char> lookup(const CStdStr<char>& key) override {
+        ++lookups;
+        auto found = texts.find(key);
+        return found == texts.end() ? CStdStr<char>() : CStdStr<char>(found->second);
+    }
+};
+
+// Replacing every place of each key in the order the scan meets it, on the whole result:
+// where no resolved text holds a percent sign, nothing inserted can be met again, and the
+// one-pass resolution must give exactly this.
+std::string replaceAllInScanOrder(const std::string& text, Resolver& resolver) {
+    CStdStr<char> result = text;
+    for (std::size_t pos = 0;;) {
+        const std::size_t open = text.find('%', pos);
+        if (open == std::string::npos) break;
+        const std::size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        const std::string key = text.substr(open + 1, close - open - 1);
+        const CStdStr<char> value = resolver.lookup(key);
+        if (!value.empty()) result.Replace(("%" + key + "%").c_str(), value.c_str());
+        pos = close + 1;
+    }
+    return result;
+}
+
+TEST(NlsFile, OnePassResolutionGivesWhatReplacingEveryPlaceGives) {
+    plat::TestMachine tm("xp");
+    TableResolver table;
+    table.texts = {{"A", "1"}, {"B", "22"}, {"AB", "<ab>"}, {" ", "_"}, {"x", "X"}};
+    const char alphabet[] = {'%', '%', '%', 'A', 'B', 'x', ' '};
+    unsigned seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t length = (seed >> 16) % 14;
+        for (std::size_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        ASSERT_EQ(resolveTextWith(text, table), replaceAllInScanOrder(text, table)) << "'" << text << "'";
+    }
+    // Places that share a sign: the key met first wins it, then the leftmost of one key.
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"%A%B%A%", "1B1"},         // A's places take both outer signs
+        {"%B%A%%A%", "22A%%A%"},    // scan: B, then "%%" (an empty key): A is never met
+        {"%B%%A%B%", "22%A22"},     // B, met first, takes the sign that A's place needs
+        {"%A%%%A%", "1%1"},         // A's second place is replaced although the scan paired it otherwise
+        {"%x%A%x%B%", "XAXB%"},     // x first: its two places, leaving B's only sign pair broken
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolveTextWith(c.text, table), c.result) << c.text;
+}
+
+TEST(NlsFile, ResolutionDoesNotRewriteWhatItInserted) {
+    plat::TestMachine tm("xp");
+    LogCapture log(tm);
+    // Each place's text used to be replaced again by every later place of the same key, so
+    // sixteen places grew the text to a million copies.
+    TableResolver table;
+    table.texts = {{"X", "%X%%X%"}};
+    std::string text, expected;
+    for (int i = 0; i < 16; ++i) {
+        text += "%X%";
+        expected += "%X%%X%";
+    }
+    EXPECT_EQ(resolveTextWith(text, table), expected);
+    EXPECT_EQ(table.lookups, 1);
+    EXPECT_EQ(count(log.text(), "resolveTextWith: text key %X% refers to itself; left unresolved\r\n"), 1u);
+
+    // The same through the language table.
+    tm.writeFile(inFolder("en.nls"), "[Main]\r\nX=%Main.X%%Main.X%\r\nY=(%Main.X%)\r\n");
+    NlsFile::InitializeFromFiles(kFolder, "en");
+    std::string viaTable;
+    for (int i = 0; i < 16; ++i) viaTable += "%Main.Y%";
+    EXPECT_LT(resolveText(viaTable).size(), 1000u);
+}
+
 TEST(NlsFile, SwitchLanguage) {
     plat::TestMachine tm("xp");
     LogCapture log(tm);

@@ -98,6 +98,25 @@ TEST(TextFileTest, LongLinesCrossTheReadBuffer) {
     EXPECT_EQ(readLines("C:\\t\\w.txt"), (std::vector<std::string>{std::string(70001, 'y'), "z"}));
 }
 
+TEST(TextFileTest, AReadEndsWithWhatTheFileHeldWhenOpened) {
+    plat::TestMachine tm;
+    // A reader that logs each line into the file it reads (the debug log read as an INI
+    // file) must not be fed by its own lines. The appended lines cross the read buffer.
+    tm.writeFile("C:\\t\\log.txt", "one\r\ntwo\r\n");
+    TextFile reader;
+    ASSERT_TRUE(reader.Open("C:\\t\\log.txt", TextFile::kRead, TextFile::kDetect));
+    std::vector<std::string> lines;
+    CStdStr<char> line;
+    while (reader.ReadString(line) && lines.size() < 10) {
+        lines.push_back(line);
+        TextFile log;
+        ASSERT_TRUE(log.Open("C:\\t\\log.txt", TextFile::kAppend, TextFile::kAnsi));
+        log.WriteString(std::string(100000, 'x') + "\n");
+        log.Close();
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+}
+
 TEST(TextFileTest, Utf16LinesConvertThroughTheAnsiCodePage) {
     plat::TestMachine tm;
     // e-acute is in code page 1252, the CJK character is not; a zero unit ends the text.
