@@ -12,6 +12,7 @@
 #include "app/UninstallApp.h"
 #include "foundation/DebugLog.h"
 #include "foundation/SystemPath.h"
+#include "gui/Toolkit.h"
 #include "gui/WindowRegistry.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
@@ -192,7 +193,9 @@ void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<
         getDebugLog() << "UninstallApp::RunEngine: the engine is still running; this run is refused." << std::endl;
         return;
     }
-    const bool withWindow = window && !(popupName.empty() && firstBarName.empty() && statusName.empty());
+    // Without the toolkit no window can show the run, and no event loop may wait for it.
+    const bool withWindow = window && Toolkit::isRunning() &&
+                            !(popupName.empty() && firstBarName.empty() && statusName.empty());
     PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
     enginePath.setFileName("engine.dll");
     // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk.

@@ -1,5 +1,7 @@
 #include "app/UninstallApp.h"
 
+#include <cstdio>
+
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/thread.h>
@@ -8,6 +10,7 @@
 #include "app/EngineBridge.h"
 #include "app/IpcGui.h"
 #include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
 #include "foundation/Launcher.h"
 #include "foundation/NlsFile.h"
 #include "foundation/PathObject.h"
@@ -16,6 +19,8 @@
 #include "foundation/SystemPath.h"
 #include "foundation/SystemUtils.h"
 #include "gui/MessageDialog.h"
+#include "gui/Toolkit.h"
+#include "platform/Machine.h"
 #include "platform/SystemFolders.h"
 #include "script/ScriptControl.h"
 
@@ -36,10 +41,32 @@ void showTemplateError() {
     box.ShowModal();
 }
 
+// A program started outside a product's folder (from the build folder, say) finds nothing to
+// remove and still ends with exit code 0: tell the person who started it where it looked.
+void reportMissingProductFiles() {
+    const PathObject programFolder = SystemPath(SystemPath::kProgramFolder);
+    PathObject productIni = configFolder();
+    productIni.setFileName("product.ini");
+    PathObject engine = programFolder;
+    engine.setFileName("engine.dll");
+    std::vector<CStdStr<char>> missing;
+    for (const PathObject* file : {&productIni, &engine}) {
+        if (!FileOp::FileExists(*file)) missing.push_back(file->getFullPath());
+    }
+    if (missing.empty()) return;
+    const plat::Machine* machine = plat::Machine::current();
+    const CStdStr<char> productFolder = programFolder.hasFolder()
+                                            ? programFolder.getParent().getFullPath()
+                                            : CStdStr<char>("(none: the program was not started from the machine's drives)");
+    std::fprintf(stderr, "uninstaller: the product's files are not there.\n  machine:        %s\n  product folder: %s\n",
+                 machine ? machine->root().c_str() : "(none)", productFolder.c_str());
+    for (const auto& file : missing) std::fprintf(stderr, "  missing:        %s\n", file.c_str());
+}
+
 // Keeps the windows alive while a started program is waited for: only their drawing with
 // paintOnly (input made meanwhile is not acted on during the wait), else every event.
 void pumpWindowEvents(bool paintOnly) {
-    if (!wxIsMainThread() || !wxTheApp) return;
+    if (!Toolkit::isRunning() || !wxIsMainThread() || !wxTheApp) return;
     if (paintOnly) {
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
     } else {
@@ -65,18 +92,27 @@ std::vector<CStdStr<char>> UninstallApp::commandLineArguments() const {
     return arguments;
 }
 
+void UninstallApp::readCommandLine() {
+    if (commandLineRead_) return;
+    commandLineRead_ = true;
+    ParseCommandLine(commandLineArguments());
+}
+
 bool UninstallApp::OnInit() {
-    const std::vector<CStdStr<char>> arguments = commandLineArguments();
-    ParseCommandLine(arguments);
+    readCommandLine();
 
     // The program as the machine knows it; the host's name for it means nothing there.
     std::string programPath;
-    if (!plat::moduleFileName(programPath) && !arguments.empty()) programPath = arguments.front();
+    if (!plat::moduleFileName(programPath)) {
+        const std::vector<CStdStr<char>> arguments = commandLineArguments();
+        if (!arguments.empty()) programPath = arguments.front();
+    }
     getDebugLog().writeBanner(programPath, kProgramVersion, "Uninstall GUI",
                               "Uninstaller interface. Gather uninstall info from user.");
 
     InstallGuiApp::OnInit(language, variableMap.get(), true, nullptr);
     language = NlsFile::GetLanguage();
+    reportMissingProductFiles();
 
     if (!checkPlatform()) {
         getDebugLog() << "UninstallApp::OnInit: OS not supported. Halting GUI." << std::endl;

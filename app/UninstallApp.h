@@ -37,6 +37,13 @@ public:
     // the ANSI code page). Set before the toolkit starts; without them the toolkit's are used.
     void setArguments(std::vector<CStdStr<char>> arguments) { arguments_ = std::move(arguments); }
 
+    // Reads the program's arguments (ParseCommandLine) the first time it is called; OnInit's
+    // first step. The program calls it before OnInit to learn whether the run can show a window.
+    void readCommandLine();
+    // False for a run with an answers file (given, or written by a silent run): it ends after
+    // one engine run, and anything it would show goes to the debug log and stderr instead.
+    bool showsWindows() const { return !silentMode && answersFile.GetFileName().empty(); }
+
     // Start-up steps, in the order OnInit takes them.
     bool ParseCommandLine(const std::vector<CStdStr<char>>& arguments);
     void collectUninstallInfo();
@@ -80,6 +87,7 @@ private:
     std::vector<CStdStr<char>> commandLineArguments() const;
 
     std::vector<CStdStr<char>> arguments_;
+    bool commandLineRead_ = false;
     bool mutexObtained_ = false;
 };
 

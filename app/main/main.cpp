@@ -1,13 +1,15 @@
-// The uninstaller's entry: the machine first, then the toolkit with the application object.
-// The end operation runs also when the start ended the run, and the exit code is always 0.
+// The uninstaller's entry: the machine first, then the application object. A silent or
+// answers-file run shows no window, so it runs without the GUI toolkit (and without a
+// display); the wizard starts the toolkit. The end operation runs also when the start ended
+// the run, and the exit code is always 0.
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "gui/MessageDialog.h"
 #include "app/UninstallApp.h"
+#include "gui/Toolkit.h"
 #include "platform/Machine.h"
 
 wxAppConsole* wxCreateApp() {
@@ -22,12 +24,22 @@ int main(int argc, char** argv) {
     app->setArguments(std::vector<CStdStr<char>>(argv, argv + argc));
     wxApp::SetInstance(app);
     MessageDialog::useMachineSettings();
-    if (!wxEntryStart(argc, argv)) {
+
+    app->readCommandLine();
+    if (!app->showsWindows()) {
+        app->OnInit();
+        app->OnExit();
+        wxApp::SetInstance(nullptr);
+        delete app;
+        return 0;
+    }
+
+    if (!Toolkit::start(argc, argv)) {
         std::fprintf(stderr, "uninstaller: cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
     if (wxTheApp->CallOnInit()) wxTheApp->OnRun();
     wxTheApp->OnExit();
-    wxEntryCleanup();
+    Toolkit::stop();
     return 0;
 }

@@ -3,12 +3,13 @@
 // it writes its arguments and Windows current folder to that host file and ends at once.
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "gui/Toolkit.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+    if (!Toolkit::start(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
@@ -40,6 +41,6 @@ int main(int argc, char** argv) {
     // Tests make application objects of their own; the toolkit ends with its first one.
     wxApp::SetInstance(toolkitApp);
     wxTheApp->OnExit();
-    wxEntryCleanup();
+    Toolkit::stop();
     return result;
 }

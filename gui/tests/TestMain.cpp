@@ -1,19 +1,20 @@
 // GUI tests run with the toolkit started (under a virtual display in CI).
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <cstdio>
+
+#include "gui/Toolkit.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp || !wxTheApp->CallOnInit()) {
+    if (!Toolkit::start(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
-    wxEntryCleanup();
+    Toolkit::stop();
     return result;
 }

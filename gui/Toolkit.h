@@ -1,0 +1,15 @@
+#pragma once
+// Whether the GUI toolkit runs in this process. A run that can show no window never starts
+// it, so it needs no display and pays nothing for the toolkit's start; what would reach the
+// screen then goes elsewhere, and nothing may dispatch the toolkit's events.
+
+namespace Toolkit {
+
+// Starts the toolkit for the application object already made current (wxApp::SetInstance).
+// False when it cannot start (no display); the toolkit has then deleted that object.
+bool start(int& argc, char** argv);
+// Ends what start began; the toolkit deletes the current application object.
+void stop();
+bool isRunning();
+
+}  // namespace Toolkit
