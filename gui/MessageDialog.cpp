@@ -1,13 +1,20 @@
 #include "gui/MessageDialog.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include <wx/app.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 
+#include "foundation/DebugLog.h"
 #include "foundation/LanguageCodes.h"
 #include "foundation/NlsFile.h"
+#include "foundation/StringTokenizer.h"
+#include "gui/Toolkit.h"
+#include "platform/CodePage.h"
 #include "platform/Machine.h"
 
 namespace {
@@ -39,6 +46,36 @@ int answerFromText(const std::string& text, long flags) {
     return (flags & wxNO_DEFAULT) ? wxID_NO : wxID_YES;
 }
 
+// The program's own bytes again (the interface language's code page, as ToWxString made them).
+std::string programText(const wxString& text) {
+    std::u16string units;
+    for (const wchar_t c : text.ToStdWstring()) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (code < 0x10000) {
+            units += static_cast<char16_t>(code);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    const int codePage = std::atoi(GetLanguageInfo(NlsFile::GetLanguage(), kLangInfoCodePage).c_str());
+    return plat::utf16ToAnsi(units, codePage > 0 ? static_cast<std::uint32_t>(codePage) : 0);
+}
+
+// Without the toolkit no box can be shown: the debug log and stderr get its text, and the
+// default button is the answer.
+int boxWithoutWindow(const MessageBoxRequest& request) {
+    DebugLog& log = getDebugLog();
+    log << "MessageDialog::ShowModal: no window can show this message box: " << programText(request.caption)
+        << std::endl;
+    CStdStr<char> line;
+    StringTokenizer lines(programText(request.text), '\n', 0);
+    while (lines.nextToken(line)) log << "\t" << line << std::endl;
+    const std::string caption = request.caption.utf8_string();
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", request.text.utf8_string().c_str());
+    return answerFromText("", request.flags);
+}
+
 int journalBox(const MessageBoxRequest& request) {
     plat::Machine* machine = plat::Machine::current();
     if (!machine) return wxID_CANCEL;
@@ -54,8 +91,8 @@ int journalBox(const MessageBoxRequest& request) {
 }  // namespace
 
 MessageDialog::MessageDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style,
-                             const wxPoint& position)
-    : wxMessageDialog(parent, message, caption, systemFlags(style), position), style_(style) {}
+                             const wxPoint&)
+    : parent_(parent), message_(message), caption_(caption), style_(style) {}
 
 MessageDialog::~MessageDialog() = default;
 
@@ -86,28 +123,37 @@ long MessageDialog::systemFlags(long style) {
 int MessageDialog::ShowModal() {
     MessageBoxRequest request;
     request.rightToLeft = IsRightToLeftLanguage(NlsFile::GetLanguage());
-    // During start-up nothing runs the event loop yet; let what is pending happen first, so
-    // boxes shown one after the other each get drawn.
-    if (wxIsMainThread() && wxTheApp && !wxTheApp->GetTopWindow()) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-    request.caption = GetCaption();
-    request.text = GetMessage();
+    request.caption = caption_;
+    request.text = message_;
     request.style = style_;
     request.flags = systemFlags(request.style);
-    request.hasOwner = GetParent() != nullptr;
+    request.hasOwner = parent_ != nullptr;
+
+    std::unique_ptr<wxMessageDialog> box;
+    if (Toolkit::isRunning()) {
+        // During start-up nothing runs the event loop yet; let what is pending happen first,
+        // so boxes shown one after the other each get drawn.
+        if (wxIsMainThread() && wxTheApp && !wxTheApp->GetTopWindow()) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+        }
+        // Without a parent the toolkit's dialog takes its default parent for dialogs, if any.
+        box = std::make_unique<wxMessageDialog>(parent_, message_, caption_, request.flags);
+        request.hasOwner = box->GetParent() != nullptr;
+    }
 
     int answer = wxID_CANCEL;
     if (MessageBoxPresenter presenter = currentPresenter()) {
         answer = presenter(request);
+    } else if (!box) {
+        answer = boxWithoutWindow(request);
     } else if (request.rightToLeft) {
         // The native box takes no reading order; the toolkit's own box is mirrored.
-        wxGenericMessageDialog box(GetParent(), request.text, request.caption, request.flags);
-        box.SetLayoutDirection(wxLayout_RightToLeft);
-        answer = box.ShowModal();
+        wxGenericMessageDialog mirrored(box->GetParent(), request.text, request.caption, request.flags);
+        mirrored.SetLayoutDirection(wxLayout_RightToLeft);
+        answer = mirrored.ShowModal();
     } else {
-        answer = wxMessageDialog::ShowModal();
+        answer = box->ShowModal();
     }
     switch (answer) {
         case wxID_OK:

@@ -5,6 +5,8 @@
 //
 // A box can be handed to a presenter instead of the screen: tests record each box and give
 // the answer, and a machine set to keep message boxes in its journal answers them there.
+// Without the toolkit (a run that shows no window) a box goes to the debug log and stderr
+// and is answered with its default button.
 
 #include <functional>
 
@@ -31,14 +33,19 @@ struct MessageBoxRequest {
 // Shows (or records) a box and gives the id of the button pressed.
 using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
 
-class MessageDialog : public wxMessageDialog {
+// The toolkit's dialog is made only when a box is shown with the toolkit running: a run
+// without it (no window, no display) can neither make nor destroy one.
+class MessageDialog {
 public:
+    // The position is accepted and has no effect, as on the system's box.
     MessageDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style,
                   const wxPoint& position = wxDefaultPosition);
-    ~MessageDialog() override;
+    virtual ~MessageDialog();
+    MessageDialog(const MessageDialog&) = delete;
+    MessageDialog& operator=(const MessageDialog&) = delete;
 
     // wxID_OK, wxID_YES, wxID_NO, or wxID_CANCEL for Cancel and any other answer.
-    int ShowModal() override;
+    virtual int ShowModal();
 
     // The system flags for a style: OK (with Cancel), else Yes/No (with Cancel, No as
     // default), else OK; the first icon of exclamation, hand, information, question; stay on top.
@@ -52,6 +59,9 @@ public:
     static void useMachineSettings();
 
 private:
+    wxWindow* parent_;
+    wxString message_;
+    wxString caption_;
     // The style as given: the toolkit's dialog refuses combinations callers may pass (OK with
     // Yes/No, Yes or No alone), so it only ever sees the reduced flags.
     long style_;

@@ -4,10 +4,14 @@
 // machine (uninstall log, printer drivers, printers, a waiting job). Runs the real executable
 // on that machine and reads back what it left: files, journal, debug log.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,7 +61,49 @@ inline const char* const kUninstallLog =
 struct RunResult {
     bool ended = false;
     std::uint32_t exitCode = 0;
+    std::string errors;  // stderr, for runs from the host
 };
+
+// Runs a host program as a person would from a shell with no display: the environment
+// without DISPLAY and WAYLAND_DISPLAY, plus the given NAME=value entries; its stderr is kept.
+// Waits up to a minute.
+inline RunResult runOnHostWithoutDisplay(const fs::path& program, const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0) entries.push_back(text);
+    }
+    entries.insert(entries.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    RunResult result;
+    const fs::path errors = fs::temp_directory_path() / ("e2e-stderr-" + std::to_string(::getpid()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    plat::Process process;
+    const bool started = ::posix_spawn(&process.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (started) {
+        result.ended = plat::waitProcess(process, 60000, result.exitCode);
+        if (!result.ended) {
+            ::kill(process.pid, SIGKILL);
+            plat::waitProcess(process, 0xFFFFFFFFu, result.exitCode);
+        }
+    }
+    std::ifstream in(errors, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fs::remove(errors);
+    return result;
+}
 
 class ProductMachine {
 public:
@@ -116,6 +162,12 @@ public:
             boxes.push_back(box);
         }
         return boxes;
+    }
+
+    // Runs the uninstaller from its folder on the machine, as a person would start it from a
+    // shell without a display.
+    RunResult runWithoutDisplay(const std::vector<std::string>& arguments) {
+        return runOnHostWithoutDisplay(machine_.host(kProgram), arguments);
     }
 
     // Runs the uninstaller with the arguments, as the machine starts a program, and waits up

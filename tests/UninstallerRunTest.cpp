@@ -183,6 +183,92 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// Runs that show no window need no display. A message box such a run would show goes to the
+// debug log and to stderr, answered with its default button.
+struct NoDisplayCase {
+    const char* name;
+    void (*setUp)(ProductMachine&);
+    std::vector<std::string> arguments;
+    bool writesAnswers;
+    std::vector<std::string> logHas;
+    const char* errorsHave;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out) { *out << c.name; }
+
+void notAdministratorWithoutJournal(ProductMachine& pm) {
+    notAdministrator(pm);
+    pm.machine().setSetting("message_boxes", "");
+}
+
+class UninstallerWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(UninstallerWithoutDisplay, RunsAndReportsWhatItWouldShow) {
+    const NoDisplayCase& c = GetParam();
+    ProductMachine pm;
+    c.setUp(pm);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("/O:C:\\run.log");
+    auto result = pm.runWithoutDisplay(arguments);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0u) << result.errors;
+    EXPECT_EQ(pm.exists(ProductMachine::tempFile("uninstall.isf")), c.writesAnswers);
+    auto log = pm.logLines();
+    for (const auto& line : c.logHas) EXPECT_TRUE(has(log, line)) << line;
+    EXPECT_NE(result.errors.find(c.errorsHave), std::string::npos) << result.errors;
+    EXPECT_TRUE(pm.messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, UninstallerWithoutDisplay,
+    ::testing::Values(NoDisplayCase{"Silent", nothing, {"/S:"}, true, {kBypassed, finishedLine()}, ""},
+                      NoDisplayCase{"AnswersFile",
+                                    givenAnswers,
+                                    {"/I:C:\\answers\\mine.isf"},
+                                    false,
+                                    {"Calling engine with script : C:\\answers\\mine.isf", finishedLine()},
+                                    ""},
+                      NoDisplayCase{"MessageBox",
+                                    notAdministratorWithoutJournal,
+                                    {"/S:"},
+                                    false,
+                                    {"MessageDialog::ShowModal: no window can show this message box: Acme Uninstall",
+                                     "\tAdministrator rights needed."},
+                                    "Acme Uninstall: Administrator rights needed.\n"}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+
+// A program that finds no product where it looks (started from the build folder, or from a
+// product folder without the engine library) still ends with exit code 0, but says on stderr
+// which machine and product folder it looked at and what was missing.
+TEST(UninstallerRun, SaysWhereItLookedWhenTheProductsFilesAreMissing) {
+    ProductMachine pm;
+    const std::string machine = "  machine:        " + pm.test().root().string() + "\n";
+    const std::string header = "uninstaller: the product's files are not there.\n";
+    struct Case {
+        const char* name;
+        bool fromBuildFolder;
+        bool withEngine;
+        std::string errors;
+    } cases[] = {
+        {"from the build folder", true, false,
+         header + machine + "  product folder: (none: the program was not started from the machine's drives)\n" +
+             "  missing:        \\Config\\product.ini\n  missing:        \\engine.dll\n"},
+        {"without the engine library", false, false,
+         header + machine + "  product folder: C:\\Program Files\\Acme\n" +
+             "  missing:        C:\\Program Files\\Acme\\Bin\\engine.dll\n"},
+        {"with everything in place", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.withEngine) pm.test().writeFile("C:\\Program Files\\Acme\\Bin\\engine.dll", "not a library");
+        auto result = c.fromBuildFolder ? e2e::runOnHostWithoutDisplay(
+                                              UNINSTALLER_EXE, {"/S:"}, {"UNINSTALLER_MACHINE=" + pm.test().root().string()})
+                                        : pm.runWithoutDisplay({"/S:"});
+        ASSERT_TRUE(result.ended) << c.name;
+        EXPECT_EQ(result.exitCode, 0u) << c.name;
+        EXPECT_EQ(result.errors, c.errors) << c.name;
+    }
+}
+
 TEST(UninstallerRun, GivenAndSilentWritesTheMergedFileAndLeavesTheGivenOneAlone) {
     ProductMachine pm;
     givenAnswers(pm);
