@@ -1,0 +1,116 @@
+// Speed of reading the action lines of a CIF file: a generated component whose action list
+// has 10,000 lines (scale 1) or 20,000 lines (scale 2), each with defines to replace (stored
+// ones, a mutable one evaluated for the component at every use) and most with a label
+// prefix. GetActions should grow linearly with the list: scale 2 within 2.2 times scale 1.
+//
+//   engine_cif_bench [--benchmark_filter=...]
+//
+// The reported "ratio" of the scale-2 run is its time per call over the scale-1 run's.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/CifFile.h"
+#include "foundation/IniFile.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+constexpr int kLinesPerScale = 10000;
+
+std::string cifText(int lines) {
+    std::string text = "[Defines]\r\n";
+    for (int d = 0; d < 50; ++d) {
+        char line[160];
+        std::snprintf(line, sizeof line, "DIR%02d=$WINDOWS_DIR$\\Vendor\\Part%02d\r\nVER%02d=<SetLabel, %d.%d, GTE:VER, 2.0>\r\n",
+                      d, d, d, d % 5, d);
+        text += line;
+    }
+    text += "SUB=$INSTALL_DIR$\\bin\r\n";
+    text += "[Printer_ExtReq]\r\n$VER03$, EQ, TRUE, , NEW_PARTS\r\nError:old parts\r\n";
+    text += "[Printer_Actions]\r\n";
+    static const char* const kLabels[] = {"", "[XP]", "[2K,XP]", "[NEW_PARTS]", "[$VER01$]", "[X64]"};
+    for (int i = 0; i < lines; ++i) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%sFile, COPY, $DIR%02d$\\file%05d.dll, $SUB$\\file%05d.dll, $VER%02d$\r\n",
+                      kLabels[i % 6], i % 50, i, i, (i * 7) % 50);
+        text += line;
+    }
+    return text;
+}
+
+struct Fixture {
+    Fixture() : tm("xp") {
+        for (int scale = 1; scale <= 2; ++scale)
+            tm.writeFile("C:\\bench\\suite" + std::to_string(scale) + ".cif", cifText(kLinesPerScale * scale));
+        answers.SetValue("Printer", "InstallDir", "C:\\Apps");
+    }
+    plat::TestMachine tm;
+    IniFile answers;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void GetActions(benchmark::State& state) {
+    Fixture& f = fixture();
+    const int scale = static_cast<int>(state.range(0));
+    CifFile file;
+    file.Read("C:\\bench\\suite" + std::to_string(scale) + ".cif");
+    file.loadDefines(&f.answers);
+    file.setComponent("Suite.Printer");
+    CifExtReq* requirements = file.getExtReq("Printer", "_ExtReq");
+    if (!requirements || requirements->IsExtReqSatisfied() != 0) state.SkipWithError("requirements failed");
+
+    std::size_t count = 0;
+    for (auto _ : state) {
+        std::vector<CStdStr<char>> lines;
+        if (!file.GetActions("Printer", "_Actions", lines, true)) state.SkipWithError("GetActions failed");
+        count = lines.size();
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.counters["lines_in"] = kLinesPerScale * scale;
+    state.counters["lines_out"] = static_cast<double>(count);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(kLinesPerScale * scale), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(GetActions)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+// Prints the runs as usual and then the time per call of scale 2 over scale 1.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto one = seconds_.find("GetActions/1/min_time:2.000");
+        auto two = seconds_.find("GetActions/2/min_time:2.000");
+        if (one != seconds_.end() && two != seconds_.end() && one->second > 0)
+            std::printf("ratio scale 2 / scale 1: %.2f (target: at most 2.2)\n", two->second / one->second);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
