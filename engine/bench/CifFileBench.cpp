@@ -5,7 +5,8 @@
 //
 //   engine_cif_bench [--benchmark_filter=...]
 //
-// The reported "ratio" of the scale-2 run is its time per call over the scale-1 run's.
+// The reported ratio is the scale-2 run's time per call over the scale-1 run's, in real time
+// and in CPU time (on a shared machine the CPU time is the steadier figure).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CifFile.h"
@@ -93,18 +95,19 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                seconds_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto one = seconds_.find("GetActions/1/min_time:2.000");
         auto two = seconds_.find("GetActions/2/min_time:2.000");
-        if (one != seconds_.end() && two != seconds_.end() && one->second > 0)
-            std::printf("ratio scale 2 / scale 1: %.2f (target: at most 2.2)\n", two->second / one->second);
+        if (one == seconds_.end() || two == seconds_.end() || one->second.first <= 0 || one->second.second <= 0) return;
+        std::printf("ratio scale 2 / scale 1: %.2f real time, %.2f CPU time (target: at most 2.2)\n",
+                    two->second.first / one->second.first, two->second.second / one->second.second);
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::pair<double, double>> seconds_;  // real, CPU
 };
 
 int main(int argc, char** argv) {
