@@ -9,25 +9,24 @@
 
 #include "engine/CifFile.h"
 #include "foundation/IniFile.h"
-#include "platform/TestMachine.h"
+#include "platform/fuzz/FuzzMachine.h"
 
 namespace {
 
-// One machine for the whole run: making one per input would cost more than the input.
-struct Machine {
-    Machine() : tm("xp") {
+// The answers file the defines may read.
+struct Answers {
+    Answers() {
         answers.SetValue("Printer", "InstallDir", "C:\\Apps\\");
         answers.SetValue("Printer", "Color", "blue");
         answers.SetValue("Printers", "A", "1");
         answers.SetValue("Install", "InstallDir", "C:\\Install");
     }
-    plat::TestMachine tm;
     IniFile answers;
 };
 
-Machine& machine() {
-    static Machine m;
-    return m;
+IniFile& answers() {
+    static Answers a;
+    return a.answers;
 }
 
 void readSection(CifFile& file, CifSection& section) {
@@ -56,11 +55,10 @@ void readSection(CifFile& file, CifSection& section) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Machine& m = machine();
-    m.tm.writeFile("C:\\fuzz\\input.cif", std::string(reinterpret_cast<const char*>(data), size));
+    plat::writeFuzzFile("C:\\fuzz\\input.cif", data, size);
     CifFile file;
     file.Read("C:\\fuzz\\input.cif");
-    file.loadDefines(&m.answers);
+    file.loadDefines(&answers());
     file.setComponent("Suite.Printer#Copy");
     for (std::size_t i = 0; i < file.GetSectionCount(); ++i)
         if (auto* section = dynamic_cast<CifSection*>(file.GetSectionAt(i))) readSection(file, *section);
