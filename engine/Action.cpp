@@ -18,6 +18,15 @@ std::atomic<GuiTransfer*>& guiTransfer() {
 GuiTransfer* getGuiTransfer() { return guiTransfer().load(); }
 void setGuiTransfer(GuiTransfer* transfer) { guiTransfer() = transfer; }
 
+int Action::wordIndex(const CStdStr<char>& word, std::initializer_list<const char*> words) {
+    int index = 0;
+    for (const char* candidate : words) {
+        if (word.EqualsNoCase(candidate)) return index;
+        ++index;
+    }
+    return -1;
+}
+
 void Action::writeToLog(int itemType, const CStdStr<char>& component, const CStdStr<char>& item) {
     if (!logFlag_) return;
     getUninstallLog().addItem(static_cast<unsigned>(itemType), component, item);

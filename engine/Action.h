@@ -3,6 +3,7 @@
 // an action may ask the set to stop after it ("freeze") so that a later run resumes there,
 // and may declare its failure fatal, which stops the set as failed.
 
+#include <initializer_list>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -28,6 +29,9 @@ public:
     bool getLogFlag() const { return logFlag_; }
 
 protected:
+    // The index of an action line's operation word among the words (ignoring case), or -1.
+    static int wordIndex(const CStdStr<char>& word, std::initializer_list<const char*> words);
+
     int weight_ = 0;
     bool logFlag_ = true;
 };

@@ -1,0 +1,319 @@
+#include "engine/FileAction.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileFinder.h"
+#include "foundation/FileOp.h"
+#include "foundation/IniFile.h"
+#include "foundation/PathObject.h"
+#include "foundation/SystemPath.h"
+#include "foundation/Uncompress.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+bool isFolder(const FindRecord& record) { return (record.attributes & plat::kAttrDirectory) != 0; }
+
+// A search that found nothing is logged by the operation that made it.
+bool foundAnything(const FileFinder& finder, const char* operation, const CStdStr<char>& pattern) {
+    if (finder.hasEntry) return true;
+    getDebugLog() << "FileAction::" << operation << ": Source path is invalid: " << pattern << std::endl;
+    return false;
+}
+
+// The temporary folder's "LZ" sub-folder goes again once nothing is left in it.
+void removeLzFolder(const PathObject& work) {
+    PathObject folder;
+    folder.setFolder(work.getFolder());
+    if (plat::pathIsDirectoryEmpty(folder.getFolder())) RemoveEmptyDir(folder, false);
+}
+
+}  // namespace
+
+FileAction::FileAction(std::vector<CStdStr<char>> parameters) {
+    parameters.resize(6);
+    operation_ = wordIndex(parameters[0], {"COPY", "COPYRECURSIVE", "DELETE", "DELETEDIR", "DELETEWITHWILDCARD",
+                                            "CREATEDIR", "MULTICOPY", "MERGE", "COPYORMERGE", "DELAYEDCOPY"});
+    source_ = parameters[1];
+    target_ = parameters[2];
+    keepCompressed_ = parameters[3].EqualsNoCase("TRUE");
+    if (parameters[4].EqualsNoCase("NotLogIt")) logFlag_ = false;
+    checkVersions_ = !parameters[5].EqualsNoCase("FALSE");
+    sourceFileName_ = PathObject(source_).getFileName();
+    if (operation_ == kCreateDir) {
+        folderToCreate_ = source_;
+    } else {
+        run(false);
+    }
+}
+
+bool FileAction::Perform() { return run(true); }
+
+bool FileAction::run(bool doIt) {
+    switch (operation_) {
+    case kCopy:
+        return sourceFileName_.find('*') != std::string::npos ? copySomeOrAllFilesFile(source_, target_, doIt)
+                                                               : simpleCopy(source_, target_, doIt);
+    case kCopyRecursive:
+        return sourceFileName_.find("*.") != std::string::npos ? recursivelyCopySomeFiles(source_, target_, doIt)
+                                                                : recursivelyCopyAllFiles(source_, target_, doIt);
+    case kDelete:
+        return deleteFile(doIt);
+    case kDeleteDir:
+        return deleteDirectory(doIt);
+    case kDeleteWithWildcard:
+        return deleteFilesWithWildCard(doIt);
+    case kMultiCopy:
+        return multiCopy(source_, target_, doIt);
+    case kCreateDir:
+        return doIt && createPath(folderToCreate_);
+    case kMerge:
+        return doIt && mergeFiles(source_, target_);
+    case kCopyOrMerge:
+        return doIt && copyOrMergeFiles(source_, target_);
+    case kDelayedCopy:
+        return doIt && delayedCopy(source_, target_);
+    default:
+        return false;
+    }
+}
+
+bool FileAction::isSame(const Action& other) const {
+    const auto* o = dynamic_cast<const FileAction*>(&other);
+    return o && o->source_.EqualsNoCase(source_) && o->target_.EqualsNoCase(target_) && o->operation_ == operation_;
+}
+
+bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+    if (!doIt) {
+        ++weight_;
+        return true;
+    }
+    const PathObject s(source);
+    PathObject t(target);
+    if (!t.hasFileName()) t.setFileName(s.getFileName());
+    if (!createPath(target)) return false;
+
+    if (Uncompress::IsCompressedName(s) && !keepCompressed_) {
+        CStdStr<char> written;
+        bool result = Uncompress::UncompressFile(s, t, written, checkVersions_);
+        if (!result) {
+            // Some sources cannot be expanded where they are (a CD, a long path): try a copy.
+            PathObject temp = SystemPath(SystemPath::kTemp);
+            temp.appendFolder("LZ");
+            temp.setFileName(s.getFileName());
+            FileOp::DirExists(temp, true);
+            FileOp::Copy(s, temp, 0);
+            getDebugLog() << "\tAttempting uncompress on temporary file " << temp.getFullPath() << std::endl;
+            result = Uncompress::UncompressFile(temp, t, written, checkVersions_);
+            if (!result)
+                getDebugLog() << "FileAction::simpleCopy: could not copy file " << s.getFullPath() << "." << std::endl;
+            FileOp::Remove(temp, 0);
+            removeLzFolder(temp);
+        }
+        if (result && !written.empty()) writeToLog(kUnstFile, "", written);
+        return result;
+    }
+
+    if (checkVersions_ && FileOp::FileExists(t)) {
+        const int versions = FileOp::CompareVersions(s, t);
+        if (versions < 0 || (versions == 0 && FileOp::IsNewerTime(s, t) < 0)) return true;
+    }
+    if (!FileOp::Copy(s, t, FileOp::kCopySharingAsLock | FileOp::kCopyRecheckWhenBusy)) {
+        getDebugLog() << "FileAction::simpleCopy: could not copy file " << s.getFullPath() << "." << std::endl;
+        return false;
+    }
+    const CStdStr<char> full = t.getFullPath();
+    const std::uint32_t attributes = plat::getFileAttributes(full);
+    if (attributes != plat::kInvalidAttributes)
+        plat::setFileAttributes(full, attributes & ~static_cast<std::uint32_t>(plat::kAttrReadOnly));
+    writeToLog(kUnstFile, "", full);
+    return true;
+}
+
+bool FileAction::copySomeOrAllFilesFile(const CStdStr<char>& pattern, const CStdStr<char>& target, bool doIt) {
+    FileFinder finder{PathObject(pattern)};
+    if (!foundAnything(finder, "copySomeOrAllFilesFile", pattern)) return false;
+    for (; finder.hasEntry; finder.next()) {
+        if (finder.isDots() || isFolder(finder.findData)) continue;
+        simpleCopy(finder.getPath().getFullPath(), target + finder.getFileName(), doIt);
+    }
+    return true;
+}
+
+bool FileAction::recursivelyCopyAllFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+    FileFinder finder{PathObject(source)};
+    if (!foundAnything(finder, "recursivelyCopyAllFiles", source)) return false;
+    for (; finder.hasEntry; finder.next()) {
+        if (finder.isDots()) continue;
+        const CStdStr<char> full = finder.getPath().getFullPath();
+        if (isFolder(finder.findData))
+            recursivelyCopyAllFiles(full + "/*", target + finder.getFileName() + "/", doIt);
+        else
+            simpleCopy(full, target + finder.getFileName(), doIt);
+    }
+    return true;
+}
+
+bool FileAction::recursivelyCopySomeFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+    const PathObject s(source);
+    const CStdStr<char> folder = s.getFolder();
+    const CStdStr<char> pattern = s.getFileName();
+    FileFinder finder{PathObject(folder + "\\*")};
+    if (!foundAnything(finder, "recursivelyCopySomeFiles", source)) return false;
+    bool filesCopied = false;
+    for (; finder.hasEntry; finder.next()) {
+        if (finder.isDots()) continue;
+        if (isFolder(finder.findData)) {
+            recursivelyCopySomeFiles(finder.getPath().getFullPath() + "\\" + pattern,
+                                     target + finder.getFileName() + "/", doIt);
+        } else if (!filesCopied) {
+            filesCopied = true;
+            copySomeOrAllFilesFile(folder + "/" + pattern, target, doIt);
+        }
+    }
+    return true;
+}
+
+bool FileAction::multiCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+    bool result = true;
+    for (FileFinder finder{PathObject(target)}; finder.hasEntry && result; finder.next()) {
+        if (finder.isDots() || !isFolder(finder.findData)) continue;
+        result = copySomeOrAllFilesFile(source, finder.getPath().getFullPath() + "\\", doIt);
+    }
+    return result;
+}
+
+bool FileAction::deleteFile(bool doIt) {
+    if (!doIt) {
+        weight_ = 1;
+        return true;
+    }
+    if (!FileOp::Remove(PathObject(source_), 0)) {
+        getDebugLog() << "FileAction::deleteFile: failed to delete file " << sourceFileName_ << "." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool FileAction::deleteDirectory(bool doIt) {
+    if (!doIt) {
+        weight_ = 1;
+        return true;
+    }
+    const PathObject p(source_);
+    const CStdStr<char> full = p.getFullPath();
+    if (!full.empty() && p == p.getParent()) {
+        getDebugLog() << "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! " << full
+                      << "." << std::endl;
+        return false;
+    }
+    if (!WipeOutDirectory(p)) {
+        getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
+                      << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool FileAction::deleteFilesWithWildCard(bool doIt) {
+    if (sourceFileName_.find('*') == std::string::npos) {
+        getDebugLog() << "FileAction::deleteFilesWithWildCard: Can't find a wildcard(*) in path: " << source_
+                      << std::endl;
+        return false;
+    }
+    FileFinder finder{PathObject(source_)};
+    if (!foundAnything(finder, "deleteFilesWithWildCard", source_)) return false;
+    for (; finder.hasEntry; finder.next()) {
+        if (finder.isDots() || isFolder(finder.findData)) continue;
+        deleteFilesMatchingWildCard(finder.getPath().getFullPath(), doIt);
+    }
+    return true;
+}
+
+bool FileAction::deleteFilesMatchingWildCard(const CStdStr<char>& path, bool doIt) {
+    if (!doIt) {
+        ++weight_;
+        return true;
+    }
+    if (!FileOp::Remove(PathObject(path), 0)) {
+        getDebugLog() << "FileAction::deleteFilesMatchingWildCard: failed to delete file: " << path << "." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool FileAction::createPath(const CStdStr<char>& path) {
+    const PathObject p(path);
+    if (!FileOp::DirExists(p, true)) {
+        getDebugLog() << "FileAction::createPath: failed to create path " << p.getFolder() << "." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool FileAction::mergeFiles(const CStdStr<char>& source, const CStdStr<char>& target) {
+    IniFile model(1);
+    model.Read(target);  // a missing target merges into an empty model
+    if (!model.Read(source)) {
+        getDebugLog() << "FileAction::mergeFiles: Could not merge files.. " << source << " with " << target << std::endl;
+        return false;
+    }
+    getDebugLog() << "FileAction::mergeFiles: Merged file.. " << source << " with " << target << std::endl;
+    if (!model.Write(target)) {
+        getDebugLog() << "FileAction::mergeFiles: Error writing " << target << " to disk" << std::endl;
+        return false;
+    }
+    getDebugLog() << "FileAction::mergeFiles: Writing merged file to disk.. " << target << std::endl;
+    return true;
+}
+
+bool FileAction::copyOrMergeFiles(const CStdStr<char>& source, const CStdStr<char>& target) {
+    if (FileOp::FileExists(PathObject(target))) {
+        const bool merged = mergeFiles(source, target);
+        if (!merged)
+            getDebugLog() << "FileAction::copyOrMergeFiles: Failed to call mergeFiles() with.." << source << "and "
+                          << target << std::endl;
+        return merged;
+    }
+    const bool copied = simpleCopy(source, target, true);
+    if (!copied)
+        getDebugLog() << "FileAction::copyOrMergeFiles: Failed to call simpleCopy() with.." << source << "and "
+                      << target << std::endl;
+    return copied;
+}
+
+bool FileAction::delayedCopy(const CStdStr<char>& source, const CStdStr<char>& target) {
+    PathObject s(source);
+    PathObject t(target);
+    PathObject expanded;  // the expanded temporary file, gone once the copy is scheduled
+    if (Uncompress::IsCompressedName(s)) {
+        const PathObject tempName = getTempFilePath();
+        // The temporary name's own empty file is not wanted: only its name is.
+        if (tempName.hasFileName()) FileOp::Remove(tempName, FileOp::kRemoveNotAtReboot);
+        PathObject work = tempName;
+        work.appendFolder("LZ");
+        createPath(work.getFullPath());
+        FileOp::Remove(work, FileOp::kRemoveNotAtReboot);
+        CStdStr<char> written;
+        if (!Uncompress::UncompressFile(s, work, written, false)) {
+            getDebugLog() << "FileAction::delayedCopy: failed to uncompress file " << s.getFullPath()
+                          << " to temp; error:" << plat::lastError() << std::endl;
+            return false;
+        }
+        s = PathObject(written);
+        t.setFileName(s.getFileName());
+        expanded = s;
+    }
+    bool result = createPath(target);
+    if (result) {
+        if (!t.hasFileName()) t.setFileName(s.getFileName());
+        result = FileOp::CopyOnReboot(s, t, FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers);
+        if (result) writeToLog(kUnstFile, "", t.getFullPath());
+    }
+    if (expanded.hasFileName()) {
+        FileOp::Remove(expanded, FileOp::kRemoveNotAtReboot);
+        removeLzFolder(expanded);
+    }
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The "Unzip" action: extracts a zip archive into a folder and records the extracted files in
+// the uninstall log, or only records the files an archive would produce.
+
+#include <vector>
+
+#include "engine/Action.h"
+#include "foundation/CStdStr.h"
+#include "foundation/PathObject.h"
+
+class UnzipAction : public Action {
+public:
+    enum Operation { kNone = -1, kExtract = 0, kList = 1, kExtractAndList = 2 };
+
+    // Fields after the keyword: operation, archive path, target folder (ending in "\").
+    explicit UnzipAction(std::vector<CStdStr<char>> parameters);
+    bool Perform() override;
+    bool isSame(const Action& other) const override;
+
+    bool listFiles(bool record);
+    bool extractFiles();
+    bool extractAndListFiles();
+    const std::vector<CStdStr<char>>& getEntries() const { return entries_; }
+
+private:
+    int operation_ = kNone;
+    PathObject archive_;
+    PathObject target_;
+    std::vector<CStdStr<char>> entries_;
+};

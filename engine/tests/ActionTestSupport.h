@@ -1,0 +1,60 @@
+#pragma once
+// A fresh machine for action tests: the debug log in a file on it, and the process-wide
+// uninstall log emptied with the component "Demo" of product "P1" as its current component.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "foundation/DebugLog.h"
+#include "foundation/SortedList.h"
+#include "platform/TestMachine.h"
+#include "services/UninstallLog.h"
+
+using Fields = std::vector<CStdStr<char>>;
+
+class ActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine_.reset();
+        machine_.emplace("xp");
+        getDebugLog().setFileName("C:\\debug.log");
+        UninstallLog& log = getUninstallLog();
+        log.Clear();
+        log.SetProductKey("P1");
+        log.AddComponent("Demo", "Install", false);
+        log.setCurrentComponent("Demo");
+    }
+    void TearDown() override {
+        getDebugLog().setFileName("");
+        getUninstallLog().Clear();
+        getUninstallLog().setCurrentComponent("");
+    }
+
+    std::string debugLog() const { return tm().readFile("C:\\debug.log"); }
+    bool logged(const std::string& line) const { return debugLog().find(line) != std::string::npos; }
+    bool exists(const std::string& path) const { return std::filesystem::exists(tm().host(path)); }
+
+    // The component's records of one item type, in the log's order.
+    std::vector<std::string> recorded(unsigned type) const {
+        SortedList<CStdStr<char>> list(0);
+        getUninstallLog().getItems(type, "Demo", list);
+        return std::vector<std::string>(list.begin(), list.end());
+    }
+    // Forgets what was recorded so far, keeping the component.
+    void forgetRecords() {
+        for (unsigned type : {kUnstFile, kUnstRegValue})
+            for (const auto& item : recorded(type)) getUninstallLog().removeItem(type, "Demo", item);
+    }
+
+    // A new machine for each SetUp, so a table of cases can start each one afresh.
+    plat::TestMachine& tm() { return *machine_; }
+    const plat::TestMachine& tm() const { return *machine_; }
+
+private:
+    std::optional<plat::TestMachine> machine_;
+};

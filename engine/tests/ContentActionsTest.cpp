@@ -1,0 +1,140 @@
+#include "engine/IniFileAction.h"
+#include "engine/TextFileAction.h"
+#include "engine/UnzipAction.h"
+#include "engine/tests/ActionTestSupport.h"
+#include "platform/TestArchives.h"
+
+namespace {
+
+// "text" as UTF-16LE with its leading FF FE.
+std::string utf16(const std::string& text) {
+    std::string out("\xFF\xFE", 2);
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+class ContentActionsTest : public ActionTest {};
+
+TEST_F(ContentActionsTest, UnzipExtractListAndBoth) {
+    const std::string help = "C:\\Program Files\\App\\Help\\";
+    struct Case {
+        const char* word;
+        bool extracted;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"EXTRACT", true, {help + "a.htm", help + "img\\b.gif"}},
+        {"LIST", false, {help + "a.htm", help + "img\\b.gif"}},
+        {"ExtractAndList", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        TearDown();
+        SetUp();
+        tm().writeFile("C:\\src\\help.zip", plat::makeZip({{"a.htm", "<html/>"}, {"img/b.gif", "GIF"}, {"../up.txt", "x"}}));
+        UnzipAction action(Fields{c.word, "C:\\src\\help.zip", help});
+        EXPECT_EQ(action.getWeight(), 2);
+        EXPECT_TRUE(action.Perform());
+        EXPECT_EQ(recorded(kUnstFile), c.records);
+        EXPECT_EQ(exists(help + "img\\b.gif"), c.extracted);
+        EXPECT_FALSE(exists("C:\\Program Files\\App\\up.txt"));
+    }
+
+    UnzipAction missing(Fields{"LIST", "C:\\src\\none.zip", help});
+    EXPECT_EQ(missing.getWeight(), 0);
+    EXPECT_FALSE(missing.Perform());
+    EXPECT_TRUE(logged("UnzipAction::listFiles: could not list the files of C:\\src\\none.zip."));
+    EXPECT_FALSE(UnzipAction(Fields{"UNPACK", "C:\\src\\help.zip", help}).Perform());
+    EXPECT_TRUE(missing.isSame(UnzipAction(Fields{"EXTRACT", "c:\\SRC\\none.zip", "c:\\program files\\app\\help\\"})));
+}
+
+TEST_F(ContentActionsTest, TextFileAppendDeleteReplaceInBothEncodings) {
+    const std::string lines = "device=LPT1\r\nDEVICE=lpt1\r\nother\r\nlast";
+    struct Case {
+        const char* name;
+        Fields fields;
+        std::string before;  // ANSI text of the file (null content: missing)
+        bool missing;
+        std::string after;
+    } cases[] = {
+        {"append breaks lines", {"APPEND", "C:\\x\\a.txt", "Line one\\nLine two"}, "abc", false,
+         "abc\r\nLine one\r\nLine two"},
+        {"append FALSE appends as it is", {"APPEND", "C:\\x\\a.txt", "Line one\\nLine two", "false"}, "abc", false,
+         "abcLine one\\nLine two"},
+        {"append makes file and folder", {"APPEND", "C:\\new\\dir\\n.txt", "x"}, "", true, "\r\nx"},
+        {"delete every equal line", {"DELETE", "C:\\x\\a.txt", "device=LPT1"}, lines, false, "other\r\nlast\r\n"},
+        {"replace is exact", {"REPLACE", "C:\\x\\a.txt", "LPT1", "LPT2"}, lines, false,
+         "device=LPT2\r\nDEVICE=lpt1\r\nother\r\nlast\r\n"},
+        {"replace with an empty text replaces nothing", {"REPLACE", "C:\\x\\a.txt", "", "Z"}, "ab\r\n", false,
+         "ab\r\n"},
+        {"a \\n pair inside a line breaks it", {"DELETE", "C:\\x\\a.txt", "none"}, "a\\nb", false, "a\r\nb\r\n"},
+    };
+    for (bool wide : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? " (UTF-16LE)" : " (ANSI)"));
+            TearDown();
+            SetUp();
+            const std::string path = c.fields[1];
+            if (!c.missing) tm().writeFile(path, wide ? utf16(c.before) : c.before);
+            TextFileAction action(c.fields);
+            EXPECT_EQ(action.getWeight(), 1);
+            EXPECT_TRUE(action.Perform()) << debugLog();
+            // A new file is written in ANSI.
+            EXPECT_EQ(tm().readFile(path), wide && !c.missing ? utf16(c.after) : c.after);
+            EXPECT_TRUE(recorded(kUnstFile).empty());
+        }
+    }
+
+    TextFileAction missing(Fields{"DELETE", "C:\\x\\none.txt", "x"});
+    EXPECT_FALSE(missing.Perform());
+    EXPECT_TRUE(logged("TextFileAction::deleteFromFile: could not open file none.txt."));
+    EXPECT_FALSE(exists("C:\\x\\tempnone.txt"));
+    EXPECT_FALSE(TextFileAction(Fields{"APPEND", "C:\\x\\a.txt", "", "FALSE"}).Perform());  // writes nothing
+    EXPECT_TRUE(logged("TextFileAction::appendToFile: could not append text to the file a.txt."));
+    EXPECT_FALSE(TextFileAction(Fields{"INSERT", "C:\\x\\a.txt", "x"}).Perform());
+}
+
+TEST_F(ContentActionsTest, IniFileAppendAndUpdate) {
+    struct Case {
+        const char* name;
+        Fields fields;
+        const char* before;  // null: no file
+        const char* after;
+        const char* logLine;
+    } cases[] = {
+        {"append to a list", {"APPEND", "C:\\x\\a.ini", "S", "k", "c"}, "[S]\r\nk=a,b\r\n", "[S]\r\nk=a,b,c\r\n\r\n",
+         nullptr},
+        {"split and join with ;", {"APPEND", "C:\\x\\a.ini", "S", "k", "c", ";"}, "[S]\r\nk=a,b\r\n",
+         "[S]\r\nk=a,b;c\r\n\r\n", nullptr},
+        {"an entry that is there, trimmed and ignoring case", {"APPEND", "C:\\x\\a.ini", "S", "k", "x"},
+         "[S]\r\nk=a, X\r\n", "[S]\r\nk=a, X\r\n", "IniFileAction::appendOrUpdate: Could not append the valuex as it already exists."},
+        {"append to a missing key", {"APPEND", "C:\\x\\a.ini", "S", "n", "v"}, "[S]\r\nk=a\r\n",
+         "[S]\r\nk=a\r\nn=v\r\n\r\n", nullptr},
+        {"append to a missing section", {"APPEND", "C:\\x\\a.ini", "T", "k", "v"}, "[S]\r\nk=a\r\n",
+         "[S]\r\nk=a\r\n\r\n[T]\r\nk=v\r\n\r\n", nullptr},
+        {"append makes file and folder", {"APPEND", "C:\\new\\b.ini", "S", "k", "v"}, nullptr, "[S]\r\nk=v\r\n\r\n",
+         nullptr},
+        {"update replaces in place", {"UPDATE", "C:\\x\\a.ini", "S", "k", "z"}, "[S]\r\nk=a,b\r\nm=1\r\n",
+         "[S]\r\nk=z\r\nm=1\r\n\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.before) tm().writeFile(c.fields[1], c.before);
+        IniFileAction action(c.fields);
+        EXPECT_EQ(action.getWeight(), 1);
+        EXPECT_TRUE(action.Perform()) << debugLog();
+        EXPECT_EQ(tm().readFile(c.fields[1]), c.after);
+        if (c.logLine) {
+            EXPECT_TRUE(logged(c.logLine)) << debugLog();
+        }
+    }
+    EXPECT_FALSE(IniFileAction(Fields{"ADD", "C:\\x\\a.ini", "S", "k", "v"}).Perform());
+    EXPECT_TRUE(IniFileAction(Fields{"APPEND", "C:\\x\\A.INI", "s", "K", "V"})
+                    .isSame(IniFileAction(Fields{"UPDATE", "c:\\x\\a.ini", "S", "k", "v"})));
+}

@@ -1,0 +1,172 @@
+#include <functional>
+
+#include "engine/FileAction.h"
+#include "engine/tests/ActionTestSupport.h"
+#include "foundation/IniFile.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
+#include "platform/Restart.h"
+#include "platform/TestArchives.h"
+
+namespace {
+
+const std::string kData = [] {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "binary-ish payload " + std::to_string(i % 11) + "\n";
+    return text;
+}();
+
+constexpr std::int64_t kOld = 127000000000000000LL, kNew = 128000000000000000LL;
+
+}  // namespace
+
+class FileActionTest : public ActionTest {
+protected:
+    void SetUp() override {
+        ActionTest::SetUp();
+        tm().writeFile("C:\\src\\app.exe", kData);
+        tm().writeFile("C:\\src\\setup.ex_", plat::makeSzdd(kData, 'e'));
+        tm().writeFile("C:\\src\\drv.dl_", plat::makeMszipCabinet("drv.dll", kData));
+        for (const char* f : {"C:\\src\\txt\\a.txt", "C:\\src\\txt\\b.txt", "C:\\src\\txt\\c.TXT",
+                              "C:\\src\\txt\\d.dat"})
+            tm().writeFile(f, f);
+        for (const char* f : {"C:\\Tree\\x.dll", "C:\\Tree\\x.txt", "C:\\Tree\\Sub\\y.dll", "C:\\Tree\\Sub\\Deep\\z.dll",
+                              "C:\\Tree\\NoDll\\readme.txt"})
+            tm().writeFile(f, f);
+    }
+};
+
+TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
+    const std::string demo = "C:\\Program Files\\Demo\\";
+    struct Case {
+        const char* name;
+        Fields fields;
+        std::function<void()> setup;
+        int weight;
+        bool result;
+        std::vector<std::string> records;
+        std::vector<std::pair<std::string, std::string>> files;  // path -> bytes ("" : must be missing)
+        const char* logLine;
+    } cases[] = {
+        {"copy into a new folder", {"COPY", "C:\\src\\app.exe", demo}, {}, 1, true, {demo + "app.exe"},
+         {{demo + "app.exe", kData}}, nullptr},
+        {"LZ source expands under its own name", {"copy", "C:\\src\\setup.ex_", demo}, {}, 1, true,
+         {demo + "setup.exe"}, {{demo + "setup.exe", kData}, {demo + "setup.ex_", ""}}, nullptr},
+        {"MSZIP source", {"COPY", "C:\\src\\drv.dl_", demo}, {}, 1, true, {demo + "drv.dll"},
+         {{demo + "drv.dll", kData}}, nullptr},
+        {"kept compressed", {"COPY", "C:\\src\\setup.ex_", demo, "true"}, {}, 1, true, {demo + "setup.ex_"},
+         {{demo + "setup.exe", ""}}, nullptr},
+        {"a newer version installed is kept",
+         {"COPY", "C:\\src\\app.exe", demo},
+         [&] {
+             tm().writeFile(demo + "app.exe", "installed");
+             plat::setFileVersionEntry(demo + "app.exe", "2, 0, 0, 0");
+         },
+         1, true, {}, {{demo + "app.exe", "installed"}}, nullptr},
+        {"FALSE overwrites it",
+         {"COPY", "C:\\src\\app.exe", demo, "", "", "FALSE"},
+         [&] {
+             tm().writeFile(demo + "app.exe", "installed");
+             plat::setFileVersionEntry(demo + "app.exe", "2, 0, 0, 0");
+         },
+         1, true, {demo + "app.exe"}, {{demo + "app.exe", kData}}, nullptr},
+        {"an equal version newer by time is kept",
+         {"COPY", "C:\\src\\app.exe", demo + "app.exe"},
+         [&] {
+             tm().writeFile(demo + "app.exe", "installed");
+             plat::setFileWriteTime("C:\\src\\app.exe", kOld);
+             plat::setFileWriteTime(demo + "app.exe", kNew);
+         },
+         1, true, {}, {{demo + "app.exe", "installed"}}, nullptr},
+        {"NotLogIt copies and records nothing", {"COPY", "C:\\src\\app.exe", demo, "", "NotLogIt"}, {}, 1, true, {},
+         {{demo + "app.exe", kData}}, nullptr},
+        {"pattern copy", {"COPY", "C:\\src\\txt\\*.txt", demo}, {}, 3, true,
+         {demo + "a.txt", demo + "b.txt", demo + "c.TXT"}, {{demo + "d.dat", ""}}, nullptr},
+        {"pattern without matches", {"COPY", "C:\\src\\txt\\*.doc", demo}, {}, 0, false, {}, {},
+         "FileAction::copySomeOrAllFilesFile: Source path is invalid: C:\\src\\txt\\*.doc"},
+        {"pattern tree copy", {"COPYRECURSIVE", "C:\\Tree\\*.dll", demo}, {}, 3, true,
+         {demo + "Sub\\Deep\\z.dll", demo + "Sub\\y.dll", demo + "x.dll"},
+         {{demo + "Sub\\Deep\\z.dll", "C:\\Tree\\Sub\\Deep\\z.dll"}, {demo + "x.txt", ""}, {demo + "NoDll", ""}},
+         "FileAction::copySomeOrAllFilesFile: Source path is invalid: C:\\Tree\\NoDll/*.dll"},
+        {"whole tree copy takes the folder itself", {"COPYRECURSIVE", "C:\\Tree", demo}, {}, 5, true,
+         {demo + "Tree\\NoDll\\readme.txt", demo + "Tree\\Sub\\Deep\\z.dll", demo + "Tree\\Sub\\y.dll",
+          demo + "Tree\\x.dll", demo + "Tree\\x.txt"},
+         {{demo + "Tree\\Sub\\y.dll", "C:\\Tree\\Sub\\y.dll"}}, nullptr},
+        {"delete", {"DELETE", "C:\\src\\app.exe"}, {}, 1, true, {}, {{"C:\\src\\app.exe", ""}}, nullptr},
+        {"delete of a missing file", {"DELETE", "C:\\src\\none.exe"}, {}, 1, false, {}, {},
+         "FileAction::deleteFile: failed to delete file none.exe."},
+        {"delete a folder tree", {"DELETEDIR", "C:\\Tree\\"}, {}, 1, true, {}, {{"C:\\Tree\\Sub\\y.dll", ""}},
+         nullptr},
+        {"a drive root is never deleted", {"DELETEDIR", "C:\\"}, {}, 1, false, {}, {{"C:\\src\\app.exe", kData}},
+         "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! C:."},
+        {"wildcard delete", {"DELETEWITHWILDCARD", "C:\\src\\txt\\*.txt"}, {}, 3, true, {},
+         {{"C:\\src\\txt\\a.txt", ""}, {"C:\\src\\txt\\d.dat", "C:\\src\\txt\\d.dat"}}, nullptr},
+        {"wildcard delete needs a wildcard", {"DELETEWITHWILDCARD", "C:\\Temp\\x.log"}, {}, 0, false, {}, {},
+         "FileAction::deleteFilesWithWildCard: Can't find a wildcard(*) in path: C:\\Temp\\x.log"},
+        {"create the folder part only", {"CREATEDIR", "C:\\A\\B"}, {}, 0, true, {}, {{"C:\\A\\B", ""}}, nullptr},
+        {"copy into every matching folder", {"MULTICOPY", "C:\\src\\txt\\*.dat", "C:\\Tree\\*"}, {}, 2, true,
+         {"C:\\Tree\\NoDll\\d.dat", "C:\\Tree\\Sub\\d.dat"}, {{"C:\\Tree\\Sub\\d.dat", "C:\\src\\txt\\d.dat"}},
+         nullptr},
+        {"merge into an INI file",
+         {"MERGE", "C:\\src\\add.ini", "C:\\Program Files\\Demo\\app.ini"},
+         [&] {
+             tm().writeFile("C:\\src\\add.ini", "[A]\r\nx=2\r\ny=3\r\n");
+             tm().writeFile("C:\\Program Files\\Demo\\app.ini", "[A]\r\nx=1\r\n[B]\r\nz=1\r\n");
+         },
+         0, true, {}, {{"C:\\Program Files\\Demo\\app.ini", "[A]\r\nx=2\r\ny=3\r\n\r\n[B]\r\nz=1\r\n\r\n"}},
+         "FileAction::mergeFiles: Writing merged file to disk.. C:\\Program Files\\Demo\\app.ini"},
+        {"copy or merge copies when there is no target",
+         {"COPYORMERGE", "C:\\src\\txt\\a.txt", demo + "a.txt"}, {}, 0, true, {demo + "a.txt"},
+         {{demo + "a.txt", "C:\\src\\txt\\a.txt"}}, nullptr},
+        {"an unknown word does nothing", {"MOVE", "C:\\src\\app.exe", demo}, {}, 0, false, {},
+         {{demo + "app.exe", ""}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.setup) c.setup();
+        FileAction action(c.fields);
+        EXPECT_EQ(action.getWeight(), c.weight);
+        EXPECT_EQ(action.Perform(), c.result);
+        EXPECT_EQ(recorded(kUnstFile), c.records);
+        for (const auto& [path, bytes] : c.files) {
+            if (bytes.empty()) {
+                EXPECT_FALSE(exists(path)) << path;
+            } else {
+                EXPECT_EQ(tm().readFile(path), bytes) << path;
+            }
+        }
+        if (c.logLine) {
+            EXPECT_TRUE(logged(c.logLine)) << debugLog();
+        }
+        if (c.fields[1] == "C:\\A\\B") {
+            EXPECT_TRUE(exists("C:\\A"));
+        }
+    }
+}
+
+TEST_F(FileActionTest, DelayedCopyReplacesABusyFileAtTheRestart) {
+    const std::string target = "C:\\Program Files\\Demo\\setup.exe";
+    tm().writeFile(target, "old, in use");
+    plat::setFileLock(target, 33);
+    FileAction action(Fields{"DELAYEDCOPY", "C:\\src\\setup.ex_", "C:\\Program Files\\Demo\\"});
+    EXPECT_EQ(action.getWeight(), 0);
+    ASSERT_TRUE(action.Perform()) << debugLog();
+    EXPECT_EQ(recorded(kUnstFile), std::vector<std::string>{target});
+    EXPECT_EQ(tm().readFile(target), "old, in use");
+    ASSERT_TRUE(plat::restartMachine());
+    EXPECT_EQ(tm().readFile(target), kData);
+    // Nothing of the expansion stays behind in the temporary folder.
+    for (const auto& entry : plat::findFiles("C:\\WINDOWS\\Temp\\*"))
+        EXPECT_TRUE(entry.name == "." || entry.name == "..") << entry.name;
+}
+
+TEST_F(FileActionTest, ActionsAreTheSameByPathsIgnoringCaseAndOperation) {
+    FileAction a(Fields{"COPY", "C:\\src\\app.exe", "C:\\Dest\\"});
+    FileAction b(Fields{"copy", "c:\\SRC\\APP.EXE", "c:\\dest\\"});
+    FileAction c(Fields{"DELETE", "C:\\src\\app.exe", "C:\\Dest\\"});
+    EXPECT_TRUE(a.isSame(b));
+    EXPECT_FALSE(a.isSame(c));
+    EXPECT_EQ(a.getTarget(), "C:\\Dest\\");
+}
