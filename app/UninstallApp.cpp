@@ -23,6 +23,7 @@
 #include "platform/Machine.h"
 #include "platform/SystemFolders.h"
 #include "script/ScriptControl.h"
+#include "services/AnswersFile.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ bool UninstallApp::writeDefaultAnswersFile() {
     PathObject file = SystemPath(SystemPath::kTemp);
     file.setFileName("uninstall.isf");
     answersFile.SetFileName(file.getFullPath());
-    answersFile.SetValue("Version", "ScriptVersion", kProgramVersion);
+    answersFile.SetValue(AnswersFile::kVersionSection, AnswersFile::kScriptVersionKey, kProgramVersion);
     return answersFile.Write(file.getFullPath());
 }
 

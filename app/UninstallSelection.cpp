@@ -9,17 +9,18 @@
 #include "foundation/StringTokenizer.h"
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "services/AnswersFile.h"
 #include "services/DriversIni.h"
 #include "services/PrinterOp.h"
 #include "services/ProductDescription.h"
 
 namespace {
 
-const char* const kUninstallSection = "Uninstall";
-const char* const kPrintersSection = "Printers";
-const char* const kDriversSection = "Drivers";
-const char* const kSelected = "2";
-const char* const kSelectedBusy = "3";
+using AnswersFile::kDriversSection;
+using AnswersFile::kPrintersSection;
+using AnswersFile::kUninstallSection;
+const char* const kSelected = AnswersFile::kChosen;
+const char* const kSelectedBusy = AnswersFile::kChosenJobsWaiting;
 
 // Whether the named printer has no job waiting; a printer that cannot be opened counts as
 // empty. (The install engine's printer component asks the same; this is its question.)

@@ -1,6 +1,7 @@
 #include "foundation/TextFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -12,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -33,17 +35,6 @@ CStdStr<char> parentFolder(const CStdStr<char>& path) {
     return folder;
 }
 
-// What a create-or-truncate open would refuse: a missing folder, a folder in the file's
-// place, a read-only file, a file in use.
-bool canReplace(const CStdStr<char>& path) {
-    const std::uint32_t folder = plat::getFileAttributes(parentFolder(path));
-    if (folder == plat::kInvalidAttributes || !(folder & plat::kAttrDirectory)) return false;
-    const std::uint32_t target = plat::getFileAttributes(path);
-    if (target == plat::kInvalidAttributes) return true;
-    if (target & (plat::kAttrDirectory | plat::kAttrReadOnly)) return false;
-    return plat::fileLockError(path) == 0;
-}
-
 // A name beside the target that directory listings skip (".~" names are temporary).
 CStdStr<char> temporaryName(const CStdStr<char>& path) {
     thread_local std::mt19937 random{std::random_device{}()};
@@ -52,6 +43,34 @@ CStdStr<char> temporaryName(const CStdStr<char>& path) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
     return path.substr(0, nameStart) + ".~" + path.substr(nameStart) + suffix;
+}
+
+// Whether a file name is one of our temporaries for the target: ".~" + name + "." + 8 hex digits.
+bool isTemporaryOf(const std::string& file, const std::string& target) {
+    constexpr std::size_t kDigits = 8;
+    if (file.size() != 2 + target.size() + 1 + kDigits || file.compare(0, 2, ".~") != 0) return false;
+    if (!plat::equalsNoCaseAscii(std::string_view(file).substr(2, target.size()), target)) return false;
+    if (file[2 + target.size()] != '.') return false;
+    for (std::size_t i = file.size() - kDigits; i < file.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(file[i]))) return false;
+    }
+    return true;
+}
+
+// Temporaries of earlier writes of the file that never reached their rename (the writer was
+// killed): they would lie beside the file for good otherwise.
+void removeLeftoverTemporaries(const CStdStr<char>& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return;
+    const std::string name = path.substr(cut + 1);
+    const CStdStr<char> folder = parentFolder(path);
+    for (const auto& file : plat::temporaryFileNames(folder)) {
+        if (!isTemporaryOf(file, name)) continue;
+        const CStdStr<char> leftover = folder + (folder.back() == '\\' ? "" : "\\") + file;
+        if (plat::deleteFile(leftover)) {
+            getDebugLog() << "TextFile::Close: removed the leftover " << leftover << " of an earlier write." << std::endl;
+        }
+    }
 }
 
 void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
@@ -69,6 +88,17 @@ void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
 }
 
 }  // namespace
+
+// What a create-or-truncate open would refuse: a missing folder, a folder in the file's
+// place, a read-only file, a file in use.
+bool canReplaceFile(const CStdStr<char>& path) {
+    const std::uint32_t folder = plat::getFileAttributes(parentFolder(path));
+    if (folder == plat::kInvalidAttributes || !(folder & plat::kAttrDirectory)) return false;
+    const std::uint32_t target = plat::getFileAttributes(path);
+    if (target == plat::kInvalidAttributes) return true;
+    if (target & (plat::kAttrDirectory | plat::kAttrReadOnly)) return false;
+    return plat::fileLockError(path) == 0;
+}
 
 TextFile::~TextFile() { Close(); }
 
@@ -133,7 +163,7 @@ bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
 }
 
 bool TextFile::openReplacement() {
-    if (!canReplace(path_)) return false;
+    if (!canReplaceFile(path_)) return false;
     for (int attempt = 0; attempt < 8 && !file_; ++attempt) {
         temp_ = temporaryName(path_);
         file_ = plat::openFile(temp_, "wbx");  // never someone else's file of that name
@@ -266,7 +296,11 @@ bool TextFile::Close() {
     if (mode_ != kRead) ok = ok && closed;
     if (mode_ == kWrite) {
         ok = ok && replaceTarget();
-        if (!ok) plat::deleteFile(temp_);
+        if (ok) {
+            removeLeftoverTemporaries(path_);
+        } else {
+            plat::deleteFile(temp_);
+        }
     }
     std::string().swap(buffer_);
     pos_ = end_ = 0;

@@ -5,7 +5,8 @@
 //
 // A file opened for writing (mode 1) is written to a temporary file next to it and only
 // renamed over the target by a Close in which every write succeeded, so a failed write never
-// leaves a half-written file where the old one was.
+// leaves a half-written file where the old one was. That Close also removes what earlier
+// writes of the file left of their temporary files (a writer killed before its rename).
 
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,10 @@ private:
     bool eof_ = false;
     std::size_t unread_ = 0;  // bytes of the file not read yet, counted from its size at Open
 };
+
+// Whether a write of the file (mode 1) can replace it: its folder is there, and it is not a
+// folder, read-only or in use.
+bool canReplaceFile(const CStdStr<char>& path);
 
 // Reads one value of an INI file without building the model: the first line of the section
 // (header text compared ignoring case, not trimmed) whose name matches, ignoring case.

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -351,6 +352,17 @@ bool pathIsDirectoryEmpty(const std::string& path) {
     });
     if (!read) return fail(errnoToWin(errno));
     return empty;
+}
+
+std::vector<std::string> temporaryFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    Target t;
+    if (!resolve(folder, t) || !fs::is_directory(t.status)) return names;  // a link is not followed either
+    scanHostFolder(t.host, 4096, [&](const char* name, unsigned char type) {
+        if (std::strncmp(name, ".~", 2) == 0 && (type == DT_REG || type == DT_UNKNOWN)) names.emplace_back(name);
+        return true;
+    });
+    return names;
 }
 
 std::vector<FindEntry> findFiles(const std::string& pattern) {

@@ -60,6 +60,9 @@ struct FindEntry {
 // Entries of a folder whose names match a pattern with "*" and "?" (ignoring case), in a
 // fixed order (by name, ignoring case). "." and ".." come first for a "*" pattern, as on Windows.
 std::vector<FindEntry> findFiles(const std::string& pattern);
+// The names of the files in a folder that begin with ".~" (our own temporary files, which
+// findFiles skips); none when the folder cannot be read.
+std::vector<std::string> temporaryFileNames(const std::string& folder);
 // Windows wildcard match of a file name, ignoring case ("*.*" matches names without a dot too).
 bool matchWildcard(const std::string& pattern, const std::string& name);
 

@@ -13,6 +13,7 @@
 #include "foundation/FileOp.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
+#include "foundation/TextFile.h"
 #include "services/OldUnstLog.h"
 
 namespace {
@@ -241,6 +242,113 @@ public:
         for (auto& family : weights) family.clear();
     }
 };
+
+namespace {
+
+using ReferenceIndex = UninstallLog::ReferenceIndex;
+
+// A component's section for a family suffix as `owner` writes it: shared components' sections
+// carry no owner tag.
+CStdStr<char> ownerSection(const UninstallLog& log, const CStdStr<char>& component, const char* suffix,
+                           const CStdStr<char>& owner) {
+    CStdStr<char> name = component + suffix;
+    if (!owner.empty() && !log.isShared(component)) name += "," + owner;
+    return name;
+}
+
+// Which sections hold each entry; only the first section of a repeated name counts, as the
+// model's look-ups see only that one.
+void indexEntries(const UninstallLog& log, ReferenceIndex& index) {
+    index.reset();
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) entries += log.GetSectionAt(i)->GetValueCount();
+    index.holders.reserve(entries);
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        const IniSection* section = log.GetSectionAt(i);
+        if (log.FindSection(section->GetName()) != section) continue;  // hidden behind an earlier one
+        const std::uint32_t sid = index.id(section->GetName());
+        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) { index.holders[entry].add(sid); });
+    }
+    index.built = true;
+}
+
+// One owner's walk from "Install": each component lists the children this owner has (shared
+// ones it installed, others with its tag); every section reached weighs the number of paths.
+void addOwnerWalk(const UninstallLog& log, const CStdStr<char>& owner, ReferenceIndex& index) {
+    auto depend = [&](const CStdStr<char>& sectionName) { index.dependsOn.insert(index.id(sectionName)); };
+    PathCounter walk;
+    walk.run(kRoot,
+             [&](const CStdStr<char>& component, PathCounter::Children& out) {
+                 const CStdStr<char> own = ownerSection(log, component, "", owner);
+                 depend(own);
+                 depend(component + kSpecialSuffix);
+                 CStdStr<char> name, tag;
+                 forEachEntry(log.FindSection(own), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                     depend(entry + kSpecialSuffix);
+                     if (log.isShared(entry)) {
+                         if (log.isInList(entry, kInstalledBy, owner)) out.push_back(entry);
+                     } else {
+                         UninstallLog::splitSectionName(entry, name, tag);
+                         if (tag.EqualsNoCase(owner)) out.push_back(name);
+                     }
+                 });
+             },
+             "UninstallLog::countItemReferences");
+    walk.forEachReached([&](const CStdStr<char>& component, std::int64_t paths) {
+        for (std::size_t family = 0; family < kFamilyCount; ++family) {
+            auto& weight = index.weights[family][index.id(ownerSection(log, component, kFamilySuffix[family], owner))];
+            weight.tree = addSaturated(weight.tree, paths);
+        }
+    });
+}
+
+// Every link, whoever made it: a link "C,tag" names the sections "C,tag", "C_Files,tag" and
+// so on; a shared component's sections carry no tag. Components the owners' walks miss (a
+// shared one whose owners have no link of their own in "Install", a link one owner made
+// below another's component) are still seen here.
+void addLinkWalk(const UninstallLog& log, ReferenceIndex& index) {
+    auto depend = [&](const CStdStr<char>& sectionName) { index.dependsOn.insert(index.id(sectionName)); };
+    auto linkSection = [&](const CStdStr<char>& link, std::size_t family) {
+        const std::size_t comma = link.find(',');
+        const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
+        depend(base + kSpecialSuffix);
+        if (log.isShared(base)) return base + kFamilySuffix[family];
+        const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
+        return base + kFamilySuffix[family] + tag;
+    };
+    PathCounter links;
+    links.run(kRoot,
+              [&](const CStdStr<char>& link, PathCounter::Children& out) {
+                  const CStdStr<char> section = linkSection(link, 0);
+                  depend(section);
+                  forEachEntry(log.FindSection(section),
+                               [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
+              },
+              "UninstallLog::countItemReferences");
+    links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
+        for (std::size_t family = 0; family < kFamilyCount; ++family) {
+            auto& weight = index.weights[family][index.id(linkSection(link, family))];
+            weight.links = addSaturated(weight.links, paths);
+        }
+    });
+}
+
+// The larger of the two walks' weights summed over the sections holding the item.
+std::int64_t referenceCount(const ReferenceIndex& index, std::size_t family, const CStdStr<char>& item) {
+    std::int64_t tree = 0, links = 0;
+    auto holders = index.holders.find(item);
+    if (holders == index.holders.end()) return 0;
+    const auto& weights = index.weights[family];
+    for (std::uint32_t i = 0; i < holders->second.size(); ++i) {
+        auto weight = weights.find(holders->second.at(i));
+        if (weight == weights.end()) continue;
+        tree = addSaturated(tree, weight->second.tree);
+        links = addSaturated(links, weight->second.links);
+    }
+    return tree > links ? tree : links;
+}
+
+}  // namespace
 
 UninstallLog::UninstallLog(int loadMode) : IniFile(0), index_(std::make_unique<ReferenceIndex>()) {
     if (loadMode != 2) Load(false, false);
@@ -641,105 +749,18 @@ int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) 
         return 0;
     }
     ReferenceIndex& index = *index_;
-    if (!index.built) {
-        index.reset();
-        std::size_t entries = 0;
-        for (std::size_t i = 0; i < GetSectionCount(); ++i) entries += GetSectionAt(i)->GetValueCount();
-        index.holders.reserve(entries);
-        for (std::size_t i = 0; i < GetSectionCount(); ++i) {
-            const IniSection* section = GetSectionAt(i);
-            if (FindSection(section->GetName()) != section) continue;  // hidden behind an earlier one
-            const std::uint32_t sid = index.id(section->GetName());
-            forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
-                index.holders[entry].add(sid);
-            });
-        }
-        index.built = true;
-    }
+    if (!index.built) indexEntries(*this, index);
     if (!index.weightsValid) {
         for (auto& family : index.weights) family.clear();
         index.dependsOn.clear();
-        auto depend = [&](const CStdStr<char>& sectionName) { index.dependsOn.insert(index.id(sectionName)); };
-
-        // The owners' walks: from "Install", each owner tag lists the children it owns.
         CStdStringList owners(CStdStringList::kRejectDuplicates);
         getOwners(owners);
-        depend(kRoot);
-        for (const auto& owner : owners) {
-            const CStdStr<char> saved = owner_;
-            owner_ = owner;
-            PathCounter walk;
-            walk.run(kRoot,
-                     [&](const CStdStr<char>& component, PathCounter::Children& out) {
-                         depend(getSection(kUnstComponent, component));
-                         depend(component + kSpecialSuffix);
-                         const IniSection* section = FindSection(getSection(kUnstComponent, component));
-                         CStdStr<char> name, tag;
-                         forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
-                             depend(entry + kSpecialSuffix);
-                             if (isShared(entry)) {
-                                 if (isInList(entry, kInstalledBy, owner_)) out.push_back(entry);
-                             } else {
-                                 splitSectionName(entry, name, tag);
-                                 if (tag.EqualsNoCase(owner_)) out.push_back(name);
-                             }
-                         });
-                     },
-                     "UninstallLog::countItemReferences");
-            walk.forEachReached([&](const CStdStr<char>& component, std::int64_t paths) {
-                for (std::size_t family = 0; family < kFamilyCount; ++family) {
-                    CStdStr<char> name = component + kFamilySuffix[family];
-                    if (!isShared(component)) appendOwner(name);
-                    auto& weight = index.weights[family][index.id(name)];
-                    weight.tree = addSaturated(weight.tree, paths);
-                }
-            });
-            owner_ = saved;
-        }
-
-        // Every link, whoever made it: a link "C,tag" names the sections "C,tag", "C_Files,tag"
-        // and so on; a shared component's sections carry no tag. Components the owners'
-        // walks miss (a shared one whose owners have no link of their own in "Install", a
-        // link one owner made below another's component) are still seen here.
-        auto linkSection = [&](const CStdStr<char>& link, std::size_t family) {
-            const std::size_t comma = link.find(',');
-            const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
-            depend(base + kSpecialSuffix);
-            if (isShared(base)) return base + kFamilySuffix[family];
-            const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
-            return base + kFamilySuffix[family] + tag;
-        };
-        PathCounter links;
-        links.run(kRoot,
-                  [&](const CStdStr<char>& link, PathCounter::Children& out) {
-                      const CStdStr<char> section = linkSection(link, 0);
-                      depend(section);
-                      forEachEntry(FindSection(section),
-                                   [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
-                  },
-                  "UninstallLog::countItemReferences");
-        links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
-            for (std::size_t family = 0; family < kFamilyCount; ++family) {
-                auto& weight = index.weights[family][index.id(linkSection(link, family))];
-                weight.links = addSaturated(weight.links, paths);
-            }
-        });
+        index.dependsOn.insert(index.id(kRoot));
+        for (const auto& owner : owners) addOwnerWalk(*this, owner, index);
+        addLinkWalk(*this, index);
         index.weightsValid = true;
     }
-
-    std::int64_t tree = 0, links = 0;
-    auto holders = index.holders.find(item);
-    if (holders != index.holders.end()) {
-        const auto& family = index.weights[kFamily[type]];
-        for (std::uint32_t i = 0; i < holders->second.size(); ++i) {
-            const std::uint32_t sid = holders->second.at(i);
-            auto weight = family.find(sid);
-            if (weight == family.end()) continue;
-            tree = addSaturated(tree, weight->second.tree);
-            links = addSaturated(links, weight->second.links);
-        }
-    }
-    const std::int64_t count = tree > links ? tree : links;
+    const std::int64_t count = referenceCount(index, kFamily[type], item);
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
@@ -755,7 +776,16 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     // The file is the truth: what the model held before (for example entries another
     // program removed from the file meanwhile) must not come back.
     Clear();
-    readFrom(systemFile(kLogFile));
+    const PathObject file = systemFile(kLogFile);
+    const bool present = FileOp::FileExists(file);
+    const bool read = readFrom(file);
+    // A file that gave no tree (unreadable, or not a log at all) is kept as it is: writing the
+    // model back, or deleting it as empty, would destroy what it holds.
+    unreadable_ = present && (!read || !FindSection(kRoot));
+    if (unreadable_) {
+        getDebugLog() << "UninstallLog::Load: " << file.getFullPath()
+                      << " could not be read or holds no \"Install\" section; it will not be written." << std::endl;
+    }
 
     const PathObject oldFormat = systemFile(kOldFormatFile);
     {
@@ -773,14 +803,25 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     }
     index_->reset();  // the conversion merged sections behind the index's back
     applyComponentMoves();
-    if (finish) {
-        Save();
-        FileOp::Remove(oldFormat, 0);
-    }
-    return true;
+    if (finish && Save()) FileOp::Remove(oldFormat, 0);
+    return !unreadable_;
 }
 
-bool UninstallLog::Save() { return writeTo(systemFile(kLogFile)); }
+bool UninstallLog::Save() {
+    const PathObject file = systemFile(kLogFile);
+    if (unreadable_) {
+        getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath() << ": it did not load." << std::endl;
+        return false;
+    }
+    return writeTo(file);
+}
+
+bool UninstallLog::isWritable() const {
+    const PathObject file = systemFile(kLogFile);
+    return !unreadable_ && canReplaceFile(file.getFullPath());
+}
+
+CStdStr<char> UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath(); }
 
 bool UninstallLog::readFrom(const PathObject& path) { return Read(path.getFullPath()); }
 

@@ -105,9 +105,17 @@ public:
     // --- files ---
 
     // Replaces the model with the file of the system folder and merges the older logs into it.
+    // False when the file is there but gave no "Install" section (unreadable or not a log):
+    // such a file is never written or deleted by Save until the next Load.
     bool Load(bool convertOlderLog, bool finish);
+    bool loadFailed() const { return unreadable_; }
     // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set.
     bool Save();
+    // Whether Save could replace or delete the file now (it loaded, and it is not read-only
+    // or in use).
+    bool isWritable() const;
+    // "QenFiles.ulf" in the system folder.
+    static CStdStr<char> getFilePath();
     bool readFrom(const PathObject& path);
     bool writeTo(const PathObject& path);
 
@@ -118,8 +126,10 @@ public:
     void AddSection(IniSection* section);
     IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
 
-private:
+    // What countItemReferences keeps between calls; defined beside it.
     class ReferenceIndex;
+
+private:
 
     CStdStr<char> resolve(const CStdStr<char>& component) const;
     void addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value);
@@ -128,6 +138,7 @@ private:
     void deleteSection(CStdStr<char> name);
 
     bool deleteOnSave_ = false;
+    bool unreadable_ = false;  // the last Load found a file without a tree
     CStdStr<char> owner_;
     CStdStr<char> currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -257,6 +258,44 @@ TEST(TextFileTest, FailedWritesLeaveTheOldFileAndReportFalse) {
     EXPECT_EQ(entries.size(), 2u) << "no temporary file is left behind";
     EXPECT_NE(log.text().find("TextFile::WriteString: write to C:\\t\\a.txt failed.\r\n"
                               "TextFile::Close: could not write C:\\t\\a.txt.\r\n"),
+              std::string::npos);
+}
+
+// A writer killed between writing its temporary file and the rename leaves the temporary
+// beside the target; the next complete write of the same file takes such leftovers away.
+TEST(TextFileTest, ARewriteRemovesLeftoversOfEarlierWrites) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    tm.writeFile("C:\\t\\a.ini", "old");
+    const char* const leftovers[] = {".~a.ini.0badf00d", ".~A.INI.12345678"};
+    const char* const others[] = {
+        ".~b.ini.0badf00d",   // another file's
+        ".~a.ini.1234567",    // not our suffix
+        ".~a.ini.1234567g",   //
+        ".~a.ini.0badf00d1",  //
+        "a.ini.0badf00d",     // not hidden
+    };
+    for (const char* name : leftovers) tm.writeFile(std::string("C:\\t\\") + name, "half");
+    for (const char* name : others) tm.writeFile(std::string("C:\\t\\") + name, "keep");
+
+    // A write that fails leaves them: only a write that reached its rename tidies up.
+    ASSERT_TRUE(plat::setFileAttributes("C:\\t\\a.ini", plat::kAttrReadOnly));
+    TextFile file;
+    EXPECT_FALSE(file.Open("C:\\t\\a.ini", TextFile::kWrite, TextFile::kAnsi));
+    ASSERT_TRUE(plat::setFileAttributes("C:\\t\\a.ini", 0));
+    EXPECT_EQ(folderEntries(tm.host("C:\\t")).size(), 8u);
+
+    ASSERT_TRUE(file.Open("C:\\t\\a.ini", TextFile::kWrite, TextFile::kAnsi));
+    EXPECT_TRUE(file.WriteString("new"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(tm.readFile("C:\\t\\a.ini"), "new");
+    std::vector<std::string> expected{"a.ini"};
+    for (const char* name : others) expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    auto entries = folderEntries(tm.host("C:\\t"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+    EXPECT_NE(log.text().find("TextFile::Close: removed the leftover C:\\t\\.~a.ini.0badf00d of an earlier write.\r\n"),
               std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "peers/engine/EngineChannel.h"
 #include "peers/engine/UninstallRun.h"
 #include "platform/SystemFolders.h"
+#include "services/AnswersFile.h"
 #include "services/ProductDescription.h"
 #include "services/UninstallLog.h"
 
@@ -138,10 +139,10 @@ ENGINE_EXPORT int ValidateScriptA(const char* answersFile) {
     IniFile answers;
     bool valid = !path.empty() && answers.Read(path);
     if (valid) {
-        const IniSection* version = answers.FindSection("Version");
+        const IniSection* version = answers.FindSection(AnswersFile::kVersionSection);
         CStdStr<char> scriptVersion;
-        valid = answers.FindSection("Uninstall") || (version && version->GetValue("ScriptVersion", scriptVersion) &&
-                                                      !scriptVersion.empty());
+        valid = answers.FindSection(AnswersFile::kUninstallSection) ||
+                (version && version->GetValue(AnswersFile::kScriptVersionKey, scriptVersion) && !scriptVersion.empty());
     }
     getDebugLog() << "Engine::ValidateScriptA: " << path << (valid ? " is" : " is not") << " an answers file."
                   << std::endl;

@@ -13,14 +13,17 @@
 #include "foundation/StringTokenizer.h"
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "services/AnswersFile.h"
 #include "services/ServiceControl.h"
 #include "services/UninstallLog.h"
 
 namespace {
 
 const char* const kUninstallerComponent = "Uninstaller";
-const char* const kSelected = "2";
-const char* const kJobsWaiting = "3";
+const char* const kSelected = AnswersFile::kChosen;
+const char* const kJobsWaiting = AnswersFile::kChosenJobsWaiting;
+// The product's records of the printer drivers it installed.
+const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
 
 bool sameName(const CStdStr<char>& a, const CStdStr<char>& b) { return a.CompareNoCase(b) == 0; }
 
@@ -37,6 +40,17 @@ std::vector<plat::PrinterInfo> currentPrinters() {
     if (!plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed) && needed)
         plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed);
     return printers;
+}
+
+// The names of the installed printer drivers; false when the spooler cannot be asked.
+bool installedDrivers(std::vector<CStdStr<char>>& names) {
+    std::vector<plat::DriverInfo> drivers;
+    std::size_t needed = 0;
+    if (!plat::enumPrinterDrivers("", 0, drivers, needed) &&
+        (needed == 0 || !plat::enumPrinterDrivers("", needed, drivers, needed)))
+        return false;
+    for (const auto& driver : drivers) names.push_back(driver.name);
+    return true;
 }
 
 }  // namespace
@@ -209,7 +223,7 @@ void UninstallRun::removeDrivers() {
                 if (plat::deletePrinterDriver("", name, true)) {
                     getDebugLog() << "UninstallRun::removeDrivers: removed driver " << name << std::endl;
                     // The product's record that it installed the driver goes with the driver.
-                    for (const char* list : {"DriverListNew", "DriverList"}) {
+                    for (const char* list : kDriverLists) {
                         if (log_.hasItem(kUnstSpecial, list, name)) log_.removeItem(kUnstSpecial, list, name);
                     }
                 } else {
@@ -288,18 +302,103 @@ void UninstallRun::removeComponent(const ComponentStep& step) {
 
 // ---- the run ----
 
+// Whether the log can be kept in step with the removal; says why not.
+bool UninstallRun::logUsable() {
+    const CStdStr<char> path = UninstallLog::getFilePath();
+    if (log_.loadFailed()) {
+        getDebugLog() << "UninstallRun::run: the uninstall log " << path
+                      << " could not be read; removing nothing it does not record." << std::endl;
+        return false;
+    }
+    if (!log_.FindSection("Install")) {
+        getDebugLog() << "UninstallRun::run: the uninstall log " << path
+                      << " records no product; removing nothing it does not record." << std::endl;
+        return false;
+    }
+    if (!log_.isWritable()) {
+        // Removing now would leave a log that lists what is gone.
+        getDebugLog() << "UninstallRun::run: the uninstall log " << path
+                      << " cannot be written (read-only or in use); removing nothing." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// Records of drivers that are no longer installed: a run that deleted the driver and ended
+// before it saved the log left them, and no later run would see the driver to drop them.
+void UninstallRun::dropStaleDriverRecords() {
+    std::vector<CStdStr<char>> installed;
+    if (!installedDrivers(installed)) return;
+    for (const char* list : kDriverLists) {
+        CStdStringList records(1);
+        log_.getItems(kUnstSpecial, list, records);
+        for (const auto& name : records) {
+            if (name.empty() || contains(installed, name)) continue;
+            getDebugLog() << "UninstallRun::run: driver " << name << " is no longer installed; dropping its record."
+                          << std::endl;
+            log_.removeItem(kUnstSpecial, list, name);
+        }
+    }
+}
+
+// Saves the log, or deletes it once no component is left in it.
+bool UninstallRun::saveLog(UninstallLog& log) {
+    if (!log.hasComponents()) {
+        getDebugLog() << "UninstallRun::run: no component is left in the uninstall log; deleting it." << std::endl;
+        log.setDeleteOnSave(true);
+    }
+    if (!log.Save()) {
+        getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// The product's own program goes last, and only once the log no longer records it, so that
+// a run ended at any moment leaves a program that can be started again to finish the job:
+// first what points at the program (the Add/Remove Programs entry, shortcuts) goes and the
+// log is saved so; then the log is saved as it will be without the component; then its files go.
+bool UninstallRun::removeUninstaller(const ComponentStep& step) {
+    getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
+    if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
+    status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
+    removeServices(step.name);
+    Killer killer(&log_, step.name, progress_);
+    killer.removeLoggedRegistry();
+    killer.removeLoggedShortcuts();
+    if (!saveLog(log_)) return false;
+
+    UninstallLog after(2);
+    after.SetProductKey(log_.getOwner());
+    if (!after.readFrom(UninstallLog::getFilePath())) {
+        getDebugLog() << "UninstallRun::run: could not read the uninstall log back; keeping " << step.name << "."
+                      << std::endl;
+        return false;
+    }
+    after.RemoveComponent(step.name, false);
+    if (!saveLog(after)) return false;
+
+    killer.removeLoggedFiles();
+    if (step.weight == 0) stepProgress(1);
+    log_.RemoveComponent(step.name, false);
+    return true;
+}
+
 bool UninstallRun::run() {
-    printers_ = chosenEntries("Printers", &busyPrinters_);
-    drivers_ = chosenEntries("Drivers", nullptr);
+    if (!logUsable()) return false;
+    dropStaleDriverRecords();
+    printers_ = chosenEntries(AnswersFile::kPrintersSection, &busyPrinters_);
+    drivers_ = chosenEntries(AnswersFile::kDriversSection, nullptr);
     std::vector<CStdStr<char>> chain;
-    if (IniSection* uninstall = answers_.GetSection("Uninstall")) {
+    if (IniSection* uninstall = answers_.GetSection(AnswersFile::kUninstallSection)) {
         // Each entry once, in order; the walk of a component asks other sections only.
         std::vector<std::pair<CStdStr<char>, bool>> components;
         CStdStr<char> name, value;
         for (bool more = uninstall->First(); more && uninstall->GetCurrentValue(name, value); uninstall->Next()) {
             // "Printers" and "Drivers" stand for their sections; dotted names are the choices
             // of nested components, which their parents' sections carry.
-            if (name.empty() || sameName(name, "Printers") || sameName(name, "Drivers") ||
+            if (name.empty() || sameName(name, AnswersFile::kPrintersSection) ||
+                sameName(name, AnswersFile::kDriversSection) ||
                 name.find('.') != std::string::npos)
                 continue;
             value.TrimLeft().TrimRight();
@@ -321,19 +420,20 @@ bool UninstallRun::run() {
         removeDrivers();
         removePorts();
     }
-    for (const auto& step : steps_) removeComponent(step);
+    // The uninstaller's own component is kept for the end, whatever chose it.
+    const ComponentStep* uninstaller = nullptr;
+    for (const auto& step : steps_) {
+        if (!step.ownerOnly && sameName(step.name, kUninstallerComponent)) {
+            uninstaller = &step;
+        } else {
+            removeComponent(step);
+        }
+    }
     // Unlinked only now: the reference counts of the removal stay the same (each component
     // took its own records out as it went), and the log's tree changes once rather than
     // after every component. Children come before their parents, which still link them.
-    for (const auto& step : steps_) log_.RemoveComponent(step.name, step.ownerOnly);
-
-    if (!log_.hasComponents()) {
-        getDebugLog() << "UninstallRun::run: no component is left in the uninstall log; deleting it." << std::endl;
-        log_.setDeleteOnSave(true);
+    for (const auto& step : steps_) {
+        if (&step != uninstaller) log_.RemoveComponent(step.name, step.ownerOnly);
     }
-    if (!log_.Save()) {
-        getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
-        return false;
-    }
-    return true;
+    return uninstaller ? removeUninstaller(*uninstaller) : saveLog(log_);
 }

@@ -11,7 +11,11 @@
 //     unlinked from the log; a shared component that other products installed only loses
 //     this product from its list;
 //   - the product's "Uninstaller" component last, once nothing else of the product is left;
+//     the log no longer records it before its files (the running program) go;
 //   - the log is saved, or deleted when no component is left in it.
+// Nothing is removed when the log did not load, records no product, or cannot be written:
+// the log must stay in step with what is on the computer. Records of printer drivers that
+// are no longer installed are dropped.
 
 #include <vector>
 
@@ -26,8 +30,8 @@ public:
     // `progress` may be null (no GUI).
     UninstallRun(IniFile& answers, UninstallLog& log, GuiTransfer* progress);
 
-    // False when the log could not be saved; a single item that could not be removed is
-    // logged and the run goes on.
+    // False when the log could not be used or saved; a single item that could not be removed
+    // is logged and the run goes on.
     bool run();
 
 private:
@@ -49,6 +53,10 @@ private:
     void removeDrivers();
     void removePorts();
     void removeComponent(const ComponentStep& step);
+    bool removeUninstaller(const ComponentStep& step);
+    bool logUsable();
+    void dropStaleDriverRecords();
+    static bool saveLog(UninstallLog& log);
     void removeServices(const CStdStr<char>& component);
 
     void status(const CStdStr<char>& key, const CStdStr<char>& subject);

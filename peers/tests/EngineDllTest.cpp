@@ -271,6 +271,44 @@ TEST_F(EngineDll, TheLogGoesWithTheLastComponent) {
     EXPECT_FALSE(exists("C:\\WINDOWS\\Fonts\\acme.ttf"));
 }
 
+// The program removes itself last, and only once the log no longer records it: a run that
+// ends earlier leaves a program that can finish the job, never a log (and an Add/Remove
+// Programs entry) pointing at a program that is gone.
+TEST_F(EngineDll, TheLogNoLongerRecordsTheProgramWhenItsFilesGo) {
+    std::string alone = kAcmeLog;
+    alone.replace(alone.find("InstalledBy=ACME,OTHER"), 22, "InstalledBy=ACME");
+    tm().writeFile(kUlf, alone);
+    // The program's file cannot go now: the attempt shows when the files' turn came.
+    ASSERT_TRUE(plat::setFileLock(kEngine, 32));
+    EXPECT_TRUE(runEngine(kEverything));
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(exists(kUlf));
+    EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME"));
+    const std::string text = logText();
+    const auto logGone = text.find("UninstallRun::run: no component is left in the uninstall log; deleting it.\r\n");
+    const auto programGoes = text.find("Attempting to move C:\\Program Files\\Acme\\Bin\\engine.dll to NULL on reboot.");
+    ASSERT_NE(logGone, std::string::npos);
+    ASSERT_NE(programGoes, std::string::npos);
+    EXPECT_LT(logGone, programGoes);
+}
+
+// A run that deleted a driver and ended before it saved the log left the record that the
+// product installed it; the next run no longer sees the driver, so it drops the record.
+TEST_F(EngineDll, RecordsOfDriversNoLongerInstalledAreDropped) {
+    tm().writeFile(kUlf, std::string(kAcmeLog) + kOtherLog +
+                             "[DriverListNew_Special,ACME]\r\nAcme Legacy=1\r\nAcme Gone=1\r\n\r\n"
+                             "[DriverList_Special,ACME]\r\nAcme Older=1\r\n\r\n"
+                             "[DriverListNew_Special,OTHER]\r\nOther Gone=1\r\n\r\n");
+    runEngine("[Uninstall]\r\nTools=0\r\n");
+    EXPECT_EQ(result, 1);
+    IniFile log(kUlf);
+    EXPECT_EQ(log.GetValue("DriverListNew_Special,ACME", "Acme Legacy"), "1");
+    EXPECT_EQ(log.GetValue("DriverListNew_Special,ACME", "Acme Gone"), "");
+    EXPECT_EQ(log.GetSection("DriverList_Special,ACME"), nullptr);
+    EXPECT_EQ(log.GetValue("DriverListNew_Special,OTHER", "Other Gone"), "1");  // not this product's
+    EXPECT_THAT(logText(), HasSubstr("UninstallRun::run: driver Acme Gone is no longer installed; dropping its record.\r\n"));
+}
+
 // A component goes only when it is chosen and every part of it goes; a child's choice
 // defaults to its parent's. The uninstaller goes once nothing else of the product is left.
 TEST_F(EngineDll, ChoicesOfComponentsAndTheirChildren) {
@@ -379,6 +417,21 @@ TEST_F(EngineDll, RunsThatCannotStartTouchNothing) {
          "Engine::DoUninstallA: cannot read the answers file C:\\WINDOWS\\Temp\\missing.isf\r\n"},
         {"no product key", [](plat::TestMachine& m) { m.writeFile(std::string(kConfig) + "product.ini", "[GENERAL]\r\n"); },
          kAnswers, "Engine::DoUninstallA: no product key in C:\\Program Files\\Acme\\Config\\product.ini\r\n"},
+        // The log is what keeps the removal in step with the computer: without it (or
+        // without a way to update it) nothing goes, and the log stays as it was.
+        {"unreadable log",
+         [](plat::TestMachine& m) { m.writeFile(kUlf, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\x02\xfe", 17)); },
+         kAnswers,
+         "UninstallRun::run: the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf could not be read; removing "
+         "nothing it does not record.\r\n"},
+        {"log without a tree", [](plat::TestMachine& m) { m.writeFile(kUlf, "[Tools_Files,ACME]\r\nC:\\x.dll=1\r\n"); },
+         kAnswers,
+         "UninstallRun::run: the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf could not be read; removing "
+         "nothing it does not record.\r\n"},
+        {"read-only log", [](plat::TestMachine&) { ASSERT_TRUE(plat::setFileAttributes(kUlf, plat::kAttrReadOnly)); },
+         kAnswers,
+         "UninstallRun::run: the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf cannot be written (read-only or "
+         "in use); removing nothing.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +442,9 @@ TEST_F(EngineDll, RunsThatCannotStartTouchNothing) {
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
         EXPECT_EQ(printers().size(), 2u);
+        EXPECT_EQ(drivers().size(), 3u);
+        EXPECT_TRUE(hasService("AcmeSvc"));
+        EXPECT_TRUE(exists(kUlf));
         EXPECT_EQ(tm().readFile(kUlf), before);
         EXPECT_THAT(logText(), HasSubstr(c.logLine));
     }

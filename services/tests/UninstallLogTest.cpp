@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/tests/IniFileTestSupport.h"
 #include "services/tests/UninstallLogTestSupport.h"
+#include "platform/Files.h"
 #include "platform/TestMachine.h"
 
 namespace {
@@ -343,6 +345,48 @@ TEST_F(UninstallLogTest, SaveAndLoadReplaceTheFileAndTheModelWhole) {
     EXPECT_TRUE(log.Save());
     EXPECT_FALSE(std::filesystem::exists(tm.host(systemFilePath("QenFiles.ulf"))));
     EXPECT_TRUE(log.Save());
+}
+
+// A file that gives no tree is someone's data we cannot read: it is never written over or
+// deleted, even as an empty log; a missing file is simply a new log.
+TEST_F(UninstallLogTest, ALogFileThatDidNotLoadIsNeverWrittenOrDeleted) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"garbage bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01\x02", 16)},
+        {"no Install section", "[Tools_Files,P1]\r\nC:\\a.dll=1\r\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tm.writeFile(path, c.bytes);
+        log.SetProductKey("P1");
+        EXPECT_FALSE(log.Load(false, false));
+        EXPECT_TRUE(log.loadFailed());
+        EXPECT_FALSE(log.isWritable());
+        log.AddComponent("A", "Install", false);
+        EXPECT_FALSE(log.Save());
+        log.setDeleteOnSave(true);
+        EXPECT_FALSE(log.Save());
+        log.setDeleteOnSave(false);
+        EXPECT_EQ(tm.readFile(path), c.bytes);
+    }
+    EXPECT_TRUE(capture.has("UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: it did not load."));
+
+    std::filesystem::remove(tm.host(path));
+    EXPECT_TRUE(log.Load(false, false));
+    EXPECT_TRUE(log.isWritable());
+    log.AddComponent("A", "Install", false);
+    EXPECT_TRUE(log.Save());
+    EXPECT_EQ(tm.readFile(path), "[Install]\r\nA,P1=1\r\n\r\n");
+
+    // A read-only log loads but cannot be written.
+    ASSERT_TRUE(plat::setFileAttributes(path, plat::kAttrReadOnly));
+    EXPECT_TRUE(log.Load(false, false));
+    EXPECT_FALSE(log.isWritable());
 }
 
 TEST_F(UninstallLogTest, TheProcessWideLogIsOneObject) {

@@ -1,0 +1,23 @@
+#pragma once
+// The answers file the uninstaller writes and the engine library reads: its section and key
+// names, and the marks of a choice. Both sides take them from here so they cannot drift apart.
+
+namespace AnswersFile {
+
+// "Uninstall" lists the chosen top-level components and, as entries, "Printers" and
+// "Drivers", which stand for the sections of those names. A component's children are chosen
+// in the section named by its dotted path.
+inline constexpr const char* kUninstallSection = "Uninstall";
+inline constexpr const char* kPrintersSection = "Printers";
+inline constexpr const char* kDriversSection = "Drivers";
+inline constexpr const char* kVersionSection = "Version";
+inline constexpr const char* kScriptVersionKey = "ScriptVersion";
+
+// The marks, as a check box tree writes them: not chosen, partly chosen, chosen; and chosen
+// while jobs are waiting in the printer's queue (it stays).
+inline constexpr const char* kNotChosen = "0";
+inline constexpr const char* kPartlyChosen = "1";
+inline constexpr const char* kChosen = "2";
+inline constexpr const char* kChosenJobsWaiting = "3";
+
+}  // namespace AnswersFile
