@@ -240,3 +240,15 @@ TEST_F(DemoMachines, TheLogGoesWhenTheSuiteWasItsLastProduct) {
     EXPECT_TRUE(exists("C:\\Program Files\\Other Viewer\\viewer.exe"));  // no longer logged: not ours to take
     EXPECT_THAT(debugLog(), HasSubstr("UninstallRun::run: no component is left in the uninstall log; deleting it.\r\n"));
 }
+
+// A run killed after it deleted a driver and while it saved the log: the driver's record is
+// still in the log and a temporary file of the save lies beside it. The next run leaves the
+// machine as an uninterrupted run does.
+TEST_F(DemoMachines, ARunAfterAKilledOneFinishesTheJob) {
+    ASSERT_TRUE(plat::deletePrinterDriver("", "Demo Legacy", true));
+    const std::string leftover = "C:\\WINDOWS\\system32\\.~QenFiles.ulf.0badf00d";
+    std::ofstream(host(leftover), std::ios::binary) << "[Install]\r\n";
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    EXPECT_FALSE(exists(leftover));
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+}

@@ -24,6 +24,9 @@ const char* const kSelected = AnswersFile::kChosen;
 const char* const kJobsWaiting = AnswersFile::kChosenJobsWaiting;
 // The product's records of the printer drivers it installed.
 const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
+// While a run removes printers, the ports they use, so that a run that ends before their
+// turn leaves the next run the ports to look at: the printers are gone by then.
+const char* const kPortRecords = "PortsToRemove";
 
 bool sameName(const CStdStr<char>& a, const CStdStr<char>& b) { return a.CompareNoCase(b) == 0; }
 
@@ -163,6 +166,25 @@ void UninstallRun::status(const CStdStr<char>& key, const CStdStr<char>& subject
 
 // ---- printers, drivers, ports ----
 
+// Records the ports of the printers to remove in the log, and saves it, before any goes.
+void UninstallRun::recordPrinterPorts() {
+    bool recorded = false;
+    for (const auto& name : printers_) {
+        plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
+        if (!printer) continue;
+        plat::PrinterInfo info;
+        if (plat::getPrinter(printer, info)) {
+            StringTokenizer ports(info.portName, ',', StringTokenizer::kTrim);
+            for (CStdStr<char> port; ports.nextToken(port);) {
+                if (!port.empty() && log_.addItem(kUnstSpecial, kPortRecords, port)) recorded = true;
+            }
+        }
+        plat::closePrinter(printer);
+    }
+    if (recorded && !log_.Save())
+        getDebugLog() << "UninstallRun::recordPrinterPorts: could not save the uninstall log." << std::endl;
+}
+
 void UninstallRun::removePrinters() {
     for (const auto& name : busyPrinters_) {
         getDebugLog() << "UninstallRun::removePrinters: not removing " << name << ": jobs are waiting." << std::endl;
@@ -238,12 +260,19 @@ void UninstallRun::removeDrivers() {
 
 // Ports the removed printers used and nothing uses now; the local ports are Windows' own.
 void UninstallRun::removePorts() {
-    if (printerPorts_.empty()) return;
+    std::vector<CStdStr<char>> candidates = printerPorts_;
+    CStdStringList records(1);
+    log_.getItems(kUnstSpecial, kPortRecords, records);
+    for (const auto& port : records) {
+        if (!port.empty() && !contains(candidates, port)) candidates.push_back(port);
+    }
+    if (candidates.empty()) return;
     std::vector<plat::PortInfo> ports;
     std::size_t needed = 0;
     if (!plat::enumPorts(0, ports, needed) && needed) plat::enumPorts(needed, ports, needed);
     const auto printers = currentPrinters();
-    for (const auto& name : printerPorts_) {
+    for (const auto& name : candidates) {
+        if (log_.hasItem(kUnstSpecial, kPortRecords, name)) log_.removeItem(kUnstSpecial, kPortRecords, name);
         const auto port = std::find_if(ports.begin(), ports.end(),
                                        [&](const plat::PortInfo& p) { return sameName(p.name, name); });
         if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
@@ -416,10 +445,11 @@ bool UninstallRun::run() {
 
     if (!printers_.empty() || !drivers_.empty() || !busyPrinters_.empty()) {
         if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", static_cast<int>(2 * printers_.size() + drivers_.size()));
+        recordPrinterPorts();
         removePrinters();
         removeDrivers();
-        removePorts();
     }
+    removePorts();
     // The uninstaller's own component is kept for the end, whatever chose it.
     const ComponentStep* uninstaller = nullptr;
     for (const auto& step : steps_) {

@@ -3,7 +3,8 @@
 //   - the printers of section "Printers" with the value 2 (3: jobs are waiting, they stay),
 //     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
 //     no printer uses any more (with the product's driver-list records of them), and the
-//     removed printers' ports that nothing uses (Windows' own local ports stay);
+//     removed printers' ports that nothing uses (Windows' own local ports stay); the log
+//     records those ports until their turn, for a run that ends before it;
 //   - the components of section "Uninstall" with 2, each after its children; a child's choice
 //     is in the section named by its dotted path and defaults to its parent's. A component
 //     with a child that stays, stays too. Each component's services are stopped and deleted,
@@ -49,6 +50,7 @@ private:
     std::vector<CStdStr<char>> chosenEntries(const CStdStr<char>& section, std::vector<CStdStr<char>>* busy);
     int totalWeight() const;
 
+    void recordPrinterPorts();
     void removePrinters();
     void removeDrivers();
     void removePorts();

@@ -292,13 +292,19 @@ TEST_F(EngineDll, TheLogNoLongerRecordsTheProgramWhenItsFilesGo) {
     EXPECT_LT(logGone, programGoes);
 }
 
-// A run that deleted a driver and ended before it saved the log left the record that the
-// product installed it; the next run no longer sees the driver, so it drops the record.
-TEST_F(EngineDll, RecordsOfDriversNoLongerInstalledAreDropped) {
+// What a run that ended early (killed) left in the log is finished by the next run, whatever
+// that one removes: records of drivers it deleted (the next run no longer sees them), and
+// the ports of printers it deleted (no printer points at them any more).
+TEST_F(EngineDll, TheNextRunFinishesWhatAnEndedRunLeftInTheLog) {
+    plat::PrinterHandle office = plat::openPrinter("Acme Office", plat::kPrinterAllAccess);
+    ASSERT_NE(office, nullptr);
+    ASSERT_TRUE(plat::deletePrinter(office));
+    plat::closePrinter(office);
     tm().writeFile(kUlf, std::string(kAcmeLog) + kOtherLog +
                              "[DriverListNew_Special,ACME]\r\nAcme Legacy=1\r\nAcme Gone=1\r\n\r\n"
                              "[DriverList_Special,ACME]\r\nAcme Older=1\r\n\r\n"
-                             "[DriverListNew_Special,OTHER]\r\nOther Gone=1\r\n\r\n");
+                             "[DriverListNew_Special,OTHER]\r\nOther Gone=1\r\n\r\n"
+                             "[PortsToRemove_Special,ACME]\r\nIP_10.0.0.9=\r\nLPT1:=\r\n\r\n");
     runEngine("[Uninstall]\r\nTools=0\r\n");
     EXPECT_EQ(result, 1);
     IniFile log(kUlf);
@@ -307,6 +313,9 @@ TEST_F(EngineDll, RecordsOfDriversNoLongerInstalledAreDropped) {
     EXPECT_EQ(log.GetSection("DriverList_Special,ACME"), nullptr);
     EXPECT_EQ(log.GetValue("DriverListNew_Special,OTHER", "Other Gone"), "1");  // not this product's
     EXPECT_THAT(logText(), HasSubstr("UninstallRun::run: driver Acme Gone is no longer installed; dropping its record.\r\n"));
+    EXPECT_THAT(ports(), ::testing::Not(::testing::Contains("IP_10.0.0.9")));
+    EXPECT_THAT(ports(), ::testing::Contains("LPT1:"));  // Windows' own, and in use
+    EXPECT_EQ(log.GetSection("PortsToRemove_Special,ACME"), nullptr);
 }
 
 // A component goes only when it is chosen and every part of it goes; a child's choice
