@@ -313,10 +313,14 @@ void UninstallRun::removeServices(const CStdStr<char>& component) {
     }
 }
 
-void UninstallRun::removeComponent(const ComponentStep& step) {
+void UninstallRun::announce(const ComponentStep& step) {
     getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
     if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
     status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
+}
+
+void UninstallRun::removeComponent(const ComponentStep& step) {
+    announce(step);
     if (step.ownerOnly) {
         getDebugLog() << "UninstallRun::removeComponent: Not removing shared component " << step.name << std::endl;
         stepProgress(1);
@@ -388,9 +392,7 @@ bool UninstallRun::saveLog(UninstallLog& log) {
 // first what points at the program (the Add/Remove Programs entry, shortcuts) goes and the
 // log is saved so; then the log is saved as it will be without the component; then its files go.
 bool UninstallRun::removeUninstaller(const ComponentStep& step) {
-    getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
-    if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
-    status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
+    announce(step);
     removeServices(step.name);
     Killer killer(&log_, step.name, progress_);
     killer.removeLoggedRegistry();

@@ -54,6 +54,7 @@ private:
     void removePrinters();
     void removeDrivers();
     void removePorts();
+    void announce(const ComponentStep& step);
     void removeComponent(const ComponentStep& step);
     bool removeUninstaller(const ComponentStep& step);
     bool logUsable();
