@@ -6,7 +6,7 @@
 //   engine_cif_bench [--benchmark_filter=...]
 //
 // The reported ratio is the scale-2 run's time per call over the scale-1 run's, in real time
-// and in CPU time (on a shared machine the CPU time is the steadier figure).
+// and in CPU time, each from the fastest of three repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -84,30 +84,36 @@ void GetActions(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kLinesPerScale * scale), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(GetActions)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GetActions)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 }  // namespace
 
-// Prints the runs as usual and then the time per call of scale 2 over scale 1.
+// Prints the runs as usual and then the time per call of scale 2 over scale 1, from the
+// fastest repetition of each (on a shared machine the slower ones measure the neighbours).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const int scale = run.benchmark_name().rfind("GetActions/2", 0) == 0 ? 2 : 1;
+            auto& best = fastest_[scale];
+            const double real = run.GetAdjustedRealTime(), cpu = run.GetAdjustedCPUTime();
+            if (best.first == 0 || real < best.first) best.first = real;
+            if (best.second == 0 || cpu < best.second) best.second = cpu;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto one = seconds_.find("GetActions/1/min_time:2.000");
-        auto two = seconds_.find("GetActions/2/min_time:2.000");
-        if (one == seconds_.end() || two == seconds_.end() || one->second.first <= 0 || one->second.second <= 0) return;
-        std::printf("ratio scale 2 / scale 1: %.2f real time, %.2f CPU time (target: at most 2.2)\n",
+        auto one = fastest_.find(1);
+        auto two = fastest_.find(2);
+        if (one == fastest_.end() || two == fastest_.end() || one->second.first <= 0 || one->second.second <= 0) return;
+        std::printf("ratio scale 2 / scale 1 (fastest repetitions): %.2f real time, %.2f CPU time (target: at most 2.2)\n",
                     two->second.first / one->second.first, two->second.second / one->second.second);
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> seconds_;  // real, CPU
+    std::map<int, std::pair<double, double>> fastest_;  // by scale: real, CPU
 };
 
 int main(int argc, char** argv) {
