@@ -43,7 +43,10 @@ TEST(CifDefineTest, DefinitionForms) {
     cif_test::seedPackage(m.tm);
     m.tm.writeFile("C:\\Pkg\\Config\\en.nls", "[Setup]\r\nTitle=Acme, Suite\r\nOff=50% off\r\n");
     NlsFile::InitializeFromFiles("C:\\Pkg\\Config", "en");
+    cif_test::writeRegText("Software\\T", "V", "50% $PART$");
     CifDefine defines({{"LANG", "%Setup.Title%"},
+                       {"REG", "<ReadReg, HKLM, Software\\T, V>"},
+                       {"USE", "$REG$ %Setup.Title%"},
                        {"MIXED", "%Setup.Title% and more"},
                        {"HALF", "%Setup.Title"},
                        {"FUNC", "   <Foo, a>"},
@@ -60,6 +63,7 @@ TEST(CifDefineTest, DefinitionForms) {
     EXPECT_EQ(stored(defines, "$DIR$"), getVariableValue("WINDOWS_DIR") + "\\Temp");
     EXPECT_EQ(stored(defines, "$COMPUTER$"), getVariableValue("COMPUTER_NAME"));
     EXPECT_EQ(stored(defines, "$OFF$"), "50% offAcme\\, Suite");  // a sign from a text is text
+    EXPECT_EQ(stored(defines, "$USE$"), "50% $PART$ Acme\\, Suite");  // signs from the registry are text
     EXPECT_EQ(stored(defines, "$KEYED$"), "xAcme\\, Suite");  // a key may be made with a define
 
     // A value refers to the defines and the built-in defines only, not to every variable.
