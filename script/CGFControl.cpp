@@ -1,0 +1,312 @@
+#include "script/CGFControl.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "foundation/DebugLog.h"
+#include "script/CGFParser.hpp"
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isLetter(c) || isDigit(c); }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string upperName(const CStdStr<char>& name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+const std::pair<const char*, int> kKeywords[] = {
+    {"if", kTokenIf},         {"else", kTokenElse},         {"while", kTokenWhile},
+    {"return", kTokenReturn}, {"ref", kTokenRef},           {"<=", kTokenLessEqual},
+    {">=", kTokenGreaterEqual}, {"==", kTokenEqual},        {"!=", kTokenNotEqual},
+};
+
+}  // namespace
+
+void SymbolRecord::copyFrom(const SymbolRecord& other) {
+    type = other.type;
+    if (other.isValue()) {
+        number = other.number;
+        text = other.text;
+    }
+    name = other.name;
+    byReference = other.byReference;
+}
+
+BuiltinResults& cgfResults() {
+    static BuiltinResults* results = new BuiltinResults;  // lives to the end of the process
+    return *results;
+}
+
+CGFControl::CGFControl() = default;
+
+CGFControl::~CGFControl() = default;
+
+bool CGFControl::Initialize(VariableMap& variables) {
+    if (symbols_.empty()) {
+        for (const auto& [name, value] : variables) AddStringVariable(name, value);
+        BuiltinFunctionRegistry registry;
+        registerEngineFunctions(registry);
+        // The printer functions (PrintTestPage, SetDefaultPrinter, GetModelItem) register
+        // here, between the engine's and the application's, once their layer provides them.
+        registerAppFunctions(registry);
+        for (const auto& [name, function] : registry) AddFunction(name, function);
+    }
+    if (keywords_.empty())
+        for (const auto& [text, token] : kKeywords) keywords_.emplace_back(text, token);
+    return true;
+}
+
+void CGFControl::Parse(const std::vector<CStdStr<char>>& lines) {
+    if (parseDepth_ >= kMaxParseDepth) {
+        getDebugLog() << "CGFControl::Parse: Sections nested too deeply; section not run." << std::endl;
+        return;
+    }
+    // A built-in may run another section while this one runs: its text replaces the buffer
+    // only for as long as it is parsed.
+    CStdStr<char> outerBuffer = std::move(buffer_);
+    const std::size_t outerPosition = position_;
+    buffer_.clear();
+    for (const auto& line : lines) buffer_ += line;
+    if (tokenDebug_) {
+        getDebugLog() << "CGF Commands to be parsed: " << std::endl;
+        getDebugLog() << "        " << buffer_ << std::endl;
+        getDebugLog() << "Size> " << buffer_.size() << std::endl;
+        getDebugLog() << "=======================================" << std::endl;
+    }
+    position_ = 0;
+    if (parseDepth_ == 0) roundsLeft_ = roundLimit_;
+    ++parseDepth_;
+    {
+        yy::CGFParser parser(*this);
+        parser.set_debug_level(parserDebug_ ? 1 : 0);
+        parser.parse();
+    }
+    --parseDepth_;
+    buffer_ = std::move(outerBuffer);
+    position_ = outerPosition;
+}
+
+SymbolRecord* CGFControl::FindSymbol(const CStdStr<char>& name) const {
+    const auto it = symbols_.find(upperName(name));
+    return it == symbols_.end() ? nullptr : it->second;
+}
+
+SymbolRecord* CGFControl::AddVariable(const CStdStr<char>& name) {
+    auto& slot = symbols_[upperName(name)];
+    ownedSymbols_.push_back(std::make_unique<SymbolRecord>(name));
+    slot = ownedSymbols_.back().get();
+    return slot;
+}
+
+SymbolRecord* CGFControl::AddStringVariable(const CStdStr<char>& name, const CStdStr<char>& value) {
+    SymbolRecord* symbol = AddVariable(name);
+    symbol->setText(makeText(value));
+    return symbol;
+}
+
+SymbolRecord* CGFControl::AddFunction(const CStdStr<char>& name, BuiltinFunction function) {
+    SymbolRecord* symbol = AddVariable(name);
+    symbol->setFunction(std::move(function));
+    return symbol;
+}
+
+// --- Scanner ---------------------------------------------------------------------------
+
+int CGFControl::readToken(CGFTokenValue& value) {
+    if (position_ >= buffer_.size()) return kTokenEnd;
+    return NextToken(value);
+}
+
+// Skips one comment at the read position. False, with the token to return, when the input
+// ends in or right after it.
+bool CGFControl::scanComment(int& token) {
+    const std::size_t close = buffer_.find("*/", position_ + 2);
+    if (close == CStdStr<char>::npos) {
+        getDebugLog() << "C-like comment was not closed." << std::endl;
+        token = kTokenEnd;
+        return false;
+    }
+    position_ = close + 2;
+    if (position_ >= buffer_.size()) {
+        token = kTokenEnd;
+        return false;
+    }
+    return true;
+}
+
+// The keyword token at the read position, else 0. A keyword needs a character after it that
+// is no letter or digit, so one ending the buffer is not taken.
+int CGFControl::keywordAt() const {
+    const std::size_t rest = buffer_.size() - position_;
+    for (const auto& [text, token] : keywords_) {
+        const std::size_t length = text.size();
+        if (rest <= length) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < length && same; ++i)
+            same = std::toupper(static_cast<unsigned char>(buffer_[position_ + i])) ==
+                   std::toupper(static_cast<unsigned char>(text[i]));
+        if (same && !isLetterOrDigit(buffer_[position_ + length])) return token;
+    }
+    return 0;
+}
+
+int CGFControl::scanNumber(CGFTokenValue& value) {
+    const std::size_t start = position_;
+    std::size_t end = start;
+    int base = 10;
+    if (buffer_[start] == '0' && start + 1 < buffer_.size() && (buffer_[start + 1] == 'x' || buffer_[start + 1] == 'X')) {
+        base = 16;
+        end = start + 2;
+        while (end < buffer_.size() && isHexDigit(buffer_[end])) ++end;
+    } else {
+        while (end < buffer_.size() && isDigit(buffer_[end])) ++end;
+    }
+    const std::string text = buffer_.substr(start, end - start);
+    const char* digits = text.c_str() + (base == 16 ? 2 : 0);
+    // Out-of-range values stop at the largest 32-bit value, as the system's conversion does.
+    long long converted = 0;
+    for (const char* p = digits; *p; ++p) {
+        const int digit = isDigit(*p) ? *p - '0' : (std::toupper(static_cast<unsigned char>(*p)) - 'A' + 10);
+        converted = converted * base + digit;
+        if (converted > INT32_MAX) {
+            converted = INT32_MAX;
+            break;
+        }
+    }
+    value.number = static_cast<std::int32_t>(converted);
+    position_ = end;
+    return kTokenNumber;
+}
+
+int CGFControl::scanString(CGFTokenValue& value) {
+    const std::size_t open = position_;
+    std::size_t close = CStdStr<char>::npos;
+    std::size_t lastEscaped = CStdStr<char>::npos;
+    for (std::size_t at = buffer_.find('"', open + 1); at != CStdStr<char>::npos; at = buffer_.find('"', at + 1)) {
+        if (buffer_[at - 1] != '\\') {
+            close = at;
+            break;
+        }
+        lastEscaped = at;
+    }
+    if (close == CStdStr<char>::npos) {
+        if (lastEscaped == CStdStr<char>::npos || lastEscaped + 1 == buffer_.size()) {
+            getDebugLog() << "Double quotes not found to match an open double quotes" << std::endl;
+            return kTokenEnd;
+        }
+        // Only escaped quotes follow, with text after them: the quote stands alone.
+        ++position_;
+        return '"';
+    }
+    value.text = makeText(buffer_.substr(open + 1, close - open - 1));
+    position_ = close + 1;
+    return kTokenString;
+}
+
+int CGFControl::NextToken(CGFTokenValue& value) {
+    for (;;) {
+        if (position_ >= buffer_.size()) return kTokenEnd;
+        const char c = buffer_[position_];
+        if (c == ' ') {
+            if (position_ + 1 == buffer_.size()) return kTokenEnd;
+            ++position_;
+            continue;
+        }
+        if (c == '/' && position_ + 1 < buffer_.size() && buffer_[position_ + 1] == '*') {
+            int token = 0;
+            if (!scanComment(token)) return token;
+            continue;
+        }
+        break;
+    }
+    const std::size_t start = position_;
+    const char c = buffer_[position_];
+    if (const int keyword = keywordAt()) {
+        for (const auto& [text, token] : keywords_)
+            if (token == keyword) position_ += text.size();
+        if (tokenDebug_) traceToken(keyword, value, buffer_.substr(start, position_ - start));
+        return keyword;
+    }
+    int token;
+    if (isDigit(c)) {
+        token = scanNumber(value);
+    } else if (c == '"') {
+        token = scanString(value);
+    } else if (isLetter(c)) {
+        std::size_t end = start + 1;
+        while (end < buffer_.size() && (isLetterOrDigit(buffer_[end]) || buffer_[end] == '_')) ++end;
+        const CStdStr<char> name = buffer_.substr(start, end - start);
+        SymbolRecord* symbol = FindSymbol(name);
+        if (!symbol) symbol = AddVariable(name);
+        value.symbol = symbol;
+        position_ = end;
+        token = symbol->type;
+    } else {
+        ++position_;
+        token = static_cast<unsigned char>(c);
+    }
+    if (tokenDebug_ && token != kTokenEnd) traceToken(token, value, buffer_.substr(start, position_ - start));
+    return token;
+}
+
+void CGFControl::traceToken(int token, const CGFTokenValue& value, const CStdStr<char>& text) const {
+    DebugLog& log = getDebugLog();
+    if (token == kTokenNumber) {
+        log << "    Number Token - Id = <" << token << "> Value= <" << value.number << ">" << std::endl;
+    } else if (token == kTokenString) {
+        log << "    StringLiteral Token - Id= <" << token << "> Value= <" << *value.text << ">" << std::endl;
+    } else if (token >= kSymbolVariable && token <= kSymbolText && value.symbol) {
+        log << "    VAR/FNCT/IDENTIFIER Token - Type = <" << token << "> Value= <" << value.symbol->name << ">"
+            << std::endl;
+    } else if (token > 255) {
+        log << "    Const Token - Id = <" << token << "> Name= <" << text << ">" << std::endl;
+    } else {
+        log << "    Single Token - Value= <" << text << ">" << std::endl;
+    }
+}
+
+// --- Nodes -------------------------------------------------------------------------------
+
+ExprTree* CGFControl::keepExprNode(ExprTree* node) {
+    if (node) exprNodes_.emplace_back(node);
+    return node;
+}
+
+StmtTree* CGFControl::keepStmtNode(StmtTree* node) {
+    if (node) stmtNodes_.emplace_back(node);
+    return node;
+}
+
+ExprTree* CGFControl::makeExprNode(std::int32_t kind) { return keepExprNode(new ExprTree(kind)); }
+
+StmtTree* CGFControl::makeStmtNode(std::int32_t kind) { return keepStmtNode(new StmtTree(kind)); }
+
+ExprTree* CGFControl::makeVariableNode(SymbolRecord* symbol) {
+    ExprTree* node = makeExprNode(kExpressionVariable);
+    node->symbol = symbol;
+    return node;
+}
+
+ExprTree* CGFControl::makeOperatorNode(const char* operatorText, ExprTree* first, ExprTree* second) {
+    ExprTree* node = makeExprNode(kExpressionOperator);
+    node->operatorText = operatorText;
+    node->first = first;
+    node->second = second;
+    return node;
+}
+
+StmtTree* CGFControl::makeIfNode(ExprTree* condition, StmtTree* thenPart, StmtTree* elsePart) {
+    StmtTree* node = makeStmtNode(kStatementIf);
+    node->expression = condition;
+    node->first = thenPart;
+    node->elsePart = elsePart;
+    return node;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A driver of the newer script language on the script tests' machine, with recording
+// built-ins f, g and h ("f(1,a)" per call, result 0) and helpers that show a symbol's value.
+
+#include <string>
+#include <vector>
+
+#include "script/CGFControl.h"
+#include "script/tests/ScriptTestSupport.h"
+
+namespace cgftest {
+
+class CGFTest : public scripttest::ScriptTest {
+protected:
+    CGFTest() {
+        cgfResults().clear();
+        driver_.Initialize(variables_);
+        for (const char* name : {"f", "g", "h"}) {
+            driver_.AddFunction(name, [this, name](std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+                std::string call = std::string(name) + "(";
+                for (std::size_t i = 0; i < arguments.size(); ++i) call += (i ? "," : "") + arguments[i];
+                calls_.push_back(call + ")");
+                return 0;
+            });
+        }
+    }
+    ~CGFTest() override { cgfResults().clear(); }
+
+    void run(const std::string& text) { driver_.Parse({CStdStr<char>(text)}); }
+
+    // "N:5", "T:text", "VAR" (no value), "FNCT", or "-" for no such symbol.
+    std::string valueOf(const std::string& name) const {
+        const SymbolRecord* symbol = driver_.FindSymbol(name);
+        if (!symbol) return "-";
+        switch (symbol->type) {
+            case kSymbolNumber: return "N:" + std::to_string(symbol->number);
+            case kSymbolText: return "T:" + (symbol->text ? std::string(*symbol->text) : std::string("<null>"));
+            case kSymbolFunction: return "FNCT";
+            default: return "VAR";
+        }
+    }
+
+    CGFControl driver_;
+    std::vector<std::string> calls_;
+};
+
+}  // namespace cgftest
