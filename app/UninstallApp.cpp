@@ -143,9 +143,9 @@ bool UninstallApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
-    // The uninstaller's own script commands and the newer script language join the host
-    // later; until then the host runs the block language with its own commands.
-    if (!ScriptControl::Initialize(this, nullptr, baseName + ".cgf", nullptr, *variableMap))
+    // The uninstaller's own script commands join the host later; until then the host runs
+    // the block language with its own commands, and the newer language with its built-ins.
+    if (!ScriptControl::Initialize(this, nullptr, baseName + ".cgf", &cgfControl, *variableMap))
         getDebugLog() << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
     if (!buildTemplates()) {
         getDebugLog() << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;

@@ -14,6 +14,7 @@
 #include "foundation/CStdStringList.h"
 #include "foundation/IniFile.h"
 #include "foundation/Mutex.h"
+#include "script/CGFControl.h"
 #include "services/UninstallLog.h"
 
 class IpcGui;
@@ -70,6 +71,8 @@ public:
     std::unique_ptr<IpcGui> ipcGui;
     std::vector<CStdStr<char>> programsToStart;
     std::unique_ptr<VariableMap> variableMap;
+    // Runs the script's sections when the script is written in the newer language.
+    CGFControl cgfControl;
     UninstallLog uninstallLog;
     Mutex instanceMutex;
     CStdStr<char> language;
