@@ -57,6 +57,7 @@ bool CGFControl::Initialize(VariableMap& variables) {
         // The printer functions (PrintTestPage, SetDefaultPrinter, GetModelItem) register
         // here, between the engine's and the application's, once their layer provides them.
         registerAppFunctions(registry);
+        registerCommandFunctions(registry);
         for (const auto& [name, function] : registry) AddFunction(name, function);
     }
     if (keywords_.empty())

@@ -51,6 +51,9 @@ BuiltinResults& cgfResults();
 // The language's own built-ins: "PrinterBusy" (does nothing, 0) and "ExitApp".
 bool registerEngineFunctions(BuiltinFunctionRegistry& registry);
 bool registerAppFunctions(BuiltinFunctionRegistry& registry);
+// The block language's conditions, the extension's commands and the host's commands, each
+// under its name; registered after the built-ins, which keep their names.
+bool registerCommandFunctions(BuiltinFunctionRegistry& registry);
 
 class CGFControl : public ScriptDriver {
 public:
@@ -60,7 +63,8 @@ public:
     CGFControl& operator=(const CGFControl&) = delete;
 
     // The first call with an empty symbol table enters the variables as texts and then the
-    // built-in functions (a built-in hides a variable of its name); always true.
+    // built-in functions and the wizard's commands and conditions (a function hides a
+    // variable of its name); always true.
     bool Initialize(VariableMap& variables) override;
     // Parses the lines, joined with nothing between them, as one text and runs its
     // statements. Errors go to the debug log only.

@@ -160,6 +160,32 @@ void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, Arguments&
 
 namespace ScriptControl {
 
+int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char>& name, Arguments& arguments) {
+    trace(tracePath, name, arguments);
+    if (ScriptExtension* extension = ScriptControl::extension()) {
+        const int answer = extension->RunScript(name, arguments);
+        if (answer == 0 || answer == 1) return answer;
+    }
+    const HostCommand* command = findHostCommand(name);
+    if (!command) {
+        getDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name << std::endl;
+        return 1;
+    }
+    const int given = static_cast<int>(arguments.size());
+    if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
+        if (command->wrongCount) getDebugLog() << command->wrongCount << std::endl;
+        return 1;
+    }
+    if (command->run && command->run(parent, arguments) == CommandResult::kStop) return -1;
+    return 1;
+}
+
+int runCommand(const CStdStr<char>& name, Arguments& arguments) {
+    PathObject tracePath = SystemPath(SystemPath::kTemp);
+    tracePath.setFileName(kTraceFile);
+    return runCommand(nullptr, tracePath, name, arguments);
+}
+
 bool RunScript(wxWindow* parent) {
     if (scriptVersion() > 0) return true;
     std::vector<CStdStr<char>> lines;
@@ -181,23 +207,9 @@ bool RunScript(wxWindow* parent) {
     Arguments arguments;
     for (const CStdStr<char>& line : lines) {
         splitCommandLine(line, name, arguments);
-        trace(tracePath, name, arguments);
-        if (ScriptExtension* extension = ScriptControl::extension()) {
-            const int answer = extension->RunScript(name, arguments);
-            if (answer == 0) return true;
-            if (answer == 1) continue;
-        }
-        const HostCommand* command = findHostCommand(name);
-        if (!command) {
-            getDebugLog() << "ScriptControl::RunScript: Action name is invalid: " << name << std::endl;
-            continue;
-        }
-        const int given = static_cast<int>(arguments.size());
-        if (given < command->minArguments || (command->maxArguments >= 0 && given > command->maxArguments)) {
-            if (command->wrongCount) getDebugLog() << command->wrongCount << std::endl;
-            continue;
-        }
-        if (command->run && command->run(parent, arguments) == CommandResult::kStop) return false;
+        const int result = runCommand(parent, tracePath, name, arguments);
+        if (result == 0) return true;
+        if (result < 0) return false;
     }
     return true;
 }

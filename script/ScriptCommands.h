@@ -6,6 +6,7 @@
 
 #include "foundation/CStdStr.h"
 
+class PathObject;
 class wxWindow;
 
 enum class CommandResult {
@@ -28,3 +29,16 @@ const HostCommand* findHostCommand(const CStdStr<char>& name);
 // Splits "Name,value,..." at every ",": blanks around each "," are dropped, an empty piece
 // between two commas is an empty argument, an empty or blank last piece is dropped.
 void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
+
+namespace ScriptControl {
+
+// One command: traced, offered to the application's extension, else run as the host's own
+// command (a wrong argument count or an unknown name is logged and the run goes on).
+// 1: go on; 0: the extension asks to drop the remaining lines; -1: the command stops the
+// run (Break).
+int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char>& name,
+               std::vector<CStdStr<char>>& arguments);
+// The same without a parent window, with the trace in the temporary folder.
+int runCommand(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
+
+}  // namespace ScriptControl

@@ -123,8 +123,11 @@ bool parseSection(const CStdStr<char>& name) {
         return true;
     }
     host.pending.insert(host.pending.end(), section->GetLines().begin(), section->GetLines().end());
-    if (!host.pending.empty() && host.driver) host.driver->Parse(host.pending);
-    host.pending.clear();
+    // Emptied before the hand-over: a section that runs another one (RunSection) must hand
+    // over only that section's lines.
+    std::vector<CStdStr<char>> lines;
+    lines.swap(host.pending);
+    if (!lines.empty() && host.driver) host.driver->Parse(lines);
     return false;
 }
 

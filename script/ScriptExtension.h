@@ -23,6 +23,9 @@ public:
     virtual bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) = 0;
     // A new block for the section, owned by the caller, or null for the host's plain block.
     virtual ScriptBlock* createBlock(const CGFFileSection* section) = 0;
+    // The names of the extension's own commands, which scripts of the newer language call
+    // as functions.
+    virtual std::vector<CStdStr<char>> commandNames() const { return {}; }
 
 protected:
     // The application owns and deletes its implementation.

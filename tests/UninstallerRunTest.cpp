@@ -95,6 +95,9 @@ void notAdministrator(ProductMachine& pm) { pm.machine().setSetting("administrat
 void noProduct(ProductMachine& pm) { pm.removeConfig("product.ini"); }
 void noCatalogue(ProductMachine& pm) { pm.removeConfig("Drivers.ini"); }
 void withScript(ProductMachine& pm) { pm.writeConfig("uninstall.cgf", "[ScriptVersion]\r\nVersion=0.1\r\n"); }
+void withNewerScript(ProductMachine& pm) {
+    pm.writeConfig("uninstall.cgf", "[ScriptVersion]\r\nVersion=1.0\r\n[Main.Load]\r\nExitApp();\r\n");
+}
 
 const std::string kBypassed = "Gui bypassed by script file input.";
 const std::string kTemplatesFailed = "UninstallApp::OnInit: buildTemplates() failed.";
@@ -165,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0x804|Acme Setup|No wizard."}},
         StartCase{"WizardLoadsItsScript", withScript, "", false, false, {kTemplatesFailed}, {kScriptFailed},
                   {"0x804|Acme Setup|No wizard."}},
+        StartCase{"WizardLoadsItsScriptInTheNewerLanguage", withNewerScript, "", false, false, {kTemplatesFailed},
+                  {kScriptFailed}, {"0x804|Acme Setup|No wizard."}},
         StartCase{"WrongPlatform", wrongPlatform, "/S:", false, false, {kNotSupported}, {kBypassed},
                   {"0x101|Acme Error|This Windows is not supported."}},
         // Not an administrator: the message only, nothing logged.

@@ -5,21 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/MessageDialog.h"
-#include "platform/fuzz/FuzzMachine.h"
 #include "script/CGFFile.h"
 #include "script/ScriptBlock.h"
 #include "script/ScriptCommands.h"
+#include "script/fuzz/FuzzScriptFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        MessageDialog::setPresenter([](const MessageBoxRequest&) { return static_cast<int>(wxID_NO); });
-        return true;
-    }();
-    (void)quiet;
-    plat::writeFuzzFile("C:\\fuzz\\input.cgf", data, size);
     CGFFile file;
-    if (!file.Load("C:\\fuzz\\input.cgf")) return 0;
+    if (!loadFuzzScript(data, size, file)) return 0;
     CStdStr<char> value;
     file.GetValue("ScriptVersion", "Version", value);
     bool restart = true;

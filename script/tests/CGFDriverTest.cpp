@@ -1,33 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RebootReplace.h"
-#include "gui/GuiApplication.h"
 #include "script/tests/CGFTestSupport.h"
 
 namespace {
 
 using cgftest::CGFTest;
+using cgftest::RecordingApplication;
 using Lines = std::vector<std::string>;
-
-// Records the exit requests.
-class RecordingApplication : public GuiApplication {
-public:
-    WindowTemplate* FindTemplate(const CStdStr<char>&) override { return nullptr; }
-    TemplateItem* FindTemplateItem(const CStdStr<char>&, const CStdStr<char>&) override { return nullptr; }
-    bool ExitApp(bool confirm) override {
-        exits.push_back(confirm ? "confirm" : "no confirm");
-        return true;
-    }
-    bool ConfirmExit() override { return true; }
-    bool& confirmExit() override { return confirm; }
-    bool& closing() override { return closingFlag; }
-    std::vector<CStdStr<char>>& windowHistory() override { return history; }
-
-    std::vector<std::string> exits;
-    bool confirm = true;
-    bool closingFlag = false;
-    std::vector<CStdStr<char>> history;
-};
 
 TEST_F(CGFTest, ExitAppAsksTheApplicationToEnd) {
     RecordingApplication application;
@@ -129,6 +109,35 @@ TEST_F(CGFTest, TheHostHandsSectionsOfVersionOneToTheDriver) {
     EXPECT_FALSE(ScriptControl::runWindowClose("Page"));
     EXPECT_EQ(notes, (Lines{"2", "1", "closing"}));
     EXPECT_TRUE(ScriptControl::pendingCommands().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CGFTest, TheWizardsCommandsAndConditionsAreFunctions) {
+    // A command's value: 1 when a command list would go on, 0 when it would stop; a wrong
+    // argument count is logged as in the block language.
+    run("a = ShowWindow(\"x\", \"true\"); b = Break(); c = ShowWindow(\"x\");");
+    EXPECT_EQ(valueOf("a"), "N:1");
+    EXPECT_EQ(valueOf("b"), "N:0");
+    EXPECT_EQ(valueOf("c"), "N:1");
+    EXPECT_EQ(logLines(), Lines{"ScriptControl::RunScript:ShowWindow: Invalid parameters."});
+
+    // A condition's value: 1 when it holds; a wrong argument count never holds.
+    scripttest::RecordingExtension extension;
+    extension.variables["Mode"] = "Silent";
+    extension.restart = true;
+    ASSERT_FALSE(ScriptControl::Initialize(nullptr, &extension, "none.cgf", nullptr, variables_));
+    run("a = IsRebootSet(); b = CheckVariable(\"mode\", \"eq\", \"silent\"); c = CheckVariable(\"Mode\", \"eq\");"
+        "d = FindSubstring(\"abc\", \"x\");");
+    EXPECT_EQ(valueOf("a"), "N:1");
+    EXPECT_EQ(valueOf("b"), "N:1");
+    EXPECT_EQ(valueOf("c"), "N:0");
+    EXPECT_EQ(valueOf("d"), "N:0");
+    // Commands reach the extension first, with their texts as arguments.
+    run("SetValue(\"Box\", 1, \"two words\");");
+    EXPECT_EQ(extension.lines, Lines{"SetValue,Box,1,two words"});
 }
 
 }  // namespace

@@ -5,10 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiApplication.h"
 #include "script/CGFControl.h"
 #include "script/tests/ScriptTestSupport.h"
 
 namespace cgftest {
+
+// Records the exit requests: "confirm" or "no confirm".
+class RecordingApplication : public GuiApplication {
+public:
+    WindowTemplate* FindTemplate(const CStdStr<char>&) override { return nullptr; }
+    TemplateItem* FindTemplateItem(const CStdStr<char>&, const CStdStr<char>&) override { return nullptr; }
+    bool ExitApp(bool confirm) override {
+        exits.push_back(confirm ? "confirm" : "no confirm");
+        return true;
+    }
+    bool ConfirmExit() override { return true; }
+    bool& confirmExit() override { return confirm; }
+    bool& closing() override { return closingFlag; }
+    std::vector<CStdStr<char>>& windowHistory() override { return history; }
+
+    std::vector<std::string> exits;
+    bool confirm = true;
+    bool closingFlag = false;
+    std::vector<CStdStr<char>> history;
+};
 
 class CGFTest : public scripttest::ScriptTest {
 protected:

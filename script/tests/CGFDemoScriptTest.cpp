@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "foundation/RebootReplace.h"
+#include "gui/MessageDialog.h"
+#include "script/tests/CGFTestSupport.h"
+
+namespace {
+
+using scripttest::RecordingExtension;
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+
+// Records every command line it is offered, as an extension with the uninstaller's own
+// commands: it takes those and leaves the others to the host.
+class CommandExtension : public RecordingExtension {
+public:
+    std::vector<CStdStr<char>> commandNames() const override {
+        return {"StartUninstall", "WriteTreeToScript", "PopulateUninstallTree", "SetVariable"};
+    }
+    int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override {
+        RecordingExtension::RunScript(name, arguments);
+        for (const auto& own : commandNames())
+            if (own.EqualsNoCase(name)) return 1;
+        return -1;
+    }
+};
+
+class CGFDemoScriptTest : public ScriptTest {
+protected:
+    CGFDemoScriptTest() {
+        cgfResults().clear();
+        MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
+            boxes_.push_back(std::string(request.text.utf8_str()));
+            return yes_ ? static_cast<int>(wxID_YES) : static_cast<int>(wxID_NO);
+        });
+    }
+    ~CGFDemoScriptTest() override { MessageDialog::setPresenter(nullptr); }
+
+    bool load() {
+        machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf",
+                           scripttest::sourceFile("demo/ConfigCgf/uninstall.cgf"));
+        return ScriptControl::Initialize(nullptr, &extension_, "uninstall.cgf", &driver_, variables_);
+    }
+
+    // The command lines the extension took while the section ran.
+    Lines section(const std::string& name) {
+        extension_.lines.clear();
+        ScriptControl::parseSection(name);
+        EXPECT_TRUE(ScriptControl::RunScript(nullptr)) << name;
+        return extension_.lines;
+    }
+
+    CommandExtension extension_;
+    CGFControl driver_;
+    Lines boxes_;
+    bool yes_ = true;
+};
+
+TEST_F(CGFDemoScriptTest, TheFrameStartsAsTheBlockLanguageScriptStartsIt) {
+    // The listing: command lines, then the trace lines.
+    std::string expectedTrace = "before the run\r\n";
+    const Lines expectedCommands = scripttest::demoListing(expectedTrace);
+    ASSERT_FALSE(expectedCommands.empty());
+
+    extension_.variables["KeepSettings"] = "1";
+    extension_.restart = true;
+    machine_.writeFile(scripttest::tracePath(), "before the run\r\n");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(ScriptControl::scriptVersion(), 1);
+
+    // In this language each section has run when it was queued; the run adds nothing.
+    EXPECT_FALSE(ScriptControl::runWindowLoad("Main"));
+    EXPECT_FALSE(ScriptControl::runEnableControls("Main"));
+    EXPECT_TRUE(ScriptControl::RunScript(nullptr));
+
+    EXPECT_EQ(extension_.lines, expectedCommands);
+    EXPECT_EQ(machine_.readFile(scripttest::tracePath()), expectedTrace);
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
+    extension_.variables["KeepSettings"] = "0";
+    ASSERT_TRUE(load());
+    struct Step {
+        const char* section;
+        Lines commands;
+    } road[] = {
+        {"Main.Load", {"ChangeWindow,Welcome,Pages", "SetValue,KeepSettingsBox,false"}},
+        {"Welcome.Load", {}},
+        {"Main.EnableControls", {"EnableWindow,Back,false", "ShowWindow,Next,true", "ShowWindow,Remove,false",
+                                 "ShowWindow,Finish,false"}},
+        {"Main.Next.ButtonClick", {"ChangeWindow,Select,Welcome,capture"}},
+        {"Select.Load", {"PopulateUninstallTree,UninstallTree"}},
+        // No tree control here, so TreeNotChecked does not hold.
+        {"Select.UninstallTree.TreeChecked",
+         {"RunSection,Main.EnableControls", "EnableWindow,Back,true", "ShowWindow,Next,false",
+          "ShowWindow,Remove,true", "EnableWindow,Remove,true"}},
+        {"Main.Back.ButtonClick", {"GoBack"}},
+        {"Main.Remove.ButtonClick", {"ChangeWindow,Progress,Select"}},
+        {"Progress.Load",
+         {"WriteTreeToScript,UninstallTree", "StartUninstall,Progress,ProgressBar,StatusText",
+          "ChangeWindow,Finish,Progress"}},
+        {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
+        {"Finish.Load", {}},
+        {"Main.EnableControls",
+         {"ShowWindow,Back,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false", "ShowWindow,Finish,true"}},
+    };
+    for (const auto& step : road) EXPECT_EQ(section(step.section), step.commands) << step.section;
+    // The one question was the removal's.
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+TEST_F(CGFDemoScriptTest, TheWaysOutOfTheWizard) {
+    cgftest::RecordingApplication application;
+    machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf",
+                       scripttest::sourceFile("demo/ConfigCgf/uninstall.cgf"));
+    ASSERT_TRUE(ScriptControl::Initialize(&application, &extension_, "uninstall.cgf", &driver_, variables_));
+
+    struct Case {
+        const char* section;
+        bool restart;  // the engine's restart answer
+        bool yes;
+        Lines exits;
+        bool restartAfter;  // the program's restart flag
+    } cases[] = {
+        {"Main.Cancel.ButtonClick", false, true, {"confirm"}, false},
+        {"Main.Close", false, true, {"no confirm"}, false},
+        {"Main.Close", false, false, {}, true},
+        {"Main.Finish.ButtonClick", false, true, {"no confirm"}, false},
+        {"Main.Finish.ButtonClick", true, true, {"no confirm"}, true},
+        {"Main.Finish.ButtonClick", true, false, {"no confirm"}, false},
+    };
+    for (const auto& c : cases) {
+        application.exits.clear();
+        setRebootRequired(true);
+        extension_.restart = c.restart;
+        yes_ = c.yes;
+        section(c.section);
+        const std::string name = std::string(c.section) + (c.restart ? " restart" : "") + (c.yes ? " yes" : "");
+        EXPECT_EQ(application.exits, c.exits) << name;
+        EXPECT_EQ(isRebootRequired(), c.restartAfter) << name;
+    }
+    // Closing any page runs the frame's close section.
+    application.exits.clear();
+    yes_ = true;
+    EXPECT_FALSE(ScriptControl::runWindowClose("Select"));
+    EXPECT_EQ(application.exits, Lines{"no confirm"});
+}
+
+}  // namespace
