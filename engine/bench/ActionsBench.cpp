@@ -1,0 +1,131 @@
+// Unzip and File COPY against the host's own tools on the same data, in one run:
+//   unzip of a 200 MB archive of 10,000 files against unzip(1) (target: within 1.5x),
+//   File COPY of a tree of 10,000 files (100 folders of 100) against cp -r (target: within 2x).
+// BENCH_FILES sets a smaller file count (the archive keeps 20 KB a file).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/FileAction.h"
+#include "engine/UnzipAction.h"
+#include "foundation/DebugLog.h"
+#include "platform/TestArchives.h"
+#include "platform/TestMachine.h"
+#include "services/UninstallLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int fileCount() {
+    const char* text = std::getenv("BENCH_FILES");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 10000;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs a host program and waits for it; the time it took.
+double runHost(const std::vector<std::string>& args) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1.0;
+}
+
+// File contents that compress somewhat, as program files do.
+std::string fileData(std::mt19937& random, std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i % 3 ? random() & 0xFF : 'a' + i % 7);
+    return data;
+}
+
+void startLog() {
+    UninstallLog& log = getUninstallLog();
+    log.Clear();
+    log.SetProductKey("BENCH");
+    log.AddComponent("Bench", "Install", false);
+    log.setCurrentComponent("Bench");
+}
+
+void BM_UnzipAgainstUnzip1(benchmark::State& state) {
+    const int files = fileCount();
+    for (auto _ : state) {
+        plat::TestMachine machine("xp");
+        startLog();
+        std::mt19937 random(1);
+        std::vector<plat::ZipEntry> entries;
+        for (int i = 0; i < files; ++i)
+            entries.push_back({"dir" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".bin",
+                               fileData(random, 20 * 1024)});
+        machine.writeFile("C:\\src\\big.zip", plat::makeZip(entries));
+        entries.clear();
+
+        UnzipAction action({"EXTRACT", "C:\\src\\big.zip", "C:\\Program Files\\Bench\\"});
+        auto start = std::chrono::steady_clock::now();
+        const bool ok = action.Perform();
+        const double ours = seconds(std::chrono::steady_clock::now() - start);
+        const double theirs =
+            runHost({"unzip", "-q", "-o", machine.host("C:\\src\\big.zip").string(), "-d", machine.host("C:\\host").string()});
+        if (!ok || theirs < 0 || action.getWeight() != files) {
+            state.SkipWithError("an extraction failed");
+            break;
+        }
+        state.SetIterationTime(ours);
+        state.counters["archive_MB"] = static_cast<double>(fs::file_size(machine.host("C:\\src\\big.zip"))) / 1e6;
+        state.counters["unzip_action_s"] = ours;
+        state.counters["unzip1_s"] = theirs;
+        state.counters["ratio"] = ours / theirs;
+    }
+}
+
+void BM_FileCopyAgainstCpR(benchmark::State& state) {
+    const int files = fileCount();
+    for (auto _ : state) {
+        plat::TestMachine machine("xp");
+        startLog();
+        std::mt19937 random(2);
+        for (int i = 0; i < files; ++i)
+            machine.writeFile("C:\\src\\tree\\d" + std::to_string(i / 100) + "\\f" + std::to_string(i) + ".dat",
+                              fileData(random, 4096));
+
+        FileAction action({"COPYRECURSIVE", "C:\\src\\tree", "C:\\Program Files\\Bench\\"});
+        auto start = std::chrono::steady_clock::now();
+        const bool ok = action.Perform();
+        const double ours = seconds(std::chrono::steady_clock::now() - start);
+        const double theirs =
+            runHost({"cp", "-r", machine.host("C:\\src\\tree").string(), machine.host("C:\\hostcopy").string()});
+        if (!ok || theirs < 0 || action.getWeight() != files) {
+            state.SkipWithError("a copy failed");
+            break;
+        }
+        state.SetIterationTime(ours);
+        state.counters["file_copy_s"] = ours;
+        state.counters["cp_r_s"] = theirs;
+        state.counters["ratio"] = ours / theirs;
+    }
+}
+
+BENCHMARK(BM_UnzipAgainstUnzip1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FileCopyAgainstCpR)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
