@@ -48,7 +48,10 @@ FileAction::FileAction(std::vector<CStdStr<char>> parameters) {
     }
 }
 
-bool FileAction::Perform() { return run(true); }
+bool FileAction::Perform() {
+    lastFolderMade_.clear();
+    return run(true);
+}
 
 bool FileAction::run(bool doIt) {
     switch (operation_) {
@@ -125,7 +128,7 @@ bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& ta
     }
     const CStdStr<char> full = t.getFullPath();
     const std::uint32_t attributes = plat::getFileAttributes(full);
-    if (attributes != plat::kInvalidAttributes)
+    if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly))
         plat::setFileAttributes(full, attributes & ~static_cast<std::uint32_t>(plat::kAttrReadOnly));
     writeToLog(kUnstFile, "", full);
     return true;
@@ -245,10 +248,13 @@ bool FileAction::deleteFilesMatchingWildCard(const CStdStr<char>& path, bool doI
 
 bool FileAction::createPath(const CStdStr<char>& path) {
     const PathObject p(path);
+    // A tree or pattern copy asks for the same folder once per file: made once is enough.
+    if (!lastFolderMade_.empty() && p.getFolder().EqualsNoCase(lastFolderMade_)) return true;
     if (!FileOp::DirExists(p, true)) {
         getDebugLog() << "FileAction::createPath: failed to create path " << p.getFolder() << "." << std::endl;
         return false;
     }
+    lastFolderMade_ = p.getFolder();
     return true;
 }
 

@@ -56,4 +56,5 @@ private:
     bool checkVersions_ = true;
     int operation_ = kNone;
     CStdStr<char> sourceFileName_;
+    CStdStr<char> lastFolderMade_;  // during one Perform
 };

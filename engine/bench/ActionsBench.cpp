@@ -1,7 +1,7 @@
 // Unzip and File COPY against the host's own tools on the same data, in one run:
 //   unzip of a 200 MB archive of 10,000 files against unzip(1) (target: within 1.5x),
 //   File COPY of a tree of 10,000 files (100 folders of 100) against cp -r (target: within 2x).
-// BENCH_FILES sets a smaller file count (the archive keeps 20 KB a file).
+// BENCH_FILES sets a smaller file count (the archive keeps 22 KB a file).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -74,7 +74,7 @@ void BM_UnzipAgainstUnzip1(benchmark::State& state) {
         std::vector<plat::ZipEntry> entries;
         for (int i = 0; i < files; ++i)
             entries.push_back({"dir" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".bin",
-                               fileData(random, 20 * 1024)});
+                               fileData(random, 22 * 1024)});
         machine.writeFile("C:\\src\\big.zip", plat::makeZip(entries));
         entries.clear();
 
