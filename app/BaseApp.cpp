@@ -2,6 +2,8 @@
 
 #include <wx/window.h>
 
+#include "gui/GuiElement.h"
+#include "gui/GuiNames.h"
 #include "gui/MessageDialog.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -28,9 +30,21 @@ bool BaseApp::ConfirmExit() {
     return box.ShowModal() != wxID_NO;
 }
 
-WindowTemplate* BaseApp::FindTemplate(const CStdStr<char>&) { return nullptr; }
+WindowTemplate* BaseApp::FindTemplate(const CStdStr<char>& name) {
+    CStdStr<char> key(name);
+    key.MakeUpper();
+    const auto it = templateMap.find(key);
+    return it == templateMap.end() ? nullptr : it->second.get();
+}
 
-TemplateItem* BaseApp::FindTemplateItem(const CStdStr<char>&, const CStdStr<char>&) { return nullptr; }
+TemplateItem* BaseApp::FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) {
+    WindowTemplate* found = FindTemplate(templateName);
+    return found ? found->FindItem(itemName) : nullptr;
+}
+
+void BaseApp::adoptObjects(const std::vector<ControlData*>& objects) {
+    for (ControlData* object : objects) ownedObjects.emplace_back(object);
+}
 
 bool BaseApp::BuildTemplates(const CStdStr<char>& path) {
     const PathObject file(path);
@@ -44,7 +58,10 @@ bool BaseApp::BuildTemplates(const CStdStr<char>& path) {
         getDebugLog() << "BaseApp::BuildTemplates: Invalid XmlElement." << std::endl;
         return false;
     }
-    // The window templates themselves come from the GUI description elements of the
-    // window framework, which this build does not have yet: no templates, so no wizard.
-    return false;
+    GuiElement description(*root);
+    const bool built = description.BuildTemplates(templateMap, kRootTemplate);
+    ControlDataList made;
+    description.GetControlData(made);
+    adoptObjects(made);
+    return built;
 }

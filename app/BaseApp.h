@@ -4,12 +4,15 @@
 // steer the end of the run. Scripts and the main frame end the run through ExitApp and
 // ConfirmExit.
 
+#include <memory>
 #include <vector>
 
 #include <wx/app.h>
 
 #include "foundation/CStdStr.h"
+#include "gui/ControlData.h"
 #include "gui/GuiApplication.h"
+#include "gui/TemplateItem.h"
 
 class BaseApp : public wxApp, public GuiApplication {
 public:
@@ -26,13 +29,16 @@ public:
     bool& confirmExit() override { return confirmExitFlag; }
     bool& closing() override { return closingFlag; }
 
-    // The templates come from the window framework's GUI description, which this build does
-    // not have yet: no template is ever found.
+    // Template names are looked up upper-cased; items ignoring case.
     WindowTemplate* FindTemplate(const CStdStr<char>& name) override;
     TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) override;
 
-    // Builds the window templates from the XML GUI description at the path.
+    // Builds the window templates from the XML GUI description at the path: the root's own
+    // controls as "ROOT", every window under its ID.
     bool BuildTemplates(const CStdStr<char>& path);
+    // Takes over the control descriptions made while building the templates.
+    void adoptObjects(const std::vector<ControlData*>& objects);
+    const TemplateMap& templates() const { return templateMap; }
 
     // Windows left with "capture", kept for going back.
     std::vector<CStdStr<char>>& windowHistory() override { return windowHistory_; }
@@ -44,4 +50,7 @@ public:
 
 private:
     std::vector<CStdStr<char>> windowHistory_;
+    // Deleted after the templates whose items point into them.
+    std::vector<std::unique_ptr<ControlData>> ownedObjects;
+    TemplateMap templateMap;
 };

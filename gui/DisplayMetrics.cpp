@@ -1,0 +1,75 @@
+#include "gui/DisplayMetrics.h"
+
+#include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+
+namespace {
+
+constexpr double kBasePixelsPerInch = 96.0;
+
+int& fixedPixelsPerInch() {
+    static int ppi = 0;
+    return ppi;
+}
+
+double screenScale() {
+    // The screen does not change its resolution during a run; asking once spares a device
+    // context per control of the description.
+    static const double scale = [] {
+        int ppi = 0;
+        if (wxTheApp) {
+            wxScreenDC dc;
+            if (dc.IsOk()) ppi = dc.GetPPI().x;
+        }
+        return (ppi > 0 ? ppi : kBasePixelsPerInch) / kBasePixelsPerInch;
+    }();
+    return scale;
+}
+
+// The classic Windows scheme, by system colour index.
+wxColour classicColour(int index) {
+    switch (index) {
+        case 5: return wxColour(255, 255, 255);
+        case 8: return wxColour(0, 0, 0);
+        case 13: return wxColour(10, 36, 106);
+        case 14: return wxColour(255, 255, 255);
+        case 15: return wxColour(212, 208, 200);
+        case 16: return wxColour(128, 128, 128);
+        case 20: return wxColour(255, 255, 255);
+        case 21: return wxColour(64, 64, 64);
+        case 22: return wxColour(212, 208, 200);
+        default: return wxColour(0, 0, 0);
+    }
+}
+
+}  // namespace
+
+double getDpiScale() {
+    if (fixedPixelsPerInch() > 0) return fixedPixelsPerInch() / kBasePixelsPerInch;
+    return screenScale();
+}
+
+bool dpiScaleOutsideTolerance(double factor) { return factor <= 0.95 || factor >= 1.05; }
+
+int scaleByFactor(int value, double factor) {
+    // Truncated toward zero; a product beyond the 32-bit range stops at its end.
+    const double scaled = value * factor;
+    if (scaled >= 2147483647.0) return 2147483647;
+    if (scaled <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(scaled);
+}
+
+int scaleOutsideTolerance(int value) {
+    const double factor = getDpiScale();
+    if (!dpiScaleOutsideTolerance(factor)) return value;
+    return scaleByFactor(value, factor);
+}
+
+wxColour getSystemColour(int windowsIndex) {
+    if (fixedPixelsPerInch() > 0 || !wxTheApp) return classicColour(windowsIndex);
+    // The toolkit numbers its system colours as Windows does.
+    return wxSystemSettings::GetColour(static_cast<wxSystemColour>(windowsIndex));
+}
+
+void setFixedDisplayMetrics(int pixelsPerInch) { fixedPixelsPerInch() = pixelsPerInch; }

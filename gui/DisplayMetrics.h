@@ -1,0 +1,34 @@
+#pragma once
+// What the window description reads of the screen: the display-scale factor for pixel
+// values given at 96 pixels per inch, and the system colours by their Windows index
+// (5 window, 8 window text, 13 highlight, 15 button face, 16 button shadow, 20 button
+// highlight, 21 3-D dark shadow, ...).
+
+#include <wx/colour.h>
+
+// The screen's horizontal pixels per inch divided by 96; 1.0 when no screen can be asked.
+double getDpiScale();
+
+// value x factor, truncated toward zero (kept within 32 bits).
+int scaleByFactor(int value, double factor);
+
+// value x factor, truncated toward zero, only when the factor is at most 0.95 or at least 1.05;
+// for the values that are left alone near 96 pixels per inch (sash positions, backgrounds).
+int scaleOutsideTolerance(int value);
+bool dpiScaleOutsideTolerance(double factor);
+
+wxColour getSystemColour(int windowsIndex);
+
+// The Windows system colour indices the descriptions use.
+inline constexpr int kColourWindow = 5;
+inline constexpr int kColourWindowText = 8;
+inline constexpr int kColourHighlight = 13;
+inline constexpr int kColourButtonFace = 15;
+inline constexpr int kColourButtonShadow = 16;
+inline constexpr int kColourButtonHighlight = 20;
+inline constexpr int kColour3dDarkShadow = 21;
+
+// Fixed figures in place of the screen's, for tests and for runs without a display: the
+// given pixels per inch and the classic Windows colours. Zero pixels per inch asks the
+// screen again.
+void setFixedDisplayMetrics(int pixelsPerInch);

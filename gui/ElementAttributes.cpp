@@ -1,0 +1,323 @@
+#include "gui/ElementAttributes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileFinder.h"
+#include "foundation/NlsFile.h"
+#include "foundation/PathObject.h"
+#include "foundation/Resolver.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "gui/ControlValues.h"
+#include "gui/DisplayMetrics.h"
+#include "gui/GuiNames.h"
+#include "gui/StyleNameTable.h"
+
+namespace {
+
+enum class Setting {
+    Position, BgColor, FgColor, Size, Style, ExStyle, Mode, Sash, ImageDir, ImageException, ListSize,
+    ButtonTextPosition, ButtonFocusRect, ButtonColorFace, ButtonColorFocus, ButtonColorShadow,
+    ButtonColorOutline, ButtonColorAll, MouseOverFocus, ForceHtml, MaxSize, Mask, FocusDotOnly, SkipHighlight,
+    // From here on the value is resolved once before it is used.
+    Image, ButtonUpImage, ButtonDownImage, ButtonDisabledImage, ButtonFocusImage, TextFile, Title, Caption,
+    CaptionClicked, CaptionSelected, CaptionSelectedClicked, CaptionDisabled, FileName, Function, FunctionParms,
+    Wildcard,
+};
+
+struct SettingName {
+    const char* name;
+    Setting setting;
+};
+
+constexpr SettingName kSettings[] = {
+    {kAttrPosition, Setting::Position},
+    {kAttrBgColor, Setting::BgColor},
+    {kAttrFgColor, Setting::FgColor},
+    {kAttrSize, Setting::Size},
+    {kAttrStyle, Setting::Style},
+    {kAttrExStyle, Setting::ExStyle},
+    {kAttrMode, Setting::Mode},
+    {kAttrSash, Setting::Sash},
+    {kAttrImageDir, Setting::ImageDir},
+    {kAttrImageException, Setting::ImageException},
+    {kAttrListSize, Setting::ListSize},
+    {kAttrButtonTextPosition, Setting::ButtonTextPosition},
+    {kAttrButtonFocusRect, Setting::ButtonFocusRect},
+    {kAttrButtonColorFace, Setting::ButtonColorFace},
+    {kAttrButtonColorFocus, Setting::ButtonColorFocus},
+    {kAttrButtonColorShadow, Setting::ButtonColorShadow},
+    {kAttrButtonColorOutline, Setting::ButtonColorOutline},
+    {kAttrButtonColorAll, Setting::ButtonColorAll},
+    {kAttrMouseOverFocus, Setting::MouseOverFocus},
+    {kAttrForceHtml, Setting::ForceHtml},
+    {kAttrMaxSize, Setting::MaxSize},
+    {kAttrMask, Setting::Mask},
+    {kAttrFocusDotOnly, Setting::FocusDotOnly},
+    {kAttrSkipHighlight, Setting::SkipHighlight},
+    {kAttrImage, Setting::Image},
+    {kAttrButtonUpImage, Setting::ButtonUpImage},
+    {kAttrButtonDownImage, Setting::ButtonDownImage},
+    {kAttrButtonDisabledImage, Setting::ButtonDisabledImage},
+    {kAttrButtonFocusImage, Setting::ButtonFocusImage},
+    {kAttrTextFile, Setting::TextFile},
+    {kAttrTitle, Setting::Title},
+    {kAttrCaption, Setting::Caption},
+    {kAttrCaptionClicked, Setting::CaptionClicked},
+    {kAttrCaptionSelected, Setting::CaptionSelected},
+    {kAttrCaptionSelectedClicked, Setting::CaptionSelectedClicked},
+    {kAttrCaptionDisabled, Setting::CaptionDisabled},
+    {kAttrFileName, Setting::FileName},
+    {kAttrFunction, Setting::Function},
+    {kAttrFunctionParms, Setting::FunctionParms},
+    {kAttrWildcard, Setting::Wildcard},
+};
+
+void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
+
+// At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
+wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
+    const std::vector<CStdStr<char>> parts = splitAttributeValue(value, ',');
+    if (parts.size() < 3) return fallback;
+    return wxColour(static_cast<unsigned char>(parseAttributeNumber(parts[0]) & 0xFF),
+                    static_cast<unsigned char>(parseAttributeNumber(parts[1]) & 0xFF),
+                    static_cast<unsigned char>(parseAttributeNumber(parts[2]) & 0xFF));
+}
+
+// Style names joined by "|", each looked up; unknown names add nothing.
+std::int32_t parseStyle(const CStdStr<char>& value) {
+    std::uint32_t bits = 0;
+    for (const CStdStr<char>& part : splitAttributeValue(resolveText(value), '|')) {
+        std::uint32_t found = 0;
+        if (elementStyleNames().lookup(part, found)) bits |= found;
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+bool isTrue(const CStdStr<char>& value) { return value.EqualsNoCase("true"); }
+
+// The caption rule: leading blanks off the resolved value, resolved once more.
+CStdStr<char> captionOf(const CStdStr<char>& resolved) {
+    CStdStr<char> text(resolved);
+    text.TrimLeft();
+    return resolveText(text);
+}
+
+bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path)).hasEntry; }
+
+}  // namespace
+
+std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
+    std::vector<CStdStr<char>> parts;
+    StringTokenizer tokens(value, delimiter, StringTokenizer::kTrim);
+    CStdStr<char> token;
+    while (tokens.nextToken(token)) {
+        token.TrimLeft();
+        token.TrimRight();
+        parts.push_back(token);
+    }
+    return parts;
+}
+
+int parseAttributeNumber(const CStdStr<char>& text) {
+    const char* start = text.c_str();
+    // Only a sign and digits count; strtol would also skip leading blanks and read "0x".
+    const char* digits = start + ((*start == '+' || *start == '-') ? 1 : 0);
+    if (*digits < '0' || *digits > '9') return 0;
+    errno = 0;
+    const long long value = std::strtoll(start, nullptr, 10);
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483648LL) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+CStdStr<char> descriptionBaseFolder() {
+    return SystemPath(SystemPath::kProgramFolder).getParent().getFolder();
+}
+
+ElementAttributes::ElementAttributes() {
+    if (elementStyleNames().empty()) fillStyleNameTable(elementStyleNames());
+}
+
+void ElementAttributes::Reset(bool mainWindow) {
+    disabledImage.clear();
+    downImage.clear();
+    upImage.clear();
+    focusImage.clear();
+    textPosition = {0, 0};
+    focusRect = {0, 0, 0, 0};
+    title.clear();
+    backgroundColour = wxColour(0, 0, 0);
+    foregroundColour = wxColour(255, 255, 255);
+    position = {-1, -1};
+    size = {-1, -1};
+    style = mainWindow ? static_cast<std::int32_t>(kDefaultFrameStyle) : -1;
+    exStyle = 0;
+    imagePath.clear();
+    caption.clear();
+    captionSelected.clear();
+    captionClicked.clear();
+    captionSelectedClicked.clear();
+    captionDisabled.clear();
+    sash = 0;
+    mode = -1;
+    forceHtml = false;
+    mouseOverFocus = false;
+    maxSize = 0;
+    buttonFaceColour = getSystemColour(kColourButtonFace);
+    buttonFocusColour = getSystemColour(kColour3dDarkShadow);
+    buttonShadowColour = getSystemColour(kColourButtonShadow);
+    buttonOutlineColour = getSystemColour(kColourButtonHighlight);
+    mask.clear();
+    focusDotOnly = false;
+    skipHighlight = false;
+}
+
+bool ElementAttributes::Apply(const CStdStr<char>& name, const CStdStr<char>& asWritten) {
+    const SettingName* entry = nullptr;
+    for (const SettingName& candidate : kSettings) {
+        if (name.EqualsNoCase(candidate.name)) {
+            entry = &candidate;
+            break;
+        }
+    }
+    if (!entry) return true;
+
+    const CStdStr<char> value = entry->setting >= Setting::Image ? resolveText(asWritten) : asWritten;
+    switch (entry->setting) {
+        case Setting::Position: {
+            const auto parts = splitAttributeValue(value, ',');
+            if (parts.size() < 2) {
+                logParseError("Position property is not defined correctly.");
+                return false;
+            }
+            position = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+            return true;
+        }
+        case Setting::Size: {
+            const auto parts = splitAttributeValue(value, ',');
+            size = parts.size() < 2 ? std::array<int, 2>{-1, -1}
+                                    : std::array<int, 2>{parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+            return true;
+        }
+        case Setting::ButtonTextPosition: {
+            const auto parts = splitAttributeValue(value, ',');
+            if (parts.size() < 2) {
+                logParseError("Button Text Position property is not defined correctly.");
+            } else {
+                textPosition = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+            }
+            return true;
+        }
+        case Setting::ButtonFocusRect: {
+            const auto parts = splitAttributeValue(value, ',');
+            if (parts.size() < 4) {
+                logParseError("Button Focus Rect property is not defined correctly.");
+            } else {
+                focusRect = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1]),
+                             parseAttributeNumber(parts[2]), parseAttributeNumber(parts[3])};
+            }
+            return true;
+        }
+        case Setting::BgColor: backgroundColour = parseColour(value, wxColour(0, 0, 0)); return true;
+        case Setting::FgColor: foregroundColour = parseColour(value, wxColour(255, 255, 255)); return true;
+        case Setting::ButtonColorFace:
+            buttonFaceColour = parseColour(value, getSystemColour(kColourButtonFace));
+            return true;
+        case Setting::ButtonColorFocus:
+            buttonFocusColour = parseColour(value, getSystemColour(kColourHighlight));
+            return true;
+        case Setting::ButtonColorShadow:
+            buttonShadowColour = parseColour(value, getSystemColour(kColourButtonShadow));
+            return true;
+        case Setting::ButtonColorOutline:
+            buttonOutlineColour = parseColour(value, getSystemColour(kColourButtonHighlight));
+            return true;
+        case Setting::ButtonColorAll:
+            buttonFaceColour = parseColour(value, getSystemColour(kColourButtonFace));
+            buttonFocusColour = parseColour(value, getSystemColour(kColourHighlight));
+            buttonShadowColour = parseColour(value, getSystemColour(kColourButtonShadow));
+            buttonOutlineColour = parseColour(value, getSystemColour(kColourButtonHighlight));
+            return true;
+        case Setting::Style: style = parseStyle(value); return true;
+        case Setting::ExStyle: exStyle = parseStyle(value); return true;
+        case Setting::Mode: {
+            std::uint32_t found = 0;
+            if (elementStyleNames().lookup(value, found)) mode = static_cast<int>(found);
+            return true;
+        }
+        case Setting::Sash: sash = scaleOutsideTolerance(parseAttributeNumber(value)); return true;
+        case Setting::ImageDir: imageDir = value; return true;
+        case Setting::ImageException: imageException = value; return true;
+        case Setting::ListSize: listSize = parseAttributeNumber(value); return true;
+        case Setting::MouseOverFocus: mouseOverFocus = isTrue(value); return true;
+        case Setting::ForceHtml: forceHtml = isTrue(value); return true;
+        case Setting::MaxSize: maxSize = parseAttributeNumber(value); return true;
+        case Setting::Mask: mask = value; return true;
+        case Setting::FocusDotOnly: focusDotOnly = isTrue(value); return true;
+        case Setting::SkipHighlight: skipHighlight = isTrue(value); return true;
+        case Setting::Image: return applyImage(value, nullptr);
+        case Setting::ButtonUpImage: applyImage(value, &upImage); return true;
+        case Setting::ButtonDownImage: applyImage(value, &downImage); return true;
+        case Setting::ButtonDisabledImage: applyImage(value, &disabledImage); return true;
+        case Setting::ButtonFocusImage: applyImage(value, &focusImage); return true;
+        case Setting::TextFile: return applyTextFile(value);
+        case Setting::Title: title = captionOf(value); return true;
+        case Setting::Caption: caption = captionOf(value); return true;
+        case Setting::CaptionClicked: captionClicked = captionOf(value); return true;
+        case Setting::CaptionSelected: captionSelected = captionOf(value); return true;
+        case Setting::CaptionSelectedClicked: captionSelectedClicked = captionOf(value); return true;
+        case Setting::CaptionDisabled: captionDisabled = captionOf(value); return true;
+        case Setting::FileName: fileName = value; return true;
+        case Setting::Function: function = value; return true;
+        case Setting::FunctionParms: functionParms = value; return true;
+        case Setting::Wildcard: wildcard = resolveText(value); return true;
+    }
+    return true;
+}
+
+// The image rule: only BMP and JPG files of the folder "Config\Image". For IMAGE a format
+// or file that cannot be used fails the element; a button image is only logged.
+bool ElementAttributes::applyImage(const CStdStr<char>& value, CStdStr<char>* buttonField) {
+    const std::size_t dot = value.rfind('.');
+    CStdStr<char> extension = dot == CStdStr<char>::npos ? CStdStr<char>("BMP") : CStdStr<char>(value.substr(dot + 1));
+    extension.MakeUpper();
+    std::uint32_t format = 0;
+    if (!elementStyleNames().lookup(extension, format)) {
+        logParseError("Image format not supported: " + extension + "(Filename: " + value + ")");
+        if (!buttonField) return false;
+    }
+    const CStdStr<char> path =
+        descriptionBaseFolder() + "\\" + kConfigFolderName + "\\" + kImageFolderName + "\\" + value;
+    const bool exists = existsAsFile(path);
+    if (!exists) logParseError("Image file not found: " + path);
+    if (buttonField) {
+        if (exists) *buttonField = path;
+        return true;
+    }
+    imagePath = exists ? path : CStdStr<char>();
+    return exists;
+}
+
+// The text-file rule: a bare name is looked for in "Config" and then in the folder named
+// after the interface language, both beside the program's folder.
+bool ElementAttributes::applyTextFile(const CStdStr<char>& value) {
+    PathObject path(value);
+    if (!path.hasFolder()) {
+        const CStdStr<char> base = descriptionBaseFolder();
+        const std::vector<CStdStr<char>> folders{base + "\\" + kConfigFolderName, base + "\\" + NlsFile::GetLanguage()};
+        if (!findFileInFolders(path, folders)) {
+            logParseError("Text file not found:" + value);
+            return false;
+        }
+    }
+    caption.clear();
+    if (!appendTextFile(path, caption)) {
+        logParseError("Text file not found:" + value);
+        return false;
+    }
+    return true;
+}

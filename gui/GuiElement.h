@@ -1,0 +1,76 @@
+#pragma once
+// One element of the XML window description, walked to build the window templates: the root
+// "GUI" makes the template "ROOT" from its control elements, every "Window" element makes a
+// template of its own (named by its ID) from its children, and "Include" elements pull in
+// the windows of further files whose root is "Secondary". Each control element becomes one
+// TemplateItem and one control description (ParseElement).
+//
+// A GuiElement is a copy of a document node; the node's children stay the document's. The
+// descriptions made while parsing are handed upwards and finally to the application, which
+// deletes them at exit: a GuiElement never deletes them.
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "foundation/XmlDocument.h"
+#include "gui/ElementAttributes.h"
+#include "gui/TemplateItem.h"
+
+class ControlData;
+struct ColumnInfo;
+struct ItemImageInfo;
+
+using ControlDataList = std::vector<ControlData*>;
+
+class GuiElement : public XmlElement {
+public:
+    GuiElement() = default;
+    explicit GuiElement(const XmlElement& node);
+    ~GuiElement() override = default;
+    GuiElement(const GuiElement&) = delete;
+    GuiElement& operator=(const GuiElement&) = delete;
+
+    // Makes this element a copy of the node; the attribute record, the descriptions and the
+    // valid flag stay as they are.
+    void SetElement(const XmlElement& node);
+
+    // Builds this element's template under the name and, below it, the templates of its
+    // windows and of the included files' windows. False after the first element that could
+    // not be parsed; no template below that point is built then.
+    bool BuildTemplates(TemplateMap& templates, const CStdStr<char>& name);
+    // The items of this element's own control children (new, owned by the caller).
+    WindowTemplate* BuildTemplate();
+    // Fills the item from this element (a control element) and makes its description.
+    bool ParseElement(TemplateItem& item);
+    // One setting of the element being parsed, stored in the attribute record.
+    bool ParseAttributes(const CStdStr<char>& name, const CStdStr<char>& value);
+
+    void GetControlData(ControlDataList& out) const;
+    void AddControlData(const ControlDataList& in);
+    // Forgets the descriptions once another holder has taken them.
+    void ClearControlData() { descriptions_.clear(); }
+
+    static bool IsKnownType(const CStdStr<char>& name);
+    // "heading[,width]": the heading resolved, the width -1 when not given.
+    static void ParseColumnInfo(const CStdStr<char>& entry, ColumnInfo& column);
+    // "state,file": the file resolved; any other form is logged and leaves both empty.
+    static void ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& image);
+
+    ElementAttributes& attributes() { return attributes_; }
+    bool isValid() const { return valid_; }
+
+private:
+    // The files being read on the way to this element: an include of one of them would
+    // lead back to itself.
+    using IncludeChain = std::set<CStdStr<char>, NoCaseKeyOrder>;
+
+    bool buildTemplates(TemplateMap& templates, const CStdStr<char>& name, const IncludeChain& chain, int depth);
+    void takeControlData(GuiElement& from);
+    bool parseSettings(const XmlElement& holder, const std::set<CStdStr<char>, NoCaseKeyOrder>& special,
+                       std::vector<XmlElement*>* specialChildren);
+
+    ElementAttributes attributes_;
+    ControlDataList descriptions_;
+    bool valid_ = true;
+};

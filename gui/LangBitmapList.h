@@ -1,0 +1,39 @@
+#pragma once
+// The pictures of the interface languages: one bitmap file per language code, shown by the
+// bitmap list box as one-colour glyphs (a language's own name may need a script the
+// system's fonts cannot show).
+
+#include <vector>
+
+#include <wx/image.h>
+
+#include "foundation/CStdStr.h"
+
+class LangBitmapList {
+public:
+    LangBitmapList() = default;
+
+    // Loads "<folder>\<code>.bmp" for each code in order; stops with false at the first
+    // picture that does not load (the codes loaded before it stay).
+    bool Load(const CStdStr<char>& folder, const std::vector<CStdStr<char>>& codes);
+    // The index of the code (ignoring case) among the loaded ones, or -1.
+    int IndexOf(const CStdStr<char>& code) const;
+    CStdStr<char> GetName(int index) const;
+    const wxImage& GetPicture(int index) const { return pictures_[static_cast<std::size_t>(index)]; }
+
+    int GetCount() const { return static_cast<int>(names_.size()); }
+    int GetWidest() const { return widest_; }
+    int GetTallest() const { return tallest_; }
+    CStdStr<char> GetFolder() const { return folder_; }
+
+private:
+    CStdStr<char> folder_;
+    std::vector<CStdStr<char>> names_;
+    std::vector<wxImage> pictures_;  // one place per requested code
+    int widest_ = -1;
+    int tallest_ = -1;
+};
+
+// Loads an image file of the machine (a Windows path) with the toolkit; false, with no
+// message box, when the file is missing or not an image of that type.
+bool loadMachineImage(const CStdStr<char>& path, wxImage& image, wxBitmapType type = wxBITMAP_TYPE_ANY);

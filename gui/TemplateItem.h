@@ -1,0 +1,76 @@
+#pragma once
+// Window templates: one TemplateItem per control or sub-window of a window element of the
+// window description, in document order, kept by the application under the window's ID
+// (upper-cased) for the whole run. Items are values; copies share the description, which
+// the application owns.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+
+class ControlData;
+
+// The kind of an item, from the element name (and a button's TYPE).
+enum ControlKind : int {
+    kKindNone = 0,
+    kKindAviWindow = 1,
+    kKindButton = 2,
+    kKindCheckBox = 3,
+    kKindComboBox = 4,
+    kKindComputerBrowse = 5,
+    kKindDirBrowse = 6,
+    kKindIPAddressBox = 7,
+    kKindEditBox = 8,
+    kKindFileBrowse = 9,
+    kKindGauge = 10,
+    kKindGrid = 11,
+    kKindImageListBox = 12,
+    kKindListBox = 13,
+    kKindUnused = 14,
+    kKindMenu = 15,
+    kKindPrinterBrowse = 16,
+    kKindRadioButton = 17,
+    kKindSplitter = 18,
+    kKindStaticBox = 19,
+    kKindWindow = 20,
+    kKindStaticText = 21,
+    kKindTree = 22,
+};
+
+class TemplateItem {
+public:
+    void SetName(const CStdStr<char>& name) {
+        if (name != this->name) this->name = name;
+    }
+    void SetMask(const CStdStr<char>& mask) {
+        if (mask != this->mask) this->mask = mask;
+    }
+
+    int kind = kKindNone;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::int32_t style = -1;  // -1: the kind's own default
+    std::int32_t exStyle = 0;
+    CStdStr<char> name;
+    ControlData* controlData = nullptr;  // owned by the application
+    CStdStr<char> mask;
+};
+
+class WindowTemplate : public std::vector<TemplateItem> {
+public:
+    // The first item of that name, ignoring case; null when none.
+    TemplateItem* FindItem(const CStdStr<char>& name);
+};
+
+// Templates by upper-cased name.
+using TemplateMap = std::map<CStdStr<char>, std::unique_ptr<WindowTemplate>>;
+
+// Stores the geometry in the item; a position or size other than (-1, -1) is scaled to the
+// screen (getDpiScale) and truncated.
+void scaleGeometry(TemplateItem& item, const std::array<int, 2>& position, const std::array<int, 2>& size);
