@@ -17,7 +17,7 @@
 #include "gui/ControlData.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiElement.h"
-#include "gui/tests/LogLines.h"
+#include "gui/tests/TestFiles.h"
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
 

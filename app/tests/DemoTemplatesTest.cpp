@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/tests/AppTestSupport.h"
+#include "gui/DisplayMetrics.h"
+#include "gui/GuiNames.h"
+#include "gui/TemplateItem.h"
+#include "gui/tests/TestFiles.h"
+
+namespace {
+
+using apptest::AppTest;
+using Lines = std::vector<std::string>;
+
+std::string sourceFile(const std::string& relative) {
+    return guitest::readHostFile(std::filesystem::path(UNINSTALLER_SOURCE_DIR) / relative);
+}
+
+// The names of windows and controls the demo script addresses: the window and control of
+// every event section, the window of every window section, and the window arguments of
+// the commands and conditions that take them.
+std::set<std::string> namesInScript(const std::string& script) {
+    static const std::map<std::string, std::vector<std::size_t>> kWindowArguments = {
+        {"ChangeWindow", {0, 1}},     {"ShowWindow", {0}},        {"EnableWindow", {0}},
+        {"SetValue", {0}},            {"PopulateUninstallTree", {0}}, {"WriteTreeToScript", {0}},
+        {"TreeNotChecked", {0}},      {"StartUninstall", {0, 1, 2, 5}},
+    };
+    std::set<std::string> names;
+    std::istringstream lines(script);
+    const std::regex section(R"(^\[(\w+)(?:\.(\w+))?\.(\w+)\]\s*$)");
+    const std::regex call(R"((\w+)\(([^)]*)\))");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, section) && match[1] != "ScriptVersion") {
+            names.insert(match[1]);
+            if (match[2].matched) names.insert(match[2]);
+            continue;
+        }
+        for (std::sregex_iterator it(line.begin(), line.end(), call), end; it != end; ++it) {
+            const auto found = kWindowArguments.find((*it)[1]);
+            if (found == kWindowArguments.end()) continue;
+            std::vector<std::string> arguments;
+            std::stringstream split((*it)[2].str());
+            for (std::string argument; std::getline(split, argument, ',');) arguments.push_back(argument);
+            for (std::size_t index : found->second)
+                if (index < arguments.size() && !arguments[index].empty()) names.insert(arguments[index]);
+        }
+    }
+    return names;
+}
+
+struct DemoTemplatesTest : AppTest {
+    DemoTemplatesTest() {
+        setFixedDisplayMetrics(96);
+        const std::filesystem::path demo = std::filesystem::path(UNINSTALLER_SOURCE_DIR) / "demo" / "Config";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(demo)) {
+            if (!entry.is_regular_file()) continue;
+            std::string relative = std::filesystem::relative(entry.path(), demo).string();
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            config(relative, sourceFile("demo/Config/" + std::filesystem::relative(entry.path(), demo).string()));
+        }
+    }
+    ~DemoTemplatesTest() override { setFixedDisplayMetrics(0); }
+};
+
+TEST_F(DemoTemplatesTest, TheDemoDescriptionBuildsInEveryLanguageWithTheNamesItsScriptUses) {
+    for (const char* language : {"en", "de", "he"}) {
+        SCOPED_TRACE(language);
+        NlsFile::InitializeFromFiles(std::string(apptest::kConfig) + "\\NLS", language);
+        ASSERT_EQ(NlsFile::GetLanguage(), language);
+        ASSERT_TRUE(app().buildTemplates());
+        EXPECT_EQ(logLines(), Lines{});
+
+        // The frame and the four pages are items of the root; each has its own template.
+        WindowTemplate* root = app().FindTemplate("root");
+        ASSERT_NE(root, nullptr);
+        Lines pages;
+        for (const TemplateItem& item : *root) {
+            EXPECT_EQ(item.kind, kKindWindow) << item.name;
+            pages.push_back(item.name);
+            EXPECT_NE(app().FindTemplate(item.name), nullptr) << item.name;
+        }
+        EXPECT_EQ(pages, (Lines{"Main", "Welcome", "Select", "Progress", "Done"}));
+        const TemplateItem* main = app().FindTemplateItem("ROOT", "MAIN");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->width, 500);
+        EXPECT_EQ(main->controlData->GetText(), NlsFile::GetString("Uninstall.WizardTitle"));
+        EXPECT_FALSE(main->controlData->GetText().empty());
+
+        std::set<std::string> items;
+        for (const auto& [name, windowTemplate] : app().templates())
+            for (const TemplateItem& item : *windowTemplate) items.insert(item.name);
+        for (const std::string& name : namesInScript(sourceFile("demo/Config/uninstall.cgf")))
+            EXPECT_TRUE(items.count(name) == 1) << name << " is named by the script but is no control of the templates";
+        const char* progress[] = {"ProgressBar", "ComponentBar", "StatusText"};
+        for (const char* name : progress) EXPECT_NE(app().FindTemplateItem("Progress", name), nullptr) << name;
+    }
+}
+
+}  // namespace
