@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kChunk = 1024;
+constexpr std::size_t kNodesPerBlock = 256;
 
 }  // namespace
 
@@ -101,7 +102,7 @@ void XmlDocument::logParseError() const {
 }
 
 void XmlDocument::startElement(const char* name, const char** attributes) {
-    auto* element = new XmlElement;
+    XmlElement* element = newElement();
     element->name_ = name;
     for (const char** a = attributes; a && a[0] && a[1]; a += 2) element->SetAttribute(a[0], a[1]);
     element->parent_ = current_;
@@ -120,22 +121,27 @@ void XmlDocument::characterData(const char* text, int length) {
     if (!current_ || length <= 0) return;
     // Expat hands one run of text over in pieces (at line breaks and references); each piece
     // is trimmed by itself.
-    CStdStr<char> piece(text, static_cast<std::size_t>(length));
-    piece.TrimLeft();
-    piece.TrimRight();
-    if (!piece.empty()) current_->AppendText(piece);
+    // Trimmed before anything is copied: most pieces are the blanks between elements.
+    const char* begin = text;
+    const char* end = text + length;
+    while (begin < end && isCSpace(static_cast<unsigned char>(*begin))) ++begin;
+    while (end > begin && isCSpace(static_cast<unsigned char>(end[-1]))) --end;
+    if (begin < end) current_->text_.append(begin, static_cast<std::size_t>(end - begin));
+}
+
+XmlElement* XmlDocument::newElement() {
+    if (blocks_.empty() || usedInBlock_ == kNodesPerBlock) {
+        blocks_.push_back(std::make_unique<XmlElement[]>(kNodesPerBlock));
+        usedInBlock_ = 0;
+    }
+    return &blocks_.back()[usedInBlock_++];
 }
 
 void XmlDocument::releaseTree() {
-    // Without recursion, so a deeply nested file cannot exhaust the stack.
-    std::vector<XmlElement*> pending;
-    if (root_) pending.push_back(root_);
-    while (!pending.empty()) {
-        XmlElement* element = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), element->children_.begin(), element->children_.end());
-        delete element;
-    }
+    // The document keeps its nodes in one place; nodes never own their children, so this
+    // is no walk of the tree and a deeply nested file costs no stack.
+    blocks_.clear();
+    usedInBlock_ = 0;
     root_ = nullptr;
     current_ = nullptr;
 }

@@ -3,14 +3,15 @@
 // nothing else. The parsing is expat's; this is the layer that builds the tree.
 
 #include <cstdio>
-#include <list>
+#include <memory>
+#include <vector>
 #include <map>
 
 #include "foundation/CStdStr.h"
 
 class XmlElement;
 struct XML_ParserStruct;
-using XmlElementList = std::list<XmlElement*>;
+using XmlElementList = std::vector<XmlElement*>;
 // Names match ignoring case; walking the map visits them in descending order.
 using XmlAttributeMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
 
@@ -33,6 +34,11 @@ public:
     // Replace `out` with copies; return how many.
     int GetChildren(XmlElementList& out) const;
     int GetAttributes(XmlAttributeMap& out) const;
+    // The same without copies, for walks over large documents.
+    const CStdStr<char>& name() const { return name_; }
+    const CStdStr<char>& text() const { return text_; }
+    const XmlElementList& children() const { return children_; }
+    const XmlAttributeMap& attributes() const { return attributes_; }
 
 private:
     friend class XmlDocument;
@@ -66,11 +72,15 @@ private:
     void endElement();
     void characterData(const char* text, int length);
     void releaseTree();
+    XmlElement* newElement();
     void logParseError() const;
 
     CStdStr<char> fileName_;
     XML_ParserStruct* parser_ = nullptr;
     XmlElement* current_ = nullptr;
     XmlElement* root_ = nullptr;
+    // Every node of the tree, made in blocks: a template file has tens of thousands.
+    std::vector<std::unique_ptr<XmlElement[]>> blocks_;
+    std::size_t usedInBlock_ = 0;
     bool opened_ = false;
 };

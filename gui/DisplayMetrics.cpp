@@ -1,5 +1,7 @@
 #include "gui/DisplayMetrics.h"
 
+#include <array>
+
 #include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
@@ -7,6 +9,7 @@
 namespace {
 
 constexpr double kBasePixelsPerInch = 96.0;
+constexpr int kSystemColourCount = wxSYS_COLOUR_MAX;
 
 int& fixedPixelsPerInch() {
     static int ppi = 0;
@@ -67,9 +70,19 @@ int scaleOutsideTolerance(int value) {
 }
 
 wxColour getSystemColour(int windowsIndex) {
-    if (fixedPixelsPerInch() > 0 || !wxTheApp) return classicColour(windowsIndex);
-    // The toolkit numbers its system colours as Windows does.
-    return wxSystemSettings::GetColour(static_cast<wxSystemColour>(windowsIndex));
+    if (fixedPixelsPerInch() > 0 || !wxTheApp || windowsIndex < 0 || windowsIndex >= kSystemColourCount)
+        return classicColour(windowsIndex);
+    // Asking the toolkit costs a style lookup each time, and the descriptions ask for the
+    // same few colours per control: each is asked once a run. The toolkit numbers its
+    // system colours as Windows does.
+    static std::array<wxColour, kSystemColourCount> known;
+    static std::array<bool, kSystemColourCount> asked{};
+    const auto index = static_cast<std::size_t>(windowsIndex);
+    if (!asked[index]) {
+        known[index] = wxSystemSettings::GetColour(static_cast<wxSystemColour>(windowsIndex));
+        asked[index] = true;
+    }
+    return known[index];
 }
 
 void setFixedDisplayMetrics(int pixelsPerInch) { fixedPixelsPerInch() = pixelsPerInch; }

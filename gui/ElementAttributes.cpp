@@ -1,7 +1,10 @@
 #include "gui/ElementAttributes.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -9,7 +12,6 @@
 #include "foundation/NlsFile.h"
 #include "foundation/PathObject.h"
 #include "foundation/Resolver.h"
-#include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "gui/ControlValues.h"
 #include "gui/DisplayMetrics.h"
@@ -76,6 +78,23 @@ constexpr SettingName kSettings[] = {
     {kAttrWildcard, Setting::Wildcard},
 };
 
+// The settings by their upper-case names; names compare ignoring case (ASCII).
+const SettingName* findSetting(const CStdStr<char>& name) {
+    static const auto* byName = [] {
+        auto* table = new std::unordered_map<std::string_view, const SettingName*>;
+        for (const SettingName& entry : kSettings) table->emplace(entry.name, &entry);
+        return table;
+    }();
+    char upper[32];
+    if (name.size() >= sizeof upper) return nullptr;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const auto it = byName->find(std::string_view(upper, name.size()));
+    return it == byName->end() ? nullptr : it->second;
+}
+
 void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
 // At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
@@ -111,15 +130,21 @@ bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path
 }  // namespace
 
 std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
+    // As the tokenizer cuts with trimming: every part trimmed, and an empty last part (a
+    // value ending in the delimiter, or a blank value) is no part.
     std::vector<CStdStr<char>> parts;
-    StringTokenizer tokens(value, delimiter, StringTokenizer::kTrim);
-    CStdStr<char> token;
-    while (tokens.nextToken(token)) {
-        token.TrimLeft();
-        token.TrimRight();
-        parts.push_back(token);
+    const std::string_view text(value);
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(delimiter, begin), text.size());
+        std::string_view part = text.substr(begin, end - begin);
+        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+        const bool last = end == text.size();
+        if (!(last && part.empty())) parts.emplace_back(std::string(part));
+        if (last) return parts;
+        begin = end + 1;
     }
-    return parts;
 }
 
 int parseAttributeNumber(const CStdStr<char>& text) {
@@ -138,7 +163,9 @@ CStdStr<char> descriptionBaseFolder() {
     return SystemPath(SystemPath::kProgramFolder).getParent().getFolder();
 }
 
-ElementAttributes::ElementAttributes() {
+ElementAttributes::ElementAttributes()
+    : resetColours_{getSystemColour(kColourButtonFace), getSystemColour(kColour3dDarkShadow),
+                    getSystemColour(kColourButtonShadow), getSystemColour(kColourButtonHighlight)} {
     if (elementStyleNames().empty()) fillStyleNameTable(elementStyleNames());
 }
 
@@ -167,23 +194,17 @@ void ElementAttributes::Reset(bool mainWindow) {
     forceHtml = false;
     mouseOverFocus = false;
     maxSize = 0;
-    buttonFaceColour = getSystemColour(kColourButtonFace);
-    buttonFocusColour = getSystemColour(kColour3dDarkShadow);
-    buttonShadowColour = getSystemColour(kColourButtonShadow);
-    buttonOutlineColour = getSystemColour(kColourButtonHighlight);
+    buttonFaceColour = resetColours_[0];
+    buttonFocusColour = resetColours_[1];
+    buttonShadowColour = resetColours_[2];
+    buttonOutlineColour = resetColours_[3];
     mask.clear();
     focusDotOnly = false;
     skipHighlight = false;
 }
 
 bool ElementAttributes::Apply(const CStdStr<char>& name, const CStdStr<char>& asWritten) {
-    const SettingName* entry = nullptr;
-    for (const SettingName& candidate : kSettings) {
-        if (name.EqualsNoCase(candidate.name)) {
-            entry = &candidate;
-            break;
-        }
-    }
+    const SettingName* entry = findSetting(name);
     if (!entry) return true;
 
     const CStdStr<char> value = entry->setting >= Setting::Image ? resolveText(asWritten) : asWritten;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/string.h>
@@ -96,6 +97,10 @@ public:
     bool skipHighlight = false;
 
 private:
+    // The system colours the reset gives the four button colours (face, 3-D dark shadow,
+    // shadow, highlight), read once per record: one record serves one window's build.
+    std::array<wxColour, 4> resetColours_;
+
     bool applyImage(const CStdStr<char>& value, CStdStr<char>* buttonField);
     bool applyTextFile(const CStdStr<char>& value);
 };

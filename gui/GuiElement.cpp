@@ -9,7 +9,6 @@
 #include "foundation/FileFinder.h"
 #include "foundation/PathObject.h"
 #include "foundation/Resolver.h"
-#include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "gui/BoxData.h"
 #include "gui/ControlData.h"
@@ -41,18 +40,14 @@ bool attribute(const XmlAttributeMap& attributes, const char* name, CStdStr<char
     return true;
 }
 
-bool named(const XmlElement& element, const char* name) { return element.GetName().EqualsNoCase(name); }
+bool named(const XmlElement& element, const char* name) { return element.name().EqualsNoCase(name); }
 
-std::vector<XmlElement*> childrenOf(const XmlElement& element) {
-    XmlElementList children;
-    element.GetChildren(children);
-    return std::vector<XmlElement*>(children.begin(), children.end());
-}
+const XmlElementList& childrenOf(const XmlElement& element) { return element.children(); }
 
 // The texts of the children of a special child ("DATA", "COLUMNS", "ItemImages").
 void collectTexts(const XmlElement& holder, bool resolve, std::vector<CStdStr<char>>& out) {
     for (const XmlElement* entry : childrenOf(holder))
-        out.push_back(resolve ? resolveText(entry->GetText()) : entry->GetText());
+        out.push_back(resolve ? resolveText(entry->text()) : entry->text());
 }
 
 // A bare file name lies in the program's folder.
@@ -137,10 +132,8 @@ void GuiElement::AddControlData(const ControlDataList& in) {
 }
 
 void GuiElement::takeControlData(GuiElement& from) {
-    ControlDataList moved;
-    from.GetControlData(moved);
+    from.GetControlData(descriptions_);
     from.ClearControlData();
-    AddControlData(moved);
 }
 
 bool GuiElement::IsKnownType(const CStdStr<char>& name) {
@@ -156,11 +149,12 @@ bool GuiElement::ParseAttributes(const CStdStr<char>& name, const CStdStr<char>&
 
 WindowTemplate* GuiElement::BuildTemplate() {
     auto* windowTemplate = new WindowTemplate;
+    windowTemplate->reserve(children().size());
     GuiElement parser;
     TemplateItem item;
     for (const XmlElement* child : childrenOf(*this)) {
+        if (!IsKnownType(child->name())) continue;
         parser.SetElement(*child);
-        if (!IsKnownType(parser.GetName())) continue;
         const bool parsed = parser.ParseElement(item);
         // A rejected element may have made its description already; it goes to the
         // application with the others, so nothing is lost on the way.
@@ -190,17 +184,15 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
 
     // Entries that included files add are walked after those already in the list; their
     // documents stay open until the walk ends.
-    std::vector<XmlElement*> walk = childrenOf(*this);
+    std::vector<XmlElement*> walk(children().begin(), children().end());
     std::vector<std::unique_ptr<XmlDocument>> included;
     IncludeChain read(chain);
     GuiElement window;
     for (std::size_t i = 0; i < walk.size(); ++i) {
         const XmlElement& entry = *walk[i];
         if (named(entry, kElementWindow)) {
-            XmlAttributeMap xml;
-            entry.GetAttributes(xml);
             CStdStr<char> id;
-            if (!attribute(xml, kXmlId, id)) {
+            if (!attribute(entry.attributes(), kXmlId, id)) {
                 logParseError("Missing id attribute for a Window Element.");
                 valid_ = false;
                 return false;
@@ -228,8 +220,7 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
             auto document = std::make_unique<XmlDocument>(file);
             const XmlElement* root = document->Parse();
             if (root && named(*root, kElementSecondary)) {
-                const std::vector<XmlElement*> more = childrenOf(*root);
-                walk.insert(walk.end(), more.begin(), more.end());
+                walk.insert(walk.end(), root->children().begin(), root->children().end());
             }
             included.push_back(std::move(document));
         }
@@ -259,23 +250,22 @@ void GuiElement::ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& i
 }
 
 bool GuiElement::ParseElement(TemplateItem& item) {
-    XmlAttributeMap xml;
-    GetAttributes(xml);
+    const XmlAttributeMap& xml = attributes();
     CStdStr<char> id;
     if (!attribute(xml, kXmlId, id)) {
         logParseError("Missing id attribute for a Window Element.");
         return false;
     }
     item.SetName(id);
-    const CStdStr<char> element = GetName();
-    const std::vector<XmlElement*> children = childrenOf(*this);
+    const CStdStr<char>& element = name();
+    const XmlElementList& children = childrenOf(*this);
     CStdStr<char> type;
     const bool hasType = attribute(xml, kXmlType, type);
 
     // After the first refused setting no further one is applied, and the element fails.
     bool accepted = true;
     const auto setting = [&](const XmlElement& child) {
-        if (accepted && !ParseAttributes(child.GetName(), child.GetText())) accepted = false;
+        if (accepted && !ParseAttributes(child.name(), child.text())) accepted = false;
     };
     const auto allSettings = [&] {
         for (const XmlElement* child : children) setting(*child);

@@ -57,7 +57,7 @@ public:
     // "state,file": the file resolved; any other form is logged and leaves both empty.
     static void ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& image);
 
-    ElementAttributes& attributes() { return attributes_; }
+    ElementAttributes& record() { return attributes_; }
     bool isValid() const { return valid_; }
 
 private:

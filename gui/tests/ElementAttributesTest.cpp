@@ -14,8 +14,8 @@ using Lines = std::vector<std::string>;
 const std::string kPrefix = "Parsing GUI elements: ";
 
 struct AttributesTest : TemplateTest {
-    AttributesTest() { element.attributes().Reset(false); }
-    ElementAttributes& record() { return element.attributes(); }
+    AttributesTest() { element.record().Reset(false); }
+    ElementAttributes& record() { return element.record(); }
     bool apply(const std::string& name, const std::string& value) { return element.ParseAttributes(name, value); }
 
     GuiElement element;
@@ -199,12 +199,12 @@ TEST_F(AttributesTest, NumbersAndSwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
         GuiElement fresh;
-        fresh.attributes().Reset(false);
+        fresh.record().Reset(false);
         EXPECT_TRUE(fresh.ParseAttributes(c.name, c.value));
-        EXPECT_EQ(fresh.attributes().listSize, c.listSize);
-        EXPECT_EQ(fresh.attributes().maxSize, c.maxSize);
-        EXPECT_EQ(fresh.attributes().mouseOverFocus, c.mouseOverFocus);
-        EXPECT_EQ(fresh.attributes().skipHighlight, c.skipHighlight);
+        EXPECT_EQ(fresh.record().listSize, c.listSize);
+        EXPECT_EQ(fresh.record().maxSize, c.maxSize);
+        EXPECT_EQ(fresh.record().mouseOverFocus, c.mouseOverFocus);
+        EXPECT_EQ(fresh.record().skipHighlight, c.skipHighlight);
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(AttributesTest, TextFilesComeFromConfigOrTheLanguageFolder) {
 
 TEST_F(AttributesTest, ResetKeepsTheSourceSettingsOfTheElementBefore) {
     GuiElement fresh;
-    EXPECT_EQ(fresh.attributes().listSize, 10);
+    EXPECT_EQ(fresh.record().listSize, 10);
     for (const char* name : {"FILENAME", "FUNCTION", "FUNCTIONPARMS", "WILDCARD", "IMAGEDIR", "IMAGEEXCEPTION"})
         EXPECT_TRUE(apply(name, "kept"));
     apply("LISTSIZE", "4");
