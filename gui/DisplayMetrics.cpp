@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
+
+#include "gui/Toolkit.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ double screenScale() {
     // context per control of the description.
     static const double scale = [] {
         int ppi = 0;
-        if (wxTheApp) {
+        if (Toolkit::isRunning()) {
             wxScreenDC dc;
             if (dc.IsOk()) ppi = dc.GetPPI().x;
         }
@@ -70,7 +71,7 @@ int scaleOutsideTolerance(int value) {
 }
 
 wxColour getSystemColour(int windowsIndex) {
-    if (fixedPixelsPerInch() > 0 || !wxTheApp || windowsIndex < 0 || windowsIndex >= kSystemColourCount)
+    if (fixedPixelsPerInch() > 0 || !Toolkit::isRunning() || windowsIndex < 0 || windowsIndex >= kSystemColourCount)
         return classicColour(windowsIndex);
     // Asking the toolkit costs a style lookup each time, and the descriptions ask for the
     // same few colours per control: each is asked once a run. The toolkit numbers its

@@ -6,7 +6,8 @@
 
 #include <wx/colour.h>
 
-// The screen's horizontal pixels per inch divided by 96; 1.0 when no screen can be asked.
+// The screen's horizontal pixels per inch divided by 96; 1.0 when no screen can be asked
+// (the toolkit does not run).
 double getDpiScale();
 
 // value x factor, truncated toward zero (kept within 32 bits).

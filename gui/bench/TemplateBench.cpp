@@ -18,13 +18,13 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include "foundation/NlsFile.h"
 #include "foundation/XmlDocument.h"
 #include "gui/ControlData.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiElement.h"
+#include "gui/Toolkit.h"
 #include "platform/Files.h"
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp());
-    const bool screen = wxEntryStart(toolkitArgc, argv) && wxTheApp && wxTheApp->CallOnInit();
+    const bool screen = Toolkit::start(toolkitArgc, argv) && wxTheApp->CallOnInit();
     if (!screen) setFixedDisplayMetrics(96);
 
     plat::TestMachine machine;
@@ -134,6 +134,6 @@ int main(int argc, char** argv) {
                 screen ? "screen metrics" : "fixed metrics, no display");
     std::printf("expat_s=%.4f build_s=%.4f ratio=%.2f median_round_ratio=%.2f (target: within 3x)\n", bestExpat,
                 bestBuild, bestBuild / bestExpat, ratios[ratios.size() / 2]);
-    if (screen) wxEntryCleanup();
+    if (screen) Toolkit::stop();
     return 0;
 }
