@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -24,7 +25,7 @@ std::string sourceFile(const std::string& relative) {
 // The names of windows and controls the demo script addresses: the window and control of
 // every event section, the window of every window section, and the window arguments of
 // the commands and conditions that take them.
-std::set<std::string> namesInScript(const std::string& script) {
+std::set<std::string> namesInScript(const std::string& script, std::set<std::string>& pages) {
     static const std::map<std::string, std::vector<std::size_t>> kWindowArguments = {
         {"ChangeWindow", {0, 1}},     {"ShowWindow", {0}},        {"EnableWindow", {0}},
         {"SetValue", {0}},            {"PopulateUninstallTree", {0}}, {"WriteTreeToScript", {0}},
@@ -34,6 +35,12 @@ std::set<std::string> namesInScript(const std::string& script) {
     std::istringstream lines(script);
     const std::regex section(R"(^\[(\w+)(?:\.(\w+))?\.(\w+)\]\s*$)");
     const std::regex call(R"((\w+)\(([^)]*)\))");
+    const auto plain = [](std::string argument) {
+        // The newer language quotes its arguments and separates them with blanks.
+        argument.erase(std::remove_if(argument.begin(), argument.end(), [](char c) { return c == '"' || c == ' '; }),
+                       argument.end());
+        return argument;
+    };
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
         if (std::regex_match(line, match, section) && match[1] != "ScriptVersion") {
@@ -46,9 +53,10 @@ std::set<std::string> namesInScript(const std::string& script) {
             if (found == kWindowArguments.end()) continue;
             std::vector<std::string> arguments;
             std::stringstream split((*it)[2].str());
-            for (std::string argument; std::getline(split, argument, ',');) arguments.push_back(argument);
+            for (std::string argument; std::getline(split, argument, ',');) arguments.push_back(plain(argument));
             for (std::size_t index : found->second)
                 if (index < arguments.size() && !arguments[index].empty()) names.insert(arguments[index]);
+            if (found->first == "ChangeWindow" && !arguments.empty()) pages.insert(arguments[0]);
         }
     }
     return names;
@@ -92,11 +100,23 @@ TEST_F(DemoTemplatesTest, TheDemoDescriptionBuildsInEveryLanguageWithTheNamesIts
         EXPECT_EQ(main->controlData->GetText(), NlsFile::GetString("Uninstall.WizardTitle"));
         EXPECT_FALSE(main->controlData->GetText().empty());
 
-        std::set<std::string> items;
+        std::multiset<std::string> items;
         for (const auto& [name, windowTemplate] : app().templates())
             for (const TemplateItem& item : *windowTemplate) items.insert(item.name);
-        for (const std::string& name : namesInScript(sourceFile("demo/Config/uninstall.cgf")))
-            EXPECT_TRUE(items.count(name) == 1) << name << " is named by the script but is no control of the templates";
+        for (const char* script : {"demo/Config/uninstall.cgf", "demo/ConfigCgf/uninstall.cgf"}) {
+            std::set<std::string> shown;
+            const std::set<std::string> names = namesInScript(sourceFile(script), shown);
+            EXPECT_GT(names.size(), 10u) << script;
+            for (const std::string& name : names)
+                EXPECT_GE(items.count(name), 1u) << name << " is named by " << script << " but is no control";
+            // A page the script shows is a window of the root, and no control shares its name
+            // (the registry would find the control first).
+            for (const std::string& page : shown) {
+                const TemplateItem* item = app().FindTemplateItem("ROOT", page);
+                EXPECT_TRUE(item && item->kind == kKindWindow) << page << " shown by " << script;
+                EXPECT_EQ(items.count(page), 1u) << page << " shown by " << script << " is not the only window so named";
+            }
+        }
         const char* progress[] = {"ProgressBar", "ComponentBar", "StatusText"};
         for (const char* name : progress) EXPECT_NE(app().FindTemplateItem("Progress", name), nullptr) << name;
     }

@@ -98,10 +98,10 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Main.Back.ButtonClick", {"GoBack"}},
         {"Main.Remove.ButtonClick", {"ChangeWindow,Progress,Select"}},
         {"Progress.Load",
-         {"WriteTreeToScript,UninstallTree", "StartUninstall,Progress,ProgressBar,StatusText",
-          "ChangeWindow,Finish,Progress"}},
+         {"WriteTreeToScript,UninstallTree", "StartUninstall,Progress,ProgressBar,StatusText,,,ComponentBar",
+          "ChangeWindow,Done,Progress"}},
         {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
-        {"Finish.Load", {}},
+        {"Done.Load", {"ShowWindow,RestartNote,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false", "ShowWindow,Finish,true"}},
     };
