@@ -77,8 +77,11 @@ int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
 
 // The current entry's name with "\" for "/"; false for a name that is refused.
 bool currentEntry(unzFile archive, CStdStr<char>& name, unz_file_info64& info) {
+    // The reader terminates only a name shorter than the buffer: the last byte is ours.
     char buffer[kNameBufferSize + 1];
-    if (unzGetCurrentFileInfo64(archive, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    buffer[kNameBufferSize] = '\0';
+    if (unzGetCurrentFileInfo64(archive, &info, buffer, kNameBufferSize, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
     // A longer name would come back cut; a name with a zero byte would stand for another.
     if (info.size_filename > kNameBufferSize || std::strlen(buffer) != info.size_filename) return false;
     name = buffer;
@@ -90,7 +93,7 @@ bool currentEntry(unzFile archive, CStdStr<char>& name, unz_file_info64& info) {
 void logRefused(unzFile archive) {
     char buffer[kNameBufferSize + 1] = "";
     unz_file_info64 info;
-    unzGetCurrentFileInfo64(archive, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0);
+    unzGetCurrentFileInfo64(archive, &info, buffer, kNameBufferSize, nullptr, 0, nullptr, 0);
     getDebugLog() << "ZipListContents: refused the entry " << buffer
                   << " (outside the target folder or a name too long)" << std::endl;
 }
