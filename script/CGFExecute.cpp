@@ -61,17 +61,21 @@ struct Operand {
     CStdStr<char> text;
 };
 
+// A number's text is made only when a text operation needs it (textOf).
 Operand operandOf(const SymbolRecord& value) {
     Operand operand;
     if (value.type == kSymbolNumber) {
         operand.numeric = true;
         operand.number = value.number;
-        operand.text.Format("%d", value.number);
         return operand;
     }
     if (value.type == kSymbolText && value.text) operand.text = *value.text;
     operand.numeric = numericText(operand.text, operand.number);
     return operand;
+}
+
+void textOf(Operand& operand, const SymbolRecord& value) {
+    if (value.type == kSymbolNumber) operand.text.Format("%d", value.number);
 }
 
 bool truth(const Operand& operand) { return operand.numeric ? operand.number != 0 : !operand.text.empty(); }
@@ -182,7 +186,7 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     const CStdStr<char>& op = node->operatorText;
     const Value left = Evaluate(node->first);
     if (!left) return std::nullopt;
-    const Operand a = operandOf(*left);
+    Operand a = operandOf(*left);
     if (op == "!") return numberValue(truth(a) ? 0 : 1);
     if (!node->second) {  // unary minus
         if (!a.numeric) {
@@ -193,12 +197,16 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     }
     const Value right = Evaluate(node->second);
     if (!right) return std::nullopt;
-    const Operand b = operandOf(*right);
+    Operand b = operandOf(*right);
 
     if (op == "&&") return numberValue(truth(a) && truth(b) ? 1 : 0);
     if (op == "||") return numberValue(truth(a) || truth(b) ? 1 : 0);
 
     const bool numeric = a.numeric && b.numeric;
+    if (!numeric) {
+        textOf(a, *left);
+        textOf(b, *right);
+    }
     int order = 0;
     if (numeric) {
         order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
