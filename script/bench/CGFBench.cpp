@@ -6,12 +6,13 @@
 //
 //   script_cgf_bench [rounds]
 //
-// Prints the best time of each size, the time per statement and the ratio.
+// Prints the best time of each size, real and CPU, the time per statement and the ratios.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "script/CGFControl.h"
@@ -33,19 +34,34 @@ std::string generateSection(int statements) {
     return text;
 }
 
-double secondsFor(int statements, int rounds) {
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Times {
+    double real = 1e30;
+    double cpu = 1e30;
+};
+
+// The fastest of the rounds, in real and in CPU time (the CPU time is steadier on a busy
+// machine).
+Times secondsFor(int statements, int rounds) {
     const std::string text = generateSection(statements);
-    double best = 1e30;
+    Times best;
     for (int round = 0; round < rounds; ++round) {
         VariableMap variables{{"Mode", "silent"}};
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
         {
             CGFControl driver;
             driver.Initialize(variables);
             driver.Parse({text});
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best.real = std::min(best.real, took.count());
+        best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
     }
     return best;
 }
@@ -54,12 +70,16 @@ double secondsFor(int statements, int rounds) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const double small = secondsFor(100000, rounds);
-    const double large = secondsFor(200000, rounds);
-    std::printf("100,000 statements: %.3f ms (%.1f ns per statement)\n", small * 1e3, small * 1e9 / 100000);
-    std::printf("200,000 statements: %.3f ms (%.1f ns per statement)\n", large * 1e3, large * 1e9 / 200000);
-    const double ratio = large / small;
-    std::printf("ratio 200,000 / 100,000: %.2f (target: within 2.2) %s\n", ratio, ratio <= 2.2 ? "ok" : "OVER");
+    const Times small = secondsFor(100000, rounds);
+    const Times large = secondsFor(200000, rounds);
+    std::printf("100,000 statements: %.3f ms real, %.3f ms CPU (%.1f ns CPU per statement)\n", small.real * 1e3,
+                small.cpu * 1e3, small.cpu * 1e9 / 100000);
+    std::printf("200,000 statements: %.3f ms real, %.3f ms CPU (%.1f ns CPU per statement)\n", large.real * 1e3,
+                large.cpu * 1e3, large.cpu * 1e9 / 200000);
+    const double realRatio = large.real / small.real;
+    const double cpuRatio = large.cpu / small.cpu;
+    std::printf("ratio 200,000 / 100,000: %.2f real, %.2f CPU (target: within 2.2) %s\n", realRatio, cpuRatio,
+                cpuRatio <= 2.2 ? "ok" : "OVER");
 
     std::string nested;
     for (int i = 0; i < 10000; ++i) nested += "if 1 { ";
