@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Machine.h"
+#include "platform/RunningPrograms.h"
 
 namespace plat {
 
@@ -14,6 +15,8 @@ bool broadcastMessageTimeout(std::uint32_t message, const std::string& text, std
     std::string name;
     if (message == kWmSettingChange) {
         name = "WM_SETTINGCHANGE";
+    } else if (message >= 0xC000 && !(name = registeredMessageName(message)).empty()) {
+        // A registered message goes by the name it was registered under.
     } else {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "0x%04X", message);

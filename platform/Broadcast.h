@@ -1,7 +1,7 @@
 #pragma once
 // Window messages sent to every top-level window of the session (HWND_BROADCAST). No
 // window of the machine answers; what was sent goes to the journal as a "broadcast" entry,
-// such as "WM_SETTINGCHANGE Environment".
+// such as "WM_SETTINGCHANGE Environment"; a registered message is named by its registered name.
 
 #include <cstdint>
 #include <string>

@@ -16,6 +16,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Machine.h"
+#include "platform/NetShares.h"
 
 namespace plat {
 
@@ -46,24 +47,49 @@ bool validComponent(const std::string& c) {
     return true;
 }
 
+bool isUncPath(const std::string& p) { return p.size() >= 2 && p[0] == '\\' && p[1] == '\\'; }
+
+// "\\computer\share\a" from the components of a UNC path.
+std::string uncPath(const std::vector<std::string>& parts) {
+    std::string out = "\\";
+    for (const auto& c : parts) out += "\\" + c;
+    return out;
+}
+
 // Splits an absolute or relative Windows path into drive letter and normalised components.
+// A UNC path ("\\computer\share\...") gives the drive 0 and the computer and the share as
+// its first two components, which ".." never climbs above.
 bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::string>& parts) {
     std::string p = winPath;
     for (char& c : p) {
         if (c == '/') c = '\\';
     }
-    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
-        setLastError(kErrorBadNetPath);
-        return false;
-    }
     std::string rest;
-    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    std::size_t floor = 0;
+    if (isUncPath(p)) {
+        drive = 0;
+        rest = p.substr(1);
+        floor = 2;
+    } else if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
         drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
         rest = p.substr(2);
     } else {
         std::string base = currentDirectory();
-        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(base[0])));
-        rest = (!p.empty() && p[0] == '\\') ? p : base.substr(2) + "\\" + p;
+        if (isUncPath(base)) {
+            drive = 0;
+            floor = 2;
+            if (!p.empty() && p[0] == '\\') {
+                // Relative to the root of the current share.
+                const std::size_t computerEnd = base.find('\\', 2);
+                const std::size_t shareEnd = computerEnd == std::string::npos ? computerEnd : base.find('\\', computerEnd + 1);
+                rest = base.substr(1, shareEnd == std::string::npos ? std::string::npos : shareEnd - 1) + p;
+            } else {
+                rest = base.substr(1) + "\\" + p;
+            }
+        } else {
+            drive = static_cast<char>(std::toupper(static_cast<unsigned char>(base[0])));
+            rest = (!p.empty() && p[0] == '\\') ? p : base.substr(2) + "\\" + p;
+        }
     }
     parts.clear();
     std::size_t i = 0;
@@ -74,7 +100,7 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
         i = j + 1;
         if (c.empty() || c == ".") continue;
         if (c == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (parts.size() > floor) parts.pop_back();
             continue;
         }
         // Windows drops trailing dots and blanks of a name.
@@ -85,6 +111,10 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
             return false;
         }
         parts.push_back(c);
+    }
+    if (drive == 0 && parts.size() < 2) {
+        setLastError(kErrorBadNetPath);  // a computer without a share
+        return false;
     }
     return true;
 }
@@ -377,6 +407,72 @@ bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::stri
 
 }  // namespace
 
+namespace {
+
+// Walks the components from `first` on below a root folder, one status call each (the exact
+// spelling first, then a scan of the folder), extending the host path and the key. The
+// folder of the last component is remembered under folderKey when that is not empty. False
+// (last error 3) when a link stands in the way.
+bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size_t first, const std::string& folderKey,
+                    fs::path& host, std::string& key, fs::file_status& status) {
+    std::error_code ec;
+    bool existing = true;
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        const std::string& c = parts[i];
+        if (existing) {
+            fs::path next = host / c;
+            status = fs::symlink_status(next, ec);
+            std::string name = c;
+            if (!fs::exists(status)) {
+                existing = findNoCase(host, c, name, status);
+                if (existing) next = host / name;
+            }
+            if (existing) {
+                if (fs::is_symlink(status) && i + 1 < parts.size()) {
+                    setLastError(kErrorPathNotFound);  // links are never followed out of the machine
+                    return false;
+                }
+                host = std::move(next);
+                key += "\\" + name;
+                if (!folderKey.empty() && i + 2 == parts.size() && fs::is_directory(status)) {
+                    std::lock_guard<std::mutex> guard(driveCache().lock);
+                    DriveCache& cache = driveCache();
+                    if (cache.machineRoot == m.root().native()) {
+                        if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
+                        cache.folders[folderKey] = KnownFolder{host.native(), key};
+                    }
+                }
+                continue;
+            }
+        }
+        host /= c;
+        key += "\\" + c;
+    }
+    if (parts.size() == first) {
+        status = fs::symlink_status(host, ec);
+        key += "\\";
+    } else if (!existing) {
+        status = fs::file_status(fs::file_type::not_found);
+    }
+    return true;
+}
+
+// A path on a share of a network computer, reachable only while the machine holds a
+// connection to that computer. Its folders are never remembered: the connection may go.
+bool resolveSharePath(Machine& m, const std::vector<std::string>& parts, ResolvedPath& out) {
+    fs::path host;
+    if (!connectedShareFolder(m, parts[0], parts[1], host)) return false;
+    std::string key = "\\\\" + parts[0] + "\\" + parts[1];
+    fs::file_status status;
+    if (!walkComponents(m, parts, 2, std::string(), host, key, status)) return false;
+    out.status = status;
+    out.key = std::move(key);
+    out.host = host.native();
+    return true;
+}
+
+}  // namespace
+
 bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     Machine* m = Machine::current();
     {
@@ -392,6 +488,7 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
         setLastError(kErrorPathNotFound);
         return false;
     }
+    if (letter == 0) return resolveSharePath(*m, parts, out);
     const std::string folderKey = parts.empty() ? std::string() : folderCacheKey(letter, parts, parts.size() - 1);
     if (!parts.empty() && findInKnownFolder(*m, folderKey, parts.back(), out)) return true;
     fs::path host;
@@ -412,47 +509,8 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
         host = drive->host;
         key = std::string(1, letter) + ":";
     }
-    std::error_code ec;
-    bool existing = true;
     fs::file_status status;
-    // One status call per component: the exact spelling first, then a scan of the folder.
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string& c = parts[i];
-        if (existing) {
-            fs::path next = host / c;
-            status = fs::symlink_status(next, ec);
-            std::string name = c;
-            if (!fs::exists(status)) {
-                existing = findNoCase(host, c, name, status);
-                if (existing) next = host / name;
-            }
-            if (existing) {
-                if (fs::is_symlink(status) && i + 1 < parts.size()) {
-                    setLastError(kErrorPathNotFound);  // links are never followed out of the machine
-                    return false;
-                }
-                host = std::move(next);
-                key += "\\" + name;
-                if (i + 2 == parts.size() && fs::is_directory(status)) {
-                    std::lock_guard<std::mutex> guard(driveCache().lock);
-                    DriveCache& cache = driveCache();
-                    if (cache.machineRoot == m->root().native()) {
-                        if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                        cache.folders[folderKey] = KnownFolder{host.native(), key};
-                    }
-                }
-                continue;
-            }
-        }
-        host /= c;
-        key += "\\" + c;
-    }
-    if (parts.empty()) {
-        status = fs::symlink_status(host, ec);
-        key += "\\";
-    } else if (!existing) {
-        status = fs::file_status(fs::file_type::not_found);
-    }
+    if (!walkComponents(*m, parts, 0, folderKey, host, key, status)) return false;
     out.status = status;
     if (nested) {
         if (!toWindows(host, out.key)) out.key.clear();
@@ -470,7 +528,7 @@ bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
     if (!m) return false;
     if (!splitPlain(winPath, letter, folderKey, leaf)) {
         std::vector<std::string> parts;
-        if (!splitWindowsPath(winPath, letter, parts) || parts.empty()) return false;
+        if (!splitWindowsPath(winPath, letter, parts) || parts.empty() || letter == 0) return false;
         folderKey = folderCacheKey(letter, parts, parts.size() - 1);
         leaf = parts.back();
     }
@@ -510,6 +568,7 @@ std::string fullWindowsPath(const std::string& winPath) {
     char letter = 'C';
     std::vector<std::string> parts;
     if (!splitWindowsPath(winPath, letter, parts)) return {};
+    if (letter == 0) return uncPath(parts);
     std::string out(1, letter);
     out += ":";
     if (parts.empty()) return out + "\\";
@@ -528,9 +587,13 @@ bool setCurrentDirectory(const std::string& winPath) {
         char letter = 'C';
         std::vector<std::string> parts;
         if (winPath.empty() || !splitWindowsPath(winPath, letter, parts)) return false;
-        full = std::string(1, letter) + ":";
-        for (const auto& c : parts) full += "\\" + c;
-        if (parts.empty()) full += "\\";
+        if (letter == 0) {
+            full = uncPath(parts);
+        } else {
+            full = std::string(1, letter) + ":";
+            for (const auto& c : parts) full += "\\" + c;
+            if (parts.empty()) full += "\\";
+        }
     }
     fs::path host;
     std::error_code ec;

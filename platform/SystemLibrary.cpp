@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/RunningPrograms.h"
 
 namespace plat {
 
@@ -29,6 +30,16 @@ const std::vector<Module>& modules() {
              {"SetupGetFileCompressionInfoA", reinterpret_cast<void*>(&setupGetFileCompressionInfo)},
              {"SetupDecompressOrCopyFileA", reinterpret_cast<void*>(&setupDecompressOrCopyFile)},
          }},
+        {"kernel32.dll",
+         {
+             {"CreateToolhelp32Snapshot", reinterpret_cast<void*>(&createToolhelp32Snapshot)},
+             {"Process32First", reinterpret_cast<void*>(&process32First)},
+             {"Process32Next", reinterpret_cast<void*>(&process32Next)},
+         }},
+        {"user32.dll",
+         {
+             {"GetWindowInfo", reinterpret_cast<void*>(&getWindowInfo)},
+         }},
     };
     return table;
 }
@@ -51,7 +62,8 @@ bool exportRemoved(const std::string& name) {
 
 void* loadSystemLibrary(const std::string& name) {
     const std::size_t slash = name.find_last_of("\\/");
-    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (file.find('.') == std::string::npos) file += ".dll";  // as LoadLibrary takes "kernel32"
     for (const Module& module : modules()) {
         if (equalsNoCaseAscii(module.name, file)) return const_cast<Module*>(&module);
     }

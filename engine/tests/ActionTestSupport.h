@@ -19,9 +19,11 @@ using Fields = std::vector<CStdStr<char>>;
 
 class ActionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start("xp"); }
+    // Starts afresh on a new machine of the profile.
+    void start(const std::string& profile) {
         machine_.reset();
-        machine_.emplace("xp");
+        machine_.emplace(profile);
         getDebugLog().setFileName("C:\\debug.log");
         UninstallLog& log = getUninstallLog();
         log.Clear();

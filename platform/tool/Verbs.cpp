@@ -4,6 +4,7 @@
 #include "platform/Snapshot.h"
 #include "platform/tool/FileVerbs.h"
 #include "platform/tool/RegistryVerbs.h"
+#include "platform/tool/SessionVerbs.h"
 #include "platform/tool/SpoolerVerbs.h"
 
 namespace plat {
@@ -37,6 +38,12 @@ std::vector<ToolVerb> toolVerbs() {
         {"locks", "show DIR locks", nullptr, showLocks},
         {"moves", "show DIR moves", nullptr, showPendingMoves},
         {"snapshot", "snapshot DIR", snapshotVerb, nullptr},
+        {"fonts", "show DIR fonts", nullptr, showFonts},
+        {"program", "program DIR add PATH [--pid N] | end PID", programVerb, nullptr},
+        {"window", "window DIR add PID TITLE [--hidden] [--minimized]", windowVerb, nullptr},
+        {"programs", "show DIR programs", nullptr, showPrograms},
+        {"network", "network DIR add NAME [--user U] [--password-stdin] [--unreachable] [--address A] | share ... | host ...",
+         networkVerb, showNetwork},
     };
 }
 
