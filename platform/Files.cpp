@@ -373,15 +373,17 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     std::string folder = cut == std::string::npos ? std::string(".") : p.substr(0, cut + 1);
     std::string mask = cut == std::string::npos ? p : p.substr(cut + 1);
     if (mask.empty()) return out;
-    fs::path host;
-    if (!toHost(folder, host)) return out;
+    ResolvedPath resolved;
+    if (!resolvePath(folder, resolved)) return out;
+    const fs::path host = resolved.host;
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(host, ec)) || !fs::is_directory(host, ec)) {
         setLastError(kErrorPathNotFound);  // a linked folder is never listed through
         return out;
     }
-    std::string folderKey;
-    if (toWindows(host, folderKey) && folderKey.back() != '\\') folderKey += '\\';
+    // The folder's key as the file state keeps it (also for a folder on a network share).
+    std::string folderKey = resolved.key;
+    if (!folderKey.empty() && folderKey.back() != '\\') folderKey += '\\';
     const auto stored = filestate::storedAttributesIn(folderKey);
     for (const auto& entry : fs::directory_iterator(host, ec)) {
         std::string name = entry.path().filename().string();

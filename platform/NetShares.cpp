@@ -42,12 +42,15 @@ bool splitRemote(const std::string& remote, std::string& computer, std::string& 
     return valid(computer) && (share.empty() || valid(share));
 }
 
-bool shareFolder(Machine& m, const std::string& computer, const std::string& share, fs::path& host) {
-    Statement q(m.store(), "SELECT host FROM network_shares WHERE computer = ? AND share = ?");
+// The host folder of a share and its name as the computer spells it.
+bool shareFolder(Machine& m, const std::string& computer, const std::string& share, fs::path& host,
+                 std::string* spelling = nullptr) {
+    Statement q(m.store(), "SELECT host, share FROM network_shares WHERE computer = ? AND share = ?");
     q.bind(1, computer).bind(2, share);
     if (!q.step()) return false;
     fs::path folder = q.getText(0);
     host = folder.is_absolute() ? folder : m.root() / folder;
+    if (spelling) *spelling = q.getText(1);
     return true;
 }
 
@@ -113,7 +116,7 @@ std::uint32_t netAddConnection(const std::string& remote, const std::string& use
     NetworkComputer found;
     if (!findNetworkComputer(*m, computer, found) || !found.reachable) return failWith(kErrorBadNetPath);
     fs::path folder;
-    if (!share.empty() && !shareFolder(*m, found.name, share, folder)) return failWith(kErrorBadNetName);
+    if (!share.empty() && !shareFolder(*m, found.name, share, folder, &share)) return failWith(kErrorBadNetName);
     const bool lent = user.empty() && password.empty() && connectedTo(*m, found.name);
     if (!lent && !credentialsAccepted(found.name, user, password)) return failWith(kErrorLogonFailure);
     const std::string name = "\\\\" + found.name + (share.empty() ? std::string() : "\\" + share);

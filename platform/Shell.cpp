@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/Errors.h"
+#include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
@@ -67,8 +68,9 @@ void notifyFolderChanged(const std::string& folder) {
 }
 
 std::uint32_t shellDelete(const std::string& path) {
-    fs::path host;
-    if (!toHost(path, host)) return lastError();
+    ResolvedPath resolved;
+    if (!resolvePath(path, resolved)) return lastError();
+    const fs::path host = resolved.host;
     std::error_code ec;
     auto st = fs::symlink_status(host, ec);
     if (!fs::exists(st)) return kErrorFileNotFound;
@@ -81,7 +83,10 @@ std::uint32_t shellDelete(const std::string& path) {
     } else {
         fs::remove(host, ec);
     }
-    return ec ? kErrorAccessDenied : kErrorSuccess;
+    if (ec) return kErrorAccessDenied;
+    // What the store kept of the entry and of everything below it goes with it.
+    if (!resolved.key.empty()) filestate::forget(resolved.key);
+    return kErrorSuccess;
 }
 
 }  // namespace plat

@@ -1,6 +1,4 @@
 #include <memory>
-#include <set>
-#include <sstream>
 
 #include "engine/FileAction.h"
 #include "engine/IniFileAction.h"
@@ -11,25 +9,7 @@
 #include "engine/tests/ActionTestSupport.h"
 #include "foundation/Registry.h"
 #include "platform/Restart.h"
-#include "platform/Snapshot.h"
 #include "platform/TestArchives.h"
-
-namespace {
-
-std::set<std::string> snapshotLines() {
-    std::string text, error;
-    EXPECT_TRUE(plat::snapshotMachine(*plat::Machine::current(), text, error)) << error;
-    std::set<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        // The journal, the debug log and the store's record of the debug log's state are history.
-        if (line.rfind("journal ", 0) == 0 || line.find("debug.log") != std::string::npos) continue;
-        lines.insert(line);
-    }
-    return lines;
-}
-
-}  // namespace
 
 class ActionRoundTripTest : public ActionTest {};
 
@@ -81,12 +61,7 @@ TEST_F(ActionRoundTripTest, TheRemovalOfLoggedItemsLeavesTheMachineAsItWasButFor
 
     Killer(&getUninstallLog(), "Demo", nullptr).run();
 
-    std::vector<std::string> changed;
-    const std::set<std::string> after = snapshotLines();
-    for (const auto& line : fresh)
-        if (!after.count(line)) changed.push_back("-" + line);
-    for (const auto& line : after)
-        if (!fresh.count(line)) changed.push_back("+" + line);
+    const std::vector<std::string> changed = snapshotChanges(fresh, snapshotLines());
     const std::vector<std::string> appended = {
         "file C:\\WINDOWS\\demo.ini ",
         "file C:\\WINDOWS\\demo.txt ",

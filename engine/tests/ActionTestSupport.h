@@ -6,16 +6,43 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/CStdStr.h"
 #include "foundation/DebugLog.h"
 #include "foundation/SortedList.h"
+#include "platform/Snapshot.h"
 #include "platform/TestMachine.h"
 #include "services/UninstallLog.h"
 
 using Fields = std::vector<CStdStr<char>>;
+
+// The current machine's snapshot lines, without what is history rather than state: the
+// journal, the debug log and the store's record of the debug log's state.
+inline std::set<std::string> snapshotLines() {
+    std::string text, error;
+    EXPECT_TRUE(plat::snapshotMachine(*plat::Machine::current(), text, error)) << error;
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("journal ", 0) == 0 || line.find("debug.log") != std::string::npos) continue;
+        lines.insert(line);
+    }
+    return lines;
+}
+
+// What is in one snapshot and not in the other: "-line" gone, "+line" new.
+inline std::vector<std::string> snapshotChanges(const std::set<std::string>& before, const std::set<std::string>& after) {
+    std::vector<std::string> changed;
+    for (const auto& line : before)
+        if (!after.count(line)) changed.push_back("-" + line);
+    for (const auto& line : after)
+        if (!before.count(line)) changed.push_back("+" + line);
+    return changed;
+}
 
 class ActionTest : public ::testing::Test {
 protected:

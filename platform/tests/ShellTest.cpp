@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/TestMachine.h"
 
@@ -26,11 +27,15 @@ TEST(Shell, LinksRoundTripAndDeletionStaysInsideTheMachine) {
     // A link to a folder outside the machine is removed, not followed.
     fs::create_directories(tm.root() / "outside");
     tm.writeFile("C:\\Links\\Sub\\x.lnk", "");
+    ASSERT_TRUE(plat::setFileAttributes("C:\\Links\\Sub\\x.lnk", plat::kAttrReadOnly | plat::kAttrHidden));
     fs::create_symlink(tm.root() / "outside", tm.host("C:\\Links\\Sub") / "out");
     std::ofstream(tm.root() / "outside" / "precious") << "x";
     EXPECT_EQ(plat::shellDelete("C:\\Links\\Sub"), plat::kErrorSuccess);
     EXPECT_FALSE(fs::exists(tm.host("C:\\Links\\Sub")));
     EXPECT_TRUE(fs::exists(tm.root() / "outside" / "precious"));
+    // What the machine kept about the deleted entries went with them.
+    tm.writeFile("C:\\Links\\Sub\\x.lnk", "");
+    EXPECT_EQ(plat::getFileAttributes("C:\\Links\\Sub\\x.lnk"), plat::kAttrArchive);
     EXPECT_EQ(plat::shellDelete("C:\\"), plat::kErrorAccessDenied);
     EXPECT_EQ(plat::shellDelete("C:\\Links\\none"), plat::kErrorFileNotFound);
     plat::notifyFolderChanged("c:\\links");
