@@ -2,7 +2,9 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "gui/WindowRegistry.h"
 
@@ -53,12 +55,19 @@ TEST_F(WindowRegistryTest, DestroyedWindowsDropOutAndDefaultButtonsFollowTheirSt
     EXPECT_EQ(WindowRegistry::GetDefaultButton(), nullptr);
     shown->Enable();
 
-    // Lookups from another thread while the GUI thread registers.
-    std::thread reader([] {
-        for (int i = 0; i < 2000; ++i) WindowRegistry::GetWindowByName("Progress");
+    // Lookups from another thread while the GUI thread registers: each finds the window,
+    // and each registration gets an id of its own, in order.
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        for (int i = 0; i < 2000; ++i)
+            if (WindowRegistry::GetWindowByName("Progress") != shown) ++wrong;
     });
-    for (int i = 0; i < 2000; ++i) WindowRegistry::Register("other");
+    std::vector<int> ids;
+    for (int i = 0; i < 2000; ++i) ids.push_back(WindowRegistry::Register("other"));
     reader.join();
+    EXPECT_EQ(wrong, 0);
+    for (std::size_t i = 1; i < ids.size(); ++i) ASSERT_GT(ids[i], ids[i - 1]);
+    EXPECT_GT(ids.front(), id);
 
     EXPECT_EQ(WindowRegistry::GetWindowByName("progress"), shown);
     delete frame;
