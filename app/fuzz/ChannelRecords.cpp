@@ -80,8 +80,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         std::fprintf(stderr, "ChannelRecords: cannot open the channel\n");
         std::exit(1);
     }
-    // The listener stops before the machine (made earlier, so removed later) goes.
-    std::atexit([] { g_channel->server.close(); });
+    // The process ends right after the listener stops: a message box's detached thread may
+    // still be finishing, and the toolkit's teardown under it crashes now and then. The
+    // machine's temporary folder stays behind.
+    std::atexit([] {
+        g_channel->server.close();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
     return 0;
 }
 
