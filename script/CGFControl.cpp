@@ -1,6 +1,5 @@
 #include "script/CGFControl.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,12 +12,12 @@ namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetterOrDigit(char c) { return isLetter(c) || isDigit(c); }
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string upperName(const CStdStr<char>& name) {
     std::string key(name);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : key) c = upperAscii(c);
     return key;
 }
 
@@ -152,8 +151,7 @@ int CGFControl::keywordAt() const {
         if (rest <= length) continue;
         bool same = true;
         for (std::size_t i = 0; i < length && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(buffer_[position_ + i])) ==
-                   std::toupper(static_cast<unsigned char>(text[i]));
+            same = upperAscii(buffer_[position_ + i]) == upperAscii(text[i]);
         if (same && !isLetterOrDigit(buffer_[position_ + length])) return token;
     }
     return 0;
@@ -163,7 +161,9 @@ int CGFControl::scanNumber(CGFTokenValue& value) {
     const std::size_t start = position_;
     std::size_t end = start;
     int base = 10;
-    if (buffer_[start] == '0' && start + 1 < buffer_.size() && (buffer_[start + 1] == 'x' || buffer_[start + 1] == 'X')) {
+    const bool hexPrefix =
+        buffer_[start] == '0' && start + 1 < buffer_.size() && (buffer_[start + 1] == 'x' || buffer_[start + 1] == 'X');
+    if (hexPrefix) {
         base = 16;
         end = start + 2;
         while (end < buffer_.size() && isHexDigit(buffer_[end])) ++end;
@@ -175,7 +175,7 @@ int CGFControl::scanNumber(CGFTokenValue& value) {
     // Out-of-range values stop at the largest 32-bit value, as the system's conversion does.
     long long converted = 0;
     for (const char* p = digits; *p; ++p) {
-        const int digit = isDigit(*p) ? *p - '0' : (std::toupper(static_cast<unsigned char>(*p)) - 'A' + 10);
+        const int digit = isDigit(*p) ? *p - '0' : upperAscii(*p) - 'A' + 10;
         converted = converted * base + digit;
         if (converted > INT32_MAX) {
             converted = INT32_MAX;
@@ -286,9 +286,9 @@ StmtTree* CGFControl::keepStmtNode(StmtTree* node) {
     return node;
 }
 
-ExprTree* CGFControl::makeExprNode(std::int32_t kind) { return keepExprNode(new ExprTree(kind)); }
+ExprTree* CGFControl::makeExprNode(std::int32_t kind) { return exprBlocks_.make(kind); }
 
-StmtTree* CGFControl::makeStmtNode(std::int32_t kind) { return keepStmtNode(new StmtTree(kind)); }
+StmtTree* CGFControl::makeStmtNode(std::int32_t kind) { return stmtBlocks_.make(kind); }
 
 ExprTree* CGFControl::makeVariableNode(SymbolRecord* symbol) {
     ExprTree* node = makeExprNode(kExpressionVariable);

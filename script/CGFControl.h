@@ -8,6 +8,7 @@
 // Symbols, nodes and texts that a section made stay for the rest of the run: a variable set
 // by one section is seen by the next. Used on the GUI thread only.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,26 @@ bool registerAppFunctions(BuiltinFunctionRegistry& registry);
 // under its name; registered after the built-ins, which keep their names.
 bool registerCommandFunctions(BuiltinFunctionRegistry& registry);
 
+// Nodes made in blocks of many: a section of thousands of statements makes thousands of
+// nodes, which live as long as the driver.
+template <typename Node>
+class NodeBlocks {
+public:
+    Node* make(std::int32_t kind) {
+        if (blocks_.empty() || used_ == kBlockSize) {
+            blocks_.push_back(std::make_unique<Block>());
+            used_ = 0;
+        }
+        return &(*blocks_.back())[used_++].emplace(kind);
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 256;
+    using Block = std::array<std::optional<Node>, kBlockSize>;
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t used_ = 0;
+};
+
 class CGFControl : public ScriptDriver {
 public:
     CGFControl();
@@ -87,9 +108,10 @@ public:
         position_ = 0;
     }
 
-    // Nodes of the parser, kept until the driver goes; a null node is ignored.
+    // Nodes made elsewhere, kept until the driver goes; a null node is ignored.
     ExprTree* keepExprNode(ExprTree* node);
     StmtTree* keepStmtNode(StmtTree* node);
+    // New nodes, kept until the driver goes.
     ExprTree* makeExprNode(std::int32_t kind);
     StmtTree* makeStmtNode(std::int32_t kind);
     ExprTree* makeVariableNode(SymbolRecord* symbol);
@@ -134,6 +156,8 @@ private:
     std::vector<std::pair<CStdStr<char>, int>> keywords_;
     std::vector<std::unique_ptr<ExprTree>> exprNodes_;
     std::vector<std::unique_ptr<StmtTree>> stmtNodes_;
+    NodeBlocks<ExprTree> exprBlocks_;
+    NodeBlocks<StmtTree> stmtBlocks_;
     CStdStr<char> buffer_;
     std::size_t position_ = 0;
     bool tokenDebug_ = false;
