@@ -1,6 +1,7 @@
 #include "engine/RegistryAction.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 #include "foundation/DebugLog.h"
 #include "foundation/StringTokenizer.h"
@@ -55,8 +56,9 @@ bool RegistryAction::Perform() {
 }
 
 bool RegistryAction::isSame(const Action& other) const {
-    const auto* o = dynamic_cast<const RegistryAction*>(&other);
-    return o && !dynamic_cast<const EnvVariableAction*>(&other) && o->root_.EqualsNoCase(root_) &&
+    // Actions built on this one (environment variables, fonts) are other kinds of action.
+    const auto* o = typeid(other) == typeid(RegistryAction) ? static_cast<const RegistryAction*>(&other) : nullptr;
+    return o && o->root_.EqualsNoCase(root_) &&
            o->key_.EqualsNoCase(key_) && o->valueName_.EqualsNoCase(valueName_) && o->type_.EqualsNoCase(type_) &&
            o->data_.EqualsNoCase(data_) && o->operation_ == operation_;
 }

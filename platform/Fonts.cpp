@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kJournalKind = "font";
 constexpr const char* kAdded = "added ";
+// What the machine's restart notes in the journal (Restart.h).
+constexpr const char* kRestartKind = "restart";
+constexpr const char* kRestarted = "machine restarted";
 
 std::uint32_t be32(const unsigned char* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
@@ -62,8 +65,9 @@ int addFontResource(const std::string& path) {
 std::vector<std::string> loadedFontResources(Machine& machine) {
     std::vector<std::string> out;
     const std::string added = kAdded;
-    for (const auto& [kind, text] : machine.journalEntries(kJournalKind)) {
-        if (text.compare(0, added.size(), added) == 0) out.push_back(text.substr(added.size()));
+    for (const auto& [kind, text] : machine.journalEntries()) {
+        if (kind == kRestartKind && text == kRestarted) out.clear();  // a restart ends the session
+        if (kind == kJournalKind && text.compare(0, added.size(), added) == 0) out.push_back(text.substr(added.size()));
     }
     return out;
 }

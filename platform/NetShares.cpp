@@ -103,6 +103,10 @@ std::vector<NetConnection> netConnections() {
     return out;
 }
 
+void dropNetConnections(Machine& machine) {
+    if (ready(machine)) machine.store().exec("DELETE FROM net_connections");
+}
+
 std::uint32_t netAddConnection(const std::string& remote, const std::string& user, const std::string& password) {
     auto failWith = [](std::uint32_t code) {
         setLastError(code);

@@ -32,6 +32,8 @@ struct NetConnection {
 bool addNetworkShare(const std::string& computer, const std::string& share, const std::string& hostFolder = "");
 std::vector<NetworkShare> networkShares();
 std::vector<NetConnection> netConnections();
+// The session ends (the machine restarts): its connections go.
+void dropNetConnections(Machine& machine);
 
 // WNetAddConnection2 to a disk resource ("\\computer" or "\\computer\share") without a
 // local name. 0, or 53 (unknown or unreachable computer), 67 (no such share, or not a

@@ -4,9 +4,11 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/NetShares.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/RunningPrograms.h"
 
 namespace plat {
 
@@ -121,6 +123,8 @@ bool restartMachine(std::vector<std::string>* lines) {
     }
     Report report{lines};
     clearAllFileLocks();
+    endAllPrograms(*machine);
+    dropNetConnections(*machine);
     runDelayedMoves(report);
     runWininit(*machine, report);
     runOnce(report);

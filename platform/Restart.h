@@ -1,6 +1,7 @@
 #pragma once
 // What Windows does when it starts again, carried out on the machine (the host never
-// restarts): every process has ended, so no file is in use; the delayed moves run in the
+// restarts): every process has ended, so no file is in use, and the session's programs,
+// windows, network connections and loaded fonts are gone; the delayed moves run in the
 // order scheduled; on the 9x family the [rename] lines of wininit.ini run and the file
 // becomes wininit.bak; the RunOnce entries of HKLM run once (the command interpreter in
 // this process, other programs as processes of the machine) and are removed. The restart

@@ -121,6 +121,11 @@ bool endRunningProgram(std::uint32_t pid) {
     return tx.commit() ? succeed() : fail(kErrorInvalidHandle);
 }
 
+void endAllPrograms(Machine& machine) {
+    if (!machine.store().ok() || !machine.store().exec(kSchema)) return;
+    machine.store().exec("DELETE FROM program_windows; DELETE FROM running_programs;");
+}
+
 std::vector<RunningProgram> runningPrograms() {
     std::vector<RunningProgram> out;
     Machine* m = ready();

@@ -33,6 +33,8 @@ bool addProgramWindow(const ProgramWindow& window, std::uint32_t& handle);
 // Ends a program with its windows; false when it is not running.
 bool endRunningProgram(std::uint32_t pid);
 std::vector<RunningProgram> runningPrograms();
+// The session ends (the machine restarts): every program ends with its windows.
+void endAllPrograms(Machine& machine);
 // Top-level windows, topmost first.
 std::vector<ProgramWindow> programWindows();
 

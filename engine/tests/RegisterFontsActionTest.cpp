@@ -121,5 +121,8 @@ TEST_F(RegisterFontsActionTest, SameSourceAndFontNameIgnoringCase) {
     ASSERT_TRUE(b.Perform());
     EXPECT_TRUE(a.isSame(b));
     EXPECT_FALSE(a.isSame(RegisterFontsAction({"C:\\src\\b.ttf", ""})));
-    EXPECT_FALSE(a.isSame(RegistryAction({"ADD", "HKLM", kNtFonts, "Alpha Bold", "STR", "a.ttf"})));
+    // The registry value it wrote does not make it a registry action.
+    const RegistryAction value({"ADD", "HKLM", kNtFonts, "Alpha Bold", "STR", "a.ttf"});
+    EXPECT_FALSE(a.isSame(value));
+    EXPECT_FALSE(value.isSame(a));
 }

@@ -12,6 +12,7 @@
 #include "platform/NetShares.h"
 #include "platform/Network.h"
 #include "platform/Paths.h"
+#include "platform/Restart.h"
 #include "platform/Snapshot.h"
 #include "platform/TestMachine.h"
 
@@ -130,6 +131,13 @@ TEST(NetShares, PathsOnSharesNeedAConnection) {
     std::string again;
     EXPECT_FALSE(readFile(file, again));
     EXPECT_EQ(lastError(), kErrorAccessDenied);
+
+    // Connections last until they are cancelled or the machine restarts.
+    ASSERT_EQ(netAddConnection("\\\\PC1", "admin", "s3cret"), kErrorSuccess);
+    EXPECT_TRUE(readFile(file, again));
+    ASSERT_TRUE(restartMachine());
+    EXPECT_TRUE(netConnections().empty());
+    EXPECT_FALSE(readFile(file, again));
 }
 
 TEST(HostNames, AnsweredFromTheMachinesTableOnly) {
