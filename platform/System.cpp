@@ -21,6 +21,10 @@ bool requestRestart(bool force) {
     return m->setSetting("restart_requested", "1") && ok;
 }
 
+void messageBeep() {
+    if (Machine* m = Machine::current()) m->journal("beep", "");
+}
+
 std::uint64_t physicalMemoryBytes() {
     Machine* m = Machine::current();
     std::int64_t mb = m ? m->settingInt("memory_mb", 0) : 0;

@@ -18,6 +18,9 @@ bool isAdministrator();
 // entry "restart" with the text "reboot" or "reboot force".
 bool requestRestart(bool force);
 
+// The system's warning beep: journal entry "beep".
+void messageBeep();
+
 // Total physical memory in bytes.
 std::uint64_t physicalMemoryBytes();
 

@@ -1,0 +1,88 @@
+#pragma once
+// What the tests of single controls share: a test machine with a language file, a shown
+// frame whose panel is the controls' parent, bounded event pumps, and synthetic keys and
+// mouse events handed to a control as the toolkit would hand them.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <string>
+
+#include "foundation/NlsFile.h"
+#include "gui/DisplayMetrics.h"
+#include "gui/WindowRegistry.h"
+#include "platform/TestMachine.h"
+
+namespace guitest {
+
+// Lets the toolkit handle what is queued, at most the given number of rounds, until the
+// condition holds; true when it held.
+inline bool pumpUntil(const std::function<bool()>& done, int rounds = 500) {
+    for (int i = 0; i < rounds; ++i) {
+        if (done()) return true;
+        wxTheApp->Yield(true);
+    }
+    return done();
+}
+
+inline void pumpEvents(int rounds = 20) { pumpUntil([] { return false; }, rounds); }
+
+// Hands a key event to the window; true when a handler took it (did not skip it).
+inline bool sendKey(wxWindow* window, wxEventType type, int keyCode, wxChar character = WXK_NONE,
+                    bool alt = false) {
+    wxKeyEvent event(type);
+    event.m_keyCode = keyCode;
+    event.m_uniChar = character;
+    event.m_altDown = alt;
+    event.SetEventObject(window);
+    event.SetId(window->GetId());
+    return window->GetEventHandler()->ProcessEvent(event);
+}
+
+// A typed character as the text controls receive it.
+inline bool typeChar(wxWindow* window, char c) { return sendKey(window, wxEVT_CHAR, c, static_cast<wxChar>(c)); }
+
+inline bool sendMouse(wxWindow* window, wxEventType type, int x = 1, int y = 1) {
+    wxMouseEvent event(type);
+    event.m_x = x;
+    event.m_y = y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    event.SetEventObject(window);
+    event.SetId(window->GetId());
+    return window->GetEventHandler()->ProcessEvent(event);
+}
+
+class ControlTest : public ::testing::Test {
+protected:
+    ControlTest() {
+        setFixedDisplayMetrics(96);
+        WindowRegistry::ResetForTests();
+        language("en", "");
+        frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(0, 0), wxSize(640, 480));
+        panel_ = new wxPanel(frame_, wxID_ANY);
+        frame_->Show();
+        pumpUntil([this] { return frame_->IsShownOnScreen(); });
+    }
+    ~ControlTest() override {
+        frame_->Destroy();
+        pumpUntil([] { return wxTopLevelWindows.empty(); });
+        WindowRegistry::ResetForTests();
+        setFixedDisplayMetrics(0);
+    }
+
+    // Makes the language current with the texts given ("Key=Text\r\n" lines of [Global]).
+    void language(const std::string& code, const std::string& texts) {
+        machine_.writeFile("C:\\NLS\\" + code + ".nls", "[Global]\r\n" + texts);
+        NlsFile::LoadFile("C:\\NLS\\" + code + ".nls", code);
+    }
+
+    plat::TestMachine machine_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+};
+
+}  // namespace guitest
