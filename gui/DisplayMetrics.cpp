@@ -40,6 +40,8 @@ wxColour classicColour(int index) {
         case 14: return wxColour(255, 255, 255);
         case 15: return wxColour(212, 208, 200);
         case 16: return wxColour(128, 128, 128);
+        case 17: return wxColour(128, 128, 128);
+        case 18: return wxColour(0, 0, 0);
         case 20: return wxColour(255, 255, 255);
         case 21: return wxColour(64, 64, 64);
         case 22: return wxColour(212, 208, 200);

@@ -1,8 +1,8 @@
 #pragma once
 // What the window description reads of the screen: the display-scale factor for pixel
 // values given at 96 pixels per inch, and the system colours by their Windows index
-// (5 window, 8 window text, 13 highlight, 15 button face, 16 button shadow, 20 button
-// highlight, 21 3-D dark shadow, ...).
+// (5 window, 8 window text, 13 highlight, 15 button face, 16 button shadow, 17 grey text,
+// 18 button text, 20 button highlight, 21 3-D dark shadow, ...).
 
 #include <wx/colour.h>
 
@@ -26,6 +26,8 @@ inline constexpr int kColourWindowText = 8;
 inline constexpr int kColourHighlight = 13;
 inline constexpr int kColourButtonFace = 15;
 inline constexpr int kColourButtonShadow = 16;
+inline constexpr int kColourGrayText = 17;
+inline constexpr int kColourButtonText = 18;
 inline constexpr int kColourButtonHighlight = 20;
 inline constexpr int kColour3dDarkShadow = 21;
 

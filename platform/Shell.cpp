@@ -89,4 +89,12 @@ std::uint32_t shellDelete(const std::string& path) {
     return kErrorSuccess;
 }
 
+bool shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                  const std::string& folder) {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    return m->journal("shell-execute", oneLine(verb) + "\t" + oneLine(file) + "\t" + oneLine(parameters) + "\t" +
+                                           oneLine(folder));
+}
+
 }  // namespace plat

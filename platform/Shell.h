@@ -28,4 +28,10 @@ void notifyFolderChanged(const std::string& folder);
 // Symbolic links are removed, never followed. Returns 0, or a Windows error number.
 std::uint32_t shellDelete(const std::string& path);
 
+// Opens a document, a program or an address with the shell's verb ("open", "openas"). Nothing
+// is started: journal entry "shell-execute" with verb, file, parameters and folder separated
+// by tabs. False without a machine.
+bool shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                  const std::string& folder);
+
 }  // namespace plat
