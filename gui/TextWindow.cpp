@@ -1,0 +1,80 @@
+#include "gui/TextWindow.h"
+
+#include <wx/cursor.h>
+
+#include <cstdio>
+
+#include "foundation/NlsFile.h"
+#include "gui/DisplayMetrics.h"
+#include "gui/Fonts.h"
+#include "gui/WxText.h"
+#include "platform/Shell.h"
+
+wxIMPLEMENT_ABSTRACT_CLASS(TextWindow, wxHtmlWindow);
+
+// The page windows know the link event by this number ("LinkClicked").
+const wxEventType TextWindow::kLinkClickedEvent = 7030;
+
+CStdStr<char> htmlColourText(const wxColour& colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\"#%02x%02x%02x\"", colour.Red(), colour.Green(), colour.Blue());
+    return text;
+}
+
+CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
+                           const CStdStr<char>& image, const CStdStr<char>& text) {
+    CStdStr<char> page = "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+    page += charsetForLanguage(language);
+    page += "\"><body text=";
+    page += htmlColourText(textColour);
+    page += " bgcolor=";
+    page += htmlColourText(background);
+    page += ">";
+    if (!image.empty()) {
+        page += "<img src=\"";
+        page += image;
+        page += "\">";
+    }
+    page += text;
+    page += "</body></html>";
+    return page;
+}
+
+TextWindow::TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
+    : wxHtmlWindow(parent, id, position, size, style, "htmlWindow") {}
+
+void TextWindow::SetHtmlText(const CStdStr<char>& text, const CStdStr<char>& image) {
+    wxColour textColour;
+    wxColour background;
+    if (!IsEnabled()) textColour = getSystemColour(kColourGrayText);
+    if (const wxWindow* parent = GetParent()) {
+        // Only colours the parent was given count; the toolkit's defaults are not the page's.
+        if (!textColour.IsOk() && parent->UseForegroundColour()) textColour = parent->GetForegroundColour();
+        if (parent->UseBackgroundColour()) background = parent->GetBackgroundColour();
+    }
+    if (!textColour.IsOk()) textColour = getSystemColour(kColourButtonText);
+    if (!background.IsOk()) background = getSystemColour(kColourButtonFace);
+    pageText_ = htmlPageText(NlsFile::GetLanguage(), textColour, background, image, text);
+    SetPage(pageText_.ToWxString());
+}
+
+void TextWindow::OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) {
+    if (cell && cell->GetLink(x, y)) {
+        SetCursor(wxCursor(wxCURSOR_HAND));
+        handCursor_ = true;
+    } else if (handCursor_) {
+        SetCursor(wxNullCursor);
+        handCursor_ = false;
+    }
+}
+
+void TextWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
+    const CStdStr<char> target = FromWxString(link.GetHref());
+    // A link the shell cannot open still raises the event.
+    if (!target.empty()) plat::shellExecute("open", target, "", "");
+    if (wxWindow* parent = GetParent()) {
+        wxCommandEvent event(kLinkClickedEvent, GetId());
+        event.SetEventObject(this);
+        wxPostEvent(parent->GetEventHandler(), event);
+    }
+}

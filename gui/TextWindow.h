@@ -1,0 +1,50 @@
+#pragma once
+// An element text shown as a small HTML page (the StaticText element in most languages, and
+// every button's caption). The page takes its colours from the window's parent and declares
+// the character set of the interface language; a click on a link opens it with the machine's
+// shell and raises "LinkClicked" on the page window. It never takes the keyboard focus.
+
+#include <wx/html/htmlwin.h>
+
+#include "foundation/CStdStr.h"
+
+// A colour as the page writes it: the quoted text "#rrggbb", two lower-case hex digits each.
+CStdStr<char> htmlColourText(const wxColour& colour);
+
+// The page for a text in a language: its character set, the text and background colours,
+// the image (none when the name is empty) above the text, which goes in as it is (it may hold
+// HTML).
+CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
+                           const CStdStr<char>& image, const CStdStr<char>& text);
+
+class TextWindow : public wxHtmlWindow {
+public:
+    // The style is the toolkit's.
+    TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style);
+
+    // Shows the text as a page in the interface language: grey text when the window is
+    // disabled, else the parent's text colour when it has one; the parent's background; the
+    // system's button text and face colours for what stays unset.
+    void SetHtmlText(const CStdStr<char>& text, const CStdStr<char>& image);
+    // The page last set, before its conversion for the toolkit.
+    const CStdStr<char>& GetPageText() const { return pageText_; }
+
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    // The hand over a link, the default cursor again once the pointer leaves it.
+    void OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) override;
+    bool IsHandCursorShown() const { return handCursor_; }
+    // Opens the link's target with the shell and raises the link event on the parent; the
+    // toolkit's own link handling (a browser) never runs.
+    void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+
+    // The command event raised on the parent, carrying the window's id.
+    static const wxEventType kLinkClickedEvent;
+
+private:
+    bool handCursor_ = false;
+    CStdStr<char> pageText_;
+
+    wxDECLARE_ABSTRACT_CLASS(TextWindow);
+};

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <wx/html/htmlcell.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/StandardText.h"
+#include "gui/TextWindow.h"
+#include "gui/tests/ControlTestSupport.h"
+
+namespace {
+
+TEST(HtmlPageTextTest, DeclaresTheLanguagesCharacterSetAndWritesColoursAsLowerCaseHex) {
+    const wxColour black(0, 0, 0);
+    const wxColour face(212, 208, 200);
+    EXPECT_EQ(htmlPageText("en", wxColour(10, 171, 255), face, "", "Hello <b>you</b>"),
+              "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"
+              "<body text=\"#0aabff\" bgcolor=\"#d4d0c8\">Hello <b>you</b></body></html>");
+    EXPECT_EQ(htmlPageText("he", black, *wxWHITE, "C:\\Img\\logo.bmp", "x"),
+              "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1255\">"
+              "<body text=\"#000000\" bgcolor=\"#ffffff\"><img src=\"C:\\Img\\logo.bmp\">x</body></html>");
+    struct Case {
+        const char* language;
+        const char* charset;
+    } cases[] = {
+        {"ja", "Shift-JIS"},         {"zh_TW", "Windows-950"},   {"ZH_hk", "Windows-950"},
+        {"zh_CN", "Windows-936"},    {"ko", "Windows-949"},      {"th_TH", "Windows-874"},
+        {"ar", "windows-1256"},      {"tr", "windows-1254"},     {"iw", "Windows-1252"},
+    };
+    for (const Case& c : cases) {
+        const CStdStr<char> page = htmlPageText(c.language, black, black, "", "");
+        EXPECT_NE(page.find(std::string("charset=") + c.charset + "\""), std::string::npos) << c.language;
+    }
+}
+
+class TextControlsTest : public guitest::ControlTest {
+protected:
+    TextWindow* textWindow(wxWindow* parent) {
+        return new TextWindow(parent, 130, wxPoint(0, 0), wxSize(300, 80), wxHW_SCROLLBAR_NEVER);
+    }
+
+    // The first word of the shown page with or without a link, or none.
+    static wxHtmlCell* wordCell(wxHtmlCell* cell, bool withLink) {
+        for (; cell; cell = cell->GetNext()) {
+            if (wxHtmlCell* inner = cell->GetFirstChild()) {
+                if (wxHtmlCell* found = wordCell(inner, withLink)) return found;
+            } else if ((cell->GetLink() != nullptr) == withLink && cell->GetWidth() > 0) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(TextControlsTest, ThePageTakesItsColoursFromTheParentAndTheSystem) {
+    struct Case {
+        const char* language;
+        wxColour parentText;  // unset: the parent was given none
+        wxColour parentBackground;
+        bool enabled;
+        const char* text;
+        const char* background;
+        const char* charset;
+    } cases[] = {
+        // The system's button text and face where the parent gives nothing.
+        {"he", wxColour(), *wxWHITE, true, "\"#000000\"", "\"#ffffff\"", "Windows-1255"},
+        {"en", wxColour(), wxColour(), true, "\"#000000\"", "\"#d4d0c8\"", "Windows-1252"},
+        {"en", wxColour(0, 0, 255), wxColour(1, 2, 3), true, "\"#0000ff\"", "\"#010203\"", "Windows-1252"},
+        // Disabled: grey text whatever the parent says.
+        {"en", wxColour(0, 0, 255), wxColour(), false, "\"#808080\"", "\"#d4d0c8\"", "Windows-1252"},
+    };
+    for (const Case& c : cases) {
+        language(c.language, "");
+        auto* parent = new wxPanel(panel_, wxID_ANY);
+        if (c.parentText.IsOk()) parent->SetForegroundColour(c.parentText);
+        if (c.parentBackground.IsOk()) parent->SetBackgroundColour(c.parentBackground);
+        TextWindow* text = textWindow(parent);
+        text->Enable(c.enabled);
+        text->SetHtmlText("Hi", "");
+        const CStdStr<char>& page = text->GetPageText();
+        EXPECT_NE(page.find(std::string("text=") + c.text + " "), std::string::npos) << page;
+        EXPECT_NE(page.find(std::string("bgcolor=") + c.background + ">"), std::string::npos) << page;
+        EXPECT_NE(page.find(std::string("charset=") + c.charset + "\""), std::string::npos) << page;
+        EXPECT_EQ(text->ToText(), "Hi");
+        parent->Destroy();
+    }
+}
+
+TEST_F(TextControlsTest, TextInTheInterfaceCodePageReachesTheToolkitAsItsLetters) {
+    language("he", "");
+    TextWindow* html = textWindow(panel_);
+    html->SetHtmlText("\xf9\xec\xe5\xed", "");  // "shalom" in the Hebrew code page
+    EXPECT_EQ(html->ToText(), wxString::FromUTF8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"));
+
+    auto* plain = new StandardText(panel_, 131, "\xf9\xec\xe5\xed", wxPoint(0, 90), wxSize(300, 60),
+                                   wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
+    EXPECT_EQ(plain->GetValue(), wxString::FromUTF8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"));
+    EXPECT_EQ(plain->GetName(), "text");
+    EXPECT_EQ(html->GetName(), "htmlWindow");
+    // Neither text stops the focus on its way through the page.
+    EXPECT_FALSE(html->AcceptsFocus());
+    EXPECT_FALSE(plain->AcceptsFocus());
+    EXPECT_FALSE(plain->AcceptsFocusFromKeyboard());
+}
+
+TEST_F(TextControlsTest, AClickedLinkGoesToTheShellAndRaisesTheLinkEventOnTheParent) {
+    std::vector<int> raised;
+    panel_->Bind(wxEventTypeTag<wxCommandEvent>(TextWindow::kLinkClickedEvent),
+                 [&raised](wxCommandEvent& event) { raised.push_back(event.GetId()); });
+    TextWindow* text = textWindow(panel_);
+    text->SetHtmlText("Read <a href=\"http://example.com/help.htm\">the help</a>.", "");
+    wxHtmlCell* link = wordCell(text->GetInternalRepresentation(), true);
+    ASSERT_NE(link, nullptr);
+
+    // The mouse pressed and released on the link.
+    const wxPoint at = link->GetAbsPos() + wxPoint(2, 2);
+    guitest::sendMouse(text, wxEVT_LEFT_DOWN, at.x, at.y);
+    guitest::sendMouse(text, wxEVT_LEFT_UP, at.x, at.y);
+    EXPECT_TRUE(guitest::pumpUntil([&raised] { return !raised.empty(); }));
+    EXPECT_EQ(raised, std::vector<int>{130});
+    const auto opened = machine_.machine().journalEntries("shell-execute");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].second, "open\thttp://example.com/help.htm\t\t");
+
+    // A link without a target opens nothing and still raises the event.
+    raised.clear();
+    text->OnLinkClicked(wxHtmlLinkInfo(""));
+    EXPECT_TRUE(guitest::pumpUntil([&raised] { return !raised.empty(); }));
+    EXPECT_EQ(machine_.machine().journalEntries("shell-execute").size(), 1u);
+}
+
+TEST_F(TextControlsTest, TheHandShowsOverALinkAndGoesWhenThePointerLeavesIt) {
+    TextWindow* text = textWindow(panel_);
+    text->SetHtmlText("plain <a href=\"x\">link</a>", "");
+    wxHtmlCell* link = wordCell(text->GetInternalRepresentation(), true);
+    ASSERT_NE(link, nullptr);
+    wxHtmlCell* plain = wordCell(text->GetInternalRepresentation(), false);
+    ASSERT_NE(plain, nullptr);
+
+    text->OnCellMouseHover(plain, 1, 1);
+    EXPECT_FALSE(text->IsHandCursorShown());
+    text->OnCellMouseHover(link, 1, 1);
+    EXPECT_TRUE(text->IsHandCursorShown());
+    text->OnCellMouseHover(plain, 1, 1);
+    EXPECT_FALSE(text->IsHandCursorShown());
+}
+
+}  // namespace
