@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
 
     app->readCommandLine();
     if (!app->showsWindows()) {
+        // One engine run (or a message in the debug log and on stderr), then the end.
         app->OnInit();
         app->OnExit();
         wxApp::SetInstance(nullptr);

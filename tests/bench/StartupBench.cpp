@@ -11,6 +11,8 @@
 // The label says whether a display was there (DISPLAY set): a silent run needs none.
 //
 // Run by hand: build/default/tests/startup_bench [--benchmark_repetitions=N]
+// UNINSTALLER_EXE, MACHINE_TOOL and ENGINE_DLL in the environment time another build's
+// programs (as demo/install takes them).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -36,6 +38,12 @@ struct Finished {
     double wallSeconds = 0;
     double cpuSeconds = 0;
 };
+
+// The program of this build, unless the environment names another one.
+std::string program(const char* variable, const char* built) {
+    const char* given = std::getenv(variable);
+    return given && *given ? given : built;
+}
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
@@ -69,6 +77,9 @@ Finished run(const std::vector<std::string>& arguments, const fs::path& folder,
 void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     state.SetLabel(display && *display ? "display" : "no display");
+    const std::string uninstaller = program("UNINSTALLER_EXE", UNINSTALLER_EXE);
+    const std::string machineTool = program("MACHINE_TOOL", MACHINE_TOOL);
+    const std::string engine = program("ENGINE_DLL", ENGINE_DLL);
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path root = fs::temp_directory_path() / ("startup-bench-" + std::to_string(::getpid()));
@@ -77,14 +88,14 @@ void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
         const fs::path dir = root / "machine";
         const Finished installed =
             run({"/bin/bash", std::string(DEMO_DIR) + "/install", dir.string()}, root,
-                {{"MACHINE_TOOL", MACHINE_TOOL}, {"UNINSTALLER_EXE", UNINSTALLER_EXE}, {"ENGINE_DLL", ENGINE_DLL}});
+                {{"MACHINE_TOOL", machineTool}, {"UNINSTALLER_EXE", uninstaller}, {"ENGINE_DLL", engine}});
         if (!installed.ok || !fs::exists(dir / kProgram)) {
             state.SkipWithError("demo/install failed");
             break;
         }
         state.ResumeTiming();
 
-        const Finished shown = run({MACHINE_TOOL, "show", dir.string(), "settings"}, dir);
+        const Finished shown = run({machineTool, "show", dir.string(), "settings"}, dir);
         const Finished silent = run({(dir / kProgram).string(), "/S:", "/O:C:\\bench.log"}, dir);
 
         state.PauseTiming();
