@@ -1,8 +1,14 @@
 #include "gui/Toolkit.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 
 #include <wx/init.h>
+// After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
+#include <X11/Xlib.h>
+
+#include "platform/Clock.h"
 
 namespace {
 
@@ -11,12 +17,31 @@ std::atomic<bool>& running() {
     return flag;
 }
 
+// An X server resets when its last client leaves, and refuses connections for that moment;
+// a process starting then (tests and programs starting and ending in parallel on one display)
+// would fail to start the toolkit. Connect with a few retries and hold the connection until
+// the toolkit has its own, so no reset can begin in between. Null without a display named.
+Display* holdDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return nullptr;
+    constexpr int kAttempts = 20;
+    constexpr std::uint32_t kPauseMs = 100;
+    for (int attempt = 1;; ++attempt) {
+        if (Display* display = XOpenDisplay(name)) return display;
+        if (attempt == kAttempts) return nullptr;
+        plat::sleepMs(kPauseMs);
+    }
+}
+
 }  // namespace
 
 namespace Toolkit {
 
 bool start(int& argc, char** argv) {
-    if (!wxEntryStart(argc, argv)) return false;
+    Display* held = holdDisplay();
+    const bool started = wxEntryStart(argc, argv);
+    if (held) XCloseDisplay(held);
+    if (!started) return false;
     running() = true;
     return true;
 }
