@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "platform/Errors.h"
 #include "platform/FileState.h"
@@ -45,22 +46,30 @@ std::uint32_t missingError(const fs::path& host) {
     return fs::is_directory(host.parent_path(), ec) ? kErrorFileNotFound : kErrorPathNotFound;
 }
 
-bool wildMatch(const char* p, const char* n) {
-    while (*p) {
-        if (*p == '*') {
-            while (*p == '*') ++p;
-            if (!*p) return true;
-            for (const char* s = n; *s; ++s) {
-                if (wildMatch(p, s)) return true;
-            }
-            return wildMatch(p, n + std::char_traits<char>::length(n));
+// "*" and "?" ignoring case. One pass with a single way back: on a mismatch after a "*",
+// that star takes one more character and the match resumes behind it. An earlier star never
+// needs to take more, since a later star can absorb the same text; so the cost stays within
+// the product of the two lengths, however many stars the mask holds.
+bool wildMatch(std::string_view p, std::string_view n) {
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t pi = 0, ni = 0;
+    std::size_t afterStar = kNone, resumeAt = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && p[pi] == '*') {
+            afterStar = ++pi;
+            resumeAt = ni;
+        } else if (pi < p.size() && (p[pi] == '?' || fold(p[pi]) == fold(n[ni]))) {
+            ++pi;
+            ++ni;
+        } else if (afterStar != kNone) {
+            pi = afterStar;
+            ni = ++resumeAt;
+        } else {
+            return false;
         }
-        if (!*n) return false;
-        if (*p != '?' && fold(*p) != fold(*n)) return false;
-        ++p;
-        ++n;
     }
-    return *n == '\0';
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
 }
 
 }  // namespace
@@ -77,10 +86,12 @@ bool isLeadByte(unsigned char c, std::uint32_t codePage) {
 
 bool matchWildcard(const std::string& pattern, const std::string& name) {
     if (pattern == "*.*" || pattern == "*") return true;
-    if (wildMatch(pattern.c_str(), name.c_str())) return true;
+    // Names and masks end at a NUL, as the C strings of the system calls do.
+    const std::string_view mask(pattern.c_str()), text(name.c_str());
+    if (wildMatch(mask, text)) return true;
     // "name.*" also matches "name" without an extension.
-    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-        return wildMatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" && text.find('.') == std::string_view::npos)
+        return wildMatch(mask.substr(0, mask.size() - 2), text);
     return false;
 }
 
