@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -80,8 +82,12 @@ TEST(Paths, KnownFoldersFollowChangesOnDisk) {
     fs::create_directories(tm.root() / "outside");
     std::ofstream(tm.root() / "outside" / "a.txt") << "z";
     fs::create_symlink(tm.root() / "outside", tm.root() / "drive_c" / "App" / "Sub");
-    EXPECT_FALSE(plat::resolvePath("C:\\App\\Sub\\a.txt", r) && fs::exists(r.status) &&
-                 r.host == tm.root() / "drive_c" / "App" / "Sub" / "a.txt");
+    EXPECT_FALSE(plat::resolvePath("C:\\App\\Sub\\a.txt", r));
+    EXPECT_EQ(plat::lastError(), plat::kErrorPathNotFound);
+    EXPECT_EQ(plat::getFileAttributes("C:\\App\\Sub\\a.txt"), plat::kInvalidAttributes);
+    std::string bytes;
+    EXPECT_FALSE(plat::readFile("C:\\App\\Sub\\a.txt", bytes));
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(Paths, EverySpellingOfAPathMapsAlike) {
@@ -162,6 +168,75 @@ TEST(Files, AtomicWriteListingAndCodePages) {
     EXPECT_EQ(plat::ansiToUtf8("caf\xE9"), "caf\xC3\xA9");
     EXPECT_EQ(plat::utf16ToAnsi(u"a\u4E2Db"), "a?b");
     EXPECT_EQ(plat::ansiToUtf16("\x80"), u"\u20AC");
+}
+
+namespace {
+
+// The backtracking matcher the listing used before, kept as the reference for the answers.
+char foldForReference(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool referenceWildMatch(const char* p, const char* n) {
+    while (*p) {
+        if (*p == '*') {
+            while (*p == '*') ++p;
+            if (!*p) return true;
+            for (const char* s = n; *s; ++s) {
+                if (referenceWildMatch(p, s)) return true;
+            }
+            return referenceWildMatch(p, n + std::char_traits<char>::length(n));
+        }
+        if (!*n) return false;
+        if (*p != '?' && foldForReference(*p) != foldForReference(*n)) return false;
+        ++p;
+        ++n;
+    }
+    return *n == '\0';
+}
+
+bool referenceMatchWildcard(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    if (referenceWildMatch(pattern.c_str(), name.c_str())) return true;
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+        return referenceWildMatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+    return false;
+}
+
+}  // namespace
+
+TEST(Files, WildcardMatchGivesTheBacktrackingAnswersWithoutBacktracking) {
+    const struct {
+        std::string mask, name;
+        bool match;
+    } cases[] = {
+        {"*.TXT", "a.txt", true},
+        {"a?c", "ABC", true},
+        {"a?c", "ac", false},
+        {"name.*", "name", true},
+        {"name.*", "name.", true},
+        {"*.*", "noext", true},
+        {"*x", "xax", true},
+        {"*ab*ab", "aabab", true},
+        {"a*", "", false},
+        {"", "", true},
+        // Many stars against a long name: the answer comes without trying every split.
+        {"*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a'), false},
+        {"*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a') + "b", true},
+        {"*?*?*?*?*?*?*?*?*?*?*.", std::string(200, 'x'), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::matchWildcard(c.mask, c.name), c.match) << c.mask << " / " << c.name;
+
+    // Random short masks and names over a small alphabet meet every corner of the matcher.
+    std::mt19937 random(20240611);
+    auto draw = [&](const char* alphabet, std::size_t maxLength) {
+        std::string text(random() % (maxLength + 1), ' ');
+        const std::size_t size = std::char_traits<char>::length(alphabet);
+        for (char& ch : text) ch = alphabet[random() % size];
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string mask = draw("aB.*?*", 7), name = draw("aAb.", 9);
+        ASSERT_EQ(plat::matchWildcard(mask, name), referenceMatchWildcard(mask, name)) << mask << " / " << name;
+    }
 }
 
 TEST(Paths, CurrentDirectoryMustExistAndStatefulCodePagesKeepTheirLastCharacter) {
