@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -37,6 +38,21 @@ bool isFile(const std::string& winPath) {
     fs::path host;
     std::error_code ec;
     return toHost(winPath, host) && fs::is_regular_file(host, ec);
+}
+
+// The caller's environment with the machine and the Windows current folder a child inherits.
+std::vector<std::string> childEnvironment(const std::string& machineRoot, const std::string& cwd) {
+    std::vector<std::string> out;
+    auto inherited = [&](const char* entry) {
+        auto named = [entry](const char* name) { return std::strncmp(entry, name, std::strlen(name)) == 0; };
+        return !named("UNINSTALLER_CWD=") && (machineRoot.empty() || !named("UNINSTALLER_MACHINE="));
+    };
+    for (char** e = environ; e && *e; ++e) {
+        if (inherited(*e)) out.emplace_back(*e);
+    }
+    if (!machineRoot.empty()) out.push_back("UNINSTALLER_MACHINE=" + machineRoot);
+    out.push_back("UNINSTALLER_CWD=" + cwd);
+    return out;
 }
 
 }  // namespace
@@ -160,8 +176,10 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     uid_t uid = 0;
     gid_t gid = 0;
     if (options.limitedUser) {
-        struct passwd* pw = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !pw) {
+        struct passwd entry {};
+        struct passwd* pw = nullptr;
+        std::vector<char> text(16384);
+        if (::geteuid() != 0 || ::getpwnam_r("nobody", &entry, text.data(), text.size(), &pw) != 0 || !pw) {
             setLastError(kErrorNoToken);  // never run the child with full rights instead
             return false;
         }
@@ -169,13 +187,20 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
         gid = pw->pw_gid;
     }
     Machine* machine = Machine::current();
-    std::string machineRoot = machine ? machine->root().string() : std::string();
+    const std::string machineRoot = machine ? machine->root().string() : std::string();
 
-    std::vector<char*> argv;
+    // Everything the child needs is made here: between fork and exec a threaded process may
+    // only make plain system calls (another thread may hold the allocator's or the
+    // environment's lock at the fork, and nothing would ever release it in the child).
     std::vector<std::string> storage = args;
     storage[0] = host.string();
+    std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = childEnvironment(machineRoot, cwd);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     int errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -194,13 +219,15 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
             ::setsid();
             if (::fork() > 0) ::_exit(0);
         }
-        if (!machineRoot.empty()) ::setenv("UNINSTALLER_MACHINE", machineRoot.c_str(), 1);
-        ::setenv("UNINSTALLER_CWD", cwd.c_str(), 1);
         int err = 0;
         if (::chdir(hostCwd.c_str()) != 0) err = errno;
-        if (!err && options.limitedUser && (::setgid(gid) != 0 || ::setuid(uid) != 0)) err = EPERM;
+        // The groups go first: root's supplementary groups would otherwise stay with the
+        // unprivileged user, and after setuid they can no longer be dropped.
+        if (!err && options.limitedUser &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::setuid(0) == 0))
+            err = EPERM;
         if (!err) {
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             err = errno;
         }
         (void)!::write(errPipe[1], &err, sizeof err);
