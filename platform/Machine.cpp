@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 
 #include "platform/Paths.h"
 
@@ -41,6 +43,34 @@ const ProfileRow kProfiles[] = {
     {"xp", true, "", "", "5.1", "2600", "Microsoft Windows XP", "Service Pack 2", true},
     {"2003", true, "", "", "5.2", "3790", "Microsoft Windows Server 2003", "Service Pack 1", true},
     {"vista", true, "", "", "6.0", "6000", "Windows Vista (TM) Business", "", true},
+};
+
+// Every setting a program or a person may set; the initial values are those of a fresh
+// Windows of an English (United States) user who is an administrator.
+constexpr SettingInfo kSettings[] = {
+    {"os", SettingInfo::kText, nullptr, nullptr, "the OS profile the machine was created with (create --os)"},
+    {"os_64bit", SettingInfo::kFlag, nullptr, nullptr, "1 on 64-bit Windows (from the OS profile)"},
+    {"windows_dir", SettingInfo::kText, nullptr, nullptr, "the Windows folder (from the OS profile)"},
+    {"system_dir", SettingInfo::kText, nullptr, nullptr, "the system folder (from the OS profile)"},
+    {"administrator", SettingInfo::kFlag, nullptr, "1", "1 when the user is an administrator"},
+    {"user_langid", SettingInfo::kNumber, nullptr, "0x0409", "the user's language id (0x0407 German, ...)"},
+    {"system_langid", SettingInfo::kNumber, nullptr, "0x0409", "the system's language id"},
+    {"locale_name", SettingInfo::kText, nullptr, "en-US", "the user's locale name"},
+    {"ansi_codepage", SettingInfo::kNumber, nullptr, "1252", "the ANSI code page of file names and texts"},
+    {"computer_name", SettingInfo::kText, nullptr, "PRINTHOST", "the computer's name"},
+    {"user_name", SettingInfo::kText, nullptr, "Administrator", "the logged-on user's name"},
+    {"fast_clock", SettingInfo::kFlag, nullptr, "0", "1: sleeps and timed waits return at once (tests)"},
+    {"local_time", SettingInfo::kTime, nullptr, "", "a fixed local time for dates in logs and texts; empty: the host's"},
+    {"memory_mb", SettingInfo::kNumber, nullptr, "512", "physical memory in MB"},
+    {"processor_mhz", SettingInfo::kNumber, nullptr, "2400", "processor speed in MHz"},
+    {"processor_architecture", SettingInfo::kChoice, "x86|AMD64", nullptr, "the processor (from the OS profile)"},
+    {"wmi_fails", SettingInfo::kFlag, nullptr, "0", "1: asking the processor speed through WMI fails"},
+    {"free_disk_mb", SettingInfo::kNumber, nullptr, "20480", "free space of each fixed drive in MB"},
+    {"message_boxes", SettingInfo::kChoice, "|journal", nullptr,
+     "journal: message boxes go to the journal unseen, answered by message_box_answer"},
+    {"message_box_answer", SettingInfo::kChoice, "|ok|yes|no|cancel", nullptr,
+     "the answer of journalled message boxes; empty: their default button"},
+    {"restart_requested", SettingInfo::kFlag, nullptr, nullptr, "1 after a program asked for a restart ('restart' clears it)"},
 };
 
 std::mutex& currentLock() {
@@ -114,6 +144,67 @@ bool osProfile(const std::string& requested, OsProfile& out) {
     return false;
 }
 
+std::span<const SettingInfo> knownSettings() { return kSettings; }
+
+const SettingInfo* findSetting(const std::string& name) {
+    for (const auto& setting : kSettings) {
+        if (equalsNoCaseAscii(setting.name, name)) return &setting;
+    }
+    return nullptr;
+}
+
+std::string settingValuesText(const SettingInfo& setting) {
+    switch (setting.kind) {
+        case SettingInfo::kFlag: return "0|1";
+        case SettingInfo::kNumber: return "a number (decimal or 0x...)";
+        case SettingInfo::kTime: return "YYYY-MM-DD HH:MM:SS, or empty";
+        case SettingInfo::kChoice: {
+            std::string text = setting.choices;
+            if (!text.empty() && text.front() == '|') return text.substr(1) + ", or empty";
+            return text;
+        }
+        case SettingInfo::kText: break;
+    }
+    return "text";
+}
+
+bool settingValueFits(const SettingInfo& setting, const std::string& value, std::string& why) {
+    bool fits = true;
+    switch (setting.kind) {
+        case SettingInfo::kFlag: fits = value == "0" || value == "1"; break;
+        case SettingInfo::kNumber: {
+            char* end = nullptr;
+            errno = 0;
+            (void)std::strtoll(value.c_str(), &end, 0);
+            fits = !value.empty() && value[0] != ' ' && errno == 0 && *end == '\0';
+            break;
+        }
+        case SettingInfo::kTime: {
+            int y, mo, d, h, mi, se;
+            char tail = 0;
+            fits = value.empty() || (std::sscanf(value.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se,
+                                                 &tail) == 6 &&
+                                     mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 &&
+                                     mi < 60 && se >= 0 && se < 61);
+            break;
+        }
+        case SettingInfo::kChoice: {
+            fits = false;
+            const std::string choices = setting.choices;
+            for (std::size_t at = 0; at <= choices.size();) {
+                std::size_t bar = choices.find('|', at);
+                if (bar == std::string::npos) bar = choices.size();
+                if (equalsNoCaseAscii(std::string_view(choices).substr(at, bar - at), value)) fits = true;
+                at = bar + 1;
+            }
+            break;
+        }
+        case SettingInfo::kText: break;
+    }
+    if (!fits) why = std::string(setting.name) + " takes " + settingValuesText(setting) + ", not \"" + value + "\"";
+    return fits;
+}
+
 std::vector<std::string> osProfileNames() {
     std::vector<std::string> names;
     for (const auto& row : kProfiles) {
@@ -154,27 +245,17 @@ bool Machine::create(const std::filesystem::path& root, const std::string& profi
         Transaction tx(machine.store());
         Statement drive(machine.store(), "INSERT INTO drives(letter, host, type) VALUES('C', 'drive_c', 'fixed')");
         drive.run();
-        const std::pair<const char*, std::string> defaults[] = {
+        const std::pair<const char*, std::string> fromProfile[] = {
             {"os", profile.name},
             {"os_64bit", profile.is64 ? "1" : "0"},
             {"windows_dir", profile.windowsDir},
             {"system_dir", profile.systemDir},
-            {"administrator", "1"},
-            {"user_langid", "0x0409"},
-            {"system_langid", "0x0409"},
-            {"locale_name", "en-US"},
-            {"ansi_codepage", "1252"},
-            {"computer_name", "PRINTHOST"},
-            {"user_name", "Administrator"},
-            {"fast_clock", "0"},
-            {"local_time", ""},
-            {"memory_mb", "512"},
-            {"processor_mhz", "2400"},
             {"processor_architecture", profile.is64 ? "AMD64" : "x86"},
-            {"wmi_fails", "0"},
-            {"free_disk_mb", "20480"},
         };
-        for (const auto& [name, value] : defaults) machine.setSetting(name, value);
+        for (const auto& [name, value] : fromProfile) machine.setSetting(name, value);
+        for (const auto& setting : kSettings) {
+            if (setting.initial) machine.setSetting(setting.name, setting.initial);
+        }
         if (!tx.commit()) {
             error = "cannot write the machine store";
             return false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,24 @@ struct OsProfile {
 // The profile for a name such as "xp", "xp64", "vista64", "98se"; false for an unknown name.
 bool osProfile(const std::string& name, OsProfile& out);
 std::vector<std::string> osProfileNames();
+
+// A setting the machine knows: what Windows would answer from elsewhere, or a switch that
+// tests and people use. `machine set` refuses any other name.
+struct SettingInfo {
+    enum Kind { kFlag, kNumber, kText, kTime, kChoice };
+    const char* name;
+    Kind kind;
+    const char* choices;  // kChoice: the values allowed, "|"-separated ("" among them: unset)
+    const char* initial;  // written when a machine is created; null: from the OS profile, or left unset
+    const char* meaning;
+};
+std::span<const SettingInfo> knownSettings();
+// The setting of a name, ignoring case; null for a name the machine does not know.
+const SettingInfo* findSetting(const std::string& name);
+// Whether a value suits a setting; false with the reason.
+bool settingValueFits(const SettingInfo& setting, const std::string& value, std::string& why);
+// What values a setting takes, for people ("0|1", "a number", "YYYY-MM-DD HH:MM:SS or empty"...).
+std::string settingValuesText(const SettingInfo& setting);
 
 class Machine {
 public:

@@ -15,50 +15,16 @@
 #include "platform/RegFile.h"
 #include "platform/Registry.h"
 #include "platform/TestMachine.h"
-
-extern char** environ;
+#include "platform/tests/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using namespace plat;
 
 namespace {
 
-std::string readHost(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs a program of the build folder (the machine tool, or this test program) as a separate
-// process; its output goes to `out`. Returns the exit code, or -signal.
-int runChild(const std::vector<std::string>& args, std::string* out = nullptr,
-             const std::vector<std::string>& extraEnv = {}) {
-    fs::path outFile = fs::temp_directory_path() / ("regchild-" + std::to_string(::getpid()) + ".out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envText(extraEnv);
-    for (char** e = environ; *e; ++e) envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return 127;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (out) *out = readHost(outFile);
-    fs::remove(outFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-std::string buildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
-std::string machineTool() { return buildFolder() + "/machine"; }
+using childprocess::machineTool;
+using childprocess::readHost;
+using childprocess::runChild;
 
 RegKey root(RegRoot r, const std::string& computer = "") {
     RegKey k;

@@ -8,6 +8,7 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Restart.h"
+#include "platform/tool/Options.h"
 
 namespace plat {
 
@@ -27,17 +28,17 @@ int usage(const char* text) {
 
 // lock DIR PATH [32|33] [--no-rename]
 int lockVerb(Machine&, const std::vector<std::string>& args) {
-    if (args.empty()) return usage("lock DIR PATH [32|33] [--no-rename]");
+    const char* text = "lock DIR PATH [32|33] [--no-rename]";
+    VerbOptions a;
+    if (!a.parse("lock", args, {{"no-rename", false}}) || a.words().empty() || a.words().size() > 2) return usage(text);
     std::uint32_t error = kErrorLockViolation;
-    bool allowRename = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--no-rename") {
-            allowRename = false;
-        } else {
-            error = static_cast<std::uint32_t>(std::strtoul(args[i].c_str(), nullptr, 10));
-        }
+    if (a.words().size() == 2 &&
+        (!parseNumber(a.words()[1], error) || (error != kErrorSharingViolation && error != kErrorLockViolation))) {
+        std::fprintf(stderr, "machine lock: the error is 32 (sharing) or 33 (lock), not \"%s\"\n", a.words()[1].c_str());
+        return usage(text);
     }
-    return setFileLock(args[0], error, allowRename) ? 0 : failed("lock", args[0]);
+    const std::string& path = a.words()[0];
+    return setFileLock(path, error, !a.has("no-rename")) ? 0 : failed("lock", path);
 }
 
 int unlockVerb(Machine&, const std::vector<std::string>& args) {
@@ -77,14 +78,20 @@ int attribVerb(Machine&, const std::vector<std::string>& args) {
 
 // version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]
 int versionVerb(Machine&, const std::vector<std::string>& args) {
-    if (args.size() < 2) return usage("version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]");
-    std::uint16_t language = 0x0409, codePage = 0x04B0;
-    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
-        const auto value = static_cast<std::uint16_t>(std::strtoul(args[i + 1].c_str(), nullptr, 0));
-        if (args[i] == "--lang") language = value;
-        else if (args[i] == "--codepage") codePage = value;
+    const char* text = "version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]";
+    VerbOptions a;
+    if (!a.parse("version", args, {{"lang", true}, {"codepage", true}}) || a.words().size() != 2) return usage(text);
+    std::uint32_t language = 0, codePage = 0;
+    if (!a.number("lang", language, 0x0409) || !a.number("codepage", codePage, 0x04B0)) return usage(text);
+    if (language > 0xFFFF || codePage > 0xFFFF) {
+        std::fprintf(stderr, "machine version: --lang and --codepage are 16-bit numbers\n");
+        return usage(text);
     }
-    return setFileVersionEntry(args[0], args[1], language, codePage) ? 0 : failed("version", args[0]);
+    const std::string& path = a.words()[0];
+    return setFileVersionEntry(path, a.words()[1], static_cast<std::uint16_t>(language),
+                               static_cast<std::uint16_t>(codePage))
+               ? 0
+               : failed("version", path);
 }
 
 int restartVerb(Machine&, const std::vector<std::string>&) {

@@ -2,67 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "platform/ServicesText.h"
 #include "platform/Spooler.h"
+#include "platform/tool/Options.h"
 
 namespace plat {
 
 namespace {
-
-// Positional words and "--name value" options; a flag without value is in `flags`.
-struct Args {
-    std::vector<std::string> words;
-    std::multimap<std::string, std::string> options;
-    std::vector<std::string> flags;
-
-    bool has(const std::string& flag) const {
-        for (const auto& f : flags) {
-            if (f == flag) return true;
-        }
-        return false;
-    }
-    std::string get(const std::string& name, const std::string& fallback = "") const {
-        auto it = options.find(name);
-        return it == options.end() ? fallback : it->second;
-    }
-    std::vector<std::string> all(const std::string& name) const {
-        std::vector<std::string> out;
-        auto range = options.equal_range(name);
-        for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
-        return out;
-    }
-    std::uint32_t number(const std::string& name, std::uint32_t fallback = 0) const {
-        std::string v = get(name);
-        return v.empty() ? fallback : static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
-    }
-};
-
-// Options that stand alone, without a value.
-bool isFlag(const std::string& name) {
-    return name == "--paused" || name == "--default" || name == "--running" || name == "--stalls" ||
-           name == "--finishes" || name == "--fax";
-}
-
-Args parse(const std::vector<std::string>& args) {
-    Args out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) == 0) {
-            if (isFlag(a)) {
-                out.flags.push_back(a);
-            } else if (i + 1 < args.size()) {
-                out.options.emplace(a, args[++i]);
-            }
-        } else {
-            out.words.push_back(a);
-        }
-    }
-    return out;
-}
 
 int failed(const char* what) {
     std::fprintf(stderr, "machine %s: failed with error %u\n", what, lastError());
@@ -90,16 +39,20 @@ int printerVerb(Machine&, const std::vector<std::string>& raw) {
     const char* text =
         "printer DIR add NAME --driver D --port P [--share S] [--comment C] [--attributes N] [--server \\\\HOST] "
         "[--fax] [--paused] [--default]";
-    Args a = parse(raw);
-    if (a.words.size() != 2 || a.words[0] != "add") return usage(text);
+    VerbOptions a;
+    if (!a.parse("printer", raw,
+                 {{"driver", true}, {"port", true}, {"share", true}, {"comment", true}, {"attributes", true},
+                  {"server", true}, {"fax", false}, {"paused", false}, {"default", false}}))
+        return usage(text);
+    if (a.words().size() != 2 || a.words()[0] != "add") return usage(text);
     PrinterInfo p;
-    p.name = a.words[1];
-    p.driverName = a.get("--driver");
-    p.portName = a.get("--port");
-    p.shareName = a.get("--share");
-    p.comment = a.get("--comment");
-    p.serverName = a.get("--server");
-    p.attributes = a.number("--attributes", kPrinterAttributeQueued);
+    p.name = a.words()[1];
+    p.driverName = a.text("driver");
+    p.portName = a.text("port");
+    p.shareName = a.text("share");
+    p.comment = a.text("comment");
+    p.serverName = a.text("server");
+    if (!a.number("attributes", p.attributes, kPrinterAttributeQueued)) return usage(text);
     if (p.serverName.empty()) {
         p.attributes |= kPrinterAttributeLocal;
     } else {
@@ -108,10 +61,10 @@ int printerVerb(Machine&, const std::vector<std::string>& raw) {
         p.name = p.serverName + "\\" + p.name;
     }
     if (!p.shareName.empty()) p.attributes |= kPrinterAttributeShared;
-    if (a.has("--fax")) p.attributes |= kPrinterAttributeFax;
-    if (a.has("--paused")) p.status |= kPrinterStatusPaused;
+    if (a.has("fax")) p.attributes |= kPrinterAttributeFax;
+    if (a.has("paused")) p.status |= kPrinterStatusPaused;
     if (!seedPrinter(p)) return failed("printer");
-    if (a.has("--default") && !setDefaultPrinter(p.name)) return failed("printer");
+    if (a.has("default") && !setDefaultPrinter(p.name)) return failed("printer");
     return 0;
 }
 
@@ -119,39 +72,52 @@ int driverVerb(Machine&, const std::vector<std::string>& raw) {
     const char* text =
         "driver DIR add NAME [--env E] [--version N] [--driver-file F] [--data-file F] [--config-file F] "
         "[--help-file F] [--dependent F]... [--monitor M]";
-    Args a = parse(raw);
-    if (a.words.size() != 2 || a.words[0] != "add") return usage(text);
+    VerbOptions a;
+    if (!a.parse("driver", raw,
+                 {{"env", true}, {"version", true}, {"driver-file", true}, {"data-file", true}, {"config-file", true},
+                  {"help-file", true}, {"dependent", true}, {"monitor", true}}))
+        return usage(text);
+    if (a.words().size() != 2 || a.words()[0] != "add") return usage(text);
     DriverInfo d;
-    d.name = a.words[1];
-    d.environment = a.get("--env");
-    d.version = a.number("--version", 3);
-    d.driverPath = a.get("--driver-file", "UNIDRV.DLL");
-    d.dataFile = a.get("--data-file");
-    d.configFile = a.get("--config-file");
-    d.helpFile = a.get("--help-file");
-    d.dependentFiles = a.all("--dependent");
-    d.monitorName = a.get("--monitor");
+    d.name = a.words()[1];
+    d.environment = a.text("env");
+    if (!a.number("version", d.version, 3)) return usage(text);
+    d.driverPath = a.text("driver-file", "UNIDRV.DLL");
+    d.dataFile = a.text("data-file");
+    d.configFile = a.text("config-file");
+    d.helpFile = a.text("help-file");
+    d.dependentFiles = a.all("dependent");
+    d.monitorName = a.text("monitor");
     return seedPrinterDriver(d) ? 0 : failed("driver");
 }
 
 int portVerb(Machine&, const std::vector<std::string>& raw) {
-    Args a = parse(raw);
-    if (a.words.size() != 2 || a.words[0] != "add") return usage("port DIR add NAME [--monitor M]");
-    std::string monitor = a.get("--monitor", "Local Port");
-    return seedPort({a.words[1], monitor, monitor, 0x3}) ? 0 : failed("port");
+    const char* text = "port DIR add NAME [--monitor M]";
+    VerbOptions a;
+    if (!a.parse("port", raw, {{"monitor", true}}) || a.words().size() != 2 || a.words()[0] != "add")
+        return usage(text);
+    std::string monitor = a.text("monitor", "Local Port");
+    return seedPort({a.words()[1], monitor, monitor, 0x3}) ? 0 : failed("port");
 }
 
 int jobVerb(Machine&, const std::vector<std::string>& raw) {
     const char* text = "job DIR add PRINTER DOCUMENT [--status N] [--after READS (--then N | --finishes)]";
-    Args a = parse(raw);
-    if (a.words.size() != 3 || a.words[0] != "add") return usage(text);
+    VerbOptions a;
+    if (!a.parse("job", raw, {{"status", true}, {"after", true}, {"then", true}, {"finishes", false}}))
+        return usage(text);
+    if (a.words().size() != 3 || a.words()[0] != "add") return usage(text);
     JobScript script;
-    if (!a.get("--after").empty()) {
-        script.reads = static_cast<int>(a.number("--after"));
-        script.thenStatus = a.number("--then");
-        script.finishes = a.has("--finishes");
+    std::uint32_t reads = 0, status = 0;
+    if (!a.number("after", reads) || !a.number("then", script.thenStatus) ||
+        !a.number("status", status, kJobStatusPrinting))
+        return usage(text);
+    if (a.has("after")) {
+        script.reads = static_cast<int>(reads);
+        script.finishes = a.has("finishes");
+    } else {
+        script.thenStatus = 0;
     }
-    std::uint32_t id = seedJob(a.words[1], a.words[2], a.number("--status", kJobStatusPrinting), script);
+    std::uint32_t id = seedJob(a.words()[1], a.words()[2], status, script);
     if (id == 0) return failed("job");
     std::printf("%u\n", id);
     return 0;
@@ -162,38 +128,49 @@ int serviceVerb(Machine&, const std::vector<std::string>& raw) {
         "service DIR add NAME [--display D] [--binary P] [--start auto|demand|disabled] [--depends A,B] [--running] "
         "[--start-polls N] [--stop-polls N] [--wait-hint MS] [--stalls] [--start-error N] [--stop-error N] "
         "[--description T]\n       machine service DIR start|stop NAME";
-    Args a = parse(raw);
-    if (a.words.size() != 2) return usage(text);
-    const std::string& name = a.words[1];
-    if (a.words[0] == "start" || a.words[0] == "stop")
-        return setServiceState(name, a.words[0] == "start" ? kServiceRunning : kServiceStopped) ? 0 : failed("service");
-    if (a.words[0] != "add") return usage(text);
+    VerbOptions a;
+    if (!a.parse("service", raw,
+                 {{"display", true}, {"binary", true}, {"start", true}, {"depends", true}, {"running", false},
+                  {"start-polls", true}, {"stop-polls", true}, {"wait-hint", true}, {"stalls", false},
+                  {"start-error", true}, {"stop-error", true}, {"description", true}}))
+        return usage(text);
+    if (a.words().size() != 2) return usage(text);
+    const std::string& name = a.words()[1];
+    if (a.words()[0] == "start" || a.words()[0] == "stop")
+        return setServiceState(name, a.words()[0] == "start" ? kServiceRunning : kServiceStopped) ? 0
+                                                                                                 : failed("service");
+    if (a.words()[0] != "add") return usage(text);
     ServiceConfig c;
     c.name = name;
-    c.displayName = a.get("--display");
-    c.binaryPath = a.get("--binary", "%SystemRoot%\\system32\\" + name + ".exe");
-    std::string start = a.get("--start", "demand");
+    c.displayName = a.text("display");
+    c.binaryPath = a.text("binary", "%SystemRoot%\\system32\\" + name + ".exe");
+    const std::string start = a.text("start", "demand");
+    if (start != "auto" && start != "demand" && start != "disabled") {
+        std::fprintf(stderr, "machine service: --start is auto, demand or disabled, not \"%s\"\n", start.c_str());
+        return usage(text);
+    }
     c.startType = start == "auto" ? kServiceAutoStart : start == "disabled" ? kServiceDisabled : kServiceDemandStart;
-    c.dependencies = splitText(a.get("--depends"), ',');
-    c.description = a.get("--description");
+    c.dependencies = splitText(a.text("depends"), ',');
+    c.description = a.text("description");
     ServiceBehaviour b;
-    b.startPolls = a.number("--start-polls");
-    b.stopPolls = a.number("--stop-polls");
-    b.waitHint = a.number("--wait-hint");
-    b.stalls = a.has("--stalls");
-    b.startError = a.number("--start-error");
-    b.stopError = a.number("--stop-error");
-    return addService(c, a.has("--running") ? kServiceRunning : kServiceStopped, b) ? 0 : failed("service");
+    if (!a.number("start-polls", b.startPolls) || !a.number("stop-polls", b.stopPolls) ||
+        !a.number("wait-hint", b.waitHint) || !a.number("start-error", b.startError) ||
+        !a.number("stop-error", b.stopError))
+        return usage(text);
+    b.stalls = a.has("stalls");
+    return addService(c, a.has("running") ? kServiceRunning : kServiceStopped, b) ? 0 : failed("service");
 }
 
 int spoolerFaultVerb(Machine&, const std::vector<std::string>& raw) {
     const char* text = "spooler-fault DIR CALL --error N [--target NAME] [--skip N] [--times N|-1]";
-    Args a = parse(raw);
-    if (a.words.size() != 1 || a.get("--error").empty()) return usage(text);
-    int times = std::atoi(a.get("--times", "1").c_str());
-    return addSpoolerFault(a.words[0], a.get("--target"), a.number("--error"), a.number("--skip"), times)
-               ? 0
-               : failed("spooler-fault");
+    VerbOptions a;
+    if (!a.parse("spooler-fault", raw, {{"error", true}, {"target", true}, {"skip", true}, {"times", true}}))
+        return usage(text);
+    if (a.words().size() != 1 || !a.has("error")) return usage(text);
+    std::uint32_t error = 0, skip = 0;
+    std::int32_t times = 1;
+    if (!a.number("error", error) || !a.number("skip", skip) || !a.signedNumber("times", times, 1)) return usage(text);
+    return addSpoolerFault(a.words()[0], a.text("target"), error, skip, times) ? 0 : failed("spooler-fault");
 }
 
 int showPrinters(Machine&) {

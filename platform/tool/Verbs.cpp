@@ -12,38 +12,76 @@ namespace plat {
 // One row per service verb (import, export, printers, services...).
 std::vector<ToolVerb> toolVerbs() {
     return {
-        {"import", "import DIR file.reg", importRegistryVerb, nullptr},
-        {"export", "export DIR [key]", exportRegistryVerb, nullptr},
-        {"setenv", "setenv DIR NAME [VALUE]", setEnvironmentVerb, nullptr},
-        {"environment", "show DIR environment", nullptr, showEnvironment},
-        {"printer", "printer DIR add NAME --driver D --port P [options]", printerVerb, nullptr},
-        {"driver", "driver DIR add NAME [--env E] [--version N] [--driver-file F] ...", driverVerb, nullptr},
-        {"port", "port DIR add NAME [--monitor M]", portVerb, nullptr},
-        {"job", "job DIR add PRINTER DOCUMENT [--status N] [--after READS --then N|--finishes]", jobVerb, nullptr},
-        {"service", "service DIR add NAME [options] | start NAME | stop NAME", serviceVerb, nullptr},
+        {"import", "import DIR file.reg", importRegistryVerb, nullptr,
+         "merges a REGEDIT4 file into the registry\n"
+         "[\\\\PC\\HKEY_...] keys seed the registry of a network computer."},
+        {"export", "export DIR [key]", exportRegistryVerb, nullptr,
+         "prints the registry, or one key with its subkeys, as REGEDIT4 text"},
+        {"setenv", "setenv DIR NAME [VALUE]", setEnvironmentVerb, nullptr,
+         "sets a system environment variable; without a value removes it"},
+        {"environment", "show DIR environment", nullptr, showEnvironment, "the system environment variables"},
+        {"printer", "printer DIR add NAME --driver D --port P [options]", printerVerb, nullptr,
+         "adds a printer\n"
+         "--share S, --comment C, --attributes N, --server \\\\HOST (a connection to a network printer),\n"
+         "--fax, --paused, --default (becomes the default printer)."},
+        {"driver", "driver DIR add NAME [--env E] [--version N] [--driver-file F] ...", driverVerb, nullptr,
+         "adds a printer driver\n"
+         "--env E (default: the machine's own), --version N (default 3), --driver-file F (default UNIDRV.DLL),\n"
+         "--data-file F, --config-file F, --help-file F, --dependent F (repeatable), --monitor M."},
+        {"port", "port DIR add NAME [--monitor M]", portVerb, nullptr, "adds a printer port (default monitor: Local Port)"},
+        {"job", "job DIR add PRINTER DOCUMENT [--status N] [--after READS --then N|--finishes]", jobVerb, nullptr,
+         "adds a print job and prints its id\n"
+         "--status N sets its status; --after READS makes it change after that many status queries:\n"
+         "to --then N, or --finishes (it leaves the queue)."},
+        {"service", "service DIR add NAME [options] | start NAME | stop NAME", serviceVerb, nullptr,
+         "adds a Windows service, or starts or stops one\n"
+         "--display D, --binary P, --start auto|demand|disabled, --depends A,B, --running, --description T;\n"
+         "how it behaves: --start-polls N and --stop-polls N (status queries a start or stop stays pending),\n"
+         "--wait-hint MS, --stalls (never leaves the pending state), --start-error N, --stop-error N."},
         {"spooler-fault", "spooler-fault DIR CALL --error N [--target T] [--skip N] [--times N]", spoolerFaultVerb,
-         nullptr},
-        {"printers", "show DIR printers", nullptr, showPrinters},
-        {"drivers", "show DIR drivers", nullptr, showDrivers},
-        {"ports", "show DIR ports", nullptr, showPorts},
-        {"monitors", "show DIR monitors", nullptr, showMonitors},
-        {"jobs", "show DIR jobs", nullptr, showJobs},
-        {"services", "show DIR services", nullptr, showServices},
-        {"lock", "lock DIR PATH [32|33] [--no-rename]", lockVerb, nullptr},
-        {"unlock", "unlock DIR PATH", unlockVerb, nullptr},
-        {"attrib", "attrib DIR PATH [+R|-R|+H|-H|+S|-S|+A|-A ...]", attribVerb, nullptr},
-        {"version", "version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]", versionVerb, nullptr},
-        {"restart", "restart DIR", restartVerb, nullptr},
-        {"cmd", "cmd DIR /C COMMAND...", commandInterpreterVerb, nullptr},
-        {"locks", "show DIR locks", nullptr, showLocks},
-        {"moves", "show DIR moves", nullptr, showPendingMoves},
-        {"snapshot", "snapshot DIR", snapshotVerb, nullptr},
-        {"fonts", "show DIR fonts", nullptr, showFonts},
-        {"program", "program DIR add PATH [--pid N] | end PID", programVerb, nullptr},
-        {"window", "window DIR add PID TITLE [--hidden] [--minimized]", windowVerb, nullptr},
-        {"programs", "show DIR programs", nullptr, showPrograms},
+         nullptr,
+         "makes a spooler call fail with an error\n"
+         "CALL is EnumPrinters, OpenPrinter, SetPrinter, EnumJobs, EnumPrinterDrivers, EnumPorts, EnumMonitors...;\n"
+         "--target T limits it to one printer, driver, port or monitor; it fails after --skip N good calls,\n"
+         "--times N times (-1: always)."},
+        {"printers", "show DIR printers", nullptr, showPrinters, "the printers"},
+        {"drivers", "show DIR drivers", nullptr, showDrivers, "the printer drivers"},
+        {"ports", "show DIR ports", nullptr, showPorts, "the printer ports"},
+        {"monitors", "show DIR monitors", nullptr, showMonitors, "the port monitors"},
+        {"jobs", "show DIR jobs", nullptr, showJobs, "the print jobs"},
+        {"services", "show DIR services", nullptr, showServices, "the services and their states"},
+        {"lock", "lock DIR PATH [32|33] [--no-rename]", lockVerb, nullptr,
+         "marks a file as in use by another program\n"
+         "Writing or deleting it fails with 32 (sharing violation) or 33 (lock violation, the default);\n"
+         "--no-rename also refuses renaming it."},
+        {"unlock", "unlock DIR PATH", unlockVerb, nullptr, "ends a lock"},
+        {"attrib", "attrib DIR PATH [+R|-R|+H|-H|+S|-S|+A|-A ...]", attribVerb, nullptr,
+         "prints or changes a file's attributes"},
+        {"version", "version DIR PATH TEXT [--lang 0x0409] [--codepage 0x04B0]", versionVerb, nullptr,
+         "gives a file a version resource entry (for files that are no real programs)"},
+        {"restart", "restart DIR", restartVerb, nullptr,
+         "does what Windows does at a restart\n"
+         "The pending delayed moves and deletions in order, the wininit.ini [rename] lines and the RunOnce\n"
+         "entries; prints what it did."},
+        {"cmd", "cmd DIR /C COMMAND...", commandInterpreterVerb, nullptr,
+         "runs a command line through the machine's command interpreter"},
+        {"locks", "show DIR locks", nullptr, showLocks, "the files marked as in use"},
+        {"moves", "show DIR moves", nullptr, showPendingMoves, "the moves and deletions waiting for a restart"},
+        {"snapshot", "snapshot DIR", snapshotVerb, nullptr,
+         "prints the whole machine as canonical text\n"
+         "Files with size, checksum and attributes, the registry and every other table of the store, in a\n"
+         "fixed order: two snapshots compare with diff."},
+        {"fonts", "show DIR fonts", nullptr, showFonts, "the font resources programs have added"},
+        {"program", "program DIR add PATH [--pid N] | end PID", programVerb, nullptr,
+         "adds a running program to the session (printing its pid), or ends one"},
+        {"window", "window DIR add PID TITLE [--hidden] [--minimized]", windowVerb, nullptr,
+         "gives a running program a window (printing its handle)"},
+        {"programs", "show DIR programs", nullptr, showPrograms, "the running programs and their windows"},
         {"network", "network DIR add NAME [--user U] [--password-stdin] [--unreachable] [--address A] | share ... | host ...",
-         networkVerb, showNetwork},
+         networkVerb, showNetwork,
+         "adds a network computer, a share of one, or a host name\n"
+         "add NAME: --user U, --password-stdin (the password from standard input, never the command line),\n"
+         "--unreachable, --address A; share NAME SHARE [FOLDER]; host NAME ADDRESS. 'show DIR network' lists them."},
     };
 }
 
