@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ CStdStr<char> formatCurrentTime(const char* format) {
     char buffer[256];
     std::size_t n = std::strftime(buffer, sizeof buffer, format ? format : "", &now);
     return CStdStr<char>(buffer, n);
+}
+
+CStdStr<char> getSystemErrorMessage(std::uint32_t errorCode) {
+    CStdStr<char> text(plat::errorMessage(errorCode));
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 DebugBufLog::~DebugBufLog() { flushLine(); }

@@ -6,6 +6,7 @@
 // streams into a stream of its own (pending line and formatting state), and only whole lines
 // meet, under a lock, in the one file; so no line is torn and no stream state is shared.
 
+#include <cstdint>
 #include <ctime>
 #include <ostream>
 #include <streambuf>
@@ -56,3 +57,8 @@ using LocalTimeSource = std::tm (*)();
 void setLocalTimeSource(LocalTimeSource source);
 
 CStdStr<char> formatCurrentTime(const char* format);
+
+// The system's message text for an error number, without its final line feed (a carriage
+// return before it stays); empty when the system has no text for it. The machine has its
+// texts in English only, whatever the user's language.
+CStdStr<char> getSystemErrorMessage(std::uint32_t errorCode);

@@ -9,8 +9,6 @@ namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kErrorBufferOverflow = 111;  // GetComputerName's "does not fit"
-
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS environment (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);";
 

@@ -23,12 +23,15 @@ enum WinError : std::uint32_t {
     kErrorBadNetPath = 53,
     kErrorFileExists = 80,
     kErrorInvalidParameter = 87,
+    kErrorBufferOverflow = 111,
     kErrorDiskFull = 112,
+    kErrorCallNotImplemented = 120,
     kErrorInsufficientBuffer = 122,
     kErrorInvalidName = 123,
     kErrorModNotFound = 126,
     kErrorProcNotFound = 127,
     kErrorDirNotEmpty = 145,
+    kErrorBadExeFormat = 193,
     kErrorDirectoryInvalid = 267,
     kErrorBadPathname = 161,
     kErrorAlreadyExists = 183,
@@ -49,6 +52,7 @@ enum WinError : std::uint32_t {
     kErrorServiceMarkedForDelete = 1072,
     kErrorServiceExists = 1073,
     kErrorInvalidPrinterName = 1801,
+    kErrorResourceTypeNotFound = 1813,
     kErrorUnknownPrinterDriver = 1797,
     kErrorUnknownPort = 1796,
     kErrorPrinterAlreadyExists = 1802,
@@ -74,8 +78,8 @@ inline bool succeed() {
     return true;
 }
 
-// A short message text for an error number ("" when there is none); the text ends in CR LF
-// as the system's messages do.
+// The system's message text for an error number ("" when there is none); the text ends in
+// CR LF as the system's messages do. Every number above has one.
 const char* errorMessage(std::uint32_t code);
 
 }  // namespace plat

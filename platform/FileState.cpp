@@ -33,10 +33,6 @@ CREATE TABLE IF NOT EXISTS delayed_moves (id INTEGER PRIMARY KEY AUTOINCREMENT, 
                                           target TEXT NOT NULL, replace_existing INTEGER NOT NULL);
 )";
 
-// Error numbers only this service reports.
-constexpr std::uint32_t kCallNotImplemented = 120;
-constexpr std::uint32_t kResourceTypeNotFound = 1813;
-
 constexpr std::uint32_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 // The machine with this service's tables, or null.
@@ -499,7 +495,7 @@ bool getFileVersionInfo(const std::string& path, VersionInfo& out) {
     }
     std::string bytes;
     if (!readFile(path, bytes)) return false;
-    if (!parsePeVersionInfo(bytes, out)) return fail(kResourceTypeNotFound);
+    if (!parsePeVersionInfo(bytes, out)) return fail(kErrorResourceTypeNotFound);
     return true;
 }
 
@@ -616,7 +612,7 @@ bool moveFileDelayed(const std::string& source, const std::string& target, bool 
     Machine* m = machine();
     if (!m) return fail(kErrorNotReady);
     OsProfile profile;
-    if (osProfile(m->setting("os"), profile) && !profile.nt) return fail(kCallNotImplemented);
+    if (osProfile(m->setting("os"), profile) && !profile.nt) return fail(kErrorCallNotImplemented);
     if (!isAdministrator()) return fail(kErrorAccessDenied);
     const std::string from = fullWindowsPath(source);
     if (source.empty() || from.empty()) return fail(kErrorInvalidParameter);

@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kErrorBadExeFormat = 193;
-
 bool hasExtension(const std::string& path) {
     auto slash = path.find_last_of("\\/");
     auto dot = path.rfind('.');

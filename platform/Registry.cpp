@@ -14,9 +14,6 @@ namespace plat {
 
 namespace {
 
-// Not in the shared table: only the registry reports it (key security on the 9x family).
-constexpr std::uint32_t kErrorCallNotImplemented = 120;
-
 // Keys form a tree per computer; a root has no parent. Deleting a key deletes its values
 // and (by cascade) its subtree.
 const char* const kSchema = R"(

@@ -32,8 +32,6 @@ CREATE TABLE IF NOT EXISTS services (
   marked INTEGER NOT NULL DEFAULT 0);
 )";
 
-// ERROR_CALL_NOT_IMPLEMENTED: the 9x family has no service control manager.
-constexpr std::uint32_t kNoServiceManager = 120;
 constexpr std::uint32_t kServiceQueryConfig = 0x0001;
 constexpr std::uint32_t kServiceChangeConfig = 0x0002;
 constexpr std::uint32_t kServiceQueryStatus = 0x0004;
@@ -329,7 +327,7 @@ ScHandle openSCManager(const std::string& machineName, std::uint32_t access) {
         return nullptr;
     }
     if (is9x()) {
-        setLastError(kNoServiceManager);
+        setLastError(kErrorCallNotImplemented);  // the 9x family has no service control manager
         return nullptr;
     }
     std::string own = m->setting("computer_name");

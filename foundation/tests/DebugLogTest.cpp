@@ -120,3 +120,19 @@ TEST_F(DebugLogTest, AThreadsUnfinishedLineIsWrittenWhenItEnds) {
     std::thread([] { getDebugLog() << "Worker::run: no line end"; }).join();
     EXPECT_EQ(readAll(file_), "Worker::run: no line end");
 }
+
+TEST(SystemErrorMessage, TheSystemsTextWithoutItsLastLineFeed) {
+    const struct {
+        std::uint32_t code;
+        const char* text;
+    } cases[] = {
+        {0, "The operation completed successfully.\r"},
+        {2, "The system cannot find the file specified.\r"},
+        {5, "Access is denied.\r"},
+        {1722, "The RPC server is unavailable.\r"},
+        {193, "%1 is not a valid Win32 application.\r"},  // inserts are not filled
+        {0xDEADBEEF, ""},
+        {99999, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(getSystemErrorMessage(c.code), c.text) << c.code;
+}
