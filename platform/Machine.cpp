@@ -70,6 +70,8 @@ constexpr SettingInfo kSettings[] = {
      "journal: message boxes go to the journal unseen, answered by message_box_answer"},
     {"message_box_answer", SettingInfo::kChoice, "|ok|yes|no|cancel", nullptr,
      "the answer of journalled message boxes; empty: their default button"},
+    {"missing_exports", SettingInfo::kText, nullptr, nullptr,
+     "exports of the system's libraries that are missing, \",\"-separated (SetupGetFileCompressionInfoExA...)"},
     {"restart_requested", SettingInfo::kFlag, nullptr, nullptr, "1 after a program asked for a restart ('restart' clears it)"},
 };
 
