@@ -27,6 +27,7 @@ public:
     int exitCode();
     // Kills the program at once, as a crash would end it.
     void kill();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

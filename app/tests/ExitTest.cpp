@@ -55,12 +55,27 @@ protected:
         app().SetTopWindow(frame_);
     }
 
+    // The queued program's report, waited for however slow the machine (it appears whole).
     std::vector<std::string> queuedReport() {
-        for (int i = 0; i < 1000 && !fs::exists(report_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(report_) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(report_);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
+    }
+
+    // Whether the queued program was started: it runs now, or it ran and left its report. A
+    // detached start returns only once the program runs, so this needs no waiting.
+    bool queuedProgramStarted() {
+        std::error_code ec;
+        const fs::path program = fs::canonical(machine_.host(kQueued), ec);
+        for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code linkError;
+            if (fs::read_symlink(it->path() / "exe", linkError) == program) return true;
+        }
+        return fs::exists(report_);
     }
 
     const std::string finished = "* Finished Uninstallation GUI : Tuesday, March 05, 2024 14:30:00";
@@ -87,8 +102,7 @@ TEST_F(ExitTest, ExitAppWithRebootRestartsTheMachineAndStartsNothing) {
     ASSERT_EQ(restarts.size(), 1u);
     EXPECT_EQ(machine_.machine().setting("restart_requested"), "1");
     EXPECT_EQ(logLines().back(), finished);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(fs::exists(report_));
+    EXPECT_FALSE(queuedProgramStarted());
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -97,6 +111,7 @@ TEST_F(ExitTest, ExitAppWithoutRebootStartsTheQueuedProgramsDetachedInTheirFolde
     app().programsToStart.push_back(std::string("\"") + kQueued + "\" /finish \"two words\"");
     setRebootRequired(false);
     EXPECT_TRUE(app().ExitApp(false));
+    EXPECT_TRUE(queuedProgramStarted());  // what the restart case relies on to see nothing started
     auto lines = queuedReport();
     EXPECT_EQ(lines, (std::vector<std::string>{"arg=/finish", "arg=two words",
                                                "cwd=C:\\Program Files\\Acme\\Post Install"}));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,11 +35,26 @@ long elapsedMs(Clock::time_point since) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
-double cpuSeconds() {
+// CPU time of the calling thread only: other threads of the test program may be busy.
+double threadCpuSeconds() {
     rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
+    ::getrusage(RUSAGE_THREAD, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits (bounded) until a single-threaded process sleeps in the futex call of a wait.
+bool blockedInWait(pid_t pid) {
+    const std::string want = std::to_string(SYS_futex) + " ";
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < limit) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+        std::string state;
+        std::getline(in, state);
+        if (state.rfind(want, 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 std::vector<std::string> runEntries(const plat::TestMachine& tm) {
@@ -148,11 +166,13 @@ TEST(NamedObjects, AutoResetEventAcrossProcessesBlocksWithoutSpinning) {
     ASSERT_TRUE(e.create("Ready"));
     EXPECT_FALSE(e.existed());
 
-    const double cpuBefore = cpuSeconds();
+    // A blocked wait uses next to no processor time; a spinning one would use most of it.
+    const double cpuBefore = threadCpuSeconds();
     auto start = Clock::now();
     EXPECT_EQ(e.wait(200), WaitResult::Timeout);
-    EXPECT_GE(elapsedMs(start), 190);
-    EXPECT_LT(cpuSeconds() - cpuBefore, 0.05);
+    const long waitedMs = elapsedMs(start);
+    EXPECT_GE(waitedMs, 190);
+    EXPECT_LT((threadCpuSeconds() - cpuBefore) * 1000, waitedMs / 4.0);
 
     EXPECT_TRUE(e.set());
     EXPECT_TRUE(e.set());  // a second set before a wait is not counted
@@ -161,7 +181,7 @@ TEST(NamedObjects, AutoResetEventAcrossProcessesBlocksWithoutSpinning) {
 
     Helper waiter(tm, {"wait-event", "Ready", "10000"});
     ASSERT_EQ(waiter.line(), "waiting");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(blockedInWait(waiter.pid()));  // so the set below wakes a waiter, not a later wait
     EXPECT_TRUE(e.set());
     EXPECT_EQ(waiter.line(), "signaled");
     EXPECT_EQ(e.wait(0), WaitResult::Timeout);  // the waiter took the signal

@@ -125,19 +125,21 @@ TEST(PrinterOp, WindowsTestPageFromWindows2000On) {
     for (const char* os : {"nt4", "2000"}) {
         SCOPED_TRACE(os);
         plat::TestMachine tm(os);
-        // The system's rundll32 stand-in here records its arguments.
+        // The system's rundll32 stand-in here records its arguments; the record appears whole.
         const std::string tool = "C:\\WINNT\\system32\\rundll32.exe";
-        tm.writeFile(tool, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+        tm.writeFile(tool, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\n");
         std::filesystem::permissions(tm.host(tool), std::filesystem::perms::owner_all);
         PrinterOp::PrintWindowsTestPage("Office Laser");
         const auto args = tm.host(tool).string() + ".args";
-        bool modern = std::string(os) == "2000";
-        for (int i = 0; i < 200 && modern && !std::filesystem::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(std::filesystem::exists(args), modern);
-        if (modern) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_EQ(tm.readFile(tool + ".args"), "printui.dll,PrintUIEntry\n/k\n/nOffice Laser\n");
+        const bool modern = std::string(os) == "2000";
+        if (!modern) {
+            EXPECT_FALSE(std::filesystem::exists(args));
+            continue;
         }
+        // The tool runs on its own; its record is waited for, however slow the machine.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(args) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(tm.readFile(tool + ".args"), "printui.dll,PrintUIEntry\n/k\n/nOffice Laser\n");
     }
 }
