@@ -1,7 +1,6 @@
 #include "platform/tool/SessionVerbs.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "platform/Errors.h"
@@ -10,6 +9,7 @@
 #include "platform/NetShares.h"
 #include "platform/Network.h"
 #include "platform/RunningPrograms.h"
+#include "platform/tool/Options.h"
 
 namespace plat {
 
@@ -23,14 +23,6 @@ int usage(const char* text) {
 int failed(const char* verb) {
     std::fprintf(stderr, "machine %s: error %u\n", verb, lastError());
     return 1;
-}
-
-bool number(const std::string& text, std::uint32_t& out) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end || value > 0xFFFFFFFFul) return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
 }
 
 constexpr const char* kProgramUsage = "program DIR add PATH [--pid N] | end PID";
@@ -48,38 +40,32 @@ int showFonts(Machine& machine) {
 
 // program DIR add PATH [--pid N] (prints the pid) | end PID
 int programVerb(Machine&, const std::vector<std::string>& args) {
-    if (args.size() >= 2 && args[0] == "add") {
+    VerbOptions a;
+    if (!a.parse("program", args, {{"pid", true}})) return usage(kProgramUsage);
+    const auto& words = a.words();
+    if (words.size() == 2 && words[0] == "add") {
         std::uint32_t pid = 0;
-        for (std::size_t i = 2; i < args.size(); ++i) {
-            if (args[i] == "--pid" && i + 1 < args.size() && number(args[i + 1], pid)) {
-                ++i;
-            } else {
-                return usage(kProgramUsage);
-            }
-        }
-        if (!addRunningProgram(args[1], pid)) return failed("program");
+        if (!a.number("pid", pid)) return usage(kProgramUsage);
+        if (!addRunningProgram(words[1], pid)) return failed("program");
         std::printf("%u\n", pid);
         return 0;
     }
     std::uint32_t pid = 0;
-    if (args.size() == 2 && args[0] == "end" && number(args[1], pid)) return endRunningProgram(pid) ? 0 : failed("program");
+    if (words.size() == 2 && words[0] == "end" && !a.has("pid") && parseNumber(words[1], pid))
+        return endRunningProgram(pid) ? 0 : failed("program");
     return usage(kProgramUsage);
 }
 
 // window DIR add PID TITLE [--hidden] [--minimized] (prints the window's handle)
 int windowVerb(Machine&, const std::vector<std::string>& args) {
+    VerbOptions a;
     ProgramWindow window;
-    if (args.size() < 3 || args[0] != "add" || !number(args[1], window.pid)) return usage(kWindowUsage);
-    window.title = args[2];
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "--hidden") {
-            window.visible = false;
-        } else if (args[i] == "--minimized") {
-            window.minimized = true;
-        } else {
-            return usage(kWindowUsage);
-        }
-    }
+    if (!a.parse("window", args, {{"hidden", false}, {"minimized", false}}) || a.words().size() != 3 ||
+        a.words()[0] != "add" || !parseNumber(a.words()[1], window.pid))
+        return usage(kWindowUsage);
+    window.title = a.words()[2];
+    window.visible = !a.has("hidden");
+    window.minimized = a.has("minimized");
     std::uint32_t handle = 0;
     if (!addProgramWindow(window, handle)) return failed("window");
     std::printf("%u\n", handle);
@@ -103,31 +89,31 @@ int showPrograms(Machine&) {
 //       | share NAME SHARE [FOLDER] | host NAME ADDRESS
 // The password is read from standard input so that it never stands in a command line.
 int networkVerb(Machine&, const std::vector<std::string>& args) {
-    if (args.size() >= 2 && args[0] == "add") {
+    VerbOptions a;
+    if (!a.parse("network", args,
+                 {{"user", true}, {"password-stdin", false}, {"unreachable", false}, {"address", true}}))
+        return usage(kNetworkUsage);
+    const auto& words = a.words();
+    if (words.size() == 2 && words[0] == "add") {
         NetworkComputer computer;
-        computer.name = args[1];
-        std::string password, address;
-        for (std::size_t i = 2; i < args.size(); ++i) {
-            if (args[i] == "--user" && i + 1 < args.size()) {
-                computer.user = args[++i];
-            } else if (args[i] == "--address" && i + 1 < args.size()) {
-                address = args[++i];
-            } else if (args[i] == "--password-stdin") {
-                std::getline(std::cin, password);
-                if (!password.empty() && password.back() == '\r') password.pop_back();
-            } else if (args[i] == "--unreachable") {
-                computer.reachable = false;
-            } else {
-                return usage(kNetworkUsage);
-            }
+        computer.name = words[1];
+        computer.user = a.text("user");
+        computer.reachable = !a.has("unreachable");
+        std::string password;
+        if (a.has("password-stdin")) {
+            std::getline(std::cin, password);
+            if (!password.empty() && password.back() == '\r') password.pop_back();
         }
         if (!addNetworkComputer(computer, password)) return failed("network");
+        const std::string address = a.text("address");
         if (!address.empty() && !addHostName(computer.name, address)) return failed("network");
         return 0;
     }
-    if ((args.size() == 3 || args.size() == 4) && args[0] == "share")
-        return addNetworkShare(args[1], args[2], args.size() == 4 ? args[3] : "") ? 0 : failed("network");
-    if (args.size() == 3 && args[0] == "host") return addHostName(args[1], args[2]) ? 0 : failed("network");
+    const bool addOnly = a.has("user") || a.has("password-stdin") || a.has("unreachable") || a.has("address");
+    if (!addOnly && (words.size() == 3 || words.size() == 4) && words[0] == "share")
+        return addNetworkShare(words[1], words[2], words.size() == 4 ? words[3] : "") ? 0 : failed("network");
+    if (!addOnly && words.size() == 3 && words[0] == "host")
+        return addHostName(words[1], words[2]) ? 0 : failed("network");
     return usage(kNetworkUsage);
 }
 
