@@ -127,6 +127,9 @@ EditMask::KeyResult EditMask::onKey(int key, const CStdStr<char>& text, long car
     if (ipAddress_ && (next > caret || next + 1 == static_cast<long>(template_.size())))
         completeOctet(result.text, caret);
     if (next > caret) result.caret = next + 1;
+    // A text shorter than its template (a box given one that does not fit the mask) has no
+    // literals to skip: the caret stays at its end.
+    if (result.caret > static_cast<long>(result.text.size())) result.caret = static_cast<long>(result.text.size());
     return result;
 }
 

@@ -56,6 +56,8 @@ TEST(EditMaskTest, KeysEditTheTextAndMoveTheCaretAsTheTemplateSays) {
         {"IPADDRESS", kBlankIp, 0, 'a', kBlankIp, 0, false},
         {"##NN", "    ", 2, '5', "    ", 2, false},
         {"##-##", "  -  ", 1, '4', " 4-  ", 3, false},
+        // A text that does not fill its template has no literal to skip to.
+        {"##-##", "1", 1, '9', "19", 2, false},
         // Back-space blanks the input position left of the caret; on a literal it only moves.
         {"IPADDRESS", "123.   .   .   ", 4, WXK_BACK, "123.   .   .   ", 3, false},
         {"IPADDRESS", "123.   .   .   ", 3, WXK_BACK, "12 .   .   .   ", 2, false},
