@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +43,10 @@ std::uint32_t errnoToWin(int e) {
 bool failErrno(const std::error_code& ec) { return fail(errnoToWin(ec.value())); }
 
 // Missing file: 2 when its folder exists, else 3.
-std::uint32_t missingError(const fs::path& host) {
+std::uint32_t missingError(const ResolvedPath& path) {
     std::error_code ec;
-    return fs::is_directory(host.parent_path(), ec) ? kErrorFileNotFound : kErrorPathNotFound;
+    return path.folderFound || fs::is_directory(fs::path(path.host).parent_path(), ec) ? kErrorFileNotFound
+                                                                                       : kErrorPathNotFound;
 }
 
 // "*" and "?" ignoring case. One pass with a single way back: on a mismatch after a "*",
@@ -136,13 +139,52 @@ bool isWriteMode(const char* mode) {
     return false;
 }
 
+// Copies a host file's bytes, mode and last-write time (Windows keeps it on a copy) into an
+// open empty file; 0 or the errno. Written through the open descriptor: reopening the new file
+// truncated makes the file system flush it to disk on close, which costs more than the copy.
+int copyInto(const std::string& from, int out) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) return errno;
+    struct stat st {};
+    int error = ::fstat(in, &st) != 0 ? errno : 0;
+    for (off_t left = st.st_size; !error && left > 0;) {
+        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+        if (done > 0) {
+            left -= done;
+        } else if (done == 0) {
+            break;  // the file got shorter meanwhile
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            char buffer[65536];
+            for (ssize_t got; !error && (got = ::read(in, buffer, sizeof buffer)) != 0;) {
+                if (got < 0) {
+                    if (errno != EINTR) error = errno;
+                    continue;
+                }
+                for (ssize_t at = 0; !error && at < got;) {
+                    const ssize_t put = ::write(out, buffer + at, static_cast<std::size_t>(got - at));
+                    if (put >= 0) at += put;
+                    else if (errno != EINTR) error = errno;
+                }
+            }
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (!error && ::futimens(out, times) != 0) error = errno;
+    ::close(in);
+    return error;
+}
+
 }  // namespace
 
 std::uint32_t getFileAttributes(const std::string& path) {
     Target t;
     if (!resolve(path, t)) return kInvalidAttributes;
     if (!t.exists()) {
-        setLastError(missingError(t.host));
+        setLastError(missingError(t));
         return kInvalidAttributes;
     }
     return attributesOf(t.key, t.status);
@@ -151,7 +193,7 @@ std::uint32_t getFileAttributes(const std::string& path) {
 bool setFileAttributes(const std::string& path, std::uint32_t attributes) {
     Target t;
     if (!resolve(path, t)) return false;
-    if (!t.exists()) return fail(missingError(t.host));
+    if (!t.exists()) return fail(missingError(t));
     if (t.key.empty()) return fail(kErrorAccessDenied);
     return filestate::storeAttributes(t.key, attributes & kStoredAttributeBits) ? true : fail(kErrorWriteFault);
 }
@@ -177,7 +219,7 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     }
     std::FILE* f = std::fopen(t.host.c_str(), mode);
     if (!f) {
-        setLastError(errno == ENOENT ? missingError(t.host) : errnoToWin(errno));
+        setLastError(errno == ENOENT ? missingError(t) : errnoToWin(errno));
         return nullptr;
     }
     if (writing && !t.key.empty()) {
@@ -256,7 +298,7 @@ bool deleteFile(const std::string& path) {
     }
     Target t;
     if (!resolve(path, t)) return false;
-    if (!t.exists()) return fail(missingError(t.host));
+    if (!t.exists()) return fail(missingError(t));
     if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     std::error_code ec;
@@ -271,7 +313,7 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
     std::error_code ec;
     if (!fs::is_regular_file(src.status)) {
         if (fs::is_directory(src.status) || fs::is_symlink(src.status)) return fail(kErrorAccessDenied);
-        return fail(missingError(src.host));
+        return fail(missingError(src));
     }
     if (dst.exists()) {
         if (failIfExists) return fail(kErrorFileExists);
@@ -279,20 +321,33 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
         if (fs::is_symlink(dst.status) && !fs::remove(dst.host, ec)) return failErrno(ec);
     }
-    if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     if (src.host == dst.host) return fail(kErrorSharingViolation);  // a file cannot be copied onto itself
+    auto failOpen = [](int e) { return fail(e == ENOENT || e == ENOTDIR ? kErrorPathNotFound : errnoToWin(e)); };
+    if (!dst.exists()) {
+        // Nothing to keep whole: made in place, and removed again when the copy fails.
+        const int fd = ::open(dst.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const int error = copyInto(src.host, fd);
+            if (::close(fd) != 0 || error) {
+                ::unlink(dst.host.c_str());
+                return fail(errnoToWin(error ? error : EIO));
+            }
+            if (!src.key.empty() && !dst.key.empty()) filestate::copied(src.key, dst.key);
+            return true;
+        }
+        if (errno != EEXIST) return failOpen(errno);
+        // Made by someone else meanwhile: replaced whole, as an old target is.
+        if (failIfExists) return fail(kErrorFileExists);
+    }
     // Copy beside the target and rename over it, so a failed copy leaves the old target whole.
     std::string temp = (fs::path(dst.host).parent_path() / (".~" + fs::path(dst.host).filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail(errnoToWin(errno));
-    ::close(fd);
-    if (!fs::copy_file(src.host, temp, fs::copy_options::overwrite_existing, ec)) {
+    if (fd < 0) return failOpen(errno);
+    const int error = copyInto(src.host, fd);
+    if (::close(fd) != 0 || error) {
         ::unlink(temp.c_str());
-        return failErrno(ec);
+        return fail(errnoToWin(error ? error : EIO));
     }
-    // Windows keeps the source's last-write time on the copy.
-    auto time = fs::last_write_time(src.host, ec);
-    if (!ec) fs::last_write_time(temp, time, ec);
     if (std::rename(temp.c_str(), dst.host.c_str()) != 0) {
         int e = errno;
         ::unlink(temp.c_str());
@@ -306,7 +361,7 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
     Target src, dst;
     if (!resolve(from, src) || !resolve(to, dst)) return false;
     std::error_code ec;
-    if (!src.exists()) return fail(missingError(src.host));
+    if (!src.exists()) return fail(missingError(src));
     if (fs::is_directory(src.status)) {
         if (filestate::lockedBelow(src.key)) return fail(kErrorAccessDenied);
     } else {
@@ -341,7 +396,7 @@ bool removeDirectory(const std::string& path) {
     Target t;
     if (!resolve(path, t)) return false;
     std::error_code ec;
-    if (!t.exists()) return fail(missingError(t.host));
+    if (!t.exists()) return fail(missingError(t));
     if (!fs::is_directory(t.status)) return fail(kErrorDirectoryInvalid);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     if (!fs::is_empty(t.host, ec)) return fail(kErrorDirNotEmpty);
@@ -396,26 +451,47 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     std::string folderKey = resolved.key;
     if (!folderKey.empty() && folderKey.back() != '\\') folderKey += '\\';
     const auto stored = filestate::storedAttributesIn(folderKey);
-    for (const auto& entry : fs::directory_iterator(host, ec)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(".~", 0) == 0) continue;  // our own temporary files
+    // One status call per entry, relative to the open folder.
+    const int folderFd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
+    if (!dir) {
+        if (folderFd >= 0) ::close(folderFd);
+        setLastError(kErrorPathNotFound);
+        return out;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (std::strncmp(name, ".~", 2) == 0) continue;  // our own temporary files
         if (!matchWildcard(mask, name)) continue;
         FindEntry e;
         e.name = name;
-        std::error_code sec;
-        auto st = entry.symlink_status(sec);
+        struct stat st {};
+        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            e.attributes = attributesFrom(nullptr, fs::file_status(fs::file_type::unknown));
+            out.push_back(e);
+            continue;
+        }
+        const fs::file_status status = S_ISDIR(st.st_mode)   ? fs::file_status(fs::file_type::directory)
+                                       : S_ISLNK(st.st_mode) ? fs::file_status(fs::file_type::symlink)
+                                       : S_ISREG(st.st_mode) ? fs::file_status(fs::file_type::regular)
+                                                             : fs::file_status(fs::file_type::unknown);
         std::string folded = name;
         for (char& c : folded) c = fold(c);
         const auto found = stored.find(folded);
-        e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, st);
-        if (fs::is_regular_file(st)) e.size = entry.file_size(sec);
-        auto t = fs::is_symlink(st) ? fs::file_time_type() : fs::last_write_time(entry.path(), sec);
-        if (!sec)
+        e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, status);
+        if (S_ISREG(st.st_mode)) e.size = static_cast<std::uint64_t>(st.st_size);
+        if (S_ISLNK(st.st_mode)) {
             e.writeTime = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::file_clock::to_sys(t).time_since_epoch())
+                              std::chrono::file_clock::to_sys(fs::file_time_type()).time_since_epoch())
                               .count();
+        } else {
+            // Whole seconds towards zero, as the time's duration is cut.
+            e.writeTime = st.st_mtim.tv_sec + (st.st_mtim.tv_sec < 0 && st.st_mtim.tv_nsec > 0 ? 1 : 0);
+        }
         out.push_back(e);
     }
+    ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) {
         for (std::size_t i = 0; i < a.name.size() && i < b.name.size(); ++i) {
             char x = fold(a.name[i]), y = fold(b.name[i]);

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/Errors.h"
@@ -174,9 +178,10 @@ struct KnownFolder {
 //
 // Beside it, the folders this process has walked to, by drive letter and lower-cased
 // components ("c:\program files\app"), so a file in a known folder costs one status call.
-// An entry is only trusted while the file asked for is found in it: anything else (a
-// missing file, a folder removed, renamed or re-created with another spelling) walks the
-// path afresh. Nothing on the machine makes links; one put from the host in place of a
+// An entry is only trusted while its folder is still there under the same host path: the
+// file asked for is found in it, or the folder's names (FolderNames) tell it is there in
+// another spelling or missing. Anything else (a folder removed, renamed or re-created with
+// another spelling) walks the path afresh. Nothing on the machine makes links; one put from the host in place of a
 // known folder, under the same name, is only seen by a fresh walk.
 struct DriveCache {
     std::mutex lock;
@@ -238,8 +243,170 @@ void forgetDrives() {
     cache.folders.clear();
 }
 
+// The names of the folders a case-insensitive lookup has read, so that looking up a missing
+// name (before each file a copy makes, after each folder a removal deletes) does not read
+// the whole folder again. An inotify watch on each folder tells every change to it, whoever
+// makes it (this process, another program of the machine, or the host): changes of names are
+// applied, anything else (the folder removed or moved, the queue overflowing) forgets it.
+// The events of a change are queued before the call that made it returns, so a lookup that
+// reads them first sees every change made before it. A folder is known by its inode as well
+// as its path: one moved away with its parent and another made under the old path is not
+// taken for it. Without inotify (or past its limits) each lookup reads the folder, as before.
+// Set in a child made by fork (and before the first use): the queue must be made anew.
+bool folderNamesForked = true;
+
+class FolderNames {
+public:
+    FolderNames() { ::pthread_atfork(nullptr, nullptr, [] { folderNamesForked = true; }); }
+
+    // Looks for `name` ignoring case in the folder `host` (whose status was just read as
+    // `folder`): true with its spelling when it is there, false when it is not. Null when the
+    // names cannot be kept: the caller reads the folder itself.
+    std::optional<bool> find(const std::string& host, const struct stat& folder, const std::string& name,
+                             std::string& found) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!ready()) return std::nullopt;
+        drain();
+        auto it = folders_.find(host);
+        if (it == folders_.end() || it->second.device != folder.st_dev || it->second.inode != folder.st_ino) {
+            if (it != folders_.end()) forget(it);
+            it = load(host, folder);
+            if (it == folders_.end()) return std::nullopt;
+        }
+        auto names = it->second.names.find(lowerCaseAscii(name));
+        if (names == it->second.names.end() || names->second.empty()) return false;
+        found = names->second.front();
+        return true;
+    }
+
+private:
+    struct Folder {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int watch = -1;
+        // Lower-cased name to its spellings: the host may hold names that differ in case only.
+        std::unordered_map<std::string, std::vector<std::string>> names;
+    };
+    using Folders = std::unordered_map<std::string, Folder>;
+
+    static constexpr std::size_t kMaxFolders = 1024;
+    static constexpr std::uint32_t kEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
+    // A process made by fork shares the parent's queue: it starts its own and forgets what
+    // it inherited, so neither takes the other's events.
+    bool ready() {
+        if (folderNamesForked) {
+            if (fd_ >= 0) ::close(fd_);
+            folders_.clear();
+            byWatch_.clear();
+            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            folderNamesForked = false;
+        }
+        return fd_ >= 0;
+    }
+
+    Folders::iterator load(const std::string& host, const struct stat& folder) {
+        if (folders_.size() >= kMaxFolders) forgetAll();
+        // Watched before it is read: a change during the read is applied after it.
+        const int watch = ::inotify_add_watch(fd_, host.c_str(), kEvents);
+        if (watch < 0) return folders_.end();
+        if (auto other = byWatch_.find(watch); other != byWatch_.end()) {
+            // The same folder under another path: one entry per watch.
+            folders_.erase(other->second);
+            byWatch_.erase(other);
+        }
+        Folder entry;
+        entry.device = folder.st_dev;
+        entry.inode = folder.st_ino;
+        entry.watch = watch;
+        const bool read = scanHostFolder(host, 32768, [&](const char* name, unsigned char) {
+            entry.names[lowerCaseAscii(name)].emplace_back(name);
+            return true;
+        });
+        if (!read) {
+            ::inotify_rm_watch(fd_, watch);
+            return folders_.end();
+        }
+        folders_.insert_or_assign(host, std::move(entry));
+        byWatch_[watch] = host;
+        drain();  // changes made while it was read
+        return folders_.find(host);
+    }
+
+    void forget(Folders::iterator it) {
+        ::inotify_rm_watch(fd_, it->second.watch);
+        byWatch_.erase(it->second.watch);
+        folders_.erase(it);
+    }
+
+    void forgetAll() {
+        for (const auto& [host, folder] : folders_) ::inotify_rm_watch(fd_, folder.watch);
+        folders_.clear();
+        byWatch_.clear();
+    }
+
+    void drain() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) return;  // EAGAIN: nothing more
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                apply(*event);
+            }
+        }
+    }
+
+    void apply(const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            forgetAll();
+            return;
+        }
+        auto owner = byWatch_.find(event.wd);
+        if (owner == byWatch_.end()) return;
+        auto it = folders_.find(owner->second);
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+            if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(fd_, event.wd);
+            byWatch_.erase(owner);
+            if (it != folders_.end()) folders_.erase(it);
+            return;
+        }
+        if (it == folders_.end() || event.len == 0) return;
+        const std::string name(event.name);
+        auto& spellings = it->second.names[lowerCaseAscii(name)];
+        auto same = std::find(spellings.begin(), spellings.end(), name);
+        if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+            if (same == spellings.end()) spellings.push_back(name);
+        } else if (same != spellings.end()) {
+            spellings.erase(same);
+        }
+    }
+
+    std::mutex lock_;
+    int fd_ = -1;
+    Folders folders_;
+    std::unordered_map<int, std::string> byWatch_;
+};
+
+FolderNames& folderNames() {
+    static FolderNames names;
+    return names;
+}
+
 // Looks for a name in a folder ignoring case: the name as spelt there and its status.
 bool findNoCase(const fs::path& folder, const std::string& name, std::string& found, fs::file_status& status) {
+    struct stat st {};
+    std::optional<bool> known;
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        known = folderNames().find(folder.native(), st, name, found);
+    if (known) {
+        if (!*known) return false;
+        std::error_code ec;
+        status = fs::symlink_status(folder / found, ec);
+        return fs::exists(status);
+    }
     bool match = false;
     unsigned char type = DT_UNKNOWN;
     scanHostFolder(folder.native(), 32768, [&](const char* entry, unsigned char entryType) {
@@ -392,6 +559,7 @@ bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& 
     out.key.reserve(folder.key.size() + 1 + name.size());
     out.key.assign(folder.key).append(1, '\\').append(name);
     out.status = fs::file_status(fs::file_type::unknown);
+    out.folderFound = false;
     return true;
 }
 
@@ -399,7 +567,26 @@ bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::stri
     bool nested = false;
     if (!inKnownFolder(m, folderKey, name, out, nested)) return false;
     struct stat st {};
-    if (::lstat(out.host.c_str(), &st) != 0) return false;
+    if (::lstat(out.host.c_str(), &st) != 0) {
+        // Not under this spelling: the folder's names tell whether it is there under another
+        // or missing, without walking the path again.
+        if (errno != ENOENT || nested) return false;
+        const std::size_t cut = out.host.size() - name.size() - 1;
+        const std::string folderHost = out.host.substr(0, cut);
+        struct stat folder {};
+        if (::lstat(folderHost.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return false;
+        std::string spelling;
+        const std::optional<bool> known = folderNames().find(folderHost, folder, name, spelling);
+        if (!known) return false;
+        if (!*known) {
+            out.status = fs::file_status(fs::file_type::not_found);
+            out.folderFound = true;
+            return true;
+        }
+        out.host.replace(cut + 1, std::string::npos, spelling);
+        out.key.replace(out.key.size() - name.size(), std::string::npos, spelling);
+        if (::lstat(out.host.c_str(), &st) != 0) return false;
+    }
     out.status = statusOf(st);
     if (nested && !toWindows(out.host, out.key)) out.key.clear();
     return true;
@@ -414,9 +601,10 @@ namespace {
 // folder of the last component is remembered under folderKey when that is not empty. False
 // (last error 3) when a link stands in the way.
 bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size_t first, const std::string& folderKey,
-                    fs::path& host, std::string& key, fs::file_status& status) {
+                    fs::path& host, std::string& key, fs::file_status& status, bool& folderFound) {
     std::error_code ec;
     bool existing = true;
+    folderFound = false;
     for (std::size_t i = first; i < parts.size(); ++i) {
         const std::string& c = parts[i];
         if (existing) {
@@ -425,6 +613,7 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
             std::string name = c;
             if (!fs::exists(status)) {
                 existing = findNoCase(host, c, name, status);
+                folderFound = !existing && i + 1 == parts.size();
                 if (existing) next = host / name;
             }
             if (existing) {
@@ -464,7 +653,7 @@ bool resolveSharePath(Machine& m, const std::vector<std::string>& parts, Resolve
     if (!connectedShareFolder(m, parts[0], parts[1], host)) return false;
     std::string key = "\\\\" + parts[0] + "\\" + parts[1];
     fs::file_status status;
-    if (!walkComponents(m, parts, 2, std::string(), host, key, status)) return false;
+    if (!walkComponents(m, parts, 2, std::string(), host, key, status, out.folderFound)) return false;
     out.status = status;
     out.key = std::move(key);
     out.host = host.native();
@@ -510,7 +699,7 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
         key = std::string(1, letter) + ":";
     }
     fs::file_status status;
-    if (!walkComponents(*m, parts, 0, folderKey, host, key, status)) return false;
+    if (!walkComponents(*m, parts, 0, folderKey, host, key, status, out.folderFound)) return false;
     out.status = status;
     if (nested) {
         if (!toWindows(host, out.key)) out.key.clear();

@@ -38,6 +38,9 @@ struct ResolvedPath {
     std::string host;
     std::string key;
     std::filesystem::file_status status;
+    // For an entry that is not there: its folder was seen to exist on the way (false when
+    // not known, not that it is missing).
+    bool folderFound = false;
 };
 bool resolvePath(const std::string& winPath, ResolvedPath& out);
 // The host path and key of an entry of a folder this process has walked to before, without

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -88,6 +91,85 @@ TEST(Paths, KnownFoldersFollowChangesOnDisk) {
     std::string bytes;
     EXPECT_FALSE(plat::readFile("C:\\App\\Sub\\a.txt", bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// Looking a name up ignoring case keeps what it read of the folder; every change to the
+// folder must still be seen, whoever makes it: this process, the host, or a forked child.
+TEST(Paths, CaseLookupsSeeEveryChangeToTheFolder) {
+    TestMachine tm("xp");
+    tm.writeFile("C:\\P\\Dir\\a.txt", "a");
+    const fs::path c = tm.root() / "drive_c";
+    const fs::path dir = c / "P" / "Dir";
+    auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* lookUp;  // below C:\P\Dir
+        fs::path expected;   // below drive_c; empty: missing
+    };
+    const Step steps[] = {
+        {"first read", [] {}, "NEW.TXT", {}},
+        {"made on the host", [&] { touch(dir / "New.txt"); }, "NEW.TXT", "P/Dir/New.txt"},
+        {"renamed on the host", [&] { fs::rename(dir / "New.txt", dir / "Other.txt"); }, "new.txt", {}},
+        {"the rename's new name", [] {}, "OTHER.TXT", "P/Dir/Other.txt"},
+        {"deleted on the host", [&] { fs::remove(dir / "Other.txt"); }, "Other.txt", {}},
+        {"made by the layer", [] { ASSERT_TRUE(plat::writeFileAtomic("C:\\P\\Dir\\made.TXT", "m")); }, "MADE.txt",
+         "P/Dir/made.TXT"},
+        {"deleted by the layer", [] { ASSERT_TRUE(plat::deleteFile("c:\\p\\dir\\MADE.TXT")); }, "made.txt", {}},
+        {"two spellings, one deleted",
+         [&] {
+             touch(dir / "Twin.txt");
+             touch(dir / "TWIN.txt");
+             fs::remove(dir / "Twin.txt");
+         },
+         "twin.TXT", "P/Dir/TWIN.txt"},
+        {"folder re-made in another spelling",
+         [&] {
+             fs::remove_all(dir);
+             fs::create_directories(c / "P" / "DIR");
+             touch(c / "P" / "DIR" / "b.txt");
+         },
+         "B.TXT", "P/DIR/b.txt"},
+        {"folder moved away with its parent, another made in its place",
+         [&] {
+             fs::rename(c / "P", c / "Q");
+             fs::create_directories(c / "P" / "DIR");
+             touch(c / "P" / "DIR" / "c.txt");
+         },
+         "b.txt", {}},
+        {"the new folder's name", [] {}, "C.TXT", "P/DIR/c.txt"},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        // Twice: the second lookup answers from what the first one learnt.
+        for (int round = 0; round < 2; ++round) {
+            plat::ResolvedPath r;
+            ASSERT_TRUE(plat::resolvePath(std::string("C:\\P\\Dir\\") + step.lookUp, r)) << step.what;
+            if (step.expected.empty()) {
+                EXPECT_FALSE(fs::exists(r.status)) << step.what << ": " << r.host;
+            } else {
+                EXPECT_TRUE(fs::exists(r.status)) << step.what;
+                EXPECT_EQ(r.host, (c / step.expected).native()) << step.what;
+            }
+        }
+    }
+
+    // A forked child shares the parent's open files: neither may take the other's news.
+    plat::ResolvedPath r;
+    ASSERT_TRUE(plat::resolvePath("C:\\P\\Dir\\d.TXT", r));
+    ASSERT_FALSE(fs::exists(r.status));
+    const fs::path now = c / "P" / "DIR";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        touch(now / "d.txt");
+        plat::ResolvedPath seen;
+        ::_exit(plat::resolvePath("C:\\P\\Dir\\D.TXT", seen) && fs::exists(seen.status) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(plat::resolvePath("C:\\P\\Dir\\D.TXT", r));
+    EXPECT_EQ(r.host, (now / "d.txt").native());
 }
 
 TEST(Paths, EverySpellingOfAPathMapsAlike) {
