@@ -111,17 +111,16 @@ CStdStringList GetLanguageList() {
 }
 
 CStdStr<char> GetString(const CStdStr<char>& key) {
-    CStdStr<char> section = "Global";
-    CStdStr<char> name = key;
+    // Most keys are "Section.Name": both parts are cut out once, without the detour over a
+    // copy of the whole key.
     const std::size_t dot = key.find('.');
-    if (dot != std::string::npos && dot > 0) {
-        section = key.Left(static_cast<int>(dot));
-        name = key.Mid(static_cast<int>(dot) + 1);
-    }
+    const bool dotted = dot != std::string::npos && dot > 0;
+    const CStdStr<char> section = dotted ? CStdStr<char>(key.data(), dot) : CStdStr<char>("Global");
+    const CStdStr<char> name = dotted ? CStdStr<char>(key.data() + dot + 1, key.size() - dot - 1) : key;
     CStdStr<char> text;
     const IniSection* found = languageTable().table.GetSection(section);
     if (!found || !found->GetValue(name, text)) return CStdStr<char>();
-    text.Replace("\\n", "\n");
+    if (text.find('\\') != std::string::npos) text.Replace("\\n", "\n");
     return text.empty() ? text : resolveText(text);
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/Resolver.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -11,10 +13,11 @@
 
 namespace {
 
-// The keys whose texts this thread is resolving, outermost first, and the keys already
-// reported as referring to themselves during that resolution (one log line each).
+// The keys whose texts this thread is resolving, outermost first (each a piece of a text
+// that its resolution keeps alive), and the keys already reported as referring to
+// themselves during that resolution (one log line each).
 struct ResolutionState {
-    std::vector<CStdStr<char>> active;
+    std::vector<std::string_view> active;
     std::vector<CStdStr<char>> reported;
 };
 
@@ -23,27 +26,29 @@ ResolutionState& resolutionState() {
     return state;
 }
 
-bool holdsNoCase(const std::vector<CStdStr<char>>& keys, const CStdStr<char>& key) {
+template <typename Keys>
+bool holdsNoCase(const Keys& keys, std::string_view key) {
     for (const auto& k : keys)
-        if (CompareNoCaseChars(k.c_str(), key.c_str()) == 0) return true;
+        if (equalNoCase(k.data(), k.size(), key.data(), key.size())) return true;
     return false;
 }
 
 // A key seen again while its own text is resolved would recurse without end: it is left as
 // written and reported once per outermost resolution.
-bool isCycle(const CStdStr<char>& key) {
+bool isCycle(std::string_view key) {
     ResolutionState& state = resolutionState();
     if (!holdsNoCase(state.active, key)) return false;
     if (!holdsNoCase(state.reported, key)) {
-        state.reported.push_back(key);
-        getDebugLog() << "resolveTextWith: text key %" << key << "% refers to itself; left unresolved" << std::endl;
+        state.reported.emplace_back(key);
+        getDebugLog() << "resolveTextWith: text key %" << state.reported.back() << "% refers to itself; left unresolved"
+                      << std::endl;
     }
     return true;
 }
 
 class ActiveKey {
 public:
-    explicit ActiveKey(const CStdStr<char>& key) { resolutionState().active.push_back(key); }
+    explicit ActiveKey(std::string_view key) { resolutionState().active.push_back(key); }
     ~ActiveKey() {
         ResolutionState& state = resolutionState();
         state.active.pop_back();
@@ -52,6 +57,11 @@ public:
     ActiveKey(const ActiveKey&) = delete;
     ActiveKey& operator=(const ActiveKey&) = delete;
 };
+
+// What replaceVariables gives, without its work for a text that holds no "$".
+CStdStr<char> withVariables(const CStdStr<char>& text) {
+    return text.find('$') == std::string::npos ? text : replaceVariables(text);
+}
 
 }  // namespace
 
@@ -63,8 +73,46 @@ namespace {
 
 // A key of the text with its resolved text; rank is the order in which the scan met it.
 struct ResolvedKey {
-    std::size_t rank;
+    std::string_view key;
+    std::size_t rank = 0;
     CStdStr<char> text;
+};
+
+// The keys of one text. A text holds a few keys, searched in place; past that many they
+// are indexed, so a text of many keys stays linear.
+class KeyTable {
+public:
+    bool empty() const { return count_ == 0; }
+
+    ResolvedKey* find(std::string_view key) {
+        if (count_ > kInPlace) {
+            const auto found = index_.find(key);
+            return found == index_.end() ? nullptr : found->second;
+        }
+        for (std::size_t i = 0; i < count_; ++i)
+            if (inPlace_[i].key == key) return &inPlace_[i];
+        return nullptr;
+    }
+
+    // A key not in the table yet; entries never move.
+    ResolvedKey& add(std::string_view key) {
+        ResolvedKey& entry = count_ < kInPlace ? inPlace_[count_] : *more_.emplace_back(std::make_unique<ResolvedKey>());
+        entry.key = key;
+        entry.rank = count_++;
+        if (count_ > kInPlace) {
+            if (index_.empty())
+                for (ResolvedKey& known : inPlace_) index_.emplace(known.key, &known);
+            index_.emplace(key, &entry);
+        }
+        return entry;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 8;
+    std::array<ResolvedKey, kInPlace> inPlace_;
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<ResolvedKey>> more_;
+    std::unordered_map<std::string_view, ResolvedKey*> index_;
 };
 
 // A place where "%" + key + "%" stands in the text, for a key with a resolved text.
@@ -72,8 +120,29 @@ struct Occurrence {
     std::size_t open;   // the first "%"
     std::size_t close;  // the second "%"
     const ResolvedKey* key;
-    bool taken = false;
+    bool taken = true;
 };
+
+// Neighbours share a sign when one closes where the next opens; the better claim (the key
+// met first, then the leftmost place) takes it.
+void settleSharedSigns(std::vector<Occurrence>& places) {
+    bool shared = false;
+    for (std::size_t i = 1; i < places.size() && !shared; ++i) shared = places[i - 1].close == places[i].open;
+    if (!shared) return;
+    std::vector<std::size_t> byClaim(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        byClaim[i] = i;
+        places[i].taken = false;
+    }
+    std::sort(byClaim.begin(), byClaim.end(), [&](std::size_t a, std::size_t b) {
+        return places[a].key->rank != places[b].key->rank ? places[a].key->rank < places[b].key->rank : a < b;
+    });
+    for (std::size_t i : byClaim) {
+        const bool before = i > 0 && places[i - 1].taken && places[i - 1].close == places[i].open;
+        const bool after = i + 1 < places.size() && places[i + 1].taken && places[i + 1].open == places[i].close;
+        places[i].taken = !before && !after;
+    }
+}
 
 }  // namespace
 
@@ -84,46 +153,38 @@ struct Occurrence {
 // ("%A%B%"); the key met first by the scan wins it, and of one key the leftmost place, as
 // replacing every place of each key in scan order would give.
 CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
-    std::unordered_map<std::string_view, ResolvedKey> keys;
-    std::size_t rank = 0;
-    for (std::size_t pos = 0;;) {
+    const std::size_t first = text.find('%');
+    if (first == std::string::npos || text.find('%', first + 1) == std::string::npos) return withVariables(text);
+
+    KeyTable keys;
+    bool anyText = false;
+    for (std::size_t pos = first;;) {
         const std::size_t open = text.find('%', pos);
         if (open == std::string::npos) break;
         const std::size_t close = text.find('%', open + 1);
         if (close == std::string::npos) break;
         pos = close + 1;
         const std::string_view key(text.data() + open + 1, close - open - 1);
-        if (keys.count(key)) continue;
-        const CStdStr<char> name(key);
-        ResolvedKey& entry = keys[key];
-        entry.rank = rank++;
-        if (isCycle(name)) continue;
-        ActiveKey guard(name);
-        const CStdStr<char> value = resolver.lookup(name);
+        if (keys.find(key)) continue;
+        ResolvedKey& entry = keys.add(key);
+        if (isCycle(key)) continue;
+        ActiveKey guard(key);
+        const CStdStr<char> value = resolver.lookup(CStdStr<char>(key));
         if (!value.empty()) entry.text = resolveTextWith(value, resolver);
+        anyText = anyText || !entry.text.empty();
     }
-    if (keys.empty()) return replaceVariables(text);
+    if (!anyText) return withVariables(text);
 
     // Every percent sign but the last opens a place whose key runs to the next sign.
     std::vector<Occurrence> places;
-    for (std::size_t open = text.find('%'); open != std::string::npos;) {
+    for (std::size_t open = first;;) {
         const std::size_t close = text.find('%', open + 1);
         if (close == std::string::npos) break;
-        auto found = keys.find(std::string_view(text.data() + open + 1, close - open - 1));
-        if (found != keys.end() && !found->second.text.empty()) places.push_back({open, close, &found->second});
+        const ResolvedKey* found = keys.find(std::string_view(text.data() + open + 1, close - open - 1));
+        if (found && !found->text.empty()) places.push_back({open, close, found});
         open = close;
     }
-    // Neighbours share a sign when one closes where the next opens; the better claim takes it.
-    std::vector<std::size_t> byClaim(places.size());
-    for (std::size_t i = 0; i < places.size(); ++i) byClaim[i] = i;
-    std::sort(byClaim.begin(), byClaim.end(), [&](std::size_t a, std::size_t b) {
-        return places[a].key->rank != places[b].key->rank ? places[a].key->rank < places[b].key->rank : a < b;
-    });
-    for (std::size_t i : byClaim) {
-        const bool before = i > 0 && places[i - 1].taken && places[i - 1].close == places[i].open;
-        const bool after = i + 1 < places.size() && places[i + 1].taken && places[i + 1].open == places[i].close;
-        places[i].taken = !before && !after;
-    }
+    settleSharedSigns(places);
 
     CStdStr<char> result;
     std::size_t copied = 0;
@@ -134,7 +195,7 @@ CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
         copied = place.close + 1;
     }
     result.append(text, copied, std::string::npos);
-    return replaceVariables(result);
+    return withVariables(result);
 }
 
 CStdStr<char> resolveText(const CStdStr<char>& text) {

@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -10,22 +12,59 @@
 namespace {
 
 constexpr int kChunk = 1024;
-constexpr std::size_t kNodesPerBlock = 256;
+// Blocks stay below the size the allocator hands to the system one by one.
+constexpr std::size_t kNodesPerBlock = 512;
+constexpr std::size_t kChildrenPerBlock = 8192;
+
+const XmlAttributeMap& noAttributes() {
+    static const XmlAttributeMap empty;
+    return empty;
+}
 
 }  // namespace
 
+// Raw room for nodes: a node is made when the parser meets its element, not before.
+struct XmlDocument::NodeBlock {
+    alignas(XmlElement) unsigned char room[kNodesPerBlock * sizeof(XmlElement)];
+    std::size_t used = 0;
+
+    XmlElement* make() { return ::new (room + used++ * sizeof(XmlElement)) XmlElement(); }
+    ~NodeBlock() {
+        for (std::size_t i = 0; i < used; ++i) std::launder(reinterpret_cast<XmlElement*>(room) + i)->~XmlElement();
+    }
+};
+
 void XmlElement::SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value) {
-    attributes_[name] = value;
+    if (!attributes_) attributes_ = std::make_unique<XmlAttributeMap>();
+    (*attributes_)[name] = value;
+}
+
+void XmlElement::setAttribute(const char* name, const char* value) {
+    if (!attributes_) attributes_ = std::make_unique<XmlAttributeMap>();
+    CStdStr<char> key(name);
+    const auto found = attributes_->lower_bound(key);
+    if (found != attributes_->end() && !attributes_->key_comp()(key, found->first))
+        found->second = value;  // the first spelling of the name stays
+    else
+        attributes_->emplace_hint(found, std::move(key), CStdStr<char>(value));
 }
 
 int XmlElement::GetChildren(XmlElementList& out) const {
-    out = children_;
+    out.assign(children_, children_ + childCount_);
     return static_cast<int>(out.size());
 }
 
 int XmlElement::GetAttributes(XmlAttributeMap& out) const {
-    out = attributes_;
+    out = attributes();
     return static_cast<int>(out.size());
+}
+
+const XmlAttributeMap& XmlElement::attributes() const { return attributes_ ? *attributes_ : noAttributes(); }
+
+const CStdStr<char>* XmlElement::findAttribute(const char* name) const {
+    if (!attributes_) return nullptr;
+    const auto found = attributes_->find(name);
+    return found == attributes_->end() ? nullptr : &found->second;
 }
 
 struct XmlDocument::Handlers {
@@ -83,14 +122,16 @@ XmlElement* XmlDocument::Parse() {
         const std::size_t got = std::fread(buffer, 1, kChunk, file);
         if (got == 0 && std::ferror(file)) {
             getDebugLog() << "XmlDocument::Parse: cannot read " << fileName_ << std::endl;
-            std::fclose(file);
-            return root_;
+            ok = true;
+            break;
         }
         complete = got == 0;
         ok = XML_ParseBuffer(parser_, static_cast<int>(got), complete ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
     }
     std::fclose(file);
     if (!ok) logParseError();
+    // Elements a broken file left open keep the children read so far.
+    while (!openElements_.empty()) closeChildList();
     return root_;
 }
 
@@ -104,17 +145,45 @@ void XmlDocument::logParseError() const {
 void XmlDocument::startElement(const char* name, const char** attributes) {
     XmlElement* element = newElement();
     element->name_ = name;
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) element->SetAttribute(a[0], a[1]);
+    for (const char** a = attributes; a && a[0] && a[1]; a += 2) element->setAttribute(a[0], a[1]);
     element->parent_ = current_;
     if (current_)
-        current_->children_.push_back(element);
+        pendingChildren_.push_back(element);
     else
         root_ = element;
     current_ = element;
+    openElements_.push_back({element, pendingChildren_.size()});
 }
 
 void XmlDocument::endElement() {
-    if (current_) current_ = current_->parent_;
+    if (!current_ || openElements_.empty()) return;
+    closeChildList();
+    current_ = current_->parent_;
+}
+
+// The innermost open element has all its children: they move from the pending list into
+// the document's lists, in one piece of exactly their number.
+void XmlDocument::closeChildList() {
+    const auto [element, start] = openElements_.back();
+    openElements_.pop_back();
+    const std::size_t count = pendingChildren_.size() - start;
+    if (count > 0) {
+        element->children_ = storeChildren(pendingChildren_.data() + start, count);
+        element->childCount_ = count;
+    }
+    pendingChildren_.resize(start);
+}
+
+XmlElement* const* XmlDocument::storeChildren(XmlElement* const* first, std::size_t count) {
+    if (listBlocks_.empty() || listBlockSize_ - usedInListBlock_ < count) {
+        listBlockSize_ = std::max(kChildrenPerBlock, count);
+        listBlocks_.push_back(std::make_unique_for_overwrite<XmlElement*[]>(listBlockSize_));
+        usedInListBlock_ = 0;
+    }
+    XmlElement** list = listBlocks_.back().get() + usedInListBlock_;
+    std::copy(first, first + count, list);
+    usedInListBlock_ += count;
+    return list;
 }
 
 void XmlDocument::characterData(const char* text, int length) {
@@ -130,18 +199,19 @@ void XmlDocument::characterData(const char* text, int length) {
 }
 
 XmlElement* XmlDocument::newElement() {
-    if (blocks_.empty() || usedInBlock_ == kNodesPerBlock) {
-        blocks_.push_back(std::make_unique<XmlElement[]>(kNodesPerBlock));
-        usedInBlock_ = 0;
-    }
-    return &blocks_.back()[usedInBlock_++];
+    if (blocks_.empty() || blocks_.back()->used == kNodesPerBlock) blocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
+    return blocks_.back()->make();
 }
 
 void XmlDocument::releaseTree() {
     // The document keeps its nodes in one place; nodes never own their children, so this
     // is no walk of the tree and a deeply nested file costs no stack.
     blocks_.clear();
-    usedInBlock_ = 0;
+    listBlocks_.clear();
+    listBlockSize_ = 0;
+    usedInListBlock_ = 0;
+    pendingChildren_.clear();
+    openElements_.clear();
     root_ = nullptr;
     current_ = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "gui/ElementAttributes.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -97,43 +96,11 @@ const SettingName* findSetting(const CStdStr<char>& name) {
 
 void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
-// At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
-wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
-    const std::vector<CStdStr<char>> parts = splitAttributeValue(value, ',');
-    if (parts.size() < 3) return fallback;
-    return wxColour(static_cast<unsigned char>(parseAttributeNumber(parts[0]) & 0xFF),
-                    static_cast<unsigned char>(parseAttributeNumber(parts[1]) & 0xFF),
-                    static_cast<unsigned char>(parseAttributeNumber(parts[2]) & 0xFF));
-}
-
-// Style names joined by "|", each looked up; unknown names add nothing.
-std::int32_t parseStyle(const CStdStr<char>& value) {
-    std::uint32_t bits = 0;
-    for (const CStdStr<char>& part : splitAttributeValue(resolveText(value), '|')) {
-        std::uint32_t found = 0;
-        if (elementStyleNames().lookup(part, found)) bits |= found;
-    }
-    return static_cast<std::int32_t>(bits);
-}
-
-bool isTrue(const CStdStr<char>& value) { return value.EqualsNoCase("true"); }
-
-// The caption rule: leading blanks off the resolved value, resolved once more.
-CStdStr<char> captionOf(const CStdStr<char>& resolved) {
-    CStdStr<char> text(resolved);
-    text.TrimLeft();
-    return resolveText(text);
-}
-
-bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path)).hasEntry; }
-
-}  // namespace
-
-std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
-    // As the tokenizer cuts with trimming: every part trimmed, and an empty last part (a
-    // value ending in the delimiter, or a blank value) is no part.
-    std::vector<CStdStr<char>> parts;
-    const std::string_view text(value);
+// Calls `use` with each part of the value split at the delimiter, trimmed, as the tokenizer
+// cuts with trimming: an empty last part (a value ending in the delimiter, or a blank
+// value) is no part.
+template <typename Use>
+void eachPart(std::string_view text, char delimiter, Use&& use) {
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = std::min(text.find(delimiter, begin), text.size());
@@ -141,22 +108,74 @@ std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char 
         while (!part.empty() && isCSpace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
         while (!part.empty() && isCSpace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
         const bool last = end == text.size();
-        if (!(last && part.empty())) parts.emplace_back(std::string(part));
-        if (last) return parts;
+        if (!(last && part.empty())) use(part);
+        if (last) return;
         begin = end + 1;
     }
 }
 
-int parseAttributeNumber(const CStdStr<char>& text) {
-    const char* start = text.c_str();
-    // Only a sign and digits count; strtol would also skip leading blanks and read "0x".
-    const char* digits = start + ((*start == '+' || *start == '-') ? 1 : 0);
-    if (*digits < '0' || *digits > '9') return 0;
-    errno = 0;
-    const long long value = std::strtoll(start, nullptr, 10);
-    if (value > 2147483647LL) return 2147483647;
-    if (value < -2147483648LL) return -2147483647 - 1;
-    return static_cast<int>(value);
+// The first N parts as numbers; false when the value has fewer. Nothing is copied: the
+// geometry of every control goes through here.
+template <std::size_t N>
+bool leadingNumbers(std::string_view value, std::array<int, N>& numbers) {
+    std::size_t count = 0;
+    eachPart(value, ',', [&](std::string_view part) {
+        if (count < N) numbers[count] = parseAttributeNumber(part);
+        ++count;
+    });
+    return count >= N;
+}
+
+// At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
+wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
+    std::array<int, 3> rgb{};
+    if (!leadingNumbers(value, rgb)) return fallback;
+    return wxColour(static_cast<unsigned char>(rgb[0] & 0xFF), static_cast<unsigned char>(rgb[1] & 0xFF),
+                    static_cast<unsigned char>(rgb[2] & 0xFF));
+}
+
+// Style names joined by "|", each looked up; unknown names add nothing.
+std::int32_t parseStyle(const CStdStr<char>& value) {
+    std::uint32_t bits = 0;
+    eachPart(resolveText(value), '|', [&](std::string_view part) {
+        std::uint32_t found = 0;
+        if (elementStyleNames().lookup(CStdStr<char>(part), found)) bits |= found;
+    });
+    return static_cast<std::int32_t>(bits);
+}
+
+bool isTrue(const CStdStr<char>& value) { return value.EqualsNoCase("true"); }
+
+// The caption rule: leading blanks off the resolved value, resolved once more.
+CStdStr<char> captionOf(const CStdStr<char>& resolved) {
+    std::size_t blanks = 0;
+    while (blanks < resolved.size() && isCSpace(static_cast<unsigned char>(resolved[blanks]))) ++blanks;
+    return resolveText(blanks == 0 ? resolved : CStdStr<char>(resolved.substr(blanks)));
+}
+
+bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path)).hasEntry; }
+
+}  // namespace
+
+std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
+    std::vector<CStdStr<char>> parts;
+    eachPart(value, delimiter, [&](std::string_view part) { parts.emplace_back(std::string(part)); });
+    return parts;
+}
+
+int parseAttributeNumber(std::string_view text) {
+    // Only a sign and digits count: no leading blanks, no "0x". A number beyond 32 bits
+    // stops at the limit.
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+    constexpr long long kBeyond = 2147483648LL;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        value = std::min(value * 10 + (c - '0'), kBeyond);
+    }
+    if (negative) return static_cast<int>(-value);
+    return static_cast<int>(std::min(value, kBeyond - 1));
 }
 
 CStdStr<char> descriptionBaseFolder() {
@@ -164,8 +183,9 @@ CStdStr<char> descriptionBaseFolder() {
 }
 
 ElementAttributes::ElementAttributes()
-    : resetColours_{getSystemColour(kColourButtonFace), getSystemColour(kColour3dDarkShadow),
-                    getSystemColour(kColourButtonShadow), getSystemColour(kColourButtonHighlight)} {
+    : resetColours_{getSystemColour(kColourButtonFace),   getSystemColour(kColour3dDarkShadow),
+                    getSystemColour(kColourButtonShadow), getSystemColour(kColourButtonHighlight),
+                    wxColour(0, 0, 0),                    wxColour(255, 255, 255)} {
     if (elementStyleNames().empty()) fillStyleNameTable(elementStyleNames());
 }
 
@@ -177,8 +197,8 @@ void ElementAttributes::Reset(bool mainWindow) {
     textPosition = {0, 0};
     focusRect = {0, 0, 0, 0};
     title.clear();
-    backgroundColour = wxColour(0, 0, 0);
-    foregroundColour = wxColour(255, 255, 255);
+    backgroundColour = resetColours_[4];
+    foregroundColour = resetColours_[5];
     position = {-1, -1};
     size = {-1, -1};
     style = mainWindow ? static_cast<std::int32_t>(kDefaultFrameStyle) : -1;
@@ -207,39 +227,39 @@ bool ElementAttributes::Apply(const CStdStr<char>& name, const CStdStr<char>& as
     const SettingName* entry = findSetting(name);
     if (!entry) return true;
 
-    const CStdStr<char> value = entry->setting >= Setting::Image ? resolveText(asWritten) : asWritten;
+    CStdStr<char> resolved;
+    if (entry->setting >= Setting::Image) resolved = resolveText(asWritten);
+    const CStdStr<char>& value = entry->setting >= Setting::Image ? resolved : asWritten;
     switch (entry->setting) {
         case Setting::Position: {
-            const auto parts = splitAttributeValue(value, ',');
-            if (parts.size() < 2) {
+            std::array<int, 2> numbers{};
+            if (!leadingNumbers(value, numbers)) {
                 logParseError("Position property is not defined correctly.");
                 return false;
             }
-            position = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+            position = numbers;
             return true;
         }
         case Setting::Size: {
-            const auto parts = splitAttributeValue(value, ',');
-            size = parts.size() < 2 ? std::array<int, 2>{-1, -1}
-                                    : std::array<int, 2>{parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+            std::array<int, 2> numbers{};
+            size = leadingNumbers(value, numbers) ? numbers : std::array<int, 2>{-1, -1};
             return true;
         }
         case Setting::ButtonTextPosition: {
-            const auto parts = splitAttributeValue(value, ',');
-            if (parts.size() < 2) {
+            std::array<int, 2> numbers{};
+            if (!leadingNumbers(value, numbers)) {
                 logParseError("Button Text Position property is not defined correctly.");
             } else {
-                textPosition = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1])};
+                textPosition = numbers;
             }
             return true;
         }
         case Setting::ButtonFocusRect: {
-            const auto parts = splitAttributeValue(value, ',');
-            if (parts.size() < 4) {
+            std::array<int, 4> numbers{};
+            if (!leadingNumbers(value, numbers)) {
                 logParseError("Button Focus Rect property is not defined correctly.");
             } else {
-                focusRect = {parseAttributeNumber(parts[0]), parseAttributeNumber(parts[1]),
-                             parseAttributeNumber(parts[2]), parseAttributeNumber(parts[3])};
+                focusRect = numbers;
             }
             return true;
         }

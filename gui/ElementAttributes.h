@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <wx/colour.h>
@@ -97,9 +98,10 @@ public:
     bool skipHighlight = false;
 
 private:
-    // The system colours the reset gives the four button colours (face, 3-D dark shadow,
-    // shadow, highlight), read once per record: one record serves one window's build.
-    std::array<wxColour, 4> resetColours_;
+    // The colours the reset gives: the four button colours (face, 3-D dark shadow, shadow,
+    // highlight, the system's), then background and foreground. Made once per record (one
+    // record serves one window's build) and shared by each reset, not made again.
+    std::array<wxColour, 6> resetColours_;
 
     bool applyImage(const CStdStr<char>& value, CStdStr<char>* buttonField);
     bool applyTextFile(const CStdStr<char>& value);
@@ -109,6 +111,6 @@ private:
 std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter);
 // The leading decimal digits of a text with an optional sign, 0 when there are none; a
 // number beyond 32 bits stops at the limit.
-int parseAttributeNumber(const CStdStr<char>& text);
+int parseAttributeNumber(std::string_view text);
 // The folder above the program's folder, whose "Config" holds the window description.
 CStdStr<char> descriptionBaseFolder();

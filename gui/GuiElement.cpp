@@ -1,6 +1,7 @@
 #include "gui/GuiElement.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -33,20 +34,23 @@ constexpr const char* kKnownTypes[] = {
 
 void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
-bool attribute(const XmlAttributeMap& attributes, const char* name, CStdStr<char>& value) {
-    const auto it = attributes.find(name);
-    if (it == attributes.end()) return false;
-    value = it->second;
+bool attribute(const XmlElement& element, const char* name, CStdStr<char>& value) {
+    const CStdStr<char>* found = element.findAttribute(name);
+    if (!found) return false;
+    value = *found;
     return true;
 }
 
-bool named(const XmlElement& element, const char* name) { return element.name().EqualsNoCase(name); }
+// Names compare ignoring case; the lengths first, as most names differ in length.
+bool sameName(const CStdStr<char>& text, std::string_view name) {
+    return equalNoCase(text.data(), text.size(), name.data(), name.size());
+}
 
-const XmlElementList& childrenOf(const XmlElement& element) { return element.children(); }
+bool named(const XmlElement& element, const char* name) { return sameName(element.name(), name); }
 
 // The texts of the children of a special child ("DATA", "COLUMNS", "ItemImages").
 void collectTexts(const XmlElement& holder, bool resolve, std::vector<CStdStr<char>>& out) {
-    for (const XmlElement* entry : childrenOf(holder))
+    for (const XmlElement* entry : holder.children())
         out.push_back(resolve ? resolveText(entry->text()) : entry->text());
 }
 
@@ -119,9 +123,12 @@ std::vector<CStdStr<char>> languagePictures(const CStdStr<char>& folder, const s
 
 }  // namespace
 
-GuiElement::GuiElement(const XmlElement& node) { SetElement(node); }
+GuiElement::GuiElement(const XmlElement& node) : node_(&node) {}
 
-void GuiElement::SetElement(const XmlElement& node) { XmlElement::operator=(node); }
+const XmlElement& GuiElement::node() const {
+    static const XmlElement empty;
+    return node_ ? *node_ : empty;
+}
 
 void GuiElement::GetControlData(ControlDataList& out) const {
     out.insert(out.end(), descriptions_.begin(), descriptions_.end());
@@ -138,7 +145,7 @@ void GuiElement::takeControlData(GuiElement& from) {
 
 bool GuiElement::IsKnownType(const CStdStr<char>& name) {
     for (const char* type : kKnownTypes) {
-        if (name.EqualsNoCase(type)) return true;
+        if (sameName(name, type)) return true;
     }
     return false;
 }
@@ -149,10 +156,10 @@ bool GuiElement::ParseAttributes(const CStdStr<char>& name, const CStdStr<char>&
 
 WindowTemplate* GuiElement::BuildTemplate() {
     auto* windowTemplate = new WindowTemplate;
-    windowTemplate->reserve(children().size());
+    windowTemplate->reserve(node().children().size());
     GuiElement parser;
     TemplateItem item;
-    for (const XmlElement* child : childrenOf(*this)) {
+    for (const XmlElement* child : node().children()) {
         if (!IsKnownType(child->name())) continue;
         parser.SetElement(*child);
         const bool parsed = parser.ParseElement(item);
@@ -182,17 +189,18 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
     }
     if (!valid_) return false;
 
-    // Entries that included files add are walked after those already in the list; their
-    // documents stay open until the walk ends.
-    std::vector<XmlElement*> walk(children().begin(), children().end());
+    // Entries that included files add are walked after the element's own children and
+    // those added before; their documents stay open until the walk ends.
+    const XmlChildren listed = node().children();
+    std::vector<XmlElement*> added;
     std::vector<std::unique_ptr<XmlDocument>> included;
     IncludeChain read(chain);
     GuiElement window;
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        const XmlElement& entry = *walk[i];
+    for (std::size_t i = 0; i < listed.size() + added.size(); ++i) {
+        const XmlElement& entry = i < listed.size() ? *listed[i] : *added[i - listed.size()];
         if (named(entry, kElementWindow)) {
             CStdStr<char> id;
-            if (!attribute(entry.attributes(), kXmlId, id)) {
+            if (!attribute(entry, kXmlId, id)) {
                 logParseError("Missing id attribute for a Window Element.");
                 valid_ = false;
                 return false;
@@ -220,7 +228,7 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
             auto document = std::make_unique<XmlDocument>(file);
             const XmlElement* root = document->Parse();
             if (root && named(*root, kElementSecondary)) {
-                walk.insert(walk.end(), root->children().begin(), root->children().end());
+                added.insert(added.end(), root->children().begin(), root->children().end());
             }
             included.push_back(std::move(document));
         }
@@ -250,15 +258,15 @@ void GuiElement::ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& i
 }
 
 bool GuiElement::ParseElement(TemplateItem& item) {
-    const XmlAttributeMap& xml = attributes();
+    const XmlElement& xml = node();
     CStdStr<char> id;
     if (!attribute(xml, kXmlId, id)) {
         logParseError("Missing id attribute for a Window Element.");
         return false;
     }
     item.SetName(id);
-    const CStdStr<char>& element = name();
-    const XmlElementList& children = childrenOf(*this);
+    const CStdStr<char>& element = xml.name();
+    const XmlChildren children = xml.children();
     CStdStr<char> type;
     const bool hasType = attribute(xml, kXmlType, type);
 
@@ -289,8 +297,8 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         return description;
     };
 
-    if (element.EqualsNoCase(kElementWindow) || element.EqualsNoCase(kElementSplitter)) {
-        const bool splitter = element.EqualsNoCase(kElementSplitter);
+    if (sameName(element, kElementWindow) || sameName(element, kElementSplitter)) {
+        const bool splitter = sameName(element, kElementSplitter);
         start(splitter ? kKindSplitter : kKindWindow, id.EqualsNoCase(kMainWindowId));
         if (splitter) {
             allSettings();
@@ -299,7 +307,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
             // its controls.
             for (const XmlElement* child : children) {
                 if (!named(*child, kElementProperties)) continue;
-                for (const XmlElement* property : childrenOf(*child)) setting(*property);
+                for (const XmlElement* property : child->children()) setting(*property);
                 break;
             }
         }
@@ -320,7 +328,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         window->SetName(id);
         if (!attributes_.GetTitle().empty()) window->SetText(attributes_.GetTitle());
         keep(window);
-    } else if (element.EqualsNoCase(kElementMenu)) {
+    } else if (sameName(element, kElementMenu)) {
         start(kKindMenu, false);
         std::vector<CStdStr<char>> items;
         for (const XmlElement* child : children) {
@@ -334,8 +342,8 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         auto* menu = new BoxData;
         menu->SetItems(items);
         keep(menu);
-    } else if (element.EqualsNoCase(kElementListBox) || element.EqualsNoCase(kElementComboBox)) {
-        start(element.EqualsNoCase(kElementListBox) ? kKindListBox : kKindComboBox, false);
+    } else if (sameName(element, kElementListBox) || sameName(element, kElementComboBox)) {
+        start(sameName(element, kElementListBox) ? kKindListBox : kKindComboBox, false);
         const ListSource source = hasType ? listSourceOf(type) : ListSource::Items;
         std::vector<CStdStr<char>> columns;
         std::vector<CStdStr<char>> images;
@@ -380,7 +388,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
             }
         }
         keep(list);
-    } else if (element.EqualsNoCase(kElementImageListBox)) {
+    } else if (sameName(element, kElementImageListBox)) {
         start(kKindImageListBox, false);
         allSettings();
         PathObject folder;
@@ -402,7 +410,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         list->SetImageList(pictures);
         list->listSize = attributes_.listSize;
         keep(list);
-    } else if (element.EqualsNoCase(kElementTree)) {
+    } else if (sameName(element, kElementTree)) {
         start(kKindTree, false);
         allSettings();
         geometry(false);
@@ -411,7 +419,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         CStdStr<char> rootName;
         if (attribute(xml, kXmlRootName, rootName)) tree->SetRootName(rootName);
         keep(tree);
-    } else if (element.EqualsNoCase(kElementGrid)) {
+    } else if (sameName(element, kElementGrid)) {
         start(kKindGrid, false);
         std::vector<CStdStr<char>> columns;
         bool hasColumns = false;
@@ -437,7 +445,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
             }
         }
         keep(grid);
-    } else if (element.EqualsNoCase(kElementAviWindow)) {
+    } else if (sameName(element, kElementAviWindow)) {
         start(kKindAviWindow, false);
         allSettings();
         geometry(true);
@@ -445,7 +453,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         video->SetText(attributes_.GetCaption());
         video->SetFile(inProgramFolder(attributes_.GetFileName()));
         keep(video);
-    } else if (element.EqualsNoCase(kElementButton)) {
+    } else if (sameName(element, kElementButton)) {
         CStdStr<char> ignored;
         const bool isDefault = attribute(xml, kXmlDefault, ignored);
         const int kind = buttonKindOf(type, hasType);
@@ -505,7 +513,7 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         };
         int kind = kKindNone;
         for (const Simple& entry : kSimple) {
-            if (element.EqualsNoCase(entry.name)) kind = entry.kind;
+            if (sameName(element, entry.name)) kind = entry.kind;
         }
         if (kind == kKindNone) return false;  // not a control element
         start(kind, false);

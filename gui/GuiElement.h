@@ -5,7 +5,7 @@
 // the windows of further files whose root is "Secondary". Each control element becomes one
 // TemplateItem and one control description (ParseElement).
 //
-// A GuiElement is a copy of a document node; the node's children stay the document's. The
+// A GuiElement walks a document node in place: the document outlives the walk. The
 // descriptions made while parsing are handed upwards and finally to the application, which
 // deletes them at exit: a GuiElement never deletes them.
 
@@ -23,17 +23,18 @@ struct ItemImageInfo;
 
 using ControlDataList = std::vector<ControlData*>;
 
-class GuiElement : public XmlElement {
+class GuiElement {
 public:
     GuiElement() = default;
     explicit GuiElement(const XmlElement& node);
-    ~GuiElement() override = default;
+    ~GuiElement() = default;
     GuiElement(const GuiElement&) = delete;
     GuiElement& operator=(const GuiElement&) = delete;
 
-    // Makes this element a copy of the node; the attribute record, the descriptions and the
-    // valid flag stay as they are.
-    void SetElement(const XmlElement& node);
+    // Makes the node the element walked next; the attribute record, the descriptions and the
+    // valid flag stay as they are. Without a node the element is empty.
+    void SetElement(const XmlElement& node) { node_ = &node; }
+    const XmlElement& node() const;
 
     // Builds this element's template under the name and, below it, the templates of its
     // windows and of the included files' windows. False after the first element that could
@@ -70,6 +71,7 @@ private:
     bool parseSettings(const XmlElement& holder, const std::set<CStdStr<char>, NoCaseKeyOrder>& special,
                        std::vector<XmlElement*>* specialChildren);
 
+    const XmlElement* node_ = nullptr;
     ElementAttributes attributes_;
     ControlDataList descriptions_;
     bool valid_ = true;

@@ -235,6 +235,21 @@ TEST(NlsFile, OnePassResolutionGivesWhatReplacingEveryPlaceGives) {
     for (const auto& c : cases) EXPECT_EQ(resolveTextWith(c.text, table), c.result) << c.text;
 }
 
+TEST(NlsFile, ATextOfManyKeysLooksEachUpOnce) {
+    plat::TestMachine tm("xp");
+    TableResolver table;
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        table.texts["K" + std::to_string(i)] = "<" + std::to_string(i) + ">";
+        text += "%K" + std::to_string(i) + "% ";
+    }
+    text += "%K3%%K12%%K3% %unknown% %K19%";
+    EXPECT_EQ(resolveTextWith(text, table), replaceAllInScanOrder(text, table));
+    table.lookups = 0;
+    resolveTextWith(text, table);
+    EXPECT_EQ(table.lookups, 21);
+}
+
 TEST(NlsFile, ResolutionDoesNotRewriteWhatItInserted) {
     plat::TestMachine tm("xp");
     LogCapture log(tm);
