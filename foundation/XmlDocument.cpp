@@ -3,7 +3,9 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -12,42 +14,40 @@
 namespace {
 
 constexpr int kChunk = 1024;
-// Blocks stay below the size the allocator hands to the system one by one.
-constexpr std::size_t kNodesPerBlock = 512;
-constexpr std::size_t kChildrenPerBlock = 8192;
+// Objects per block: blocks stay below the size the allocator hands to the system one by one.
+template <typename T>
+constexpr std::size_t kBlockObjects = 48 * 1024 / sizeof(T);
 
-const XmlAttributeMap& noAttributes() {
-    static const XmlAttributeMap empty;
-    return empty;
-}
+bool sameName(std::string_view a, std::string_view b) { return equalNoCase(a.data(), a.size(), b.data(), b.size()); }
 
 }  // namespace
 
-// Raw room for nodes: a node is made when the parser meets its element, not before.
-struct XmlDocument::NodeBlock {
-    alignas(XmlElement) unsigned char room[kNodesPerBlock * sizeof(XmlElement)];
-    std::size_t used = 0;
-
-    XmlElement* make() { return ::new (room + used++ * sizeof(XmlElement)) XmlElement(); }
-    ~NodeBlock() {
-        for (std::size_t i = 0; i < used; ++i) std::launder(reinterpret_cast<XmlElement*>(room) + i)->~XmlElement();
+template <typename T>
+T* XmlArena<T>::make(std::size_t count) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < count) {
+        const std::size_t size = std::max(kBlockObjects<T>, count);
+        blocks_.push_back({static_cast<T*>(::operator new(size * sizeof(T))), 0, size});
     }
-};
-
-void XmlElement::SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value) {
-    if (!attributes_) attributes_ = std::make_unique<XmlAttributeMap>();
-    (*attributes_)[name] = value;
+    Block& block = blocks_.back();
+    T* first = block.objects + block.used;
+    // Each object is made only now, when its room is first used.
+    for (std::size_t i = 0; i < count; ++i) ::new (first + i) T();
+    block.used += count;
+    return first;
 }
 
-void XmlElement::setAttribute(const char* name, const char* value) {
-    if (!attributes_) attributes_ = std::make_unique<XmlAttributeMap>();
-    CStdStr<char> key(name);
-    const auto found = attributes_->lower_bound(key);
-    if (found != attributes_->end() && !attributes_->key_comp()(key, found->first))
-        found->second = value;  // the first spelling of the name stays
-    else
-        attributes_->emplace_hint(found, std::move(key), CStdStr<char>(value));
+template <typename T>
+void XmlArena<T>::clear() {
+    for (const Block& block : blocks_) {
+        if constexpr (!std::is_trivially_destructible_v<T>) std::destroy_n(block.objects, block.used);
+        ::operator delete(block.objects);
+    }
+    blocks_.clear();
 }
+
+template class XmlArena<XmlElement>;
+template class XmlArena<XmlAttribute>;
+template class XmlArena<XmlElement*>;
 
 int XmlElement::GetChildren(XmlElementList& out) const {
     out.assign(children_, children_ + childCount_);
@@ -55,16 +55,15 @@ int XmlElement::GetChildren(XmlElementList& out) const {
 }
 
 int XmlElement::GetAttributes(XmlAttributeMap& out) const {
-    out = attributes();
+    out.clear();
+    for (std::uint32_t i = 0; i < attributeCount_; ++i) out.emplace(attributes_[i].name, attributes_[i].value);
     return static_cast<int>(out.size());
 }
 
-const XmlAttributeMap& XmlElement::attributes() const { return attributes_ ? *attributes_ : noAttributes(); }
-
-const CStdStr<char>* XmlElement::findAttribute(const char* name) const {
-    if (!attributes_) return nullptr;
-    const auto found = attributes_->find(name);
-    return found == attributes_->end() ? nullptr : &found->second;
+const CStdStr<char>* XmlElement::findAttribute(std::string_view name) const {
+    for (std::uint32_t i = 0; i < attributeCount_; ++i)
+        if (sameName(attributes_[i].name, name)) return &attributes_[i].value;
+    return nullptr;
 }
 
 struct XmlDocument::Handlers {
@@ -143,9 +142,28 @@ void XmlDocument::logParseError() const {
 }
 
 void XmlDocument::startElement(const char* name, const char** attributes) {
-    XmlElement* element = newElement();
-    element->name_ = name;
-    for (const char** a = attributes; a && a[0] && a[1]; a += 2) element->setAttribute(a[0], a[1]);
+    XmlElement* element = nodes_.make(1);
+    element->name_.assign(name);
+    std::size_t count = 0;
+    while (attributes && attributes[2 * count] && attributes[2 * count + 1]) ++count;
+    if (count > 0) {
+        XmlAttribute* stored = attributes_.make(count);
+        std::uint32_t used = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view attributeName(attributes[2 * i]);
+            // A name met again ignoring case keeps its first spelling and takes the new value.
+            XmlAttribute* known = nullptr;
+            for (std::uint32_t k = 0; k < used && !known; ++k)
+                if (sameName(stored[k].name, attributeName)) known = &stored[k];
+            if (!known) {
+                known = &stored[used++];
+                known->name.assign(attributeName);
+            }
+            known->value.assign(attributes[2 * i + 1]);
+        }
+        element->attributes_ = stored;
+        element->attributeCount_ = used;
+    }
     element->parent_ = current_;
     if (current_)
         pendingChildren_.push_back(element);
@@ -168,22 +186,12 @@ void XmlDocument::closeChildList() {
     openElements_.pop_back();
     const std::size_t count = pendingChildren_.size() - start;
     if (count > 0) {
-        element->children_ = storeChildren(pendingChildren_.data() + start, count);
-        element->childCount_ = count;
+        XmlElement** list = childLists_.make(count);
+        std::copy(pendingChildren_.begin() + static_cast<std::ptrdiff_t>(start), pendingChildren_.end(), list);
+        element->children_ = list;
+        element->childCount_ = static_cast<std::uint32_t>(count);
     }
     pendingChildren_.resize(start);
-}
-
-XmlElement* const* XmlDocument::storeChildren(XmlElement* const* first, std::size_t count) {
-    if (listBlocks_.empty() || listBlockSize_ - usedInListBlock_ < count) {
-        listBlockSize_ = std::max(kChildrenPerBlock, count);
-        listBlocks_.push_back(std::make_unique_for_overwrite<XmlElement*[]>(listBlockSize_));
-        usedInListBlock_ = 0;
-    }
-    XmlElement** list = listBlocks_.back().get() + usedInListBlock_;
-    std::copy(first, first + count, list);
-    usedInListBlock_ += count;
-    return list;
 }
 
 void XmlDocument::characterData(const char* text, int length) {
@@ -198,18 +206,12 @@ void XmlDocument::characterData(const char* text, int length) {
     if (begin < end) current_->text_.append(begin, static_cast<std::size_t>(end - begin));
 }
 
-XmlElement* XmlDocument::newElement() {
-    if (blocks_.empty() || blocks_.back()->used == kNodesPerBlock) blocks_.push_back(std::make_unique_for_overwrite<NodeBlock>());
-    return blocks_.back()->make();
-}
-
 void XmlDocument::releaseTree() {
     // The document keeps its nodes in one place; nodes never own their children, so this
     // is no walk of the tree and a deeply nested file costs no stack.
-    blocks_.clear();
-    listBlocks_.clear();
-    listBlockSize_ = 0;
-    usedInListBlock_ = 0;
+    nodes_.clear();
+    attributes_.clear();
+    childLists_.clear();
     pendingChildren_.clear();
     openElements_.clear();
     root_ = nullptr;

@@ -2,7 +2,9 @@
 // Reads an XML file into a tree of elements: names, attributes, trimmed text and children,
 // nothing else. The parsing is expat's; this is the layer that builds the tree.
 
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <memory>
 #include <span>
 #include <vector>
@@ -19,6 +21,34 @@ using XmlChildren = std::span<XmlElement* const>;
 // Names match ignoring case; walking the map visits them in descending order.
 using XmlAttributeMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
 
+struct XmlAttribute {
+    CStdStr<char> name;
+    CStdStr<char> value;
+};
+
+// Room for many small objects of one kind that live as long as their owner: objects are
+// made in runs that stay together, in blocks, and all go at once.
+template <typename T>
+class XmlArena {
+public:
+    XmlArena() = default;
+    XmlArena(const XmlArena&) = delete;
+    XmlArena& operator=(const XmlArena&) = delete;
+    ~XmlArena() { clear(); }
+
+    // `count` new objects side by side.
+    T* make(std::size_t count);
+    void clear();
+
+private:
+    struct Block {
+        T* objects;
+        std::size_t used;
+        std::size_t size;
+    };
+    std::vector<Block> blocks_;
+};
+
 // One node. Nodes, and the lists of their children, belong to the document: a node lives as
 // long as its document and is never copied.
 class XmlElement {
@@ -32,31 +62,28 @@ public:
     XmlElement* GetParent() const { return parent_; }
 
     void AppendText(const CStdStr<char>& text) { text_ += text; }
-    // A name equal ignoring case to one already set replaces its value.
-    void SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value);
-    // Replace `out` with copies; return how many.
+    // Replace `out` with copies; return how many. Attribute names are unique ignoring case:
+    // a name met again kept its first spelling and took the later value.
     int GetChildren(XmlElementList& out) const;
     int GetAttributes(XmlAttributeMap& out) const;
     // The same without copies, for walks over large documents.
     const CStdStr<char>& name() const { return name_; }
     const CStdStr<char>& text() const { return text_; }
     XmlChildren children() const { return {children_, childCount_}; }
-    const XmlAttributeMap& attributes() const;
     // The value of an attribute (name ignoring case), or null.
-    const CStdStr<char>* findAttribute(const char* name) const;
+    const CStdStr<char>* findAttribute(std::string_view name) const;
 
 private:
     friend class XmlDocument;
 
-    void setAttribute(const char* name, const char* value);
-
     CStdStr<char> name_;
     CStdStr<char> text_;
     XmlElement* parent_ = nullptr;
-    // Most nodes have none: the map is made for the first.
-    std::unique_ptr<XmlAttributeMap> attributes_;
+    // The document holds both lists.
+    const XmlAttribute* attributes_ = nullptr;
     XmlElement* const* children_ = nullptr;
-    std::size_t childCount_ = 0;
+    std::uint32_t attributeCount_ = 0;
+    std::uint32_t childCount_ = 0;
 };
 
 class XmlDocument {
@@ -82,22 +109,18 @@ private:
     void characterData(const char* text, int length);
     void closeChildList();
     void releaseTree();
-    XmlElement* newElement();
-    XmlElement* const* storeChildren(XmlElement* const* first, std::size_t count);
     void logParseError() const;
 
     CStdStr<char> fileName_;
     XML_ParserStruct* parser_ = nullptr;
     XmlElement* current_ = nullptr;
     XmlElement* root_ = nullptr;
-    // Every node of the tree, made in blocks as they are needed: a template file has tens
-    // of thousands. Only the last block is partly used.
-    struct NodeBlock;
-    std::vector<std::unique_ptr<NodeBlock>> blocks_;
-    // The children lists, each stored once its element ends (so sized exactly), in blocks.
-    std::vector<std::unique_ptr<XmlElement*[]>> listBlocks_;
-    std::size_t listBlockSize_ = 0;
-    std::size_t usedInListBlock_ = 0;
+    // Every node of the tree, each node's attributes and each node's children: a template
+    // file has tens of thousands of nodes. A node's children are stored when it ends, so
+    // each list takes exactly its room.
+    XmlArena<XmlElement> nodes_;
+    XmlArena<XmlAttribute> attributes_;
+    XmlArena<XmlElement*> childLists_;
     // While parsing: the children met so far of every open element, innermost last, and
     // the open elements with where their own children begin in that list.
     std::vector<XmlElement*> pendingChildren_;

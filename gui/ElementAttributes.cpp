@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -77,53 +77,37 @@ constexpr SettingName kSettings[] = {
     {kAttrWildcard, Setting::Wildcard},
 };
 
-// The settings by their upper-case names; names compare ignoring case (ASCII).
+// The settings by their names, which compare ignoring case (ASCII). Every setting of every
+// control is looked up here: the names are kept by length and first letter, so a name is
+// compared with one or two candidates.
 const SettingName* findSetting(const CStdStr<char>& name) {
-    static const auto* byName = [] {
-        auto* table = new std::unordered_map<std::string_view, const SettingName*>;
-        for (const SettingName& entry : kSettings) table->emplace(entry.name, &entry);
+    constexpr std::size_t kLongest = 32;
+    const auto bucketOf = [](std::string_view text) {
+        const char first = toCUpper(text.front());
+        return text.size() * 27 + (first >= 'A' && first <= 'Z' ? first - 'A' : 26);
+    };
+    using Buckets = std::array<std::vector<const SettingName*>, kLongest * 27>;
+    static const Buckets* buckets = [&] {
+        auto* table = new Buckets;
+        for (const SettingName& entry : kSettings) (*table)[bucketOf(entry.name)].push_back(&entry);
         return table;
     }();
-    char upper[32];
-    if (name.size() >= sizeof upper) return nullptr;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    const auto it = byName->find(std::string_view(upper, name.size()));
-    return it == byName->end() ? nullptr : it->second;
+    if (name.empty() || name.size() >= kLongest) return nullptr;
+    for (const SettingName* entry : (*buckets)[bucketOf(name)])
+        if (equalNoCase(name.data(), name.size(), entry->name, std::strlen(entry->name))) return entry;
+    return nullptr;
 }
 
 void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
-
-// Calls `use` with each part of the value split at the delimiter, trimmed, as the tokenizer
-// cuts with trimming: an empty last part (a value ending in the delimiter, or a blank
-// value) is no part.
-template <typename Use>
-void eachPart(std::string_view text, char delimiter, Use&& use) {
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(delimiter, begin), text.size());
-        std::string_view part = text.substr(begin, end - begin);
-        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-        const bool last = end == text.size();
-        if (!(last && part.empty())) use(part);
-        if (last) return;
-        begin = end + 1;
-    }
-}
 
 // The first N parts as numbers; false when the value has fewer. Nothing is copied: the
 // geometry of every control goes through here.
 template <std::size_t N>
 bool leadingNumbers(std::string_view value, std::array<int, N>& numbers) {
-    std::size_t count = 0;
-    eachPart(value, ',', [&](std::string_view part) {
-        if (count < N) numbers[count] = parseAttributeNumber(part);
-        ++count;
-    });
-    return count >= N;
+    std::array<std::string_view, N> parts;
+    if (splitAttributeValue(value, ',', parts.data(), N) < N) return false;
+    for (std::size_t i = 0; i < N; ++i) numbers[i] = parseAttributeNumber(parts[i]);
+    return true;
 }
 
 // At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
@@ -137,10 +121,10 @@ wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
 // Style names joined by "|", each looked up; unknown names add nothing.
 std::int32_t parseStyle(const CStdStr<char>& value) {
     std::uint32_t bits = 0;
-    eachPart(resolveText(value), '|', [&](std::string_view part) {
+    for (const CStdStr<char>& part : splitAttributeValue(resolveText(value), '|')) {
         std::uint32_t found = 0;
-        if (elementStyleNames().lookup(CStdStr<char>(part), found)) bits |= found;
-    });
+        if (elementStyleNames().lookup(part, found)) bits |= found;
+    }
     return static_cast<std::int32_t>(bits);
 }
 
@@ -157,10 +141,30 @@ bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path
 
 }  // namespace
 
+std::size_t splitAttributeValue(std::string_view text, char delimiter, std::string_view* parts, std::size_t room) {
+    // As the tokenizer cuts with trimming: every part trimmed, and an empty last part (a
+    // value ending in the delimiter, or a blank value) is no part.
+    std::size_t count = 0;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(delimiter, begin), text.size());
+        std::string_view part = text.substr(begin, end - begin);
+        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+        while (!part.empty() && isCSpace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+        const bool last = end == text.size();
+        if (!(last && part.empty())) {
+            if (count < room) parts[count] = part;
+            ++count;
+        }
+        if (last) return count;
+        begin = end + 1;
+    }
+}
+
 std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
-    std::vector<CStdStr<char>> parts;
-    eachPart(value, delimiter, [&](std::string_view part) { parts.emplace_back(std::string(part)); });
-    return parts;
+    std::vector<std::string_view> parts(splitAttributeValue(value, delimiter, nullptr, 0));
+    splitAttributeValue(value, delimiter, parts.data(), parts.size());
+    return std::vector<CStdStr<char>>(parts.begin(), parts.end());
 }
 
 int parseAttributeNumber(std::string_view text) {

@@ -109,6 +109,9 @@ private:
 
 // The parts of a value split at the delimiter, each trimmed.
 std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter);
+// The same without copies: the first `room` parts go to `parts`; returns how many parts
+// the value has.
+std::size_t splitAttributeValue(std::string_view value, char delimiter, std::string_view* parts, std::size_t room);
 // The leading decimal digits of a text with an optional sign, 0 when there are none; a
 // number beyond 32 bits stops at the limit.
 int parseAttributeNumber(std::string_view text);

@@ -239,22 +239,23 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
 void GuiElement::ParseColumnInfo(const CStdStr<char>& entry, ColumnInfo& column) {
     column.heading.clear();
     column.width = -1;
-    const std::vector<CStdStr<char>> parts = splitAttributeValue(entry, ',');
-    if (parts.empty()) return;
-    column.heading = resolveText(parts[0]);
-    if (parts.size() > 1) column.width = parseAttributeNumber(parts[1]);
+    std::string_view parts[2];
+    const std::size_t count = splitAttributeValue(entry, ',', parts, 2);
+    if (count == 0) return;
+    column.heading = resolveText(CStdStr<char>(parts[0]));
+    if (count > 1) column.width = parseAttributeNumber(parts[1]);
 }
 
 void GuiElement::ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& image) {
     image.state.clear();
     image.file.clear();
-    const std::vector<CStdStr<char>> parts = splitAttributeValue(entry, ',');
-    if (parts.size() != 2) {
+    std::string_view parts[2];
+    if (splitAttributeValue(entry, ',', parts, 2) != 2) {
         getDebugLog() << "GuiElement::ParseItemImageInfo" << "Error Parsing " << entry << std::endl;
         return;
     }
-    image.state = parts[0];
-    image.file = resolveText(parts[1]);
+    image.state = CStdStr<char>(parts[0]);
+    image.file = resolveText(CStdStr<char>(parts[1]));
 }
 
 bool GuiElement::ParseElement(TemplateItem& item) {
