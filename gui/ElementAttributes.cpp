@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
-#include <cstring>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -93,8 +92,9 @@ const SettingName* findSetting(const CStdStr<char>& name) {
         return table;
     }();
     if (name.empty() || name.size() >= kLongest) return nullptr;
+    // The names of one bucket have the length of the name looked up.
     for (const SettingName* entry : (*buckets)[bucketOf(name)])
-        if (equalNoCase(name.data(), name.size(), entry->name, std::strlen(entry->name))) return entry;
+        if (equalNoCase(name.data(), name.size(), entry->name, name.size())) return entry;
     return nullptr;
 }
 
@@ -120,10 +120,20 @@ wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
 
 // Style names joined by "|", each looked up; unknown names add nothing.
 std::int32_t parseStyle(const CStdStr<char>& value) {
+    const CStdStr<char> names = resolveText(value);
+    std::array<std::string_view, 8> few;
+    std::vector<std::string_view> many;
+    std::string_view* parts = few.data();
+    const std::size_t count = splitAttributeValue(names, '|', parts, few.size());
+    if (count > few.size()) {
+        many.resize(count);
+        parts = many.data();
+        splitAttributeValue(names, '|', parts, count);
+    }
     std::uint32_t bits = 0;
-    for (const CStdStr<char>& part : splitAttributeValue(resolveText(value), '|')) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t found = 0;
-        if (elementStyleNames().lookup(part, found)) bits |= found;
+        if (elementStyleNames().lookup(CStdStr<char>(parts[i]), found)) bits |= found;
     }
     return static_cast<std::int32_t>(bits);
 }

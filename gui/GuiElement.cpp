@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxWindowDepth = 64;
 
 // The element names the parser builds, in the order they are tried.
-constexpr const char* kKnownTypes[] = {
+constexpr std::string_view kKnownTypes[] = {
     kElementButton,     kElementGauge,       kElementStaticBox,    kElementComboBox,     kElementStaticText,
     kElementWindow,     kElementSplitter,    kElementRadioButton,  kElementIPAddressBox, kElementEditBox,
     kElementCheckBox,   kElementTree,        kElementListBox,      kElementMenu,         kElementImageListBox,
@@ -144,7 +144,7 @@ void GuiElement::takeControlData(GuiElement& from) {
 }
 
 bool GuiElement::IsKnownType(const CStdStr<char>& name) {
-    for (const char* type : kKnownTypes) {
+    for (const std::string_view type : kKnownTypes) {
         if (sameName(name, type)) return true;
     }
     return false;
