@@ -175,6 +175,33 @@ bool expandCompressed(const std::string& bytes, std::string& out) {
     return true;
 }
 
+bool listCabinet(const std::string& bytes, std::vector<std::string>& names) {
+    names.clear();
+    if (!isCabinet(bytes)) return false;
+    CabDecoder cab;
+    MemoryName input{&bytes, nullptr};
+    cab.cab = cab.d ? cab.d->open(cab.d, asName(input)) : nullptr;
+    if (!cab.cab) return false;
+    for (const mscabd_file* file = cab.cab->files; file; file = file->next)
+        names.emplace_back(file->filename ? file->filename : "");
+    return true;
+}
+
+bool extractCabinetFile(const std::string& bytes, const std::string& name, std::string& out) {
+    out.clear();
+    if (!isCabinet(bytes)) return false;
+    CabDecoder cab;
+    MemoryName input{&bytes, nullptr};
+    MemoryName output{nullptr, &out};
+    cab.cab = cab.d ? cab.d->open(cab.d, asName(input)) : nullptr;
+    if (!cab.cab) return false;
+    for (mscabd_file* file = cab.cab->files; file; file = file->next) {
+        if (file->filename && name == file->filename)
+            return cab.d->extract(cab.d, file, asName(output)) == MSPACK_ERR_OK;
+    }
+    return false;
+}
+
 bool setupGetFileCompressionInfoEx(const std::string& source, std::uint32_t& sourceSize, std::uint32_t& targetSize,
                                    std::uint32_t& type) {
     std::string name;

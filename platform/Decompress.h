@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -32,6 +33,12 @@ bool probeCompressed(const std::string& bytes, CompressedInfo& out);
 // The expanded bytes: an SZDD file's data, a cabinet's first file, other bytes as they are.
 // False when the data cannot be decoded.
 bool expandCompressed(const std::string& bytes, std::string& out);
+
+// The names of a cabinet's files, in the cabinet's order; false when it cannot be read.
+bool listCabinet(const std::string& bytes, std::vector<std::string>& names);
+// The bytes of the cabinet's first file of that name (exactly as stored); false when there
+// is none or it cannot be decoded.
+bool extractCabinetFile(const std::string& bytes, const std::string& name, std::string& out);
 
 // --- The setup library ("setupapi.dll"), looked up by name (SystemLibrary.h) ------------------
 // SetupGetFileCompressionInfoEx: false with the last error (2 missing, 13 bad data).

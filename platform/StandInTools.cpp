@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/CommandInterpreter.h"
+#include "platform/Expand.h"
 
 namespace plat {
 
@@ -54,16 +55,23 @@ void installStandInTools(Machine& machine, const OsProfile& profile) {
     if (tool.empty() || !fs::is_regular_file(tool, ec)) return;
     if (profile.nt) {
         installAs(machine, tool, profile.systemDir + "\\cmd.exe", "cmd");
+        installAs(machine, tool, profile.systemDir + "\\expand.exe", "expand");
     } else {
         installAs(machine, tool, profile.windowsDir + "\\COMMAND.COM", "cmd");
     }
 }
 
 bool runAsStandInTool(int argc, char** argv, int& exitCode) {
-    if (argc < 3 || std::string(argv[1]) != "--stand-in" || !isCommandInterpreter(argv[2])) return false;
+    if (argc < 3 || std::string(argv[1]) != "--stand-in") return false;
     std::vector<std::string> args(argv + 3, argv + argc);
     std::string output;
-    exitCode = runCommandInterpreter(args, &output);
+    if (std::string(argv[2]) == "expand") {
+        exitCode = runStandInExpand(args, output);
+    } else if (isCommandInterpreter(argv[2])) {
+        exitCode = runCommandInterpreter(args, &output);
+    } else {
+        return false;
+    }
     std::fwrite(output.data(), 1, output.size(), stdout);
     return true;
 }

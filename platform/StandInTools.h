@@ -11,7 +11,7 @@
 namespace plat {
 
 // Puts the stand-in tools into a new machine's system folders ("cmd.exe" in the system
-// folder on NT, "COMMAND.COM" in the Windows folder on 9x).
+// folder on NT, "COMMAND.COM" in the Windows folder on 9x; "expand.exe", Expand.h, on NT).
 void installStandInTools(Machine& machine, const OsProfile& profile);
 
 // When the running program was started as "--stand-in NAME args...", runs that tool with

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/Decompress.h"
+#include "platform/Devices.h"
+#include "platform/InfStore.h"
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
@@ -29,6 +31,29 @@ const std::vector<Module>& modules() {
              {"SetupGetFileCompressionInfoExA", reinterpret_cast<void*>(&setupGetFileCompressionInfoEx)},
              {"SetupGetFileCompressionInfoA", reinterpret_cast<void*>(&setupGetFileCompressionInfo)},
              {"SetupDecompressOrCopyFileA", reinterpret_cast<void*>(&setupDecompressOrCopyFile)},
+             // Devices and the INF store (Devices.h, InfStore.h).
+             {"SetupDiEnumDeviceInfo", reinterpret_cast<void*>(&setupDiEnumDeviceInfo)},
+             {"SetupDiGetINFClassA", reinterpret_cast<void*>(&setupDiGetINFClass)},
+             {"SetupDiGetClassDevsA", reinterpret_cast<void*>(&setupDiGetClassDevs)},
+             {"SetupDiDestroyDeviceInfoList", reinterpret_cast<void*>(&setupDiDestroyDeviceInfoList)},
+             {"SetupDiCallClassInstaller", reinterpret_cast<void*>(&setupDiCallClassInstaller)},
+             {"SetupDiGetDeviceRegistryPropertyA", reinterpret_cast<void*>(&setupDiGetDeviceRegistryProperty)},
+             {"SetupDiCreateDeviceInfoA", reinterpret_cast<void*>(&setupDiCreateDeviceInfo)},
+             {"SetupDiCreateDeviceInfoList", reinterpret_cast<void*>(&setupDiCreateDeviceInfoList)},
+             {"SetupDiSetDeviceRegistryPropertyA", reinterpret_cast<void*>(&setupDiSetDeviceRegistryProperty)},
+             {"SetupOpenInfFileA", reinterpret_cast<void*>(&setupOpenInfFile)},
+             {"SetupCloseInfFile", reinterpret_cast<void*>(&setupCloseInfFile)},
+             {"SetupDiOpenDevRegKey", reinterpret_cast<void*>(&setupDiOpenDevRegKey)},
+             {"SetupCopyOEMInfA", reinterpret_cast<void*>(&setupCopyOEMInf)},
+             {"SetupUninstallOEMInfA", reinterpret_cast<void*>(&setupUninstallOEMInf)},
+         }},
+        {"cfgmgr32.dll",
+         {
+             {"CM_Get_DevNode_Status", reinterpret_cast<void*>(&cmGetDevNodeStatus)},
+         }},
+        {"newdev.dll",
+         {
+             {"UpdateDriverForPlugAndPlayDevicesA", reinterpret_cast<void*>(&updateDriverForPlugAndPlayDevices)},
          }},
         {"kernel32.dll",
          {

@@ -1,5 +1,6 @@
 #pragma once
-// The system libraries the machine provides itself ("setupapi.dll"; of "kernel32.dll" and
+// The system libraries the machine provides itself ("setupapi.dll", "cfgmgr32.dll",
+// "newdev.dll"; of "kernel32.dll" and
 // "user32.dll" only the exports programs look up): modules whose exports programs look up by
 // name, as they do for functions older Windows versions lack. The
 // machine setting "missing_exports" (names separated by ",", ignoring case) takes exports

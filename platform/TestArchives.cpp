@@ -69,7 +69,14 @@ std::string makeSzdd(const std::string& data, char missingChar) {
 }
 
 std::string makeMszipCabinet(const std::string& fileName, const std::string& data) {
+    return makeMszipCabinet(std::vector<std::pair<std::string, std::string>>{{fileName, data}});
+}
+
+std::string makeMszipCabinet(const std::vector<std::pair<std::string, std::string>>& files) {
     constexpr std::size_t kFrame = 32768;
+    // The files' bytes follow each other in the one folder.
+    std::string data;
+    for (const auto& file : files) data += file.second;
     // Data blocks: each frame of up to 32 KiB deflated on its own, behind the "CK" signature.
     std::string blocks;
     std::uint32_t blockCount = 0;
@@ -93,7 +100,9 @@ std::string makeMszipCabinet(const std::string& fileName, const std::string& dat
         ++blockCount;
         if (size == 0) break;
     }
-    const std::size_t headerSize = 36, folderSize = 8, fileSize = 16 + fileName.size() + 1;
+    const std::size_t headerSize = 36, folderSize = 8;
+    std::size_t fileEntriesSize = 0;
+    for (const auto& file : files) fileEntriesSize += 16 + file.first.size() + 1;
     std::string out("MSCF", 4);
     put32(out, 0);
     put32(out, 0);  // cabinet size, set below
@@ -103,23 +112,27 @@ std::string makeMszipCabinet(const std::string& fileName, const std::string& dat
     out += '\x03';  // version 1.3
     out += '\x01';
     put16(out, 1);  // folders
-    put16(out, 1);  // files
+    put16(out, static_cast<std::uint32_t>(files.size()));
     put16(out, 0);  // flags
     put16(out, 0x1234);
     put16(out, 0);
     // The folder: where its data begins, its block count, MSZIP.
-    put32(out, static_cast<std::uint32_t>(headerSize + folderSize + fileSize));
+    put32(out, static_cast<std::uint32_t>(headerSize + folderSize + fileEntriesSize));
     put16(out, blockCount);
     put16(out, 1);
-    // The file: size, offset in the folder, folder 0, date 2004-06-15, time 12:30:00, archive.
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    put32(out, 0);
-    put16(out, 0);
-    put16(out, ((2004 - 1980) << 9) | (6 << 5) | 15);
-    put16(out, (12 << 11) | (30 << 5));
-    put16(out, 0x20);
-    out += fileName;
-    out += '\0';
+    // Each file: size, offset in the folder, folder 0, date 2004-06-15, time 12:30:00, archive.
+    std::size_t offset = 0;
+    for (const auto& [fileName, bytes] : files) {
+        put32(out, static_cast<std::uint32_t>(bytes.size()));
+        put32(out, static_cast<std::uint32_t>(offset));
+        put16(out, 0);
+        put16(out, ((2004 - 1980) << 9) | (6 << 5) | 15);
+        put16(out, (12 << 11) | (30 << 5));
+        put16(out, 0x20);
+        out += fileName;
+        out += '\0';
+        offset += bytes.size();
+    }
     out += blocks;
     set32(out, 8, static_cast<std::uint32_t>(out.size()));
     return out;

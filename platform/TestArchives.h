@@ -1,6 +1,6 @@
 #pragma once
 // Writers of compressed files for tests, fixtures and benchmarks (the program only ever reads
-// them): an SZDD file, a cabinet of one MSZIP folder holding one file, and a zip archive.
+// them): an SZDD file, a cabinet of one MSZIP folder, and a zip archive.
 
 #include <string>
 #include <utility>
@@ -13,6 +13,8 @@ namespace plat {
 std::string makeSzdd(const std::string& data, char missingChar);
 // A cabinet of one folder compressed with MSZIP, holding one file of that name.
 std::string makeMszipCabinet(const std::string& fileName, const std::string& data);
+// A cabinet of one MSZIP folder holding the files (name, bytes) in order.
+std::string makeMszipCabinet(const std::vector<std::pair<std::string, std::string>>& files);
 
 struct ZipEntry {
     std::string name;  // as stored: any bytes, "/" between folders

@@ -1,7 +1,9 @@
 #include "platform/tool/Verbs.h"
 
+#include "platform/DriverCache.h"
 #include "platform/Environment.h"
 #include "platform/Snapshot.h"
+#include "platform/tool/DeviceVerbs.h"
 #include "platform/tool/FileVerbs.h"
 #include "platform/tool/RegistryVerbs.h"
 #include "platform/tool/SessionVerbs.h"
@@ -82,6 +84,18 @@ std::vector<ToolVerb> toolVerbs() {
          "adds a network computer, a share of one, or a host name\n"
          "add NAME: --user U, --password-stdin (the password from standard input, never the command line),\n"
          "--unreachable, --address A; share NAME SHARE [FOLDER]; host NAME ADDRESS. 'show DIR network' lists them."},
+        {"device", "device DIR add INSTANCE-ID --hardware-id ID [options]", deviceVerb, nullptr,
+         "adds a Plug and Play device\n"
+         "--hardware-id ID (repeatable), --class C (Printer, Image, Ports, USB, Unknown get their GUID),\n"
+         "--class-guid G, --enumerator E (default: the instance id's first part), --description D,\n"
+         "--absent (not plugged in), --no-status (its node status cannot be read), --value NAME=VALUE (a\n"
+         "device-key value such as PortName, repeatable)."},
+        {"devices", "show DIR devices", nullptr, showDevices, "the devices with their IDs, drivers and device-key values"},
+        {"infs", "show DIR infs", nullptr, showInfStore, "the INF store: oemN.inf files and where they came from"},
+        {"driver-cache", "driver-cache DIR", driverCacheVerb, nullptr,
+         "puts the printer-driver files Windows keeps for itself in place\n"
+         "Up to XP and Server 2003 driver.cab in the Driver Cache with drvindex.inf; on Vista the printer\n"
+         "folder of the driver store."},
     };
 }
 
