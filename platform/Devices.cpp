@@ -528,9 +528,9 @@ bool setupDiOpenDevRegKey(DevInfo set, const DeviceInfoData& device, std::uint32
     if (scope != kDicsFlagGlobal || keyType != kDiregDev) return fail(kErrorInvalidParameter);
     DeviceNode node;
     if (!nodeOf(set, device, node) || storedIdOf(set, device) == 0) return fail(kErrorNoSuchDevinst);
-    RegKey root, key;
-    if (!enumRoot(root) || !regCreateKey(root, deviceKeyPath(node.instanceId), key)) return false;
-    return regOpenKey(key, "", access, out);
+    RegKey root;
+    if (!enumRoot(root)) return false;
+    return regOpenKey(root, deviceKeyPath(node.instanceId), access, out);
 }
 
 void* setupOpenInfFile(const char* path, const char*, std::uint32_t, std::uint32_t* errorLine) {

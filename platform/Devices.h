@@ -153,7 +153,7 @@ using SetupDiGetINFClassProc = bool (*)(const char* infPath, Guid& classGuid, ch
                                         std::uint32_t classNameSize, std::uint32_t* requiredSize);
 bool setupDiGetINFClass(const char* infPath, Guid& classGuid, char* className, std::uint32_t classNameSize,
                         std::uint32_t* requiredSize);
-// SetupDiOpenDevRegKey: the device key (kDiregDev, global scope), made when missing.
+// SetupDiOpenDevRegKey: the device key (kDiregDev, global scope); 2 when it has none.
 using SetupDiOpenDevRegKeyProc = bool (*)(DevInfo set, const DeviceInfoData& device, std::uint32_t scope,
                                           std::uint32_t profile, std::uint32_t keyType, std::uint32_t access,
                                           RegKey& out);

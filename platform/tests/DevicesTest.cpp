@@ -150,8 +150,13 @@ TEST(Devices, RootDeviceIsCreatedRegisteredAndRemovedWithItsKey) {
     EXPECT_EQ(stored.hardwareIds, std::vector<std::string>{"VENDOR_ROOT"});
 
     plat::RegKey key;
-    ASSERT_TRUE(plat::setupDiOpenDevRegKey(set, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegAllAccess, key));
-    ASSERT_TRUE(plat::regSetValue(key, "PortName", plat::kRegSz, "USB001", 7));
+    EXPECT_FALSE(plat::setupDiOpenDevRegKey(set, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegRead, key));
+    ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, plat::deviceKeyPath("ROOT\\PRINTER\\0000"), "PortName", "USB001"));
+    ASSERT_TRUE(plat::setupDiOpenDevRegKey(set, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegRead, key));
+    std::uint32_t type = 0, size = 16;
+    char port[16] = {};
+    ASSERT_TRUE(plat::regQueryValue(key, "PortName", &type, port, &size));
+    EXPECT_STREQ(port, "USB001");
     ASSERT_TRUE(plat::findDevice("ROOT\\PRINTER\\0000", stored));
     EXPECT_EQ(stored.values, (std::vector<std::pair<std::string, std::string>>{{"PortName", "USB001"}}));
 

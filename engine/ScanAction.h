@@ -1,0 +1,39 @@
+#pragma once
+// The "Scan" action: removes the product's scanners (the devices whose hardware IDs the
+// driver catalogue lists under "Scanners") from the system's device list. The same object
+// tells whether such a device is there.
+
+#include <vector>
+
+#include "engine/Action.h"
+#include "foundation/CStdStr.h"
+#include "platform/Devices.h"
+
+class ScanAction : public Action {
+public:
+    // Field after the keyword: the operation word, "UNINSTALL".
+    explicit ScanAction(std::vector<CStdStr<char>> parameters);
+    // The library is one of the machine's own modules: nothing to free.
+    ~ScanAction() override = default;
+    bool Perform() override;
+    bool isSame(const Action&) const override { return true; }
+
+    virtual bool deviceExists();
+
+    bool isReady() const { return ready_; }
+    bool enumerateDevices(bool detectOnly);
+    bool isProductDevice(plat::DevInfo list, const plat::DeviceInfoData& device);
+
+private:
+    bool uninstallCallback(plat::DevInfo list, plat::DeviceInfoData& device);
+
+    int operation_ = -1;
+    bool ready_ = true;
+    void* library_ = nullptr;
+    plat::SetupDiEnumDeviceInfoProc enumDeviceInfo_ = nullptr;
+    plat::SetupDiGetINFClassProc getInfClass_ = nullptr;
+    plat::SetupDiGetClassDevsProc getClassDevs_ = nullptr;
+    plat::SetupDiDestroyDeviceInfoListProc destroyDeviceInfoList_ = nullptr;
+    plat::SetupDiCallClassInstallerProc callClassInstaller_ = nullptr;
+    plat::SetupDiGetDeviceRegistryPropertyProc getDeviceRegistryProperty_ = nullptr;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// One Plug and Play device of the product, named by its hardware ID, with the INF that
+// installs its driver: finds the devices Windows knows with that ID, installs a root device
+// from the INF and has Windows update the driver of every matching device, removes matching
+// devices together with the store's copy of their INF, reads their printer port names, and
+// tells whether one is connected. The device-setup functions are looked up at run time, so
+// the program starts on a system without them and reports each one that is missing.
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "platform/Devices.h"
+
+// A device's property bytes, asked first for the size and read again while Windows reports
+// a larger one; false when they cannot be read.
+bool readDeviceProperty(plat::SetupDiGetDeviceRegistryPropertyProc get, plat::DevInfo list,
+                        const plat::DeviceInfoData& device, std::uint32_t code, std::vector<unsigned char>& bytes);
+// The texts of a list-of-texts property (each ended by a NUL, the list by an empty one); a
+// list cut short ends where the bytes end.
+std::vector<CStdStr<char>> propertyTexts(const std::vector<unsigned char>& bytes);
+
+// An export of a system library looked up by name; a missing one writes its log line and
+// clears `usable`.
+void* findExport(void* library, const char* name, const char* missingLine, bool& usable);
+template <typename Proc>
+void findExport(void* library, const char* name, Proc& proc, const char* missingLine, bool& usable) {
+    proc = reinterpret_cast<Proc>(findExport(library, name, missingLine, usable));
+}
+
+class Device {
+public:
+    // What a walk over the devices applies to each one.
+    enum Operation {
+        kRemoveUnknown = 1,
+        kRemoveRoot = 2,
+        kRemove = 3,
+        kMatch = 4,
+        kMatchDescription = 5,
+        kFirstOnly = 6,
+        kKeyValue = 7,
+        kKeyValues = 8,
+    };
+    // Walk flags.
+    static constexpr unsigned kPresentOnly = 1;
+    static constexpr unsigned kRootToo = 2;
+
+    // What a walk found: the match flag, the port name(s) of operations 7 and 8.
+    struct WalkResult {
+        bool found = false;
+        CStdStr<char> text;
+    };
+
+    Device();
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    virtual bool install();
+    // Always false, as callers of the removal expect nothing from it.
+    virtual bool uninstall();
+
+    // Whether device number n of the product description's [Devices] is present and not a
+    // root device.
+    bool isConnected(unsigned number);
+
+    void setInfPath(const CStdStr<char>& path) { infPath_ = path; }
+    void setHardwareId(const CStdStr<char>& id) { hardwareId_ = id; }
+    void setUpdateInfPath(const CStdStr<char>& path) { updateInfPath_ = path; }
+    bool isSetupApiUsable() const { return setupApiUsable_; }
+
+    void forEachDevice(WalkResult& result, int operation, const CStdStr<char>& hardwareId, unsigned walkFlags,
+                       const char* infPath);
+    void removeUnknownDevices(bool rootToo, const CStdStr<char>& hardwareId);
+    void removeRootDevices(const CStdStr<char>& hardwareId);
+    // The own hardware ID when the text is empty.
+    bool isPresent(bool rootToo, const CStdStr<char>& hardwareId);
+    bool createRootDevice();
+    bool updateDriver(bool& rebootNeeded, void* parentWindow);
+    CStdStr<char> findOemInf();
+    // The port name of the first device with the ID, and those of all of them joined by "|".
+    CStdStr<char> getPortName(const CStdStr<char>& hardwareId);
+    CStdStr<char> getPortNames(const CStdStr<char>& hardwareId);
+
+    // readDeviceProperty with the device's own library.
+    bool getRegistryProperty(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code,
+                             std::vector<unsigned char>& bytes);
+
+private:
+    void loadSetupApi();
+    bool applyOperation(WalkResult& result, int operation, const CStdStr<char>& hardwareId, plat::DevInfo list,
+                        plat::DeviceInfoData& device);
+    bool carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device, const CStdStr<char>& hardwareId);
+    bool hasText(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code, const CStdStr<char>& text);
+    bool removeFromSystem(plat::DevInfo list, plat::DeviceInfoData& device);
+    bool readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdStr<char>& port);
+
+    CStdStr<char> infPath_;
+    bool setupApiUsable_ = true;
+    void* library_ = nullptr;
+    CStdStr<char> hardwareId_;
+    CStdStr<char> updateInfPath_;
+
+    plat::SetupDiEnumDeviceInfoProc enumDeviceInfo_ = nullptr;
+    plat::SetupDiGetINFClassProc getInfClass_ = nullptr;
+    plat::SetupDiGetClassDevsProc getClassDevs_ = nullptr;
+    plat::SetupDiDestroyDeviceInfoListProc destroyDeviceInfoList_ = nullptr;
+    plat::SetupDiCallClassInstallerProc callClassInstaller_ = nullptr;
+    plat::SetupDiGetDeviceRegistryPropertyProc getDeviceRegistryProperty_ = nullptr;
+    plat::SetupDiCreateDeviceInfoProc createDeviceInfo_ = nullptr;
+    plat::SetupDiCreateDeviceInfoListProc createDeviceInfoList_ = nullptr;
+    plat::SetupDiSetDeviceRegistryPropertyProc setDeviceRegistryProperty_ = nullptr;
+    plat::SetupOpenInfFileProc openInfFile_ = nullptr;
+    plat::SetupCloseInfFileProc closeInfFile_ = nullptr;
+    plat::SetupDiOpenDevRegKeyProc openDevRegKey_ = nullptr;
+};
