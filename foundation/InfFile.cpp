@@ -65,20 +65,26 @@ CStdStr<char> InfFile::resolvePath(const CStdStr<char>& name) {
     return full + rest;
 }
 
+std::vector<CStdStr<char>> InfFile::modelsDecorations(const OSInfo& os) {
+    const CStdStr<char> arch = architecture();
+    const int major = static_cast<int>(os.GetMajorVersion());
+    const int minor = static_cast<int>(os.GetMinorVersion());
+    std::vector<CStdStr<char>> decorations(6);
+    decorations[0].Format("NT%s.%d.%d", arch.c_str(), major, minor);
+    decorations[1].Format("NT%s.%d", arch.c_str(), major);
+    decorations[2].Format("NT%s", arch.c_str());
+    decorations[3].Format("NT.%d.%d", major, minor);
+    decorations[4].Format("NT.%d", major);
+    decorations[5] = "NT";
+    return decorations;
+}
+
 CStdStr<char> InfFile::FindInstallSection(const CStdStr<char>& deviceId) {
     CStdStr<char> id = deviceId;
     id.MakeUpper();
     const CStdStr<char> arch = architecture();
     OSInfo os;
-    const int major = static_cast<int>(os.GetMajorVersion());
-    const int minor = static_cast<int>(os.GetMinorVersion());
-    std::vector<CStdStr<char>> modelsDecorations(6);
-    modelsDecorations[0].Format("NT%s.%d.%d", arch.c_str(), major, minor);
-    modelsDecorations[1].Format("NT%s.%d", arch.c_str(), major);
-    modelsDecorations[2].Format("NT%s", arch.c_str());
-    modelsDecorations[3].Format("NT.%d.%d", major, minor);
-    modelsDecorations[4].Format("NT.%d", major);
-    modelsDecorations[5] = "NT";
+    const std::vector<CStdStr<char>> decorations = modelsDecorations(os);
 
     IniSection* manufacturer = GetSection("Manufacturer");
     if (!manufacturer || !manufacturer->First()) return CStdStr<char>();
@@ -89,7 +95,7 @@ CStdStr<char> InfFile::FindInstallSection(const CStdStr<char>& deviceId) {
         CStdStr<char> models = base;
         if (os.IsXPOrLater()) {
             bool chosen = false;
-            for (const auto& decoration : modelsDecorations) {
+            for (const auto& decoration : decorations) {
                 for (std::size_t i = 1; i < items.size() && !chosen; ++i) {
                     if (items[i].EqualsNoCase(decoration)) {
                         models = decorated(base, decoration);

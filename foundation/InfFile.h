@@ -3,8 +3,12 @@
 // section that the file gives for a device. Values are used as read: no %string% keys are
 // replaced and no other directive is followed.
 
+#include <vector>
+
 #include "foundation/CStdStr.h"
 #include "foundation/IniFile.h"
+
+class OSInfo;
 
 class InfFile : public IniFile {
 public:
@@ -21,6 +25,10 @@ public:
     CStdStr<char> FindInstallSection(const CStdStr<char>& deviceId);
 
     const CStdStr<char>& GetPath() const { return path_; }
+
+    // The platform decorations of a models section on this system, most specific first:
+    // "NTx86.5.1", "NTx86.5", "NTx86", "NT.5.1", "NT.5", "NT".
+    static std::vector<CStdStr<char>> modelsDecorations(const OSInfo& os);
 
 private:
     CStdStr<char> searchModels(const CStdStr<char>& modelsSection, const CStdStr<char>& deviceId,
