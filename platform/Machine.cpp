@@ -73,6 +73,9 @@ constexpr SettingInfo kSettings[] = {
     {"missing_exports", SettingInfo::kText, nullptr, nullptr,
      "exports of the system's libraries that are missing, \",\"-separated (SetupGetFileCompressionInfoExA...)"},
     {"restart_requested", SettingInfo::kFlag, nullptr, nullptr, "1 after a program asked for a restart ('restart' clears it)"},
+    {"update_driver_error", SettingInfo::kNumber, nullptr, nullptr,
+     "non-zero: a driver update of devices fails with this error (1796, 1223 cancelled by the user...)"},
+    {"update_driver_reboot", SettingInfo::kFlag, nullptr, nullptr, "1: a driver update of devices asks for a restart"},
 };
 
 std::mutex& currentLock() {

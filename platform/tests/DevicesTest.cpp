@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/ChildProcess.h"
 
 using plat::TestMachine;
 
@@ -366,4 +367,32 @@ TEST(Expand, RunsAsTheMachinesExpandProgramOnNtOnly) {
     }
     TestMachine tm("98");
     EXPECT_EQ(plat::getFileAttributes("C:\\WINDOWS\\SYSTEM\\expand.exe"), plat::kInvalidAttributes);
+}
+
+TEST(Devices, TheMachineToolAddsAndShowsDevicesTheStoreAndTheDriverCache) {
+    plat::TestMachine tm("xp");
+    const auto run = [&](std::vector<std::string> words, std::string* out = nullptr) {
+        std::vector<std::string> args{childprocess::machineTool()};
+        for (const auto& w : words) args.push_back(w == "DIR" ? tm.root().string() : w);
+        return childprocess::runChild(args, out, {}, nullptr);
+    };
+    EXPECT_EQ(run({"device", "DIR", "add", "USBPRINT\\VENDOR1234\\1", "--hardware-id", "USBPRINT\\Vendor1234",
+                   "--hardware-id", "Vendor1234", "--class", "Printer", "--value", "PortName=USB001"}),
+              0);
+    EXPECT_EQ(run({"device", "DIR", "add", "USB\\X\\1", "--class-guid", "{123}"}), 2);
+    EXPECT_EQ(run({"device", "DIR", "add", "USB\\X\\1", "--value", "no-equals"}), 2);
+    EXPECT_EQ(run({"device", "DIR", "add", "USBPRINT\\VENDOR1234\\1"}), 1) << "the id is taken";
+    std::string shown;
+    EXPECT_EQ(run({"show", "DIR", "devices"}, &shown), 0);
+    EXPECT_EQ(shown,
+              "USBPRINT\\VENDOR1234\\1 class=Printer {4D36E979-E325-11CE-BFC1-08002BE10318} enumerator=USBPRINT "
+              "ids=USBPRINT\\Vendor1234,Vendor1234 driver= \"\"\n\tPortName=USB001\n");
+
+    EXPECT_EQ(run({"driver-cache", "DIR"}), 0);
+    EXPECT_TRUE(std::filesystem::exists(tm.host("C:\\WINDOWS\\Driver Cache\\i386\\driver.cab")));
+    tm.writeFile("C:\\drv\\a.inf", "[Version]\r\nClass=Printer\r\n");
+    std::string stored;
+    ASSERT_TRUE(plat::setupCopyOEMInf("C:\\drv\\a.inf", "", plat::kSpostPath, 0, stored));
+    EXPECT_EQ(run({"show", "DIR", "infs"}, &shown), 0);
+    EXPECT_EQ(shown, "oem0.inf from C:\\drv\n");
 }

@@ -5,6 +5,7 @@
 #include "platform/Devices.h"
 #include "platform/Errors.h"
 #include "platform/InfStore.h"
+#include "platform/tool/Options.h"
 
 namespace plat {
 
@@ -21,39 +22,26 @@ int deviceUsage() {
 }  // namespace
 
 int deviceVerb(Machine&, const std::vector<std::string>& args) {
-    if (args.size() < 2 || args[0] != "add") return deviceUsage();
+    VerbOptions a;
+    if (!a.parse("device", args,
+                 {{"hardware-id", true}, {"class", true}, {"class-guid", true}, {"enumerator", true},
+                  {"description", true}, {"absent", false}, {"no-status", false}, {"value", true}}) ||
+        a.words().size() != 2 || a.words()[0] != "add")
+        return deviceUsage();
     DeviceNode node;
-    node.instanceId = args[1];
-    node.enumerator = node.instanceId.substr(0, node.instanceId.find('\\'));
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (option == "--absent") {
-            node.present = false;
-        } else if (option == "--no-status") {
-            node.statusReadable = false;
-        } else if (!hasValue) {
-            return deviceUsage();
-        } else if (option == "--hardware-id") {
-            node.hardwareIds.push_back(args[++i]);
-        } else if (option == "--class") {
-            node.className = args[++i];
-        } else if (option == "--class-guid") {
-            node.classGuid = args[++i];
-        } else if (option == "--enumerator") {
-            node.enumerator = args[++i];
-        } else if (option == "--description") {
-            node.description = args[++i];
-        } else if (option == "--value") {
-            const std::string pair = args[++i];
-            const std::size_t equals = pair.find('=');
-            if (equals == std::string::npos) return deviceUsage();
-            node.values.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-        } else {
-            return deviceUsage();
-        }
+    node.instanceId = a.words()[1];
+    node.hardwareIds = a.all("hardware-id");
+    node.className = a.text("class");
+    node.classGuid = a.text("class-guid", knownClassGuid(node.className));
+    node.enumerator = a.text("enumerator", node.instanceId.substr(0, node.instanceId.find('\\')));
+    node.description = a.text("description");
+    node.present = !a.has("absent");
+    node.statusReadable = !a.has("no-status");
+    for (const auto& pair : a.all("value")) {
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string::npos) return deviceUsage();
+        node.values.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
     }
-    if (node.classGuid.empty()) node.classGuid = knownClassGuid(node.className);
     Guid guid;
     if (!node.classGuid.empty() && !parseGuid(node.classGuid, guid)) {
         std::fprintf(stderr, "machine device: not a class GUID: %s\n", node.classGuid.c_str());
@@ -65,7 +53,6 @@ int deviceVerb(Machine&, const std::vector<std::string>& args) {
     }
     return 0;
 }
-
 int showDevices(Machine&) {
     for (const auto& node : listDevices()) {
         std::string ids;
