@@ -76,6 +76,7 @@ ExtButton::ExtButton(wxWindow* parent, wxWindowID id, ControlData* description, 
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ExtButton::OnCaptureLost, this);
     Bind(wxEVT_ENTER_WINDOW, &ExtButton::OnEnter, this);
     Bind(wxEVT_LEAVE_WINDOW, &ExtButton::OnLeave, this);
+    Bind(wxEVT_MOTION, &ExtButton::OnMotion, this);
     Bind(wxEVT_KEY_DOWN, &ExtButton::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &ExtButton::OnKeyUp, this);
 }
@@ -304,6 +305,19 @@ void ExtButton::OnLeave(wxMouseEvent&) {
         leftWhileFocused_ = true;
     }
     Refresh();
+}
+
+void ExtButton::OnMotion(wxMouseEvent& event) {
+    // While the button holds the mouse the toolkit reports a return over the label as no
+    // entry of the button; where the pointer is says whether it is inside.
+    if (pressed_ && HasCapture()) {
+        const bool inside = GetClientRect().Contains(event.GetPosition());
+        if (inside != inside_) {
+            inside_ = inside;
+            Refresh();
+        }
+    }
+    event.Skip();
 }
 
 void ExtButton::OnKeyDown(wxKeyEvent& event) {

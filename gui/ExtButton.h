@@ -61,6 +61,7 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnEnter(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     // Presses on the label are the button's.

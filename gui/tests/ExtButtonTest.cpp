@@ -80,6 +80,10 @@ TEST_F(ExtButtonTest, APressEndingInsideClicksAndOneEndingOutsideDoesNot) {
     const Step up = [&] { return sendMouse(next, wxEVT_LEFT_UP, 5, 5); };
     const Step leave = [&] { return sendMouse(next, wxEVT_LEAVE_WINDOW, 200, 5); };
     const Step enter = [&] { return sendMouse(next, wxEVT_ENTER_WINDOW, 5, 5); };
+    // While the button holds the mouse, the toolkit may report a return over the label as
+    // no entry at all: the pointer's moves tell.
+    const Step moveOut = [&] { return !sendMouse(next, wxEVT_MOTION, 200, 5); };
+    const Step moveIn = [&] { return !sendMouse(next, wxEVT_MOTION, 60, 18); };
     const Step labelDown = [&] { return sendMouse(label, wxEVT_LEFT_DOWN, 20, 10); };
     const Step labelUp = [&] { return sendMouse(label, wxEVT_LEFT_UP, 20, 10); };
     const auto key = [&](wxEventType type, int code, bool alt = false) -> Step {
@@ -94,6 +98,8 @@ TEST_F(ExtButtonTest, APressEndingInsideClicksAndOneEndingOutsideDoesNot) {
         {"press and release", {down, up}, 1, false},
         {"drag out and release", {down, leave, up}, 0, false},
         {"drag out and back in", {down, leave, enter, up}, 1, false},
+        {"move out and release", {down, moveOut, up}, 0, false},
+        {"move out and back over the caption", {down, leave, moveIn, up}, 1, false},
         {"press the caption", {labelDown, labelUp}, 1, false},
         {"Return on key down", {key(wxEVT_KEY_DOWN, WXK_RETURN)}, 1, false},
         {"space down", {key(wxEVT_KEY_DOWN, WXK_SPACE)}, 0, true},
@@ -255,3 +261,4 @@ TEST_F(ExtButtonTest, TheShownDefaultButtonCarriesTheDefaultLook) {
 }
 
 }  // namespace
+
