@@ -20,12 +20,23 @@ constexpr std::size_t kBlockObjects = 48 * 1024 / sizeof(T);
 
 bool sameName(std::string_view a, std::string_view b) { return equalNoCase(a.data(), a.size(), b.data(), b.size()); }
 
+// Up to this many attributes an element's names are compared with each other; beyond it
+// they are sorted, so an element of thousands of attributes stays cheap.
+constexpr std::size_t kAttributesCompared = 16;
+
+struct NoCaseViewOrder {
+    bool operator()(std::string_view x, std::string_view y) const {
+        return CollateNoCaseChars(x.data(), x.size(), y.data(), y.size()) < 0;
+    }
+};
+
 }  // namespace
 
 template <typename T>
 T* XmlArena<T>::make(std::size_t count) {
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < count) {
         const std::size_t size = std::max(kBlockObjects<T>, count);
+        blocks_.reserve(blocks_.size() + 1);  // so the block, once allocated, is always listed
         blocks_.push_back({static_cast<T*>(::operator new(size * sizeof(T))), 0, size});
     }
     Block& block = blocks_.back();
@@ -149,13 +160,19 @@ void XmlDocument::startElement(const char* name, const char** attributes) {
     if (count > 0) {
         XmlAttribute* stored = attributes_.make(count);
         std::uint32_t used = 0;
+        std::map<std::string_view, std::uint32_t, NoCaseViewOrder> many;
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view attributeName(attributes[2 * i]);
             // A name met again ignoring case keeps its first spelling and takes the new value.
             XmlAttribute* known = nullptr;
-            for (std::uint32_t k = 0; k < used && !known; ++k)
-                if (sameName(stored[k].name, attributeName)) known = &stored[k];
+            if (count <= kAttributesCompared) {
+                for (std::uint32_t k = 0; k < used && !known; ++k)
+                    if (sameName(stored[k].name, attributeName)) known = &stored[k];
+            } else if (const auto found = many.find(attributeName); found != many.end()) {
+                known = &stored[found->second];
+            }
             if (!known) {
+                if (count > kAttributesCompared) many.emplace(attributeName, used);
                 known = &stored[used++];
                 known->name.assign(attributeName);
             }

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string_view>
-#include <memory>
-#include <span>
-#include <vector>
 #include <map>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/CStdStr.h"
 

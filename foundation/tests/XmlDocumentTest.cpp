@@ -88,6 +88,25 @@ TEST_F(XmlDocumentTest, TextIsTrimmedPerPieceAndAttributesIgnoreCase) {
     EXPECT_EQ(logText(), "");  // a sound file logs nothing
 }
 
+TEST_F(XmlDocumentTest, NamesMetAgainIgnoringCaseKeepTheFirstSpellingHoweverManyAttributes) {
+    for (const int count : {3, 40}) {
+        std::string content = "<Root";
+        for (int i = 0; i < count; ++i) content += " Key" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        content += " KEY1=\"again\" key0=\"last\"/>";
+        XmlDocument doc(write("attributes.xml", content));
+        const XmlElement* root = doc.Parse();
+        ASSERT_NE(root, nullptr);
+        XmlAttributeMap attributes;
+        EXPECT_EQ(root->GetAttributes(attributes), count) << count;
+        EXPECT_EQ(attributes.find("key1")->first, "Key1");
+        EXPECT_EQ(attributes["KEY1"], "again");
+        ASSERT_NE(root->findAttribute("KEY0"), nullptr);
+        EXPECT_EQ(*root->findAttribute("KEY0"), "last");
+        EXPECT_EQ(*root->findAttribute("key2"), "2");
+        EXPECT_EQ(root->findAttribute("Key"), nullptr);
+    }
+}
+
 TEST_F(XmlDocumentTest, TruncatedFileIsLoggedWithItsPositionAndGivesThePartialTree) {
     const std::string file = write("cut.xml", "<GUI>\n  <Window ID=\"MAIN\">\n    <Title>Hello</Title>\n    <Size>1");
     XmlDocument doc(file);
