@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include "gui/FocusHandler.h"
 #include "gui/GuiElement.h"
 #include "gui/GuiNames.h"
 #include "gui/MessageDialog.h"
@@ -13,7 +14,7 @@
 
 BaseApp::BaseApp() = default;
 
-BaseApp::~BaseApp() = default;
+BaseApp::~BaseApp() { FocusHandler::DeleteAll(); }
 
 bool BaseApp::ExitApp(bool confirm) {
     confirmExitFlag = confirm;

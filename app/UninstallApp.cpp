@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <wx/evtloop.h>
+#include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/thread.h>
 #include <wx/window.h>
@@ -18,6 +20,8 @@
 #include "foundation/Resolver.h"
 #include "foundation/SystemPath.h"
 #include "foundation/SystemUtils.h"
+#include "gui/FrameWindow.h"
+#include "gui/GuiNames.h"
 #include "gui/MessageDialog.h"
 #include "gui/Toolkit.h"
 #include "platform/Machine.h"
@@ -73,6 +77,33 @@ void pumpWindowEvents(bool paintOnly) {
     } else {
         wxTheApp->Yield(true);
     }
+}
+
+// The program's icon: a printer over a bin, 32 and 16 pixels, drawn here so the program file
+// needs no resource.
+wxIconBundle programIcons() {
+    wxIconBundle icons;
+    for (int side : {32, 16}) {
+        wxImage image(side, side);
+        image.InitAlpha();
+        const int unit = side / 16;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const bool paper = x >= 4 * unit && x < 12 * unit && y >= 1 * unit && y < 7 * unit;
+                const bool body = x >= 1 * unit && x < 15 * unit && y >= 6 * unit && y < 12 * unit;
+                const bool tray = x >= 3 * unit && x < 13 * unit && y >= 12 * unit && y < 15 * unit;
+                unsigned char r = 0, g = 0, b = 0, alpha = 0;
+                if (paper) r = g = b = 250, alpha = 255;
+                else if (body) r = 60, g = 80, b = 140, alpha = 255;
+                else if (tray) r = g = b = 120, alpha = 255;
+                image.SetRGB(x, y, r, g, b);
+                image.SetAlpha(x, y, alpha);
+            }
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        icons.AddIcon(icon);
+    }
+    return icons;
 }
 
 }  // namespace
@@ -143,9 +174,7 @@ bool UninstallApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
-    // The uninstaller's own script commands join the host later; until then the host runs
-    // the block language with its own commands, and the newer language with its built-ins.
-    if (!ScriptControl::Initialize(this, nullptr, baseName + ".cgf", &cgfControl, *variableMap))
+    if (!ScriptControl::Initialize(this, &uninstallScript, baseName + ".cgf", &cgfControl, *variableMap))
         getDebugLog() << "UninstallApp::OnInit: ScriptControl::Initialize() failed." << std::endl;
     if (!buildTemplates()) {
         getDebugLog() << "UninstallApp::OnInit: buildTemplates() failed." << std::endl;
@@ -183,9 +212,19 @@ bool UninstallApp::buildTemplates() {
 }
 
 bool UninstallApp::createMainFrame() {
-    // The main frame is made from the template item "MAIN" of "ROOT"; without the window
-    // framework's templates there is none.
-    return false;
+    const TemplateItem* item = FindTemplateItem(kRootTemplate, kMainWindowId);
+    if (!item) return false;
+    const CStdStr<char> title = item->controlData ? item->controlData->GetText() : CStdStr<char>();
+    auto* frame = new FrameWindow(this, item, title.ToWxString(), wxPoint(item->x, item->y),
+                                  wxSize(item->width, item->height), item->style);
+    mainFrame = frame;
+    frame->SetClientSize(item->width, item->height);
+    frame->SetIcons(programIcons());
+    frame->Centre(wxBOTH);
+    // An ExitApp while the frame was built closes it without its ever being shown.
+    if (!exitRequested) frame->Show();
+    SetTopWindow(frame);
+    return true;
 }
 
 bool UninstallApp::ExitApp(bool confirm) {

@@ -10,6 +10,7 @@
 
 #include "app/BaseApp.h"
 #include "app/InstallGuiApp.h"
+#include "app/UninstallScript.h"
 #include "foundation/CStdStr.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/IniFile.h"
@@ -73,6 +74,8 @@ public:
     std::unique_ptr<VariableMap> variableMap;
     // Runs the script's sections when the script is written in the newer language.
     CGFControl cgfControl;
+    // The uninstaller's own commands and blocks for the script host.
+    UninstallScript uninstallScript{engineRebootAlert, *variableMap};
     UninstallLog uninstallLog;
     Mutex instanceMutex;
     CStdStr<char> language;

@@ -13,6 +13,8 @@
 #include "foundation/CStdStr.h"
 
 class ControlData;
+class GuiApplication;
+class wxWindow;
 
 // The kind of an item, from the element name (and a button's TYPE).
 enum ControlKind : int {
@@ -50,6 +52,13 @@ public:
         if (mask != this->mask) this->mask = mask;
     }
 
+    // The control factory: registers the item's name, creates the control of its kind with
+    // the item's geometry, style and description, adapts it to a right-to-left interface,
+    // gives it the interface font and the focus handling, and stores it in the registry.
+    // Null for an item without kind or name (nothing registered) and for an item of no
+    // creatable kind (its name stays registered without a window).
+    wxWindow* Create(wxWindow* parent, GuiApplication* application) const;
+
     int kind = kKindNone;
     int x = 0;
     int y = 0;
@@ -66,6 +75,8 @@ class WindowTemplate : public std::vector<TemplateItem> {
 public:
     // The first item of that name, ignoring case; null when none.
     TemplateItem* FindItem(const CStdStr<char>& name);
+    // One window per item, in template order, null where an item made none.
+    void CreateAll(std::vector<wxWindow*>& windows, wxWindow* parent, GuiApplication* application) const;
 };
 
 // Templates by upper-cased name.

@@ -15,6 +15,7 @@
 #include "gui/WindowRegistry.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
+#include "script/WindowCommands.h"
 
 namespace {
 
@@ -106,14 +107,14 @@ const std::vector<HostCommand>& hostCommands() {
         {"RemoveData", 2, 2, "ScriptControl::RunScript:RemoveData: Invalid parameters.", nullptr},
         {"UpdateListValue", 4, 4, "ScriptControl::RunScript:UpdateListValue: Invalid parameters.", nullptr},
         {"AddValue", 2, 4, "ScriptControl::RunScript:AddValue: Invalid parameters.", nullptr},
-        {"EnableWindow", 2, 2, "ScriptControl::RunScript:EnableWindow: Invalid parameters.", nullptr},
-        {"HideMainFrame", 0, -1, nullptr, nullptr},
-        {"ShowMainFrame", 0, -1, nullptr, nullptr},
-        {"ShowWindow", 2, 2, "ScriptControl::RunScript:ShowWindow: Invalid parameters.", nullptr},
-        {"PopupWindow", 1, 1, "ScriptControl::RunScript:PopupWindow: Invalid parameters.", nullptr},
-        {"ChangeWindow", 2, 3, "ScriptControl::RunScript:ChangeWindow: Invalid parameters.", nullptr},
+        {"EnableWindow", 2, 2, "ScriptControl::RunScript:EnableWindow: Invalid parameters.", runEnableWindow},
+        {"HideMainFrame", 0, -1, nullptr, runHideMainFrame},
+        {"ShowMainFrame", 0, -1, nullptr, runShowMainFrame},
+        {"ShowWindow", 2, 2, "ScriptControl::RunScript:ShowWindow: Invalid parameters.", runShowWindow},
+        {"PopupWindow", 1, 1, "ScriptControl::RunScript:PopupWindow: Invalid parameters.", runPopupWindow},
+        {"ChangeWindow", 2, 3, "ScriptControl::RunScript:ChangeWindow: Invalid parameters.", runChangeWindow},
         {"ShowMenu", 1, -1, nullptr, nullptr},
-        {"GoBack", 0, -1, nullptr, nullptr},
+        {"GoBack", 0, -1, nullptr, runGoBack},
         {"SetFocus", 1, 1, "ScriptControl::RunScript:SetFocus: Invalid parameters.", nullptr},
         {"AddTreeItem", 4, 10, nullptr, nullptr},
         {"ChangeTreeWindow", 1, 1, nullptr, nullptr},

@@ -54,8 +54,11 @@ std::set<std::string> namesInScript(const std::string& script, std::set<std::str
             std::vector<std::string> arguments;
             std::stringstream split((*it)[2].str());
             for (std::string argument; std::getline(split, argument, ',');) arguments.push_back(plain(argument));
-            for (std::size_t index : found->second)
-                if (index < arguments.size() && !arguments[index].empty()) names.insert(arguments[index]);
+            for (std::size_t index : found->second) {
+                if (index >= arguments.size() || arguments[index].empty()) continue;
+                // A splitter's pane is named "<splitter>.<pane>".
+                names.insert(arguments[index].substr(0, arguments[index].find('.')));
+            }
             if (found->first == "ChangeWindow" && !arguments.empty()) pages.insert(arguments[0]);
         }
     }

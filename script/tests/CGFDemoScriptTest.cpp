@@ -85,21 +85,21 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         const char* section;
         Lines commands;
     } road[] = {
-        {"Main.Load", {"ChangeWindow,Welcome,Pages", "SetValue,KeepSettingsBox,false"}},
+        {"Main.Load", {"ChangeWindow,Welcome,mainSplitter.left", "SetValue,KeepSettingsBox,false"}},
         {"Welcome.Load", {}},
         {"Main.EnableControls", {"EnableWindow,Back,false", "ShowWindow,Next,true", "ShowWindow,Remove,false",
                                  "ShowWindow,Finish,false"}},
-        {"Main.Next.ButtonClick", {"ChangeWindow,Select,Welcome,capture"}},
+        {"Main.Next.ButtonClick", {"ChangeWindow,Select,mainSplitter.left,capture"}},
         {"Select.Load", {"PopulateUninstallTree,UninstallTree"}},
         // No tree control here, so TreeNotChecked does not hold.
         {"Select.UninstallTree.TreeChecked",
          {"RunSection,Main.EnableControls", "EnableWindow,Back,true", "ShowWindow,Next,false",
           "ShowWindow,Remove,true", "EnableWindow,Remove,true"}},
         {"Main.Back.ButtonClick", {"GoBack"}},
-        {"Main.Remove.ButtonClick", {"ChangeWindow,Progress,Select"}},
+        {"Main.Remove.ButtonClick", {"ChangeWindow,Progress,mainSplitter.left"}},
         {"Progress.Load",
          {"WriteTreeToScript,UninstallTree", "StartUninstall,Progress,ProgressBar,StatusText,,,ComponentBar",
-          "ChangeWindow,Done,Progress"}},
+          "ChangeWindow,Done,mainSplitter.left"}},
         {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
         {"Done.Load", {"ShowWindow,RestartNote,false"}},
         {"Main.EnableControls",

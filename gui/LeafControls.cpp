@@ -1,0 +1,204 @@
+#include "gui/LeafControls.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "gui/ControlData.h"
+#include "gui/StyleTranslation.h"
+#include "gui/WindowRegistry.h"
+
+namespace {
+
+struct InterfaceFonts {
+    wxFont defaultFont;
+    wxFont fixedFont;
+    CStdStr<char> defaultFace;
+    CStdStr<char> fixedFace;
+};
+
+InterfaceFonts& fonts() {
+    static InterfaceFonts* made = new InterfaceFonts;  // lives to the end of the process
+    return *made;
+}
+
+// The caption of a button without its markup (the plain button shows text only).
+wxString plainCaption(const ControlData* description) {
+    const CStdStr<char> text = description ? description->GetText() : CStdStr<char>();
+    CStdStr<char> plain;
+    bool inTag = false;
+    for (char c : text) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) plain += c;
+    }
+    return plain.ToWxString();
+}
+
+wxString htmlColour(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).Lower(); }
+
+}  // namespace
+
+void initInterfaceFonts() {}
+const wxFont& interfaceDefaultFont() { return fonts().defaultFont; }
+const wxFont& interfaceFixedFont() { return fonts().fixedFont; }
+CStdStr<char> defaultFaceName() { return fonts().defaultFace; }
+CStdStr<char> fixedFaceName() { return fonts().fixedFace; }
+
+wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                       const wxSize& size, std::int32_t style) {
+    auto* button = new wxButton(parent, id, plainCaption(description), position, size,
+                                translateStyle(StyleClass::kWindow, style));
+    const auto* data = dynamic_cast<const ButtonData*>(description);
+    if (data && data->isDefault) {
+        WindowRegistry::AddDefaultButton(button);
+        button->Bind(wxEVT_DESTROY, [button](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == button) WindowRegistry::RemoveDefaultButton(button);
+            event.Skip();
+        });
+    }
+    return button;
+}
+
+wxWindow* createBrowseButton(int, wxWindow* parent, int id, ControlData* description, const CStdStr<char>&,
+                             const wxPoint& position, const wxSize& size, std::int32_t) {
+    // Browse buttons draw like any button, without a border of their own.
+    return createButton(parent, id, description, position, size, wxNO_BORDER);
+}
+
+wxWindow* buttonLabel(wxWindow* button) { return button; }
+void setButtonFonts(wxWindow*, const CStdStr<char>&, const CStdStr<char>&) {}
+bool isButton(const wxWindow* window) { return dynamic_cast<const wxButton*>(window) != nullptr; }
+
+void clickButton(wxWindow* button) {
+    wxWindow* parent = button ? button->GetParent() : nullptr;
+    if (!parent) return;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    parent->GetEventHandler()->ProcessEvent(click);
+}
+
+wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                           std::int32_t style) {
+    return new wxHtmlWindow(parent, id, position, size, translateStyle(StyleClass::kWindow, style), "htmlWindow");
+}
+
+void setTextWindowFonts(wxWindow* textWindow, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(textWindow)) html->SetFonts(face.ToWxString(), fixedFace.ToWxString());
+}
+
+void setTextWindowText(wxWindow* textWindow, const CStdStr<char>& text) {
+    auto* html = dynamic_cast<wxHtmlWindow*>(textWindow);
+    if (!html) return;
+    wxWindow* parent = html->GetParent();
+    const wxColour foreground = parent ? parent->GetForegroundColour() : html->GetForegroundColour();
+    const wxColour background = parent ? parent->GetBackgroundColour() : html->GetBackgroundColour();
+    html->SetPage("<html><body text=\"" + htmlColour(foreground) + "\" bgcolor=\"" + htmlColour(background) + "\">" +
+                  text.ToWxString() + "</body></html>");
+}
+
+wxWindow* createStandardText(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                             const wxSize& size, std::int32_t style) {
+    return new wxTextCtrl(parent, id, text.ToWxString(), position, size, translateStyle(StyleClass::kText, style),
+                          wxDefaultValidator, "text");
+}
+
+wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                        const wxSize& size, std::int32_t style, const CStdStr<char>&, int maxLength) {
+    auto* box = new wxTextCtrl(parent, id, text.ToWxString(), position, size,
+                               translateStyle(StyleClass::kText, style), wxDefaultValidator, "text");
+    box->SetMaxLength(maxLength > 0 ? maxLength : 255);
+    return box;
+}
+
+bool isEditBox(const wxWindow* window) {
+    const auto* box = dynamic_cast<const wxTextCtrl*>(window);
+    return box && box->GetName() == "text" && !box->HasFlag(wxTE_READONLY);
+}
+
+CStdStr<char> editBoxText(const wxWindow* editBox) {
+    const auto* box = dynamic_cast<const wxTextCtrl*>(editBox);
+    return box ? CStdStr<char>(box->GetValue().ToStdString()) : CStdStr<char>();
+}
+
+bool editBoxIsIpAddress(const wxWindow*) { return false; }
+
+wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, std::int32_t style) {
+    return new wxSplitterWindow(parent, id, position, size, translateStyle(StyleClass::kSplitter, style),
+                                "splitterWindow");
+}
+
+wxWindow* createAviWindow(wxWindow* parent, ControlData*, const wxPoint& position, const wxSize& size,
+                          std::int32_t style) {
+    return new wxPanel(parent, wxID_ANY, position, size, translateStyle(StyleClass::kWindow, style));
+}
+
+wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                         const wxSize& size, std::int32_t style) {
+    return new wxCheckBox(parent, id, text.ToWxString(), position, size, translateStyle(StyleClass::kWindow, style),
+                          wxDefaultValidator, "check");
+}
+
+wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                            const wxSize& size, std::int32_t style) {
+    return new wxRadioButton(parent, id, text.ToWxString(), position, size,
+                             translateStyle(StyleClass::kWindow, style), wxDefaultValidator, "radioButton");
+}
+
+wxWindow* choiceLabel(wxWindow* control) { return control; }
+
+wxWindow* createComboBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
+                         std::int32_t style) {
+    return new wxComboBox(parent, id, wxEmptyString, position, size, 0, nullptr,
+                          translateStyle(StyleClass::kWindow, style));
+}
+
+wxWindow* createIPAddressBox(wxWindow* parent, int, const wxPoint& position, bool) {
+    return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, position, wxDefaultSize);
+}
+
+wxWindow* createGrid(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
+                     std::int32_t style) {
+    return new wxPanel(parent, id, position, size, translateStyle(StyleClass::kWindow, style), "panel");
+}
+
+wxWindow* createImageListBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, std::int32_t style) {
+    return new wxListBox(parent, id, position, wxDefaultSize, 0, nullptr, translateStyle(StyleClass::kWindow, style),
+                         wxDefaultValidator, "bitmapListBox");
+}
+
+wxWindow* createListBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
+                        std::int32_t style) {
+    return new wxListCtrl(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
+}
+
+wxWindow* createMenu(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style) {
+    return new wxButton(parent, id, plainCaption(description), position, size,
+                        translateStyle(StyleClass::kWindow, style));
+}
+
+wxWindow* createTree(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
+                     std::int32_t style) {
+    return new wxTreeCtrl(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
+}
+
+wxWindow* splitterLeftPane(wxWindow* splitter, bool) {
+    auto* window = dynamic_cast<wxSplitterWindow*>(splitter);
+    return window ? window->GetWindow1() : nullptr;
+}
+
+wxWindow* splitterRightPane(wxWindow* splitter) {
+    auto* window = dynamic_cast<wxSplitterWindow*>(splitter);
+    return window ? window->GetWindow2() : nullptr;
+}
+
+bool isSplitter(const wxWindow* window) { return dynamic_cast<const wxSplitterWindow*>(window) != nullptr; }

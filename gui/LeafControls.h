@@ -1,0 +1,84 @@
+#pragma once
+// The one place where the control factory names the classes it creates for the leaf
+// controls: the image button and the browse buttons, the HTML and plain texts, the edit box,
+// the splitter, and the controls of the lists, trees and boxes. Where the program's own class
+// is not built yet, the toolkit's nearest control stands in for it behind the same function,
+// so bringing the class in changes one line here.
+
+#include <cstdint>
+
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+
+#include "foundation/CStdStr.h"
+
+class ControlData;
+class wxWindow;
+
+// The interface fonts by language, made once for the run, and the face names the HTML texts
+// and the buttons use. Without a font made for the language the toolkit's font stays.
+void initInterfaceFonts();
+const wxFont& interfaceDefaultFont();
+const wxFont& interfaceFixedFont();
+CStdStr<char> defaultFaceName();
+CStdStr<char> fixedFaceName();
+
+// Buttons. The browse kinds are the template kinds 5, 6, 9 and 16.
+wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                       const wxSize& size, std::int32_t style);
+wxWindow* createBrowseButton(int kind, wxWindow* parent, int id, ControlData* description,
+                             const CStdStr<char>& title, const wxPoint& position, const wxSize& size,
+                             std::int32_t style);
+// The window that shows a button's caption (extended styles and the reading order go there).
+wxWindow* buttonLabel(wxWindow* button);
+void setButtonFonts(wxWindow* button, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+bool isButton(const wxWindow* window);
+// The button's click as its own click would raise it: a button event with its id, handed to
+// its parent at once.
+void clickButton(wxWindow* button);
+
+// Texts.
+wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                           std::int32_t style);
+void setTextWindowFonts(wxWindow* textWindow, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+void setTextWindowText(wxWindow* textWindow, const CStdStr<char>& text);
+wxWindow* createStandardText(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                             const wxSize& size, std::int32_t style);
+wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                        const wxSize& size, std::int32_t style, const CStdStr<char>& mask, int maxLength);
+bool isEditBox(const wxWindow* window);
+// The edit box's text as the program reads it, and whether it keeps an IP address.
+CStdStr<char> editBoxText(const wxWindow* editBox);
+bool editBoxIsIpAddress(const wxWindow* editBox);
+
+// The splitter and its sash.
+wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, std::int32_t style);
+
+// Controls of the lists, trees, boxes and players.
+wxWindow* createAviWindow(wxWindow* parent, ControlData* description, const wxPoint& position, const wxSize& size,
+                          std::int32_t style);
+wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                         const wxSize& size, std::int32_t style);
+wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+                            const wxSize& size, std::int32_t style);
+// The window of a check box or radio button that shows its text.
+wxWindow* choiceLabel(wxWindow* control);
+wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                         const wxSize& size, std::int32_t style);
+wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet);
+wxWindow* createGrid(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style);
+wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                             std::int32_t style);
+wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                        const wxSize& size, std::int32_t style);
+wxWindow* createMenu(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style);
+wxWindow* createTree(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style);
+
+// The splitter's logical first pane (with the fallback to its only window when it has no
+// other) and its logical second pane.
+wxWindow* splitterLeftPane(wxWindow* splitter, bool fallback);
+wxWindow* splitterRightPane(wxWindow* splitter);
+bool isSplitter(const wxWindow* window);

@@ -1,0 +1,32 @@
+#pragma once
+// Small window operations of the control factory and the windows: the native extended
+// styles a template names, and the right-to-left layout of a control.
+
+#include <cstdint>
+
+#include "foundation/CStdStr.h"
+
+class wxWindow;
+
+// The native extended-style bits the templates use.
+inline constexpr std::int32_t kExStyleRight = 0x1000;
+inline constexpr std::int32_t kExStyleRtlReading = 0x2000;
+inline constexpr std::int32_t kExStyleLeftScrollBar = 0x4000;
+inline constexpr std::int32_t kExStyleNoInheritLayout = 0x100000;
+inline constexpr std::int32_t kExStyleLayoutRtl = 0x400000;
+
+// Nothing for 0. The bits that ask for right-to-left layout or reading give the window the
+// toolkit's right-to-left direction; the others have no counterpart here. The window is
+// redrawn.
+void applyExtendedStyle(wxWindow* window, std::int32_t exStyle);
+// Lays the window out right to left and redraws it. Only for leaf controls: a container laid
+// out right to left would mirror its children a second time.
+void applyRightToLeftLayout(wxWindow* window);
+
+// The interface language and whether it is written right to left.
+CStdStr<char> interfaceLanguage();
+bool isRightToLeftInterface();
+
+// The x at which a control of that width, at x in a parent of that client width, stands
+// when the interface reads right to left.
+inline int mirroredX(int parentClientWidth, int width, int x) { return parentClientWidth - width - x; }

@@ -1,0 +1,187 @@
+#pragma once
+// What the window tests share: a page script that records the sections the windows ask for
+// (and can act when one runs), an application with templates of the test's own, bounded
+// event pumps, and screenshots of a window when GUI_SHOTS_DIR names a folder.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include "gui/GuiApplication.h"
+#include "gui/PageScript.h"
+#include "gui/TemplateItem.h"
+
+namespace guitest {
+
+// Every section a window asks for, in order: "Init:Page", "Load:Page", "EnableControls:Page",
+// "Close:Page", "Event:Page.Control.Event", and "Run" for each run of the pending commands.
+class RecordingScript : public PageScript {
+public:
+    RecordingScript() : previous_(getPageScript()) { setPageScript(this); }
+    ~RecordingScript() override { setPageScript(previous_); }
+    RecordingScript(const RecordingScript&) = delete;
+    RecordingScript& operator=(const RecordingScript&) = delete;
+
+    bool runWindowInit(const CStdStr<char>& window) override { return record("Init:" + window); }
+    bool runWindowLoad(const CStdStr<char>& window) override { return record("Load:" + window); }
+    bool runEnableControls(const CStdStr<char>& window) override { return record("EnableControls:" + window); }
+    bool runWindowClose(const CStdStr<char>& window) override {
+        record("Close:" + window);
+        return closeSectionExists;
+    }
+    bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control,
+                         const CStdStr<char>& event) override {
+        return record("Event:" + window + "." + control + "." + event);
+    }
+    bool runPending(wxWindow*) override { return record("Run"); }
+    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+        output = input;
+        return true;
+    }
+
+    // Called with each recorded entry, as it is recorded.
+    std::function<void(const std::string&)> onRecord;
+    bool closeSectionExists = false;
+    std::vector<std::string> calls;
+
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+
+private:
+    bool record(const std::string& call) {
+        calls.push_back(call);
+        if (onRecord) onRecord(call);
+        return true;
+    }
+    PageScript* previous_;
+};
+
+class TestApplication : public GuiApplication {
+public:
+    WindowTemplate* FindTemplate(const CStdStr<char>& name) override {
+        CStdStr<char> key(name);
+        key.MakeUpper();
+        const auto it = templates.find(key);
+        return it == templates.end() ? nullptr : it->second.get();
+    }
+    TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) override {
+        WindowTemplate* found = FindTemplate(templateName);
+        return found ? found->FindItem(itemName) : nullptr;
+    }
+    bool ExitApp(bool confirm) override {
+        confirm_ = confirm;
+        closing_ = true;
+        return true;
+    }
+    bool ConfirmExit() override {
+        ++confirmations;
+        return confirmAnswer;
+    }
+    bool& confirmExit() override { return confirm_; }
+    bool& closing() override { return closing_; }
+    std::vector<CStdStr<char>>& windowHistory() override { return history_; }
+
+    // Adds an item to the template of that name (made on first use).
+    TemplateItem& add(const std::string& templateName, const TemplateItem& item) {
+        CStdStr<char> key(templateName);
+        key.MakeUpper();
+        auto& found = templates[key];
+        if (!found) found = std::make_unique<WindowTemplate>();
+        found->push_back(item);
+        return found->back();
+    }
+
+    TemplateMap templates;
+    int confirmations = 0;
+    bool confirmAnswer = true;
+
+private:
+    bool confirm_ = true;
+    bool closing_ = false;
+    std::vector<CStdStr<char>> history_;
+};
+
+inline TemplateItem makeItem(int kind, const std::string& name, int x, int y, int width, int height,
+                             ControlData* description = nullptr, std::int32_t style = -1, std::int32_t exStyle = 0) {
+    TemplateItem item;
+    item.kind = kind;
+    item.SetName(name);
+    item.x = x;
+    item.y = y;
+    item.width = width;
+    item.height = height;
+    item.controlData = description;
+    item.style = style;
+    item.exStyle = exStyle;
+    return item;
+}
+
+// Dispatches the toolkit's events until the condition holds, waiting for each at most 20 ms
+// and for all of them at most the given number of rounds; true when it held.
+inline bool pumpUntil(const std::function<bool()>& done, int rounds = 250) {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    for (int i = 0; i < rounds; ++i) {
+        if (done()) return true;
+        loop.DispatchTimeout(20);
+        while (loop.Pending()) loop.Dispatch();
+        // Sizes settle and destroyed windows go when the toolkit is idle.
+        wxTheApp->ProcessPendingEvents();
+        loop.ProcessIdle();
+    }
+    return done();
+}
+
+inline void pumpEvents(int rounds = 10) {
+    pumpUntil([] { return false; }, rounds);
+}
+
+// Saves what the window shows on the screen as "<GUI_SHOTS_DIR>/<name>.png" when that
+// variable is set; returns the path, or an empty text.
+inline std::string saveScreenshot(wxWindow* window, const std::string& name) {
+    const char* folder = std::getenv("GUI_SHOTS_DIR");
+    if (!folder || !*folder || !window) return {};
+    window->Raise();
+    window->Refresh();
+    window->Update();
+    pumpEvents(100);
+    const wxRect rect = window->GetScreenRect();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    XSync(display, False);
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes,
+                             ZPixmap);
+    std::string path;
+    if (shot) {
+        wxImage image(rect.width, rect.height);
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+            }
+        XDestroyImage(shot);
+        std::filesystem::create_directories(folder);
+        path = (std::filesystem::path(folder) / (name + ".png")).string();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        if (!image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) path.clear();
+    }
+    XCloseDisplay(display);
+    return path;
+}
+
+}  // namespace guitest

@@ -1,0 +1,184 @@
+// The uninstaller started without switches on a machine with the demo product: the main frame
+// shows the welcome page as the window description says, Next runs its section and shows the
+// selection page, Back returns; in Hebrew the page reads right to left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/html/htmlwin.h>
+#include <wx/splitter.h>
+
+#include "app/UninstallApp.h"
+#include "app/tests/AppTestSupport.h"
+#include "foundation/SystemPath.h"
+#include "gui/ChildWindow.h"
+#include "gui/DisplayMetrics.h"
+#include "gui/FocusHandler.h"
+#include "gui/FrameWindow.h"
+#include "gui/LeafControls.h"
+#include "gui/WindowRegistry.h"
+#include "gui/tests/TestFiles.h"
+#include "gui/tests/WindowTestSupport.h"
+#include "script/ScriptControl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const char* const kProduct = "C:\\Program Files\\Demo Printer Suite";
+
+class WizardTest : public apptest::AppTest {
+protected:
+    WizardTest() {
+        setFixedDisplayMetrics(96);
+        WindowRegistry::ResetForTests();
+        const fs::path demo = fs::path(DEMO_DIR) / "Config";
+        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
+            if (!entry.is_regular_file()) continue;
+            std::string relative = fs::relative(entry.path(), demo).string();
+            std::replace(relative.begin(), relative.end(), '/', '\\');
+            machine_.writeFile(std::string(kProduct) + "\\Config\\" + relative, guitest::readHostFile(entry.path()));
+        }
+        machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf",
+                           guitest::readHostFile(fs::path(DEMO_DIR) / "product" / "QenFiles.ulf"));
+        machine_.writeFile(std::string(kProduct) + "\\Uninstall\\engine.dll", "");
+        plat::setModuleFileName(std::string(kProduct) + "\\Uninstall\\uninstaller.exe");
+        temp_ = SystemPath(SystemPath::kTemp).getFullPath();
+    }
+    ~WizardTest() override {
+        if (app().mainFrame) {
+            app().mainFrame->Destroy();
+            guitest::pumpEvents(10);
+        }
+        app().OnExit();
+        ScriptControl::ResetForTests();
+        WindowRegistry::ResetForTests();
+        FocusHandler::DeleteAll();
+        setFixedDisplayMetrics(0);
+    }
+
+    // Starts the application as a person would, with the arguments after the program name.
+    void start(const std::vector<CStdStr<char>>& arguments) {
+        std::vector<CStdStr<char>> all{std::string(kProduct) + "\\Uninstall\\uninstaller.exe"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        app().setArguments(all);
+        // The script trace is kept once it exists: every command line run goes there.
+        machine_.writeFile(traceFile(), "");
+        ASSERT_TRUE(app().OnInit());
+        ASSERT_NE(app().mainFrame, nullptr);
+        // Shown, and laid out at the size its template gives.
+        const bool laidOut = guitest::pumpUntil([&] {
+            return app().mainFrame->IsShownOnScreen() && app().mainFrame->GetClientSize() == wxSize(500, 360);
+        });
+        ASSERT_TRUE(laidOut) << app().mainFrame->IsShownOnScreen() << " " << app().mainFrame->GetClientSize().x << "x"
+                             << app().mainFrame->GetClientSize().y << " size " << app().mainFrame->GetSize().x << "x"
+                             << app().mainFrame->GetSize().y << " main " << window("Main")->GetSize().x;
+    }
+
+    std::string traceFile() const { return temp_ + "\\cgf.log"; }
+    // The command lines run since the last call, without their time stamps.
+    Lines traced() {
+        Lines lines;
+        for (const std::string& line : guitest::machineFileLines(machine_, traceFile())) {
+            const std::size_t close = line.find("] ");
+            lines.push_back(close == std::string::npos ? line : line.substr(close + 2));
+        }
+        machine_.writeFile(traceFile(), "");
+        return lines;
+    }
+
+    wxWindow* window(const char* name) { return WindowRegistry::GetWindowByName(name); }
+    wxWindow* shownPage() {
+        auto* splitter = dynamic_cast<wxSplitterWindow*>(window("mainSplitter"));
+        return splitter ? splitter->GetWindow1() : nullptr;
+    }
+    std::vector<std::string> childNames(wxWindow* parent) {
+        std::vector<std::string> names;
+        for (wxWindow* child : parent->GetChildren()) {
+            const std::string name = WindowRegistry::GetName(child->GetId());
+            if (!name.empty()) names.push_back(name);
+        }
+        return names;
+    }
+    std::string htmlText(const char* name) {
+        auto* html = dynamic_cast<wxHtmlWindow*>(window(name));
+        return html ? html->ToText().ToStdString() : std::string();
+    }
+
+    std::string temp_;
+};
+
+TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScriptSays) {
+    start({});
+    auto* frame = dynamic_cast<FrameWindow*>(app().mainFrame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Demo Printer Suite Uninstall");
+    EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
+
+    // The main window as its template says, and the welcome page in the splitter's pane.
+    wxWindow* main = window("Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(childNames(main), (Lines{"mainSplitter", "Rule", "Back", "Next", "Remove", "Finish", "Cancel"}));
+    wxWindow* welcome = window("Welcome");
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(shownPage(), welcome);
+    EXPECT_TRUE(welcome->IsShownOnScreen());
+    EXPECT_EQ(childNames(welcome), (Lines{"WelcomeTitle", "WelcomeText", "KeepSettingsBox"}));
+    EXPECT_EQ(htmlText("WelcomeTitle"), "Welcome to the Demo Printer Suite uninstall wizard");
+    EXPECT_EQ(static_cast<wxCheckBox*>(window("KeepSettingsBox"))->GetLabel(), "Keep my settings");
+    EXPECT_EQ(window("WelcomeTitle")->GetPosition(), wxPoint(140, 20));
+    // Main.EnableControls set the buttons up before the frame was shown.
+    EXPECT_TRUE(window("Next")->IsShown());
+    EXPECT_FALSE(window("Remove")->IsShown());
+    EXPECT_FALSE(window("Finish")->IsShown());
+    EXPECT_FALSE(window("Back")->IsEnabled());
+    guitest::saveScreenshot(frame, "wizard-welcome-en");
+
+    traced();
+    clickButton(window("Next"));
+    // The event's section, its command lines, then the page's enable section (whose last
+    // line depends on the tree's check boxes).
+    Lines lines = traced();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines.back().rfind("EnableWindow(Remove,", 0), 0u);
+    lines.pop_back();
+    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "SetVariable(Page,Select)",
+                            "PopulateUninstallTree(UninstallTree)", "EnableWindow(Back,true)",
+                            "ShowWindow(Next,false)", "ShowWindow(Remove,true)"}));
+    wxWindow* select = window("Select");
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(shownPage(), select);
+    EXPECT_FALSE(welcome->IsShown());
+    EXPECT_TRUE(window("Back")->IsEnabled());
+    EXPECT_TRUE(window("Remove")->IsShown());
+    EXPECT_EQ(app().windowHistory(), (std::vector<CStdStr<char>>{"Welcome,mainSplitter.left"}));
+    guitest::saveScreenshot(frame, "wizard-select-en");
+
+    clickButton(window("Back"));
+    EXPECT_EQ(traced(), (Lines{"GoBack()", "SetVariable(Page,Welcome)", "EnableWindow(Back,false)",
+                               "ShowWindow(Next,true)", "ShowWindow(Remove,false)", "ShowWindow(Finish,false)"}));
+    EXPECT_EQ(shownPage(), welcome);
+    EXPECT_TRUE(welcome->IsShown());
+    EXPECT_FALSE(select->IsShown());
+    EXPECT_TRUE(app().windowHistory().empty());
+}
+
+TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
+    start({"/L:he"});
+    wxWindow* title = window("WelcomeTitle");
+    ASSERT_NE(title, nullptr);
+    // 340 wide at x 140 in a 500-pixel page.
+    EXPECT_EQ(title->GetPosition(), wxPoint(20, 20));
+    EXPECT_EQ(title->GetLayoutDirection(), wxLayout_RightToLeft);
+    // The pages and the frame keep their own layout; the Cancel button moves to the left.
+    EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
+    EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 326));
+    guitest::saveScreenshot(app().mainFrame, "wizard-welcome-he");
+}
+
+}  // namespace
