@@ -21,6 +21,9 @@ public:
         RecordingExtension::RunScript(name, arguments);
         for (const auto& own : commandNames())
             if (own.EqualsNoCase(name)) return 1;
+        // No windows exist here: the commands on windows are only recorded.
+        for (const char* window : {"ShowWindow", "EnableWindow", "ChangeWindow", "GoBack"})
+            if (name.EqualsNoCase(window)) return 1;
         return -1;
     }
 };
@@ -111,10 +114,12 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
     EXPECT_EQ(logLines(), Lines{});
 }
 
-TEST_F(CGFDemoScriptTest, TheWaysOutOfTheWizard) {
+// Both languages' scripts leave the wizard the same ways.
+class DemoWaysOutTest : public CGFDemoScriptTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
     cgftest::RecordingApplication application;
-    machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf",
-                       scripttest::sourceFile("demo/ConfigCgf/uninstall.cgf"));
+    machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf", scripttest::sourceFile(GetParam()));
     ASSERT_TRUE(ScriptControl::Initialize(&application, &extension_, "uninstall.cgf", &driver_, variables_));
 
     struct Case {
@@ -144,8 +149,12 @@ TEST_F(CGFDemoScriptTest, TheWaysOutOfTheWizard) {
     // Closing any page runs the frame's close section.
     application.exits.clear();
     yes_ = true;
-    EXPECT_FALSE(ScriptControl::runWindowClose("Select"));
+    ScriptControl::runWindowClose("Select");
+    EXPECT_TRUE(ScriptControl::RunScript(nullptr));
     EXPECT_EQ(application.exits, Lines{"no confirm"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoWaysOutTest,
+                         ::testing::Values("demo/Config/uninstall.cgf", "demo/ConfigCgf/uninstall.cgf"));
 
 }  // namespace

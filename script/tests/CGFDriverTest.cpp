@@ -122,7 +122,8 @@ TEST_F(CGFTest, TheWizardsCommandsAndConditionsAreFunctions) {
     EXPECT_EQ(valueOf("a"), "N:1");
     EXPECT_EQ(valueOf("b"), "N:0");
     EXPECT_EQ(valueOf("c"), "N:1");
-    EXPECT_EQ(logLines(), Lines{"ScriptControl::RunScript:ShowWindow: Invalid parameters."});
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:ShowWindow: Window is invalid : x",
+                                 "ScriptControl::RunScript:ShowWindow: Invalid parameters."}));
 
     // A condition's value: 1 when it holds; a wrong argument count never holds.
     scripttest::RecordingExtension extension;
