@@ -3,32 +3,22 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/html/htmlwin.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
-#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "gui/ControlData.h"
+#include "gui/EditBox.h"
+#include "gui/SplitterWindow.h"
+#include "gui/StandardText.h"
 #include "gui/StyleTranslation.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
-
-struct InterfaceFonts {
-    wxFont defaultFont;
-    wxFont fixedFont;
-    CStdStr<char> defaultFace;
-    CStdStr<char> fixedFace;
-};
-
-InterfaceFonts& fonts() {
-    static InterfaceFonts* made = new InterfaceFonts;  // lives to the end of the process
-    return *made;
-}
 
 // The caption of a button without its markup (the plain button shows text only).
 wxString plainCaption(const ControlData* description) {
@@ -43,15 +33,7 @@ wxString plainCaption(const ControlData* description) {
     return plain.ToWxString();
 }
 
-wxString htmlColour(const wxColour& colour) { return colour.GetAsString(wxC2S_HTML_SYNTAX).Lower(); }
-
 }  // namespace
-
-void initInterfaceFonts() {}
-const wxFont& interfaceDefaultFont() { return fonts().defaultFont; }
-const wxFont& interfaceFixedFont() { return fonts().fixedFont; }
-CStdStr<char> defaultFaceName() { return fonts().defaultFace; }
-CStdStr<char> fixedFaceName() { return fonts().fixedFace; }
 
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                        const wxSize& size, std::int32_t style) {
@@ -88,52 +70,44 @@ void clickButton(wxWindow* button) {
 
 wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
                            std::int32_t style) {
-    return new wxHtmlWindow(parent, id, position, size, translateStyle(StyleClass::kWindow, style), "htmlWindow");
+    return new TextWindow(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
 void setTextWindowFonts(wxWindow* textWindow, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
-    if (auto* html = dynamic_cast<wxHtmlWindow*>(textWindow)) html->SetFonts(face.ToWxString(), fixedFace.ToWxString());
+    if (auto* html = dynamic_cast<TextWindow*>(textWindow)) html->SetFonts(face.ToWxString(), fixedFace.ToWxString());
 }
 
 void setTextWindowText(wxWindow* textWindow, const CStdStr<char>& text) {
-    auto* html = dynamic_cast<wxHtmlWindow*>(textWindow);
-    if (!html) return;
-    wxWindow* parent = html->GetParent();
-    const wxColour foreground = parent ? parent->GetForegroundColour() : html->GetForegroundColour();
-    const wxColour background = parent ? parent->GetBackgroundColour() : html->GetBackgroundColour();
-    html->SetPage("<html><body text=\"" + htmlColour(foreground) + "\" bgcolor=\"" + htmlColour(background) + "\">" +
-                  text.ToWxString() + "</body></html>");
+    if (auto* html = dynamic_cast<TextWindow*>(textWindow)) html->SetHtmlText(text, CStdStr<char>());
 }
 
 wxWindow* createStandardText(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
                              const wxSize& size, std::int32_t style) {
-    return new wxTextCtrl(parent, id, text.ToWxString(), position, size, translateStyle(StyleClass::kText, style),
-                          wxDefaultValidator, "text");
+    return new StandardText(parent, id, text, position, size, translateStyle(StyleClass::kText, style));
 }
 
 wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
-                        const wxSize& size, std::int32_t style, const CStdStr<char>&, int maxLength) {
-    auto* box = new wxTextCtrl(parent, id, text.ToWxString(), position, size,
-                               translateStyle(StyleClass::kText, style), wxDefaultValidator, "text");
-    box->SetMaxLength(maxLength > 0 ? maxLength : 255);
-    return box;
+                        const wxSize& size, std::int32_t style, const CStdStr<char>& mask, int maxLength) {
+    // The digits-only bit is the box's own; the others are the toolkit's once translated.
+    return new EditBox(parent, id, text, position, size,
+                       translateStyle(StyleClass::kText, style) | (style & kStyleDigitsOnly), mask, maxLength);
 }
 
-bool isEditBox(const wxWindow* window) {
-    const auto* box = dynamic_cast<const wxTextCtrl*>(window);
-    return box && box->GetName() == "text" && !box->HasFlag(wxTE_READONLY);
-}
+bool isEditBox(const wxWindow* window) { return dynamic_cast<const EditBox*>(window) != nullptr; }
 
 CStdStr<char> editBoxText(const wxWindow* editBox) {
-    const auto* box = dynamic_cast<const wxTextCtrl*>(editBox);
-    return box ? CStdStr<char>(box->GetValue().ToStdString()) : CStdStr<char>();
+    const auto* box = dynamic_cast<const EditBox*>(editBox);
+    return box ? box->GetText() : CStdStr<char>();
 }
 
-bool editBoxIsIpAddress(const wxWindow*) { return false; }
+bool editBoxIsIpAddress(const wxWindow* editBox) {
+    const auto* box = dynamic_cast<const EditBox*>(editBox);
+    return box && box->IsIpAddress();
+}
 
 wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, std::int32_t style) {
-    return new wxSplitterWindow(parent, id, position, size, translateStyle(StyleClass::kSplitter, style),
-                                "splitterWindow");
+    return new SplitterWindow(parent, id, position, size, translateStyle(StyleClass::kSplitter, style),
+                              "splitterWindow");
 }
 
 wxWindow* createAviWindow(wxWindow* parent, ControlData*, const wxPoint& position, const wxSize& size,
@@ -191,14 +165,14 @@ wxWindow* createTree(wxWindow* parent, int id, ControlData*, const wxPoint& posi
     return new wxTreeCtrl(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
-wxWindow* splitterLeftPane(wxWindow* splitter, bool) {
-    auto* window = dynamic_cast<wxSplitterWindow*>(splitter);
-    return window ? window->GetWindow1() : nullptr;
+wxWindow* splitterLeftPane(wxWindow* splitter, bool fallback) {
+    auto* window = dynamic_cast<SplitterWindow*>(splitter);
+    return window ? window->GetLeftPane(fallback) : nullptr;
 }
 
 wxWindow* splitterRightPane(wxWindow* splitter) {
-    auto* window = dynamic_cast<wxSplitterWindow*>(splitter);
-    return window ? window->GetWindow2() : nullptr;
+    auto* window = dynamic_cast<SplitterWindow*>(splitter);
+    return window ? window->GetRightPane() : nullptr;
 }
 
-bool isSplitter(const wxWindow* window) { return dynamic_cast<const wxSplitterWindow*>(window) != nullptr; }
+bool isSplitter(const wxWindow* window) { return dynamic_cast<const SplitterWindow*>(window) != nullptr; }

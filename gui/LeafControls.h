@@ -7,21 +7,13 @@
 
 #include <cstdint>
 
-#include <wx/font.h>
 #include <wx/gdicmn.h>
 
 #include "foundation/CStdStr.h"
+#include "gui/Fonts.h"  // the interface fonts and the face names the texts and buttons use
 
 class ControlData;
 class wxWindow;
-
-// The interface fonts by language, made once for the run, and the face names the HTML texts
-// and the buttons use. Without a font made for the language the toolkit's font stays.
-void initInterfaceFonts();
-const wxFont& interfaceDefaultFont();
-const wxFont& interfaceFixedFont();
-CStdStr<char> defaultFaceName();
-CStdStr<char> fixedFaceName();
 
 // Buttons. The browse kinds are the template kinds 5, 6, 9 and 16.
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
