@@ -15,6 +15,7 @@
 #include "gui/LeafControls.h"
 #include "gui/PageScript.h"
 #include "gui/TemplateItem.h"
+#include "gui/WindowLayout.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
@@ -234,6 +235,13 @@ void ChildWindow::OnPaint(wxPaintEvent& event) {
     }
     wxPaintDC dc(this);
     DoPrepareDC(dc);
+    // The page's controls stand mirrored in a right-to-left interface; its picture goes with
+    // them, or the texts would stand on it.
+    if (isRightToLeftInterface()) {
+        if (!mirroredImage_.IsOk()) mirroredImage_ = wxBitmap(backgroundImage_->ConvertToImage().Mirror(true));
+        dc.DrawBitmap(mirroredImage_, GetVirtualSize().GetWidth() - mirroredImage_.GetWidth(), 0, false);
+        return;
+    }
     dc.DrawBitmap(*backgroundImage_, 0, 0, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/scrolwin.h>
 
 #include "foundation/CStdStr.h"
@@ -13,7 +14,6 @@
 class ControlData;
 class GuiApplication;
 class WindowData;
-class wxBitmap;
 
 class ChildWindow : public wxScrolledWindow {
 public:
@@ -60,6 +60,7 @@ private:
 
     CStdStr<char> pageName_;
     wxBitmap* backgroundImage_ = nullptr;  // the description's
+    wxBitmap mirroredImage_;               // made on first paint in a right-to-left interface
     GuiApplication* application_ = nullptr;
     std::vector<int> controlIds_;
     std::vector<wxWindow*> controls_;

@@ -94,8 +94,7 @@ protected:
 
     wxWindow* window(const char* name) { return WindowRegistry::GetWindowByName(name); }
     wxWindow* shownPage() {
-        auto* splitter = dynamic_cast<wxSplitterWindow*>(window("mainSplitter"));
-        return splitter ? splitter->GetWindow1() : nullptr;
+        return splitterLeftPane(window("mainSplitter"), true);
     }
     std::vector<std::string> childNames(wxWindow* parent) {
         std::vector<std::string> names;
@@ -108,6 +107,14 @@ protected:
     std::string htmlText(const char* name) {
         auto* html = dynamic_cast<wxHtmlWindow*>(window(name));
         return html ? html->ToText().ToStdString() : std::string();
+    }
+
+    // Whether the page shows its banner picture (blue, not the page's white) at that x.
+    bool bannerAt(wxWindow* page, int x) {
+        const wxImage shown = guitest::grabWindow(page);
+        if (!shown.IsOk()) return false;
+        const int y = shown.GetHeight() / 2;
+        return shown.GetBlue(x, y) > shown.GetRed(x, y) + 40;
     }
 
     std::string temp_;
@@ -137,6 +144,8 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_FALSE(window("Remove")->IsShown());
     EXPECT_FALSE(window("Finish")->IsShown());
     EXPECT_FALSE(window("Back")->IsEnabled());
+    EXPECT_TRUE(bannerAt(welcome, 10));
+    EXPECT_FALSE(bannerAt(welcome, 490));
     guitest::saveScreenshot(frame, "wizard-welcome-en");
 
     traced();
@@ -178,6 +187,9 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     // The pages and the frame keep their own layout; the Cancel button moves to the left.
     EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
     EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 326));
+    // The banner goes with the mirrored controls, so the texts do not stand on it.
+    EXPECT_TRUE(bannerAt(window("Welcome"), 490));
+    EXPECT_FALSE(bannerAt(window("Welcome"), 10));
     guitest::saveScreenshot(app().mainFrame, "wizard-welcome-he");
 }
 
