@@ -169,7 +169,7 @@ void ChildWindow::RunControlEvent(int id, const CStdStr<char>& event) {
 void ChildWindow::OnFocus(wxFocusEvent& event) {
     event.Skip();
     const wxWindow* focused = WindowRegistry::GetWindowById(event.GetId());
-    // The default button's look follows the focus once the program's own buttons draw it.
+    showDefaultLookFor(focused);
     if (focused == lastFocused()) return;
     lastFocused() = focused;
     RunControlEvent(event.GetId(), kEventOnFocus);

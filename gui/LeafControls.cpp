@@ -10,11 +10,14 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "gui/BrowseButtons.h"
 #include "gui/ControlData.h"
 #include "gui/EditBox.h"
+#include "gui/ExtButton.h"
 #include "gui/SplitterWindow.h"
 #include "gui/StandardText.h"
 #include "gui/StyleTranslation.h"
+#include "gui/TemplateItem.h"
 #include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 
@@ -37,35 +40,52 @@ wxString plainCaption(const ControlData* description) {
 
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                        const wxSize& size, std::int32_t style) {
-    auto* button = new wxButton(parent, id, plainCaption(description), position, size,
-                                translateStyle(StyleClass::kWindow, style));
-    const auto* data = dynamic_cast<const ButtonData*>(description);
-    if (data && data->isDefault) {
-        WindowRegistry::AddDefaultButton(button);
-        button->Bind(wxEVT_DESTROY, [button](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == button) WindowRegistry::RemoveDefaultButton(button);
-            event.Skip();
-        });
-    }
+    auto* button = new ExtButton(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style));
+    // The caption's page sits inside the bevel already: without the HTML window's own margin
+    // a caption fits a button of one text line.
+    if (TextWindow* label = button->GetLabelWindow()) label->SetBorders(0);
     return button;
 }
 
-wxWindow* createBrowseButton(int, wxWindow* parent, int id, ControlData* description, const CStdStr<char>&,
-                             const wxPoint& position, const wxSize& size, std::int32_t) {
-    // Browse buttons draw like any button, without a border of their own.
-    return createButton(parent, id, description, position, size, wxNO_BORDER);
+wxWindow* createBrowseButton(int kind, wxWindow* parent, int id, ControlData* description, const CStdStr<char>& title,
+                             const wxPoint& position, const wxSize& size, std::int32_t style) {
+    switch (kind) {
+    case kKindComputerBrowse:
+    case kKindPrinterBrowse:
+        return new SHBrowse(parent, id, description, title,
+                            kind == kKindComputerBrowse ? SHBrowse::kComputers : SHBrowse::kPrinters, position, size,
+                            translateStyle(StyleClass::kWindow, style));
+    case kKindDirBrowse:
+        return new DirBrowse(parent, id, description, title, position, size,
+                             translateStyle(StyleClass::kDirDialog, style));
+    default:
+        return new FileBrowse(parent, id, description, title, position, size,
+                              translateStyle(StyleClass::kFileDialog, style));
+    }
 }
 
-wxWindow* buttonLabel(wxWindow* button) { return button; }
-void setButtonFonts(wxWindow*, const CStdStr<char>&, const CStdStr<char>&) {}
-bool isButton(const wxWindow* window) { return dynamic_cast<const wxButton*>(window) != nullptr; }
+wxWindow* buttonLabel(wxWindow* button) {
+    auto* extButton = dynamic_cast<ExtButton*>(button);
+    wxWindow* label = extButton ? extButton->GetLabelWindow() : nullptr;
+    return label ? label : button;
+}
+
+void setButtonFonts(wxWindow* button, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+    if (auto* extButton = dynamic_cast<ExtButton*>(button)) extButton->SetFonts(face, fixedFace);
+}
+
+bool isButton(const wxWindow* window) { return dynamic_cast<const ExtButton*>(window) != nullptr; }
 
 void clickButton(wxWindow* button) {
-    wxWindow* parent = button ? button->GetParent() : nullptr;
-    if (!parent) return;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    parent->GetEventHandler()->ProcessEvent(click);
+    if (auto* extButton = dynamic_cast<ExtButton*>(button)) extButton->Click();
+}
+
+void showDefaultLookFor(const wxWindow* focused) {
+    auto* defaultButton = dynamic_cast<ExtButton*>(WindowRegistry::GetDefaultButton());
+    if (!defaultButton || !focused) return;
+    // A button of the default button's page takes the default look while it has the focus.
+    const bool buttonBeside = isButton(focused) && focused->GetParent() == defaultButton->GetParent();
+    defaultButton->SetDefaultLook(!buttonBeside);
 }
 
 wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,

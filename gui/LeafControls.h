@@ -26,8 +26,10 @@ wxWindow* buttonLabel(wxWindow* button);
 void setButtonFonts(wxWindow* button, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
 bool isButton(const wxWindow* window);
 // The button's click as its own click would raise it: a button event with its id, handed to
-// its parent at once.
+// its parent at once. Nothing for a window that is no button.
 void clickButton(wxWindow* button);
+// The default button shows its default look unless the focused window is a button beside it.
+void showDefaultLookFor(const wxWindow* focused);
 
 // Texts.
 wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,

@@ -20,9 +20,14 @@
 #include <string>
 
 #include "foundation/NlsFile.h"
+#include "gui/BrowseButtons.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
 #include "gui/ControlFactory.h"
+#include "gui/EditBox.h"
+#include "gui/ExtButton.h"
+#include "gui/SplitterWindow.h"
+#include "gui/TextWindow.h"
 #include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
 #include "gui/WindowRegistry.h"
@@ -95,24 +100,24 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndIsRegisteredUnder
     };
     const Case cases[] = {
         {makeItem(kKindAviWindow, "Clip", 0, 0, 50, 50), is<wxPanel>, wxTAB_TRAVERSAL, ""},
-        {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<wxButton>, wxNO_BORDER, ""},
+        {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<ExtButton>, wxNO_BORDER, ""},
         {makeItem(kKindCheckBox, "Check", 10, 40, 100, 20, nullptr, wxSIMPLE_BORDER), is<wxCheckBox>, wxNO_BORDER,
          "false", wxSIMPLE_BORDER},
         {makeItem(kKindComboBox, "Combo", 10, 70, 100, 24), is<wxComboBox>, wxCB_SORT | wxCB_READONLY, ""},
-        {makeItem(kKindFileBrowse, "File", 10, 100, 80, 24, &browse), is<wxButton>, wxNO_BORDER, ""},
-        {makeItem(kKindEditBox, "Edit", 10, 130, 100, 24, &edit), is<wxTextCtrl>, 0, "typed"},
-        {makeItem(kKindEditBox, "Digits", 10, 130, 100, 24, &edit, 0x1 | 0x10), is<wxTextCtrl>, wxTE_READONLY,
+        {makeItem(kKindFileBrowse, "File", 10, 100, 80, 24, &browse), is<FileBrowse>, wxNO_BORDER, ""},
+        {makeItem(kKindEditBox, "Edit", 10, 130, 100, 24, &edit), is<EditBox>, 0, "typed"},
+        {makeItem(kKindEditBox, "Digits", 10, 130, 100, 24, &edit, 0x1 | 0x10), is<EditBox>, wxTE_READONLY,
          "typed", 0x1},
         {makeItem(kKindGauge, "Bar", 10, 160, 100, 20), is<wxGauge>, wxSIMPLE_BORDER | wxGA_SMOOTH, ""},
         {makeItem(kKindListBox, "List", 10, 190, 100, 80), is<wxListCtrl>, wxLC_REPORT | wxLC_SINGLE_SEL, ""},
         {makeItem(kKindRadioButton, "Radio", 120, 10, 100, 20, nullptr, 0x4), is<wxRadioButton>, wxRB_GROUP, ""},
-        {makeItem(kKindSplitter, "Split", 120, 40, 300, 100, &splitter), is<wxSplitterWindow>, 0, ""},
+        {makeItem(kKindSplitter, "Split", 120, 40, 300, 100, &splitter), is<SplitterWindow>, 0, ""},
         {makeItem(kKindStaticBox, "Group", 120, 150, 100, 50), is<wxStaticBox>, 0, ""},
         {makeItem(kKindWindow, "Inner", 0, 0, 200, 100, &page),
          [](const wxWindow* w) { return is<ChildWindow>(w); }, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL, ""},
         {makeItem(kKindWindow, "Styled", 0, 0, 200, 100, &page, 0x2000000), is<ChildWindow>,
          wxTAB_TRAVERSAL | wxSIMPLE_BORDER, ""},
-        {makeItem(kKindStaticText, "Html", 120, 210, 200, 40, &html), is<wxHtmlWindow>, wxHW_SCROLLBAR_NEVER, ""},
+        {makeItem(kKindStaticText, "Html", 120, 210, 200, 40, &html), is<TextWindow>, wxHW_SCROLLBAR_NEVER, ""},
         {makeItem(kKindTree, "Tree", 330, 150, 150, 100, &tree), is<wxTreeCtrl>,
          wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, ""},
     };

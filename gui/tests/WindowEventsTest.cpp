@@ -196,6 +196,7 @@ TEST_F(WindowEventsTest, EnterInAnEditBoxClicksTheDefaultButtonAndStillReachesTh
     wxKeyEvent onButton(enter);
     onButton.SetId(102);
     send(onButton, control("Back"));
+    EXPECT_EQ(script_.take(), (Calls{"Event:Welcome.Back.ButtonClick", "Run", "EnableControls:Welcome", "Run"}));
     control("Next")->Disable();
     send(enter, control("Name"));
     EXPECT_TRUE(script_.take().empty());
