@@ -235,14 +235,19 @@ void ChildWindow::OnPaint(wxPaintEvent& event) {
     }
     wxPaintDC dc(this);
     DoPrepareDC(dc);
-    // The page's controls stand mirrored in a right-to-left interface; its picture goes with
-    // them, or the texts would stand on it.
     if (isRightToLeftInterface()) {
         if (!mirroredImage_.IsOk()) mirroredImage_ = wxBitmap(backgroundImage_->ConvertToImage().Mirror(true));
-        dc.DrawBitmap(mirroredImage_, GetVirtualSize().GetWidth() - mirroredImage_.GetWidth(), 0, false);
+        dc.DrawBitmap(mirroredImage_, BackgroundImagePosition(), false);
         return;
     }
-    dc.DrawBitmap(*backgroundImage_, 0, 0, false);
+    dc.DrawBitmap(*backgroundImage_, BackgroundImagePosition(), false);
+}
+
+wxPoint ChildWindow::BackgroundImagePosition() const {
+    // The page's controls stand mirrored in a right-to-left interface; its picture goes with
+    // them, mirrored too, or the texts would stand on it.
+    if (!backgroundImage_ || !backgroundImage_->IsOk() || !isRightToLeftInterface()) return wxPoint(0, 0);
+    return wxPoint(GetVirtualSize().GetWidth() - backgroundImage_->GetWidth(), 0);
 }
 
 void ChildWindow::OnRadioSelect(wxCommandEvent& event) {

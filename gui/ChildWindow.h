@@ -36,6 +36,9 @@ public:
     void RunControlEvent(int id, const CStdStr<char>& event);
 
     const CStdStr<char>& pageName() const { return pageName_; }
+    // Where the page's picture is drawn: its top left corner, or, mirrored in a right-to-left
+    // interface, its top right one.
+    wxPoint BackgroundImagePosition() const;
     // The registry ids of the controls made from the template, in template order (-1 where
     // the template's item made none).
     const std::vector<int>& controlIds() const { return controlIds_; }

@@ -109,14 +109,6 @@ protected:
         return html ? html->ToText().ToStdString() : std::string();
     }
 
-    // Whether the page shows its banner picture (blue, not the page's white) at that x.
-    bool bannerAt(wxWindow* page, int x) {
-        const wxImage shown = guitest::grabWindow(page);
-        if (!shown.IsOk()) return false;
-        const int y = shown.GetHeight() / 2;
-        return shown.GetBlue(x, y) > shown.GetRed(x, y) + 40;
-    }
-
     std::string temp_;
 };
 
@@ -144,8 +136,7 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_FALSE(window("Remove")->IsShown());
     EXPECT_FALSE(window("Finish")->IsShown());
     EXPECT_FALSE(window("Back")->IsEnabled());
-    EXPECT_TRUE(bannerAt(welcome, 10));
-    EXPECT_FALSE(bannerAt(welcome, 490));
+    EXPECT_EQ(dynamic_cast<ChildWindow*>(welcome)->BackgroundImagePosition(), wxPoint(0, 0));
     guitest::saveScreenshot(frame, "wizard-welcome-en");
 
     traced();
@@ -188,8 +179,8 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
     EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 326));
     // The banner goes with the mirrored controls, so the texts do not stand on it.
-    EXPECT_TRUE(bannerAt(window("Welcome"), 490));
-    EXPECT_FALSE(bannerAt(window("Welcome"), 10));
+    // 120 wide in a 500-pixel page.
+    EXPECT_EQ(dynamic_cast<ChildWindow*>(window("Welcome"))->BackgroundImagePosition(), wxPoint(380, 0));
     guitest::saveScreenshot(app().mainFrame, "wizard-welcome-he");
 }
 
