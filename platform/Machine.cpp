@@ -72,6 +72,8 @@ constexpr SettingInfo kSettings[] = {
      "the answer of journalled message boxes; empty: their default button"},
     {"missing_exports", SettingInfo::kText, nullptr, nullptr,
      "exports of the system's libraries that are missing, \",\"-separated (SetupGetFileCompressionInfoExA...)"},
+    {"add_port_answer", SettingInfo::kText, nullptr, nullptr,
+     "the port name a user types into a port monitor's add-port dialog; empty: the user cancels"},
     {"restart_requested", SettingInfo::kFlag, nullptr, nullptr, "1 after a program asked for a restart ('restart' clears it)"},
     {"update_driver_error", SettingInfo::kNumber, nullptr, nullptr,
      "non-zero: a driver update of devices fails with this error (1796, 1223 cancelled by the user...)"},

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/Errors.h"
@@ -25,6 +26,8 @@ namespace plat {
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const kExitCodeFdVariable = "UNINSTALLER_EXIT_CODE_FD";
 
 bool hasExtension(const std::string& path) {
     auto slash = path.find_last_of("\\/");
@@ -39,17 +42,20 @@ bool isFile(const std::string& winPath) {
 }
 
 // The caller's environment with the machine and the Windows current folder a child inherits.
-std::vector<std::string> childEnvironment(const std::string& machineRoot, const std::string& cwd) {
+// A child that is waited for also gets the pipe on which it may report its whole exit code.
+std::vector<std::string> childEnvironment(const std::string& machineRoot, const std::string& cwd, int exitCodeFd) {
     std::vector<std::string> out;
     auto inherited = [&](const char* entry) {
         auto named = [entry](const char* name) { return std::strncmp(entry, name, std::strlen(name)) == 0; };
-        return !named("UNINSTALLER_CWD=") && (machineRoot.empty() || !named("UNINSTALLER_MACHINE="));
+        return !named("UNINSTALLER_CWD=") && !named("UNINSTALLER_EXIT_CODE_FD=") &&
+               (machineRoot.empty() || !named("UNINSTALLER_MACHINE="));
     };
     for (char** e = environ; e && *e; ++e) {
         if (inherited(*e)) out.emplace_back(*e);
     }
     if (!machineRoot.empty()) out.push_back("UNINSTALLER_MACHINE=" + machineRoot);
     out.push_back("UNINSTALLER_CWD=" + cwd);
+    if (exitCodeFd >= 0) out.push_back(std::string(kExitCodeFdVariable) + "=" + std::to_string(exitCodeFd));
     return out;
 }
 
@@ -195,13 +201,22 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = childEnvironment(machineRoot, cwd);
+    // A child that is waited for may report its whole exit code through this pipe.
+    int exitPipe[2] = {-1, -1};
+    if (!options.detached && ::pipe2(exitPipe, O_CLOEXEC | O_NONBLOCK) != 0) exitPipe[0] = exitPipe[1] = -1;
+    auto closeExitPipe = [&] {
+        for (int fd : exitPipe) {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    std::vector<std::string> environment = childEnvironment(machineRoot, cwd, exitPipe[1]);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     int errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        closeExitPipe();
         setLastError(kErrorNotEnoughMemory);
         return false;
     }
@@ -209,6 +224,7 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     if (pid < 0) {
         ::close(errPipe[0]);
         ::close(errPipe[1]);
+        closeExitPipe();
         setLastError(kErrorNotEnoughMemory);
         return false;
     }
@@ -217,6 +233,8 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
             ::setsid();
             if (::fork() > 0) ::_exit(0);
         }
+        // The program keeps the exit-code pipe's end whose number its environment names.
+        if (exitPipe[1] >= 0) ::fcntl(exitPipe[1], F_SETFD, 0);
         int err = 0;
         if (::chdir(hostCwd.c_str()) != 0) err = errno;
         // The groups go first: root's supplementary groups would otherwise stay with the
@@ -232,6 +250,7 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
         ::_exit(127);
     }
     ::close(errPipe[1]);
+    if (exitPipe[1] >= 0) ::close(exitPipe[1]);
     int childErr = 0;
     ssize_t got = ::read(errPipe[0], &childErr, sizeof childErr);
     ::close(errPipe[0]);
@@ -241,12 +260,15 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
         out.pid = 0;
     } else {
         out.pid = pid;
+        out.exitCodeFd = exitPipe[0];
     }
     if (got == static_cast<ssize_t>(sizeof childErr) && childErr) {
         if (!options.detached) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             out.pid = 0;
+            if (out.exitCodeFd >= 0) ::close(out.exitCodeFd);
+            out.exitCodeFd = -1;
         }
         setLastError(childErr == ENOEXEC ? kErrorBadExeFormat
                      : childErr == ENOENT ? kErrorFileNotFound
@@ -269,6 +291,15 @@ bool waitProcess(Process& process, std::uint32_t timeoutMs, std::uint32_t& exitC
         if (r == process.pid) {
             exitCode = WIFEXITED(status) ? static_cast<std::uint32_t>(WEXITSTATUS(status))
                                          : 0xC0000000u | static_cast<std::uint32_t>(WTERMSIG(status));
+            if (process.exitCodeFd >= 0) {
+                std::uint32_t reported = 0;
+                // Believed only when it agrees with how the process really ended.
+                if (::read(process.exitCodeFd, &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported) &&
+                    WIFEXITED(status) && (reported & 0xFFu) == exitCode)
+                    exitCode = reported;
+                ::close(process.exitCodeFd);
+                process.exitCodeFd = -1;
+            }
             process.pid = 0;
             return true;
         }
@@ -283,6 +314,16 @@ bool waitProcess(Process& process, std::uint32_t timeoutMs, std::uint32_t& exitC
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+int reportExitCode(std::uint32_t exitCode) {
+    if (const char* fd = std::getenv(kExitCodeFdVariable); fd && *fd) {
+        const int out = std::atoi(fd);
+        (void)!::write(out, &exitCode, sizeof exitCode);
+        ::close(out);
+        ::unsetenv(kExitCodeFdVariable);
+    }
+    return static_cast<int>(exitCode & 0xFFu);
 }
 
 void* loadLibrary(const std::string& winPath) {

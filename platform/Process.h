@@ -31,6 +31,7 @@ struct ProcessOptions {
 
 struct Process {
     pid_t pid = 0;
+    int exitCodeFd = -1;  // where a program of the machine reports its whole exit code
 };
 
 // Starts the program of a command line. False with the last error (2 not found,
@@ -39,6 +40,11 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
 // Waits up to timeoutMs (0xFFFFFFFF: without limit) for the process; true when it ended,
 // with its exit code. False on time-out (last error 258).
 bool waitProcess(Process& process, std::uint32_t timeoutMs, std::uint32_t& exitCode);
+
+// A host process ends with 8 bits of exit code, a Windows one with 32 (3010, 1603...). A
+// program of the machine (a stand-in) reports its whole code before it exits: this gives
+// the waiting parent the code and returns what to exit with.
+int reportExitCode(std::uint32_t exitCode);
 
 // Libraries: host shared objects loaded by the absolute host path of a Windows path.
 void* loadLibrary(const std::string& winPath);  // null with last error 126

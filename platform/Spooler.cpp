@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/PortMonitor.h"
 #include "platform/Services.h"
 #include "platform/ServicesText.h"
 
@@ -14,6 +15,7 @@ namespace plat {
 struct PrinterObject {
     std::string name;  // as stored
     std::uint32_t access = 0;
+    std::string xcvMonitor;  // a port monitor's data channel: the monitor's name
 };
 
 namespace {
@@ -539,9 +541,41 @@ bool enumMonitors(std::size_t bufferSize, std::vector<MonitorInfo>& out, std::si
     return enumerate("EnumMonitors", loadMonitors, size, bufferSize, out, needed);
 }
 
+namespace {
+
+const char kXcvMonitorPrefix[] = ",XcvMonitor ";
+
+PrinterHandle openXcvMonitor(Store& st, const std::string& monitor, std::uint32_t access) {
+    Statement q(st, "SELECT name FROM spooler_monitors WHERE name = ?");
+    q.bind(1, monitor);
+    if (!q.step()) {
+        setLastError(kErrorInvalidPrinterName);
+        return nullptr;
+    }
+    Machine* m = Machine::current();
+    if (!(access & kServerAccessAdminister) || m->setting("administrator", "1") != "1") {
+        setLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    auto* h = new PrinterObject;
+    h->name = std::string(kXcvMonitorPrefix) + q.getText(0);
+    h->access = access;
+    h->xcvMonitor = q.getText(0);
+    succeed();
+    return h;
+}
+
+}  // namespace
+
+Store* spoolerAnswer(const char* call, const std::string& target) { return answer(call, target); }
+
+std::string xcvMonitorOf(PrinterHandle handle) { return handle ? handle->xcvMonitor : std::string(); }
+
 PrinterHandle openPrinter(const std::string& name, std::uint32_t access) {
     Store* st = answer("OpenPrinter", name);
     if (!st) return nullptr;
+    if (name.rfind(kXcvMonitorPrefix, 0) == 0)
+        return openXcvMonitor(*st, name.substr(sizeof kXcvMonitorPrefix - 1), access);
     PrinterInfo p;
     if (!loadPrinter(*st, name, p)) {
         setLastError(kErrorInvalidPrinterName);
@@ -785,9 +819,12 @@ bool deletePort(const std::string& name) {
             if (equalsNoCaseAscii(port, name)) return fail(kErrorBusy);
         }
     }
+    Transaction tx(*st);
     Statement q(*st, "DELETE FROM spooler_ports WHERE name = ?");
     q.bind(1, name);
-    return q.run() ? succeed() : fail(kErrorInvalidData);
+    if (!q.run()) return fail(kErrorInvalidData);
+    forgetPortSettings(*st, name);
+    return tx.commit() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool addMonitor(const MonitorInfo& monitor) {

@@ -159,6 +159,8 @@ struct PrinterObject;
 using PrinterHandle = PrinterObject*;
 
 // Opens a printer by name (ignoring case): 1801 unknown, 5 administer access without rights.
+// ",XcvMonitor NAME" opens the data channel of a port monitor (PortMonitor.h) instead: 1801
+// when no monitor has the name, 5 without administer-server access or without rights.
 PrinterHandle openPrinter(const std::string& name, std::uint32_t access);
 bool closePrinter(PrinterHandle printer);
 // Pause, resume or purge (kPrinterControl...). A fax printer refuses pause and resume with 87 on Vista.
@@ -182,6 +184,14 @@ bool addPort(const std::string& name, const std::string& monitorName);   // 3000
 bool deletePort(const std::string& name);                                // 1796 unknown, 170 in use
 bool addMonitor(const MonitorInfo& monitor);                             // 3006 installed already
 bool deleteMonitor(const std::string& environment, const std::string& name);  // 3000 unknown, 3008 in use
+
+// ---- For the layer's other spooler files ----
+
+// The spooler's store when it answers a call (its service runs, no scripted fault for the
+// call and target); else null with the last error set.
+Store* spoolerAnswer(const char* call, const std::string& target);
+// The monitor whose data channel a handle opened; empty for a printer's handle.
+std::string xcvMonitorOf(PrinterHandle handle);
 
 // The default printer's name; false with 2 when there is none.
 bool getDefaultPrinter(std::string& name);

@@ -6,6 +6,8 @@
 
 #include "platform/CommandInterpreter.h"
 #include "platform/Expand.h"
+#include "platform/Process.h"
+#include "platform/StandInPrograms.h"
 
 namespace plat {
 
@@ -23,51 +25,84 @@ fs::path machineTool() {
 #endif
 }
 
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // A new machine is not the current one yet: its drive C: is the folder drive_c.
-// The tool is installed as a two-line launcher (never a link or a copy of the tool: a
-// fixture writing to the machine's cmd.exe must not change the tool itself).
-void installAs(const Machine& machine, const fs::path& tool, const std::string& winPath, const char* name) {
+fs::path onNewMachine(const Machine& machine, const std::string& winPath) {
     fs::path target = machine.root() / "drive_c";
     for (std::size_t i = 3, next; i < winPath.size(); i = next + 1) {
         next = winPath.find('\\', i);
         if (next == std::string::npos) next = winPath.size();
         target /= winPath.substr(i, next - i);
     }
-    std::string quoted = "'";
-    for (char c : tool.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (std::FILE* f = std::fopen(target.c_str(), "wb")) {
-        std::fprintf(f, "#!/bin/sh\nexec %s --stand-in %s \"$@\"\n", quoted.c_str(), name);
-        std::fclose(f);
-        fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, ec);
-    } else {
+    return target;
+}
+
+void installAs(const Machine& machine, const std::string& winPath, const char* name) {
+    if (!writeStandInLauncher(onNewMachine(machine, winPath), name, {}))
         std::fprintf(stderr, "machine: could not install %s\n", winPath.c_str());
-    }
 }
 
 }  // namespace
+
+// The tool is installed as a small launcher (never a link or a copy of the tool: a fixture
+// writing to the machine's cmd.exe must not change the tool itself). Everyone may run it:
+// a program started as the limited user must start too.
+bool writeStandInLauncher(const fs::path& target, const std::string& name, const std::vector<std::string>& args) {
+    const fs::path tool = machineTool();
+    std::error_code ec;
+    if (tool.empty() || !fs::is_regular_file(tool, ec)) return false;
+    std::string command = "exec " + shellQuoted(tool.string()) + " --stand-in " + shellQuoted(name);
+    for (const auto& arg : args) command += " " + shellQuoted(arg);
+    fs::create_directories(target.parent_path(), ec);
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fprintf(f, "#!/bin/sh\n%s \"$@\"\n", command.c_str()) > 0;
+    if (std::fclose(f) != 0 || !written) return false;
+    fs::permissions(target,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
+    return !ec;
+}
 
 void installStandInTools(Machine& machine, const OsProfile& profile) {
     const fs::path tool = machineTool();
     std::error_code ec;
     if (tool.empty() || !fs::is_regular_file(tool, ec)) return;
     if (profile.nt) {
-        installAs(machine, tool, profile.systemDir + "\\cmd.exe", "cmd");
-        installAs(machine, tool, profile.systemDir + "\\expand.exe", "expand");
+        installAs(machine, profile.systemDir + "\\cmd.exe", "cmd");
+        installAs(machine, profile.systemDir + "\\expand.exe", "expand");
     } else {
-        installAs(machine, tool, profile.windowsDir + "\\COMMAND.COM", "cmd");
+        installAs(machine, profile.windowsDir + "\\COMMAND.COM", "cmd");
     }
+    installMsiexec(machine, profile);
+}
+
+fs::path hostPathOnNewMachine(const Machine& machine, const std::string& winPath) {
+    return onNewMachine(machine, winPath);
 }
 
 bool runAsStandInTool(int argc, char** argv, int& exitCode) {
     if (argc < 3 || std::string(argv[1]) != "--stand-in") return false;
     std::vector<std::string> args(argv + 3, argv + argc);
+    const std::string name = argv[2];
+    if (name == "program") {
+        exitCode = reportExitCode(static_cast<std::uint32_t>(runStandInProgram(args)));
+        return true;
+    }
+    if (name == "msiexec") {
+        exitCode = reportExitCode(static_cast<std::uint32_t>(runStandInMsiexec(args)));
+        return true;
+    }
     std::string output;
-    if (std::string(argv[2]) == "expand") {
+    if (name == "expand") {
         exitCode = runStandInExpand(args, output);
-    } else if (isCommandInterpreter(argv[2])) {
+    } else if (isCommandInterpreter(name)) {
         exitCode = runCommandInterpreter(args, &output);
     } else {
         return false;

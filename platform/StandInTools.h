@@ -3,6 +3,7 @@
 // for the batch files it writes) are stand-ins of ours: the `machine` tool, installed into
 // the machine under the tool's Windows name, acts as that tool when started by that name.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,17 @@
 namespace plat {
 
 // Puts the stand-in tools into a new machine's system folders ("cmd.exe" in the system
-// folder on NT, "COMMAND.COM" in the Windows folder on 9x; "expand.exe", Expand.h, on NT).
+// folder on NT, "COMMAND.COM" in the Windows folder on 9x; "expand.exe", Expand.h, on NT;
+// msiexec: StandInPrograms.h).
 void installStandInTools(Machine& machine, const OsProfile& profile);
+
+// Writes an executable launcher at a host path that runs the tool as the stand-in NAME with
+// `args` before the arguments it is started with; false when the tool is not built or the
+// file cannot be written.
+bool writeStandInLauncher(const std::filesystem::path& target, const std::string& name,
+                          const std::vector<std::string>& args);
+// The host path of a Windows path on drive C: of a machine being created.
+std::filesystem::path hostPathOnNewMachine(const Machine& machine, const std::string& winPath);
 
 // When the running program was started as "--stand-in NAME args...", runs that tool with
 // the arguments and returns true with its exit code.

@@ -9,6 +9,8 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/RunningPrograms.h"
+#include "platform/PortMonitor.h"
+#include "platform/PrinterDriverUpgrade.h"
 
 namespace plat {
 
@@ -17,6 +19,7 @@ namespace {
 struct Export {
     const char* name;
     void* function;
+    bool from2000 = false;  // missing on the 9x family and on NT 4
 };
 
 struct Module {
@@ -65,13 +68,23 @@ const std::vector<Module>& modules() {
          {
              {"GetWindowInfo", reinterpret_cast<void*>(&getWindowInfo)},
          }},
+        {"winspool.drv",
+         {
+             {"XcvDataW", reinterpret_cast<void*>(&xcvData), true},
+             {"AddPrinterDriverExA", reinterpret_cast<void*>(&addPrinterDriverEx), true},
+         }},
     };
     return table;
 }
 
-bool exportRemoved(const std::string& name) {
+bool exportRemoved(const Export& e) {
+    const std::string name = e.name;
     Machine* m = Machine::current();
     if (!m) return false;
+    if (e.from2000) {
+        const std::string os = m->setting("os");
+        if (os == "95" || os == "98" || os == "98se" || os == "me" || os == "nt4") return true;
+    }
     const std::string list = m->setting("missing_exports");
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -98,9 +111,9 @@ void* loadSystemLibrary(const std::string& name) {
 
 void* getSystemProcAddress(void* module, const std::string& name) {
     const auto* m = static_cast<const Module*>(module);
-    if (m && !exportRemoved(name)) {
+    if (m) {
         for (const Export& e : m->exports) {
-            if (name == e.name) return e.function;
+            if (name == e.name && !exportRemoved(e)) return e.function;
         }
     }
     setLastError(kErrorProcNotFound);

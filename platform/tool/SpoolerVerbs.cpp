@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/PortMonitor.h"
 #include "platform/Services.h"
 #include "platform/ServicesText.h"
 #include "platform/Spooler.h"
@@ -196,7 +198,19 @@ int showDrivers(Machine&) {
 }
 
 int showPorts(Machine&) {
-    for (const auto& p : listPorts()) std::printf("%s\t%s\n", p.name.c_str(), p.monitorName.c_str());
+    const std::vector<TcpPortSettings> settings = listTcpPortSettings();
+    for (const auto& p : listPorts()) {
+        std::printf("%s\t%s", p.name.c_str(), p.monitorName.c_str());
+        for (const auto& s : settings) {
+            if (!equalsNoCaseAscii(s.portName, p.name)) continue;
+            std::printf("\thost=%s\tprotocol=%s\tport=%u\tqueue=%s\tip=%s\tsnmp=%s\tcommunity=%s\tdevice-index=%u"
+                        "\tdouble-spool=%u",
+                        s.hostAddress.c_str(), s.protocol == kProtocolLpr ? "lpr" : "raw", s.portNumber,
+                        s.queue.c_str(), s.ipAddress.c_str(), s.snmpEnabled ? "on" : "off", s.snmpCommunity.c_str(),
+                        s.snmpDevIndex, s.doubleSpool);
+        }
+        std::printf("\n");
+    }
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/tool/RegistryVerbs.h"
 #include "platform/tool/SessionVerbs.h"
 #include "platform/tool/SpoolerVerbs.h"
+#include "platform/tool/StandInVerbs.h"
 
 namespace plat {
 
@@ -96,6 +97,10 @@ std::vector<ToolVerb> toolVerbs() {
          "puts the printer-driver files Windows keeps for itself in place\n"
          "Up to XP and Server 2003 driver.cab in the Driver Cache with drvindex.inf; on Vista the printer\n"
          "folder of the driver store."},
+        {"stand-in", "stand-in DIR PATH [--exit N] [--run-ms N]", standInVerb, nullptr,
+         "puts the generic stand-in program at a Windows path\n"
+         "Started, it writes a 'program' journal entry (its command line, folder and user) and exits with\n"
+         "--exit N (default 0, the whole Windows code) after running --run-ms N milliseconds (default 0)."},
     };
 }
 
