@@ -82,6 +82,11 @@ protected:
 
     // A new machine for each SetUp, so a table of cases can start each one afresh.
     plat::TestMachine& tm() { return *machine_; }
+    // Ends the case and starts afresh on a new machine of another Windows version.
+    void machineFor(const std::string& os) {
+        TearDown();
+        start(os);
+    }
     const plat::TestMachine& tm() const { return *machine_; }
 
 private:

@@ -1,0 +1,214 @@
+#include "engine/MonitorAction.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/DriverComponent.h"
+#include "engine/PortAction.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/OSInfo.h"
+#include "foundation/SystemPath.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Spooler.h"
+#include "services/DriversIni.h"
+#include "services/SpoolerControl.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+constexpr std::uint32_t kErrorUnknownPrintMonitor = 3000;
+
+// The spooler's two-call protocol: asks with an empty buffer (which suffices when there is
+// nothing to list), then with the size it asked for. `sized`: whether a size came back.
+template <typename Enumerate>
+bool readAll(Enumerate enumerate, bool& sized) {
+    std::size_t needed = 0;
+    sized = false;
+    if (enumerate(0, needed)) return true;
+    sized = plat::lastError() == plat::kErrorInsufficientBuffer && needed > 0;
+    return sized && enumerate(needed, needed);
+}
+
+}  // namespace
+
+MonitorAction::MonitorAction(std::vector<CStdStr<char>> parameters) {
+    weight_ = 5;
+    parameters.resize(4);
+    operation_ = wordIndex(parameters[0], {"Create", "Delete", "Associate", "Disassociate"});
+    monitorName_ = parameters[1];
+    if (operation_ == kCreate) {
+        libraryName_ = parameters[2];
+        environment_ = parameters[3];
+    }
+    if (operation_ == kAssociate || operation_ == kDisassociate) selector_ = std::atoi(parameters[2].c_str());
+}
+
+bool MonitorAction::isSame(const Action&) const { return false; }
+
+bool MonitorAction::Perform() {
+    const OSInfo os;
+    const int level = os.Is2000OrLater() ? 6 : 3;
+    switch (operation_) {
+        case kCreate: {
+            if (monitorExists(monitorName_)) return true;
+            plat::MonitorInfo monitor;
+            monitor.name = monitorName_;
+            monitor.environment = environment_;
+            monitor.dllName = libraryName_;
+            if (plat::addMonitor(monitor)) return true;
+            getDebugLog() << "MonitorAction::Perform: Call to AddMonitor failed. Error Code: " << plat::lastError()
+                          << std::endl;
+            return false;
+        }
+        case kDelete:
+            // Callers go on whatever came of it; the debug log has the reason.
+            deletePortMonitor();
+            return true;
+        case kAssociate:
+            associate(level, false);
+            checkBidi();
+            return true;
+        case kDisassociate:
+            associate(level, true);
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool MonitorAction::monitorExists(const CStdStr<char>& name) {
+    std::vector<plat::MonitorInfo> monitors;
+    std::size_t needed = 0;
+    if (plat::enumMonitors(0, monitors, needed) || plat::lastError() != plat::kErrorInsufficientBuffer || needed == 0) {
+        getDebugLog() << "MonitorAction::MonitorExists: First call to EnumMonitors failed with code "
+                      << plat::lastError() << std::endl;
+        return false;
+    }
+    if (!plat::enumMonitors(needed, monitors, needed)) {
+        getDebugLog() << "MonitorAction::monitorExists: Call to EnumMonitors() failed. Error code: " << plat::lastError()
+                      << std::endl;
+        return false;
+    }
+    for (const auto& monitor : monitors) {
+        if (monitor.name == name) return true;
+    }
+    return false;
+}
+
+bool MonitorAction::deletePortMonitor() {
+    {
+        // The spooler lets go of the monitor only when it restarts.
+        SpoolerControl spooler;
+        spooler.StopPrinting();
+        plat::sleepMs(2000);
+        spooler.StartPrinting();
+    }
+    std::vector<plat::PrinterInfo> printers;
+    bool sized = false;
+    if (!readAll([&](std::size_t size, std::size_t& needed) {
+            return plat::enumPrinters(plat::kPrinterEnumLocal, size, printers, needed);
+        }, sized)) {
+        getDebugLog() << "MonitorAction::deletePortMonitor: EnumPrinters failed with error " << plat::lastError()
+                      << std::endl;
+        return false;
+    }
+    std::uint32_t count = 0;
+    std::vector<plat::PortInfo> ports;
+    if (const std::uint32_t code = PortAction::OurEnumPorts(count, ports)) {
+        getDebugLog() << "MonitorAction::deletePortMonitor: EnumPorts failed with error " << code << std::endl;
+        return false;
+    }
+    bool result = true;
+    for (const auto& port : ports) {
+        if (!monitorName_.EqualsNoCase(port.description)) continue;
+        bool used = false;
+        for (const auto& printer : printers) used = used || printer.portName == port.name;
+        if (used) {
+            result = false;
+        } else if (result && !plat::deletePort(port.name)) {
+            getDebugLog() << "MonitorAction::deletePortMonitor: DeletePort of port " << port.name
+                          << " failed with error code " << plat::lastError() << std::endl;
+            result = false;
+            break;
+        }
+    }
+    if (!result) return false;
+    const char* environment = OSInfo().Is64Bit() ? "Windows x64" : "Windows NT x86";
+    if (!plat::deleteMonitor(environment, monitorName_) && plat::lastError() != kErrorUnknownPrintMonitor) {
+        getDebugLog() << "MonitorAction::deletePortMonitor: DeleteMonitor of " << monitorName_ << " failed with code "
+                      << plat::lastError() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool MonitorAction::associate(int level, bool disassociate) {
+    std::vector<plat::DriverInfo> drivers;
+    bool sized = false;
+    const bool read = readAll([&](std::size_t size, std::size_t& needed) {
+        return plat::enumPrinterDrivers("", size, drivers, needed);
+    }, sized);
+    if (!sized) return false;
+    if (!read) {
+        getDebugLog() << "MonitorAction::associate: EnumPrinterDrivers failed with code " << plat::lastError()
+                      << std::endl;
+        return false;
+    }
+    for (plat::DriverInfo& driver : drivers) {
+        if (!isProductDriver(driver.name, selector_, disassociate)) continue;
+        const bool named = !driver.monitorName.empty();
+        const bool ours = named && monitorName_.EqualsNoCase(driver.monitorName);
+        if (disassociate ? ours : !ours) {
+            driver.monitorName = disassociate ? std::string() : std::string(monitorName_);
+            DriverComponent::UpdatePrinterDriver(driver, level);
+        }
+    }
+    return true;
+}
+
+bool MonitorAction::checkBidi() {
+    std::vector<plat::PrinterInfo> printers;
+    bool sized = false;
+    const bool read = readAll([&](std::size_t size, std::size_t& needed) {
+        return plat::enumPrinters(plat::kPrinterEnumLocal | plat::kPrinterEnumConnections, size, printers, needed);
+    }, sized);
+    if (!sized) return true;
+    if (!read) {
+        getDebugLog() << "MonitorAction::checkBidi: EnumPrinters returned: " << plat::lastError() << std::endl;
+        return true;
+    }
+    for (plat::PrinterInfo& printer : printers) {
+        if (!isProductDriver(printer.driverName, selector_, false)) continue;
+        plat::PrinterHandle handle = plat::openPrinter(printer.name, plat::kPrinterAllAccess);
+        if (!handle) {
+            getDebugLog() << "MonitorAction::checkBidi: OpenPrinter of printer " << printer.name << " failed with code "
+                          << plat::lastError() << std::endl;
+            continue;
+        }
+        printer.attributes |= plat::kPrinterAttributeEnableBidi;
+        if (!plat::setPrinter(handle, printer)) {
+            getDebugLog() << "MonitorAction::checkBidi: SetPrinter of printer " << printer.name << " failed with code "
+                          << plat::lastError() << std::endl;
+        }
+        plat::closePrinter(handle);
+    }
+    return true;
+}
+
+bool MonitorAction::isProductDriver(const CStdStr<char>& driverName, int selector, bool catalogue) {
+    if (hasDriverList(driverName, getUninstallLog(), selector)) return true;
+    if (catalogue && DriversIni::isKnownPrinterName(driverName)) return true;
+    for (const char* folder : {"Install", "Config"}) {
+        PathObject file(SystemPath(SystemPath::kProgramParent, true));
+        file.appendFolder(folder);
+        file.setFileName("DriverUnst.ini");
+        if (!FileOp::FileExists(file)) continue;
+        DriversIni product(file.getFullPath());
+        if (!product.hasPrinterName(driverName)) return false;
+        const int level = product.printerNetworkLevel(driverName);
+        return level == selector || (level == 0 && selector == -1);
+    }
+    return false;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The "RunLibFunction" action loads a library, hands it the debug log's file name when it
+// exports "SetupDebugLog", and calls one of its functions with one text argument (non-zero
+// is success). The library stays loaded as long as the action exists. It records nothing
+// in the uninstall log.
+
+#include <vector>
+
+#include "engine/Action.h"
+#include "foundation/CStdStr.h"
+
+class RunLibAction : public Action {
+public:
+    // Fields after the keyword: library path, function name, argument.
+    explicit RunLibAction(std::vector<CStdStr<char>> parameters);
+    ~RunLibAction() override;
+    bool Perform() override;
+    bool isSame(const Action& other) const override;
+
+private:
+    CStdStr<char> library_;
+    CStdStr<char> argument_;
+    CStdStr<char> function_;
+    CStdStr<char> libraryFileName_;
+    void* handle_ = nullptr;  // loaded by Perform, freed with the action
+};
