@@ -123,9 +123,14 @@ bool MonitorAction::deletePortMonitor() {
     bool result = true;
     for (const auto& port : ports) {
         if (!monitorName_.EqualsNoCase(port.description)) continue;
-        bool used = false;
-        for (const auto& printer : printers) used = used || printer.portName == port.name;
-        if (used) {
+        const plat::PrinterInfo* user = nullptr;
+        for (const auto& printer : printers) {
+            if (!user && printer.portName == port.name) user = &printer;
+        }
+        if (user) {
+            // The action still succeeds (callers go on); the reason is here.
+            getDebugLog() << "MonitorAction::deletePortMonitor: port " << port.name << " is used by printer "
+                          << user->name << "; the monitor stays." << std::endl;
             result = false;
         } else if (result && !plat::deletePort(port.name)) {
             getDebugLog() << "MonitorAction::deletePortMonitor: DeletePort of port " << port.name

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/Action.h"
 #include "foundation/CStdStr.h"
 #include "foundation/DebugLog.h"
 #include "foundation/SortedList.h"
 #include "platform/Snapshot.h"
+#include "platform/Spooler.h"
 #include "platform/TestMachine.h"
 #include "services/UninstallLog.h"
 
@@ -43,6 +45,41 @@ inline std::vector<std::string> snapshotChanges(const std::set<std::string>& bef
         if (!before.count(line)) changed.push_back("+" + line);
     return changed;
 }
+
+// A printer driver and a printer on the current machine's spooler, for the actions that
+// look at them.
+inline void seedDriver(const std::string& name, std::uint32_t version = 3, const std::string& monitor = "") {
+    plat::DriverInfo d;
+    d.name = name;
+    d.version = version;
+    d.driverPath = "DRV.DLL";
+    d.dependentFiles = {"DRV.INI"};
+    d.monitorName = monitor;
+    ASSERT_TRUE(plat::seedPrinterDriver(d));
+}
+inline void seedPrinter(const std::string& name, const std::string& driver, const std::string& port) {
+    plat::PrinterInfo p;
+    p.name = name;
+    p.driverName = driver;
+    p.portName = port;
+    ASSERT_TRUE(plat::seedPrinter(p));
+}
+
+// The user interface's channel, recording what the actions hand it.
+struct RecordingTransfer : GuiTransfer {
+    std::vector<std::string> messages;
+    std::vector<std::string> sent;
+    std::vector<int> steps;
+    void setRange(int) override {}
+    void step(int amount) override { steps.push_back(amount); }
+    void setStatus(const CStdStr<char>&, int) override {}
+    void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) override {
+        messages.push_back(caption + "|" + text);
+    }
+    void send(int kind, const CStdStr<char>& text, int value) override {
+        sent.push_back(std::to_string(kind) + "|" + text + "|" + std::to_string(value));
+    }
+};
 
 class ActionTest : public ::testing::Test {
 protected:

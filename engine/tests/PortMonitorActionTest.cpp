@@ -48,39 +48,6 @@ const plat::PortInfo* findPort(const std::vector<plat::PortInfo>& ports, const s
     return nullptr;
 }
 
-struct RecordingTransfer : GuiTransfer {
-    std::vector<std::string> messages;
-    std::vector<std::string> sent;
-    std::vector<int> steps;
-    void setRange(int) override {}
-    void step(int amount) override { steps.push_back(amount); }
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) override {
-        messages.push_back(caption + "|" + text);
-    }
-    void send(int kind, const CStdStr<char>& text, int value) override {
-        sent.push_back(std::to_string(kind) + "|" + text + "|" + std::to_string(value));
-    }
-};
-
-void addPrinter(const std::string& name, const std::string& driver, const std::string& port) {
-    plat::PrinterInfo p;
-    p.name = name;
-    p.driverName = driver;
-    p.portName = port;
-    ASSERT_TRUE(plat::seedPrinter(p));
-}
-
-void addDriver(const std::string& name, std::uint32_t version = 3, const std::string& monitor = "") {
-    plat::DriverInfo d;
-    d.name = name;
-    d.version = version;
-    d.driverPath = "DRV.DLL";
-    d.dependentFiles = {"DRV.INI"};
-    d.monitorName = monitor;
-    ASSERT_TRUE(plat::seedPrinterDriver(d));
-}
-
 std::string driverMonitor(const std::string& name) {
     for (const auto& d : plat::listPrinterDrivers()) {
         if (d.name == name) return d.monitorName;
@@ -164,8 +131,8 @@ TEST_F(PortActionTest, CreateDeleteAndTheMonitorsAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         machineFor(c.os);
-        addDriver("Laser");
-        addPrinter("Office", "Laser", "LPT2:");
+        seedDriver("Laser");
+        seedPrinter("Office", "Laser", "LPT2:");
         PortAction action(c.fields);
         EXPECT_EQ(action.getWeight(), 0);
         EXPECT_EQ(action.Perform(), c.result) << debugLog();
@@ -175,7 +142,9 @@ TEST_F(PortActionTest, CreateDeleteAndTheMonitorsAnswers) {
             ASSERT_NE(findPort(ports, c.portAfter), nullptr);
             EXPECT_EQ(findPort(ports, c.portAfter)->monitorName, c.monitorAfter);
         }
-        if (c.fields[0].EqualsNoCase("Delete") && c.result) EXPECT_EQ(findPort(ports, c.fields[1]), nullptr);
+        if (c.fields[0].EqualsNoCase("Delete") && c.result) {
+            EXPECT_EQ(findPort(ports, c.fields[1]), nullptr);
+        }
     }
     machineFor("xp");
     ASSERT_TRUE(PortAction(Fields{"Create", "IP_7", kTcp, "", "10.0.0.7", "", "", "9105"}).Perform());
@@ -258,9 +227,11 @@ TEST_F(MonitorActionTest, CreateAndDeleteAMonitorWithItsPorts) {
     ASSERT_TRUE(PortAction(Fields{"Create", "DEMO_2", "Demo Port", "", "h2"}).Perform());
 
     // A port a printer uses keeps the monitor; the action still succeeds.
-    addDriver("Laser");
-    addPrinter("Office", "Laser", "DEMO_2");
+    seedDriver("Laser");
+    seedPrinter("Office", "Laser", "DEMO_2");
     EXPECT_TRUE(MonitorAction(Fields{"Delete", "Demo Port"}).Perform());
+    EXPECT_TRUE(logged("MonitorAction::deletePortMonitor: port DEMO_2 is used by printer Office; the monitor stays.\r\n"))
+        << debugLog();
     auto ports = plat::listPorts();
     EXPECT_NE(findPort(ports, "DEMO_2"), nullptr);
     ASSERT_EQ(plat::listMonitors().size(), 3u);
@@ -279,12 +250,12 @@ TEST_F(MonitorActionTest, CreateAndDeleteAMonitorWithItsPorts) {
 }
 
 TEST_F(MonitorActionTest, AssociateSetsTheMonitorOnTheProductsDriversAndBidiOnTheirPrinters) {
-    addDriver("Demo Laser");
-    addDriver("Demo Inkjet", 3, "Demo Port");
-    addDriver("Other Driver");
-    addPrinter("Laser", "Demo Laser", "LPT1:");
-    addPrinter("Inkjet", "Demo Inkjet", "LPT2:");
-    addPrinter("Other", "Other Driver", "LPT3:");
+    seedDriver("Demo Laser");
+    seedDriver("Demo Inkjet", 3, "Demo Port");
+    seedDriver("Other Driver");
+    seedPrinter("Laser", "Demo Laser", "LPT1:");
+    seedPrinter("Inkjet", "Demo Inkjet", "LPT2:");
+    seedPrinter("Other", "Other Driver", "LPT3:");
     getUninstallLog().setSpecial("DriverListNew", "Demo Laser", "1");
     getUninstallLog().setSpecial("DriverListNew", "Demo Inkjet", "1");
     // A driver that already names the monitor is not added again: a re-add would fail here.
@@ -324,16 +295,18 @@ TEST_F(MonitorActionTest, UpdatePrinterDriverReAddsOnlyDriversForThisWindows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.os) + " version " + std::to_string(c.version));
         machineFor(c.os);
-        addDriver("Demo", c.version);
+        seedDriver("Demo", c.version);
         plat::DriverInfo record = plat::listPrinterDrivers()[0];
         record.monitorName = "Local Port";
         EXPECT_TRUE(DriverComponent::UpdatePrinterDriver(record, 3)) << debugLog();
-        if (c.line) EXPECT_TRUE(logged(std::string(c.line) + "\r\n")) << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(std::string(c.line) + "\r\n")) << debugLog();
+        }
         EXPECT_EQ(driverMonitor("Demo"), c.line && std::string(c.os) != "vista" ? "" : "Local Port");
     }
     // A dependent file missing from both places ends it.
     machineFor("xp");
-    addDriver("Demo");
+    seedDriver("Demo");
     plat::DriverInfo record = plat::listPrinterDrivers()[0];
     record.dependentFiles.push_back("GONE.DAT");
     EXPECT_FALSE(DriverComponent::UpdatePrinterDriver(record, 3));

@@ -11,22 +11,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct RecordingTransfer : GuiTransfer {
-    std::vector<std::string> sent;
-    std::vector<int> steps;
-    void setRange(int) override {}
-    void step(int amount) override { steps.push_back(amount); }
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>&, const CStdStr<char>&) override {}
-    void send(int kind, const CStdStr<char>& text, int value) override {
-        sent.push_back(std::to_string(kind) + "|" + text + "|" + std::to_string(value));
-    }
-};
-
-}  // namespace
-
 class ProgramActionTest : public ActionTest {
 protected:
     void TearDown() override {
@@ -166,7 +150,9 @@ TEST_F(ProgramActionTest, LibraryFunctions) {
         RunLibAction action(c.fields);
         EXPECT_EQ(action.getWeight(), 0);
         EXPECT_EQ(action.Perform(), c.result);
-        if (c.line) EXPECT_TRUE(logged(std::string(c.line) + "\r\n")) << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(std::string(c.line) + "\r\n")) << debugLog();
+        }
         const std::string folder = PathObject(c.fields[0]).getFolder();
         const fs::path calls = tm().host(folder + "\\calls.txt");
         EXPECT_EQ(fs::exists(calls) ? tm().readFile(folder + "\\calls.txt") : std::string(), c.calls);

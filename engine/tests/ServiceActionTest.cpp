@@ -103,15 +103,8 @@ TEST_F(ServiceActionTest, CreateReadsHexadecimalFieldsAndTheDependencyList) {
 }
 
 TEST_F(ServiceActionTest, TheSpoolerStopsAndStartsWithItsPrinters) {
-    plat::DriverInfo d;
-    d.name = "Laser";
-    d.driverPath = "L.DLL";
-    ASSERT_TRUE(plat::seedPrinterDriver(d));
-    plat::PrinterInfo p;
-    p.name = "Office";
-    p.driverName = "Laser";
-    p.portName = "LPT1:";
-    ASSERT_TRUE(plat::seedPrinter(p));
+    seedDriver("Laser");
+    seedPrinter("Office", "Laser", "LPT1:");
     for (const char* name : {"Spooler", "spooler"}) {
         ASSERT_TRUE(ServiceAction(Fields{"Stop", name}).Perform()) << debugLog();
         EXPECT_FALSE(plat::serviceIsRunning("Spooler"));

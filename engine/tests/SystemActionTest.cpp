@@ -109,7 +109,9 @@ TEST_F(SystemActionTest, WindowsInstallerPackagesAndTheirExitCodes) {
         EXPECT_EQ(action.getWeight(), 1);
         EXPECT_EQ(action.Perform(), c.result) << debugLog();
         EXPECT_EQ(isRebootRequired(), c.restart);
-        if (c.line) EXPECT_TRUE(logged(c.line)) << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << debugLog();
+        }
         const auto entries = journal("msiexec");
         EXPECT_EQ(std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end()),
                   c.msiexec);
@@ -177,15 +179,8 @@ TEST_F(SystemActionTest, BidirectionalSupportIsRemovedThroughTheLibraryOrTheSetS
         if (std::string(f.what) != "the library refuses") fs::remove(tm().host("C:\\Program Files\\Demo\\Bce\\bce-code"));
         if (f.usbPort) {
             ASSERT_TRUE(plat::seedPort({f.usbPort, "USB Monitor", "Virtual printer port for USB", 3}));
-            plat::DriverInfo d;
-            d.name = "Laser";
-            d.driverPath = "L.DRV";
-            ASSERT_TRUE(plat::seedPrinterDriver(d));
-            plat::PrinterInfo p;
-            p.name = "Office";
-            p.driverName = "Laser";
-            p.portName = f.usbPort;
-            ASSERT_TRUE(plat::seedPrinter(p));
+            seedDriver("Laser");
+            seedPrinter("Office", "Laser", f.usbPort);
         }
         ActionSet set;
         set.add(new BidiUnstAction(Fields{f.library}));
@@ -242,11 +237,6 @@ TEST_F(SystemActionTest, APortAMonitorAndAServiceRemovedByTheirInverseActionsLea
     remove.emplace_back(new MonitorAction(Fields{"Delete", "Demo Port"}));  // its ports go with it
     for (auto& action : remove) ASSERT_TRUE(action->Perform()) << debugLog();
 
-    std::vector<std::string> changed;
-    const std::set<std::string> after = snapshotLines();
-    for (const auto& line : fresh)
-        if (!after.count(line)) changed.push_back("-" + line);
-    for (const auto& line : after)
-        if (!fresh.count(line)) changed.push_back("+" + line);
+    const std::vector<std::string> changed = snapshotChanges(fresh, snapshotLines());
     EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
 }

@@ -15,6 +15,7 @@
 #include "platform/Spooler.h"
 #include "platform/SystemLibrary.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/MachineToolRun.h"
 
 using namespace plat;
 
@@ -81,16 +82,6 @@ bool hasPort(const std::string& name, const std::string& monitor) {
     return false;
 }
 
-std::string toolShow(const TestMachine& tm, const char* what) {
-    const std::string command = std::string("'") + MACHINE_TOOL + "' show '" + tm.root().string() + "' " + what;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string printed;
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
-    if (pipe) pclose(pipe);
-    return printed;
-}
-
 }  // namespace
 
 TEST(PortMonitor, TheChannelOpensForAnInstalledMonitorWithAdministerAccessOnly) {
@@ -138,7 +129,7 @@ TEST(PortMonitor, TcpPortsKeepTheRecordsSettingsAndLeaveWithThem) {
     EXPECT_EQ(settings[0].queue, "queue");
     EXPECT_EQ(settings[0].snmpEnabled, 1u);
     EXPECT_EQ(settings[0].snmpDevIndex, 1u);
-    EXPECT_NE(toolShow(tm, "ports").find("IP_10.0.0.5\tStandard TCP/IP Port\thost=10.0.0.5\tprotocol=raw\tport=9101\t"
+    EXPECT_NE(runMachineTool(tm, "show", "ports").find("IP_10.0.0.5\tStandard TCP/IP Port\thost=10.0.0.5\tprotocol=raw\tport=9101\t"
                                          "queue=queue\tip=\tsnmp=on\tcommunity=public\tdevice-index=1\tdouble-spool=0\n"),
               std::string::npos);
 

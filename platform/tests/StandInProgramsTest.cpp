@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "platform/StandInPrograms.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/MachineToolRun.h"
 
 using namespace plat;
 
@@ -49,6 +50,17 @@ TEST(StandInPrograms, TheProgramJournalsHowItWasStartedAndExitsWithItsWholeCode)
     EXPECT_EQ(entries[0].second,
               "\"C:\\Program Files\\Demo\\setup.exe\" /q \"two words\"\tcwd=C:\\WINDOWS\tas=current");
     EXPECT_EQ(entries[1].second.substr(0, entries[1].second.find('\t')), "C:\\Tools\\fail.exe");
+}
+
+TEST(StandInPrograms, TheMachineToolPutsTheProgramWhereAFixtureAsks) {
+    TestMachine tm("xp");
+    EXPECT_EQ(runMachineTool(tm, "stand-in", "'C:\\Program Files\\Demo\\setup.exe' --exit 3010 --run-ms 0"), "");
+    EXPECT_EQ(run("\"C:\\Program Files\\Demo\\setup.exe\" /q"), 3010);
+    for (const char* wrong : {"", "C:\\a.exe --exit", "C:\\a.exe --exit -1", "C:\\a.exe --colour red"})
+        EXPECT_EQ(runMachineTool(tm, "stand-in", wrong),
+                  "exit 512: usage: machine stand-in DIR PATH [--exit N] [--run-ms N]\n")
+            << wrong;
+    EXPECT_EQ(tm.machine().journalEntries("program").size(), 1u);
 }
 
 TEST(StandInPrograms, MsiexecComesWithWindowsInstallerAndAnswersWithThePackagesCode) {
