@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrorUnknownPrintMonitor = 3000;
-
 // The spooler's two-call protocol: asks with an empty buffer (which suffices when there is
 // nothing to list), then with the size it asked for. `sized`: whether a size came back.
 template <typename Enumerate>
@@ -141,7 +139,7 @@ bool MonitorAction::deletePortMonitor() {
     }
     if (!result) return false;
     const char* environment = OSInfo().Is64Bit() ? "Windows x64" : "Windows NT x86";
-    if (!plat::deleteMonitor(environment, monitorName_) && plat::lastError() != kErrorUnknownPrintMonitor) {
+    if (!plat::deleteMonitor(environment, monitorName_) && plat::lastError() != plat::kErrorUnknownPrintMonitor) {
         getDebugLog() << "MonitorAction::deletePortMonitor: DeleteMonitor of " << monitorName_ << " failed with code "
                       << plat::lastError() << std::endl;
         return false;

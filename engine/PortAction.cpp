@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kErrorAlreadyExists = 183;
-constexpr std::uint32_t kErrorUnknownPort = 1796;
-
 // Where the fields of the records lie; texts as (offset, characters with the NUL).
 constexpr std::size_t kPortNameAt = 0, kPortNameChars = 64;
 constexpr std::size_t kVersionAt = 128, kProtocolAt = 132, kSizeAt = 136;
@@ -220,7 +217,7 @@ bool PortAction::addPort() {
     const bool result = sendToMonitor("PortAction::add(): Port ", u"AddPort", input, called, status);
     if (!result && status != 0) reportError(status, portName_);
     if (!result) return false;
-    if (status == 0 || status == kErrorAlreadyExists) return true;
+    if (status == 0 || status == plat::kErrorAlreadyExists) return true;
     reportError(status, portName_);
     return false;
 }
@@ -231,7 +228,7 @@ bool PortAction::deletePort() {
     const bool result = sendToMonitor("PortAction::delete(): Port ", u"DeletePort", deletePortRecord(), called, status);
     if (called && !result) reportError(status, portName_);
     // A port the monitor no longer has is gone as wished; any other refusal leaves it there.
-    return result && (status == 0 || status == kErrorUnknownPort);
+    return result && (status == 0 || status == plat::kErrorUnknownPort);
 }
 
 bool PortAction::useAddPortApi() {

@@ -36,12 +36,14 @@ const char* errorMessage(std::uint32_t code) {
         case kErrorCallNotImplemented: return "This function is not supported on this system.\r\n";
         case kErrorInsufficientBuffer: return "The data area passed to a system call is too small.\r\n";
         case kErrorInvalidName: return "The filename, directory name, or volume label syntax is incorrect.\r\n";
+        case kErrorInvalidLevel: return "The system call level is not correct.\r\n";
         case kErrorModNotFound: return "The specified module could not be found.\r\n";
         case kErrorProcNotFound: return "The specified procedure could not be found.\r\n";
         case kErrorBadPathname: return "The specified path is invalid.\r\n";
         case kErrorEnvvarNotFound: return "The system could not find the environment option that was entered.\r\n";
         case kErrorDirectoryInvalid: return "The directory name is invalid.\r\n";
         case kErrorDirNotEmpty: return "The directory is not empty.\r\n";
+        case kErrorBusy: return "The requested resource is in use.\r\n";
         case kErrorBadExeFormat: return "%1 is not a valid Win32 application.\r\n";
         case kErrorAlreadyExists: return "Cannot create a file when that file already exists.\r\n";
         case kErrorMoreData: return "More data is available.\r\n";
@@ -71,6 +73,10 @@ const char* errorMessage(std::uint32_t code) {
         case kErrorResourceTypeNotFound: return "The specified resource type cannot be found in the image file.\r\n";
         case kErrorPrinterAlreadyExists: return "The printer already exists.\r\n";
         case kErrorInvalidPrinterCommand: return "The printer command is invalid.\r\n";
+        case kErrorCancelled: return "The operation was canceled by the user.\r\n";
+        case kErrorUnknownPrintMonitor: return "The specified print monitor is unknown.\r\n";
+        case kErrorPrintMonitorAlreadyInstalled: return "The specified print monitor has already been installed.\r\n";
+        case kErrorPrintMonitorInUse: return "The specified print monitor is currently in use.\r\n";
         case kErrorPrinterDriverInUse: return "The specified printer driver is currently in use.\r\n";
         default: return "";
     }

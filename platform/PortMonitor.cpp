@@ -12,10 +12,6 @@ namespace plat {
 
 namespace {
 
-// Status numbers of the monitors that Errors.h does not list.
-constexpr std::uint32_t kErrorInvalidLevel = 124;
-constexpr std::uint32_t kErrorCancelled = 1223;
-
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS spooler_port_settings (
   port TEXT PRIMARY KEY COLLATE NOCASE, host TEXT NOT NULL, protocol INTEGER NOT NULL, port_number INTEGER NOT NULL,

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Machine.h"
 
 namespace plat {
@@ -52,13 +53,6 @@ enum : std::uint32_t {
     kPrinterEnumConnections = 0x0004,
 };
 
-// Error numbers of the spooler calls that Errors.h does not list.
-enum : std::uint32_t {
-    kErrorBusy = 170,
-    kErrorUnknownPrintMonitor = 3000,
-    kErrorPrintMonitorAlreadyInstalled = 3006,
-    kErrorPrintMonitorInUse = 3008,
-};
 
 struct PrinterInfo {
     std::string serverName;  // "\\\\HOST" for a connection, empty for a local printer

@@ -56,10 +56,20 @@ TEST(StandInPrograms, TheMachineToolPutsTheProgramWhereAFixtureAsks) {
     TestMachine tm("xp");
     EXPECT_EQ(runMachineTool(tm, "stand-in", "'C:\\Program Files\\Demo\\setup.exe' --exit 3010 --run-ms 0"), "");
     EXPECT_EQ(run("\"C:\\Program Files\\Demo\\setup.exe\" /q"), 3010);
-    for (const char* wrong : {"", "C:\\a.exe --exit", "C:\\a.exe --exit -1", "C:\\a.exe --colour red"})
-        EXPECT_EQ(runMachineTool(tm, "stand-in", wrong),
-                  "exit 512: usage: machine stand-in DIR PATH [--exit N] [--run-ms N]\n")
-            << wrong;
+    const struct {
+        const char* arguments;
+        const char* reason;  // the line before the usage line
+    } wrong[] = {
+        {"", ""},
+        {"C:\\a.exe --exit", "machine stand-in: --exit needs a value\n"},
+        {"C:\\a.exe --exit -1", "machine stand-in: --exit wants a number from 0 to 4294967295, not \"-1\"\n"},
+        {"C:\\a.exe --colour red", "machine stand-in: unknown option --colour\n"},
+    };
+    for (const auto& w : wrong) {
+        EXPECT_EQ(runMachineTool(tm, "stand-in", w.arguments),
+                  std::string("exit 512: ") + w.reason + "usage: machine stand-in DIR PATH [--exit N] [--run-ms N]\n")
+            << w.arguments;
+    }
     EXPECT_EQ(tm.machine().journalEntries("program").size(), 1u);
 }
 
