@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 
@@ -45,9 +46,8 @@ enum : std::uint32_t {
     kCrNoSuchDevnode = 0x0D,
 };
 
-// Error numbers of the device-setup calls.
+// Error numbers of the device-setup calls (the user's cancel, 1223, is in Errors.h).
 enum : std::uint32_t {
-    kErrorCancelled = 1223,
     kErrorInvalidClass = 0xE0000209,
     kErrorNoSuchDevinst = 0xE000020B,
     kErrorInvalidDeviceId = 0xE0000216,
