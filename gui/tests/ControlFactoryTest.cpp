@@ -26,6 +26,7 @@
 #include "gui/ControlFactory.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
+#include "gui/Fonts.h"
 #include "gui/SplitterWindow.h"
 #include "gui/TextWindow.h"
 #include "gui/StyleTranslation.h"
@@ -38,10 +39,13 @@ namespace {
 
 using guitest::makeItem;
 
-// A frame with a 500 by 300 client panel as the parent of the controls a test makes.
+// A frame with a 500 by 300 client panel as the parent of the controls a test makes; the
+// installed faces are "Arial" and "Courier New" for every language.
 class ControlFactoryTest : public guitest::TemplateTest {
 protected:
     ControlFactoryTest() {
+        setFontFaceSource([](const std::string&) { return std::vector<std::string>{"Arial", "Courier New"}; });
+        resetInterfaceFontsForTests();
         WindowRegistry::ResetForTests();
         frame_ = new wxFrame(nullptr, wxID_ANY, "factory");
         frame_->SetClientSize(500, 300);
@@ -54,6 +58,8 @@ protected:
         guitest::pumpEvents(5);
         WindowRegistry::ResetForTests();
         useLanguage("en", "");
+        setFontFaceSource({});
+        resetInterfaceFontsForTests();
     }
 
     // Loads a language file of that code as the interface language.
@@ -75,7 +81,7 @@ bool is(const wxWindow* window) {
     return dynamic_cast<const T*>(window) != nullptr;
 }
 
-TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndIsRegisteredUnderItsId) {
+TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndFontAndIsRegisteredUnderItsId) {
     TextData html;
     html.SetText("<b>Hello</b>");
     ButtonData button;
@@ -90,24 +96,31 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndIsRegisteredUnder
     edit.SetText("typed");
     edit.SetMaxSize(12);
     TreeControlData tree;
+    TemplateItem masked = makeItem(kKindEditBox, "Masked", 10, 130, 100, 24);
+    masked.SetMask("###-###");
+    constexpr const char* kInterface = "Arial";
+    constexpr const char* kFixed = "Courier New";
+    constexpr const char* kUnset = nullptr;  // the toolkit's own font
 
     struct Case {
         TemplateItem item;
         std::function<bool(const wxWindow*)> isClass;
         long style;  // bits the control is made with (the toolkit may add its own)
         const char* value;  // the registry value after creation
-        long absent = 0;    // bits it must not have
+        const char* face = kInterface;
+        long absent = 0;  // bits it must not have
     };
     const Case cases[] = {
         {makeItem(kKindAviWindow, "Clip", 0, 0, 50, 50), is<wxPanel>, wxTAB_TRAVERSAL, ""},
-        {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<ExtButton>, wxNO_BORDER, ""},
+        {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<ExtButton>, wxNO_BORDER, "", kUnset},
         {makeItem(kKindCheckBox, "Check", 10, 40, 100, 20, nullptr, wxSIMPLE_BORDER), is<wxCheckBox>, wxNO_BORDER,
-         "false", wxSIMPLE_BORDER},
+         "false", kInterface, wxSIMPLE_BORDER},
         {makeItem(kKindComboBox, "Combo", 10, 70, 100, 24), is<wxComboBox>, wxCB_SORT | wxCB_READONLY, ""},
         {makeItem(kKindFileBrowse, "File", 10, 100, 80, 24, &browse), is<FileBrowse>, wxNO_BORDER, ""},
         {makeItem(kKindEditBox, "Edit", 10, 130, 100, 24, &edit), is<EditBox>, 0, "typed"},
         {makeItem(kKindEditBox, "Digits", 10, 130, 100, 24, &edit, 0x1 | 0x10), is<EditBox>, wxTE_READONLY,
-         "typed", 0x1},
+         "typed", kInterface, 0x1},
+        {masked, is<EditBox>, 0, "", kFixed},
         {makeItem(kKindGauge, "Bar", 10, 160, 100, 20), is<wxGauge>, wxSIMPLE_BORDER | wxGA_SMOOTH, ""},
         {makeItem(kKindListBox, "List", 10, 190, 100, 80), is<wxListCtrl>, wxLC_REPORT | wxLC_SINGLE_SEL, ""},
         {makeItem(kKindRadioButton, "Radio", 120, 10, 100, 20, nullptr, 0x4), is<wxRadioButton>, wxRB_GROUP, ""},
@@ -134,6 +147,13 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndIsRegisteredUnder
         const auto flags = static_cast<std::uint32_t>(made->GetWindowStyleFlag());
         EXPECT_EQ(flags & static_cast<std::uint32_t>(c.style), static_cast<std::uint32_t>(c.style)) << std::hex << flags;
         EXPECT_EQ(flags & static_cast<std::uint32_t>(c.absent), 0u) << std::hex << flags;
+        const std::string face = made->GetFont().GetFaceName().utf8_string();
+        if (c.face) {
+            EXPECT_EQ(face, c.face);
+        } else {
+            EXPECT_NE(face, kInterface);
+            EXPECT_NE(face, kFixed);
+        }
         ++expectedId;
     }
 }
