@@ -21,6 +21,27 @@ CStdStr<char> htmlColourText(const wxColour& colour) {
     return text;
 }
 
+namespace {
+
+// A "<" that opens no tag ("< Back") is text to a browser; the toolkit's HTML reader takes
+// it for a tag and swallows the rest of the caption, so it is written as "&lt;".
+CStdStr<char> withLiteralAngles(const CStdStr<char>& text) {
+    CStdStr<char> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const bool opensTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' ||
+                              next == '!' || next == '?';
+        if (text[i] == '<' && !opensTag)
+            out += "&lt;";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
 CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
                            const CStdStr<char>& image, const CStdStr<char>& text) {
     CStdStr<char> page = "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
@@ -35,7 +56,7 @@ CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textCo
         page += image;
         page += "\">";
     }
-    page += text;
+    page += withLiteralAngles(text);
     page += "</body></html>";
     return page;
 }

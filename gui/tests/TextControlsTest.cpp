@@ -17,6 +17,10 @@ TEST(HtmlPageTextTest, DeclaresTheLanguagesCharacterSetAndWritesColoursAsLowerCa
     EXPECT_EQ(htmlPageText("en", wxColour(10, 171, 255), face, "", "Hello <b>you</b>"),
               "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"
               "<body text=\"#0aabff\" bgcolor=\"#d4d0c8\">Hello <b>you</b></body></html>");
+    // A "<" opening no tag stays text; tags, end tags and comments stay markup.
+    EXPECT_EQ(htmlPageText("en", black, *wxWHITE, "", "< Back <i>x</i><!-- c --> a<b"),
+              "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">"
+              "<body text=\"#000000\" bgcolor=\"#ffffff\">&lt; Back <i>x</i><!-- c --> a<b</body></html>");
     EXPECT_EQ(htmlPageText("he", black, *wxWHITE, "C:\\Img\\logo.bmp", "x"),
               "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1255\">"
               "<body text=\"#000000\" bgcolor=\"#ffffff\"><img src=\"C:\\Img\\logo.bmp\">x</body></html>");
