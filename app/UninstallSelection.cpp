@@ -48,9 +48,7 @@ bool isQueueEmpty(const CStdStr<char>& printer) {
 std::vector<plat::PrinterInfo> spoolerPrinters() {
     const std::uint32_t flags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
     std::vector<plat::PrinterInfo> printers;
-    std::size_t needed = 0;
-    if (plat::enumPrinters(flags, 0, printers, needed)) return printers;
-    if (needed == 0 || !plat::enumPrinters(flags, needed, printers, needed)) printers.clear();
+    PrinterOp::ListPrinters(flags, printers);
     return printers;
 }
 

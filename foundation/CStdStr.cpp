@@ -304,12 +304,6 @@ CStdStr<char>& CStdStr<char>::ToUpper(const std::locale& loc) {
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::ToLower(const std::locale& loc) {
-    const auto& ct = std::use_facet<std::ctype<char>>(loc);
-    for (char& c : *this) c = ct.tolower(c);
-    return *this;
-}
-
 CStdStr<char>& CStdStr<char>::MakeUpper() {
     for (char& c : *this) c = toCUpper(c);
     return *this;

@@ -1,6 +1,7 @@
 #pragma once
 // A doubly linked list kept in the order of a virtual compare. Any element type with == and <
-// works with the default compare; string lists override it (CStdStringList).
+// works with the default compare; string lists override it (CStdStringList). The list is held,
+// not inherited: elements come in only through insert, so nothing can break the order.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +9,13 @@
 #include <vector>
 
 template <typename T>
-class SortedList : public std::list<T> {
+class SortedList {
 public:
+    using value_type = T;
+    using const_iterator = typename std::list<T>::const_iterator;
+    using iterator = const_iterator;  // elements are not changed in place: that could break the order
+    using size_type = std::size_t;
+
     static constexpr std::uint32_t kRejectDuplicates = 0x01;
     // String lists only: compare exactly, with case.
     static constexpr std::uint32_t kMatchCase = 0x10;
@@ -32,8 +38,8 @@ public:
     // equal element is held.
     bool insert(const T& element) {
         auto it = findPlace(element);
-        if (it != this->end() && (flags_ & kRejectDuplicates) && compare(element, *it) == 0) return false;
-        std::list<T>::insert(it, element);
+        if (it != items_.end() && (flags_ & kRejectDuplicates) && compare(element, *it) == 0) return false;
+        items_.insert(it, element);
         return true;
     }
 
@@ -42,7 +48,7 @@ public:
     // earlier, or left out after the first of them when duplicates are rejected.
     template <typename Iterator>
     void insertEach(Iterator first, Iterator last) {
-        if (!this->empty()) {
+        if (!items_.empty()) {
             for (; first != last; ++first) insert(*first);
             return;
         }
@@ -53,22 +59,38 @@ public:
         for (std::size_t i = 0; i < items.size(); ++i) {
             // Of equal elements only the earliest (the last of its run here) is kept.
             if ((flags_ & kRejectDuplicates) && i + 1 < items.size() && compare(items[i], items[i + 1]) == 0) continue;
-            this->push_back(std::move(items[i]));
+            items_.push_back(std::move(items[i]));
         }
     }
 
     bool contains(const T& element) const {
         auto it = findPlace(element);
-        return it != this->end() && compare(element, *it) == 0;
+        return it != items_.end() && compare(element, *it) == 0;
     }
+
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    const_iterator cbegin() const { return items_.cbegin(); }
+    const_iterator cend() const { return items_.cend(); }
+    bool empty() const { return items_.empty(); }
+    size_type size() const { return items_.size(); }
+    const T& front() const { return items_.front(); }
+    const T& back() const { return items_.back(); }
+    void clear() { items_.clear(); }
+    void pop_front() { items_.pop_front(); }
+    const_iterator erase(const_iterator at) { return items_.erase(at); }
+    // The elements in order, as a plain list.
+    const std::list<T>& items() const { return items_; }
 
 protected:
     std::uint32_t flags_;
 
 private:
-    typename std::list<T>::const_iterator findPlace(const T& element) const {
-        auto it = this->cbegin();
-        while (it != this->cend() && compare(element, *it) > 0) ++it;
+    const_iterator findPlace(const T& element) const {
+        auto it = items_.cbegin();
+        while (it != items_.cend() && compare(element, *it) > 0) ++it;
         return it;
     }
+
+    std::list<T> items_;
 };

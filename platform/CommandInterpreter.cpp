@@ -16,13 +16,6 @@ namespace {
 constexpr long kMaxExecutedLines = 10000;
 constexpr int kNotRecognized = 9009;
 
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return s;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string trimLeft(const std::string& s) {
@@ -216,7 +209,7 @@ struct Batch {
     // One command of an expanded line.
     void perform(const std::string& line) {
         std::string rest = line;
-        std::string command = lower(nextWord(rest));
+        std::string command = lowerCaseAscii(nextWord(rest));
         if (command == "rem") return;
         if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == '.')) {
             std::string text = command.size() > 4 ? line.substr(line.find('.') + 1) : trimLeft(rest);
@@ -339,7 +332,7 @@ bool isCommandInterpreter(const std::string& program) {
     std::string name = program;
     const auto cut = name.find_last_of("\\/");
     if (cut != std::string::npos) name = name.substr(cut + 1);
-    name = lower(name);
+    name = lowerCaseAscii(name);
     return name == "command.com" || name == "command" || name == "cmd.exe" || name == "cmd";
 }
 

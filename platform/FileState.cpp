@@ -516,13 +516,6 @@ bool setFileVersionEntry(const std::string& path, const std::string& version, st
     return ok;
 }
 
-bool clearFileVersionEntry(const std::string& path) {
-    std::string key;
-    if (!filestate::key(path, key)) return false;
-    filestate::contentChanged(key);
-    return true;
-}
-
 // --- Times ----------------------------------------------------------------------------------
 
 namespace {

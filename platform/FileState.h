@@ -55,7 +55,6 @@ bool parsePeVersionInfo(const std::string& image, VersionInfo& out);
 // "FileVersion" = version text as given ("5, 1, 2600, 0"), and fixed numbers taken from it.
 bool setFileVersionEntry(const std::string& path, const std::string& version, std::uint16_t language = 0x0409,
                          std::uint16_t codePage = 0x04B0);
-bool clearFileVersionEntry(const std::string& path);
 
 // --- Times --------------------------------------------------------------------------------
 // Last-write time as a Windows FILETIME value (100 ns units since 1601-01-01 UTC). Reading

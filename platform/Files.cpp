@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::uint32_t errnoToWin(int e) {
     switch (e) {
         case ENOENT: return kErrorFileNotFound;
@@ -61,7 +59,7 @@ bool wildMatch(std::string_view p, std::string_view n) {
         if (pi < p.size() && p[pi] == '*') {
             afterStar = ++pi;
             resumeAt = ni;
-        } else if (pi < p.size() && (p[pi] == '?' || fold(p[pi]) == fold(n[ni]))) {
+        } else if (pi < p.size() && (p[pi] == '?' || lowerAscii(p[pi]) == lowerAscii(n[ni]))) {
             ++pi;
             ++ni;
         } else if (afterStar != kNone) {
@@ -477,7 +475,7 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
                                        : S_ISREG(st.st_mode) ? fs::file_status(fs::file_type::regular)
                                                              : fs::file_status(fs::file_type::unknown);
         std::string folded = name;
-        for (char& c : folded) c = fold(c);
+        for (char& c : folded) c = lowerAscii(c);
         const auto found = stored.find(folded);
         e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, status);
         if (S_ISREG(st.st_mode)) e.size = static_cast<std::uint64_t>(st.st_size);
@@ -494,7 +492,7 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) {
         for (std::size_t i = 0; i < a.name.size() && i < b.name.size(); ++i) {
-            char x = fold(a.name[i]), y = fold(b.name[i]);
+            char x = lowerAscii(a.name[i]), y = lowerAscii(b.name[i]);
             if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         }
         return a.name.size() < b.name.size();

@@ -115,8 +115,7 @@ void makeFolder(const std::filesystem::path& p) {
 }  // namespace
 
 bool osProfile(const std::string& requested, OsProfile& out) {
-    std::string name;
-    for (char c : requested) name.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+    std::string name = lowerCaseAscii(requested);
     bool is64 = false;
     if (name.size() > 2 && name.compare(name.size() - 2, 2, "64") == 0) {
         is64 = true;

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::mutex& cwdLock() {
     static std::mutex m;
     return m;
@@ -75,7 +73,7 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
         rest = p.substr(1);
         floor = 2;
     } else if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
-        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+        drive = upperAscii(p[0]);
         rest = p.substr(2);
     } else {
         std::string base = currentDirectory();
@@ -91,7 +89,7 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
                 rest = base.substr(1) + "\\" + p;
             }
         } else {
-            drive = static_cast<char>(std::toupper(static_cast<unsigned char>(base[0])));
+            drive = upperAscii(base[0]);
             rest = (!p.empty() && p[0] == '\\') ? p : base.substr(2) + "\\" + p;
         }
     }
@@ -124,19 +122,6 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
 }
 
 }  // namespace
-
-std::string lowerCaseAscii(std::string text) {
-    for (char& c : text) c = foldAscii(c);
-    return text;
-}
-
-bool equalsNoCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    }
-    return true;
-}
 
 bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
                     const std::function<bool(const char* name, unsigned char type)>& visit) {
@@ -203,7 +188,7 @@ std::vector<Drive> readDrives(Machine& m) {
     Statement q(m.store(), "SELECT letter, host, type, label FROM drives ORDER BY letter");
     while (q.step()) {
         Drive d;
-        d.letter = q.getText(0).empty() ? 'C' : static_cast<char>(std::toupper(q.getText(0)[0]));
+        d.letter = q.getText(0).empty() ? 'C' : upperAscii(q.getText(0)[0]);
         fs::path host = q.getText(1);
         d.host = host.is_absolute() ? host : m.root() / host;
         d.type = q.getText(2);
@@ -441,7 +426,7 @@ constexpr std::array<unsigned char, 256> kPathByte = [] {
 // A byte of a folder's cache key: folded to lower case, "/" taken as "\\".
 constexpr std::array<char, 256> kKeyByte = [] {
     std::array<char, 256> table{};
-    for (int c = 0; c < 256; ++c) table[c] = foldAscii(static_cast<char>(c));
+    for (int c = 0; c < 256; ++c) table[c] = lowerAscii(static_cast<char>(c));
     table['/'] = '\\';
     return table;
 }();
@@ -454,7 +439,7 @@ bool splitPlain(const std::string& winPath, char& letter, std::string& folderKey
     if (n < 4 || !std::isalpha(static_cast<unsigned char>(winPath[0])) || winPath[1] != ':' ||
         kPathByte[static_cast<unsigned char>(winPath[2])] != 1)
         return false;
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(winPath[0])));
+    letter = upperAscii(winPath[0]);
     // A name must not be empty nor end in a dot or a blank (which also rules out "." and "..").
     auto nameEndsWell = [&](std::size_t separator, std::size_t end) {
         return end > separator + 1 && winPath[end - 1] != '.' && winPath[end - 1] != ' ';
@@ -486,11 +471,11 @@ fs::file_status statusOf(const struct stat& st) {
 }
 
 std::string folderCacheKey(char letter, const std::vector<std::string>& parts, std::size_t count) {
-    std::string key(1, foldAscii(letter));
+    std::string key(1, lowerAscii(letter));
     key += ':';
     for (std::size_t i = 0; i < count; ++i) {
         key += '\\';
-        for (char c : parts[i]) key += foldAscii(c);
+        for (char c : parts[i]) key += lowerAscii(c);
     }
     return key;
 }
@@ -507,7 +492,7 @@ std::vector<Drive> drives() {
 bool findDrive(char letter, Drive& out) {
     Machine* m = Machine::current();
     if (!m) return false;
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    letter = upperAscii(letter);
     std::lock_guard<std::mutex> guard(driveCache().lock);
     for (const auto& d : currentCache(*m).drives) {
         if (d.letter == letter) {
@@ -530,7 +515,7 @@ bool addDrive(char letter, const std::string& hostFolder, const std::string& typ
         Statement q(m->store(),
                     "INSERT INTO drives(letter, host, type, label) VALUES(?, ?, ?, ?) "
                     "ON CONFLICT(letter) DO UPDATE SET host = excluded.host, type = excluded.type, label = excluded.label");
-        q.bind(1, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))))
+        q.bind(1, std::string(1, upperAscii(letter)))
             .bind(2, hostFolder)
             .bind(3, type)
             .bind(4, label);

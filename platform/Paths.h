@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AsciiCase.h"
+
 namespace plat {
 
 struct Drive {
@@ -62,8 +64,5 @@ bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& winPath);
 
-// ASCII-only case folding, as Windows compares file names.
-bool equalsNoCaseAscii(std::string_view a, std::string_view b);
-std::string lowerCaseAscii(std::string text);
 
 }  // namespace plat

@@ -217,8 +217,7 @@ std::uint32_t registerWindowMessage(const std::string& name) {
     }
     std::uint32_t hash = 2166136261u;  // FNV-1a over the upper-cased name
     for (char c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 16777619u;
     }
     const std::uint32_t message = 0xC000u + hash % 0x4000u;
     std::lock_guard<std::mutex> guard(messageLock());

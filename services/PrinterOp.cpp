@@ -48,15 +48,17 @@ bool isTaken(const std::vector<CStdStr<char>>& taken, const CStdStr<char>& name)
     return false;
 }
 
-bool readPrinters(std::vector<plat::PrinterInfo>& printers) {
-    std::size_t needed = 0;
-    if (plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed)) return true;
-    return plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed);
-}
-
 }  // namespace
 
 namespace PrinterOp {
+
+bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers) {
+    std::size_t needed = 0;
+    if (plat::enumPrinters(flags, 0, printers, needed)) return true;
+    if (needed != 0 && plat::enumPrinters(flags, needed, printers, needed)) return true;
+    printers.clear();
+    return false;
+}
 
 void PrintWindowsTestPage(const CStdStr<char>& printer) {
     if (!OSInfo().Is2000OrLater()) return;
@@ -118,7 +120,7 @@ bool ValidateShareName(const std::vector<CStdStr<char>>& taken, const CStdStr<ch
 
 bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdStr<char>>& drivers) {
     std::vector<plat::PrinterInfo> printers;
-    if (!readPrinters(printers)) return false;
+    if (!ListPrinters(plat::kPrinterEnumLocal, printers)) return false;
     bool found = false;
     for (const auto& printer : printers) {
         for (const auto& driver : drivers) {
@@ -134,7 +136,7 @@ bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdStr<cha
 
 bool GetPrinterAndShareNames(std::vector<CStdStr<char>>& names, std::vector<CStdStr<char>>& shareNames) {
     std::vector<plat::PrinterInfo> printers;
-    if (!readPrinters(printers)) return false;
+    if (!ListPrinters(plat::kPrinterEnumLocal, printers)) return false;
     for (const auto& printer : printers) {
         names.push_back(printer.name);
         if (!printer.shareName.empty()) shareNames.push_back(printer.shareName);

@@ -2,15 +2,22 @@
 // Free operations on printers for the script host and the test-page built-in: the Windows
 // test page, a unique share name, and lists read from the spooler.
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
 #include "foundation/CStdStr.h"
+#include "platform/Spooler.h"
 
 // Printer name -> port name, names compared ignoring case.
 using PrinterPortMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
 
 namespace PrinterOp {
+
+// The printers the flags ask for (plat::kPrinterEnum...), the spooler's way: the size first,
+// then the list. False, with none and the spooler's error as the last error, when it cannot
+// be asked.
+bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers);
 
 // Windows 2000 or later: has the system print the printer's test page; reports nothing.
 void PrintWindowsTestPage(const CStdStr<char>& printer);

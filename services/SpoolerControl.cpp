@@ -6,6 +6,7 @@
 #include "foundation/OSInfo.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "services/PrinterOp.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ bool SpoolerControl::StartPrinting() {
 
 bool SpoolerControl::controlPrinters(std::uint32_t command) {
     std::vector<plat::PrinterInfo> printers;
-    std::size_t needed = 0;
-    if (plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed)) return true;
-    if (!plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed)) {
+    if (!PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers)) {
         std::uint32_t error = plat::lastError();
         getDebugLog() << "SpoolerControl::controlPrinters: EnumPrinters failed with code " << error << std::endl;
         return true;

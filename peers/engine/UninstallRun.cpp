@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
+#include "services/PrinterOp.h"
 #include "services/ServiceControl.h"
 #include "services/UninstallLog.h"
 
@@ -39,9 +40,7 @@ CStdStr<char> errorCode() { return std::to_string(plat::lastError()); }
 // The local printers as the spooler lists them now; empty when it cannot be asked.
 std::vector<plat::PrinterInfo> currentPrinters() {
     std::vector<plat::PrinterInfo> printers;
-    std::size_t needed = 0;
-    if (!plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed) && needed)
-        plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed);
+    PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers);
     return printers;
 }
 

@@ -214,7 +214,7 @@ TEST_F(PrinterInfScanTest, CatalogueModelsTakeTheInfOfTheirLanguageAndLoseWhatIs
                  "PSName=Old Model PS\r\nPCLName=Old Model PCL\r\nPCL6Name=Old Model PCL6\r\n");
     SortedList<PathObject> folders(0);
     for (const char* folder : {"C:\\Media\\German\\Win2K\\", "C:\\Media\\English\\Win9x\\", "C:\\Media\\English\\Win_2000\\"})
-        folders.push_back(PathObject(folder));
+        folders.insert(PathObject(folder));
     IniFile catalogue(0);
     scanDriverInfFolders(folders, PathObject("C:\\Config\\Drivers.ini"), catalogue);
     EXPECT_EQ(catalogue.GetValue("Old Model", "PSInfPath.2K"), "C:\\Media\\English\\Win_2000\\vendor_ps.inf");
