@@ -221,8 +221,7 @@ std::vector<std::string> osProfileNames() {
 }
 
 Machine::Machine(const std::filesystem::path& root) : root_(root) {
-    store_ = std::make_unique<Store>(root_ / "machine.db");
-    if (store_->ok()) store_->exec(kCoreSchema);
+    store_ = std::make_unique<Store>(root_ / "machine.db", kCoreSchema);
 }
 
 bool Machine::create(const std::filesystem::path& root, const std::string& profileName, std::string& error) {

@@ -20,6 +20,10 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace plat {
 
 namespace detail {
@@ -222,6 +226,32 @@ bool openObject(NamedObjectState& s, bool create, bool& existed) {
     return true;
 }
 
+// Levels of mutex ownership the calling thread holds, per object. A release by a thread
+// that owns nothing never reaches the mutex: unlocking a mutex one does not own is refused
+// by robust mutexes, but is still a fault to the thread sanitizer and to other mutex kinds.
+std::map<const NamedObjectState*, int>& ownedLevels() {
+    thread_local std::map<const NamedObjectState*, int> levels;
+    return levels;
+}
+
+// A timed lock. The thread sanitizer does not see pthread_mutex_clocklock, so it is told of
+// the lock itself. A mutex whose owner already died is taken with the plain try first: the
+// sanitizer sees that one, together with the owner's death.
+int timedLock(pthread_mutex_t* m, const timespec& deadline) {
+    int rc = pthread_mutex_trylock(m);
+    if (rc != EBUSY) return rc;
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock(m, __tsan_mutex_try_lock);
+    rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
+    const bool locked = rc == 0 || rc == EOWNERDEAD;
+    __tsan_mutex_post_lock(m, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed,
+                           0);
+#else
+    rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
+#endif
+    return rc;
+}
+
 timespec deadlineAfter(std::uint32_t ms) {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -329,16 +359,17 @@ WaitResult NamedMutex::wait(std::uint32_t timeoutMs) {
         rc = pthread_mutex_trylock(m);
         if (rc == EBUSY) rc = ETIMEDOUT;
     } else {
-        timespec deadline = deadlineAfter(timeoutMs);
-        rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &deadline);
+        rc = timedLock(m, deadlineAfter(timeoutMs));
     }
     switch (rc) {
         case 0:
             ++state_->owned;
+            ++ownedLevels()[state_.get()];
             return WaitResult::Signaled;
         case EOWNERDEAD:
             pthread_mutex_consistent(m);
             ++state_->owned;
+            ++ownedLevels()[state_.get()];
             return WaitResult::Abandoned;
         case ETIMEDOUT:
             setLastError(kErrorWaitTimeout);
@@ -351,7 +382,11 @@ WaitResult NamedMutex::wait(std::uint32_t timeoutMs) {
 
 bool NamedMutex::release() {
     if (!state_) return fail(kErrorInvalidHandle);
-    if (pthread_mutex_unlock(static_cast<pthread_mutex_t*>(payload())) != 0) return fail(kErrorNotOwner);
+    auto& levels = ownedLevels();
+    auto mine = levels.find(state_.get());
+    if (mine == levels.end() || pthread_mutex_unlock(static_cast<pthread_mutex_t*>(payload())) != 0)
+        return fail(kErrorNotOwner);
+    if (--mine->second == 0) levels.erase(mine);
     --state_->owned;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -174,6 +175,8 @@ struct DriveCache {
     std::vector<Drive> drives;
     bool nested = false;  // a drive lies inside another one: keys come from toWindows
     std::unordered_map<std::string, KnownFolder> folders;
+    // Raised by every forgetDrives, so drives read before it are not kept after it.
+    std::uint64_t generation = 0;
 };
 
 constexpr std::size_t kMaxKnownFolders = 8192;
@@ -209,12 +212,20 @@ bool nestedDrives(const std::vector<Drive>& drives) {
     return false;
 }
 
-// The cache for the current machine; the caller holds its lock.
-DriveCache& currentCache(Machine& m) {
+// The cache for the current machine; the caller holds its lock in guard. The drives are read
+// from the store with the cache's lock let go: a thread inside a store transaction looks
+// paths up, so waiting for the store while holding the cache could deadlock with it.
+DriveCache& currentCache(Machine& m, std::unique_lock<std::mutex>& guard) {
     DriveCache& cache = driveCache();
-    if (cache.machineRoot != m.root().native()) {
-        cache.drives = readDrives(m);
-        cache.nested = nestedDrives(cache.drives);
+    while (cache.machineRoot != m.root().native()) {
+        const std::uint64_t generation = cache.generation;
+        guard.unlock();
+        std::vector<Drive> drives = readDrives(m);
+        const bool nested = nestedDrives(drives);
+        guard.lock();
+        if (cache.generation != generation) continue;  // forgotten meanwhile: read again
+        cache.drives = std::move(drives);
+        cache.nested = nested;
         cache.folders.clear();
         cache.machineRoot = m.root().string();
     }
@@ -226,6 +237,7 @@ void forgetDrives() {
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.machineRoot.clear();
     cache.folders.clear();
+    ++cache.generation;
 }
 
 // The names of the folders a case-insensitive lookup has read, so that looking up a missing
@@ -485,16 +497,16 @@ std::string folderCacheKey(char letter, const std::vector<std::string>& parts, s
 std::vector<Drive> drives() {
     Machine* m = Machine::current();
     if (!m) return {};
-    std::lock_guard<std::mutex> guard(driveCache().lock);
-    return currentCache(*m).drives;
+    std::unique_lock<std::mutex> guard(driveCache().lock);
+    return currentCache(*m, guard).drives;
 }
 
 bool findDrive(char letter, Drive& out) {
     Machine* m = Machine::current();
     if (!m) return false;
     letter = upperAscii(letter);
-    std::lock_guard<std::mutex> guard(driveCache().lock);
-    for (const auto& d : currentCache(*m).drives) {
+    std::unique_lock<std::mutex> guard(driveCache().lock);
+    for (const auto& d : currentCache(*m, guard).drives) {
         if (d.letter == letter) {
             out = d;
             return true;
@@ -533,8 +545,8 @@ namespace {
 // the folder is not known. `nested` tells whether the key must come from toWindows instead.
 bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out,
                    bool& nested) {
-    std::lock_guard<std::mutex> guard(driveCache().lock);
-    DriveCache& cache = currentCache(m);
+    std::unique_lock<std::mutex> guard(driveCache().lock);
+    DriveCache& cache = currentCache(m, guard);
     auto it = cache.folders.find(folderKey);
     if (it == cache.folders.end()) return false;
     nested = cache.nested;
@@ -669,8 +681,8 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     std::string key;
     bool nested = false;
     {
-        std::lock_guard<std::mutex> guard(driveCache().lock);
-        DriveCache& cache = currentCache(*m);
+        std::unique_lock<std::mutex> guard(driveCache().lock);
+        DriveCache& cache = currentCache(*m, guard);
         nested = cache.nested;
         const Drive* drive = nullptr;
         for (const auto& d : cache.drives) {

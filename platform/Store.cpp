@@ -6,7 +6,7 @@
 
 namespace plat {
 
-Store::Store(const std::filesystem::path& file) {
+Store::Store(const std::filesystem::path& file, const std::string& schema) {
     int rc = sqlite3_open_v2(file.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -16,9 +16,10 @@ Store::Store(const std::filesystem::path& file) {
         return;
     }
     sqlite3_busy_timeout(db_, 30000);
-    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
+    if (!execUnlocked("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
         openError_ = sqlite3_errmsg(db_);
     }
+    if (!schema.empty()) execUnlocked(schema);
 }
 
 Store::~Store() {
@@ -28,6 +29,10 @@ Store::~Store() {
 
 bool Store::exec(const std::string& sql) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    return execUnlocked(sql);
+}
+
+bool Store::execUnlocked(const std::string& sql) {
     if (!db_) return false;
     char* error = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);

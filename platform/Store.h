@@ -19,7 +19,8 @@ namespace plat {
 
 class Store {
 public:
-    explicit Store(const std::filesystem::path& file);
+    // Opens the database and runs the schema statements (if any) on it.
+    explicit Store(const std::filesystem::path& file, const std::string& schema = {});
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -35,6 +36,10 @@ public:
 
 private:
     friend class Statement;
+
+    // exec without the lock: for the constructor, while no other thread can see the store
+    // (the machine is made under the process's own lock, which store users may take).
+    bool execUnlocked(const std::string& sql);
 
     sqlite3* db_ = nullptr;
     std::string openError_;
