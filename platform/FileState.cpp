@@ -41,12 +41,16 @@ Machine* machine() {
     if (!m) return nullptr;
     static std::mutex lock;
     static std::string prepared;
-    std::lock_guard<std::mutex> guard(lock);
     const std::string& root = m->root().native();
-    if (prepared != root) {
-        if (!m->store().exec(kSchema)) return nullptr;
-        prepared = root;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (prepared == root) return m;
     }
+    // Not under this lock: the store's lock is taken inside, and callers in a store
+    // transaction hold that one already. Two threads making the tables both is harmless.
+    if (!m->store().exec(kSchema)) return nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    prepared = root;
     return m;
 }
 

@@ -46,15 +46,19 @@ Machine* target() {
     static std::mutex lock;
     static const Store* doneStore = nullptr;
     static std::filesystem::path doneRoot;
-    std::lock_guard<std::mutex> guard(lock);
-    if (doneStore != &m->store() || doneRoot != m->root()) {
-        if (!m->store().exec(kSchema)) {
-            setLastError(kErrorInvalidHandle);
-            return nullptr;
-        }
-        doneStore = &m->store();
-        doneRoot = m->root();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (doneStore == &m->store() && doneRoot == m->root()) return m;
     }
+    // Not under this lock: the store's lock is taken inside, and callers in a store
+    // transaction hold that one already. Two threads making the tables both is harmless.
+    if (!m->store().exec(kSchema)) {
+        setLastError(kErrorInvalidHandle);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    doneStore = &m->store();
+    doneRoot = m->root();
     return m;
 }
 
