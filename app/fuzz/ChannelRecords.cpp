@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     IpcRecord raw{};
-    std::memcpy(&raw, data, size < sizeof raw ? size : sizeof raw);
+    if (size > 0) std::memcpy(&raw, data, size < sizeof raw ? size : sizeof raw);  // an empty input has no data
     std::memcpy(g_channel->block.data(), &raw, sizeof raw);
     const int boxesBefore = g_boxes;
     g_channel->exec.set();
