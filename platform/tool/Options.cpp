@@ -31,12 +31,12 @@ bool parseSignedNumber(const std::string& text, std::int32_t& out) {
 }
 
 bool VerbOptions::parse(const char* verb, const std::vector<std::string>& args,
-                        std::initializer_list<OptionSpec> specs) {
+                        std::initializer_list<OptionRule> rules) {
     verb_ = verb;
     words_.clear();
     values_.clear();
     std::vector<option> table;
-    for (const auto& spec : specs) table.push_back({spec.name, spec.takesValue ? required_argument : no_argument, nullptr, 0});
+    for (const auto& rule : rules) table.push_back({rule.name, rule.takesValue ? required_argument : no_argument, nullptr, 0});
     table.push_back({nullptr, 0, nullptr, 0});
 
     std::string program = std::string("machine ") + verb;

@@ -11,7 +11,7 @@
 namespace plat {
 
 // A long option of a verb: "--name VALUE", or a flag without a value.
-struct OptionSpec {
+struct OptionRule {
     const char* name;  // without the leading "--"
     bool takesValue;
 };
@@ -21,7 +21,7 @@ public:
     // Parses `args` (the words after the machine folder) as the options of `verb`. Options
     // may stand anywhere; "--" ends them. False, after saying why on stderr, for an unknown
     // option or a missing value.
-    bool parse(const char* verb, const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs);
+    bool parse(const char* verb, const std::vector<std::string>& args, std::initializer_list<OptionRule> rules);
 
     // The words that are not options, in order.
     const std::vector<std::string>& words() const { return words_; }
