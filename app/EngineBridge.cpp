@@ -198,8 +198,9 @@ void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<
                             !(popupName.empty() && firstBarName.empty() && statusName.empty());
     PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
     enginePath.setFileName("engine.dll");
-    // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk.
-    if (app.answersFile.GetFileName().empty()) app.writeDefaultAnswersFile();
+    // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk;
+    // the one this program writes shows the selection as it is now.
+    if (app.answersFile.GetFileName().empty() || app.answersFileGenerated) app.writeDefaultAnswersFile();
 
     // Loaded for the whole call, so a run that goes on in the background keeps the same library.
     InstallEngine engine(enginePath.getFullPath());

@@ -253,8 +253,15 @@ bool UninstallApp::writeDefaultAnswersFile() {
     PathObject file = SystemPath(SystemPath::kTemp);
     file.setFileName("uninstall.isf");
     answersFile.SetFileName(file.getFullPath());
+    answersFileGenerated = true;
     answersFile.SetValue(AnswersFile::kVersionSection, AnswersFile::kScriptVersionKey, kProgramVersion);
     return answersFile.Write(file.getFullPath());
+}
+
+void UninstallApp::useAnswersFile(const CStdStr<char>& path) {
+    answersFile.SetFileName(path);
+    answersFileGenerated = false;
+    answersFile.Read(path);
 }
 
 void UninstallApp::RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,

@@ -65,6 +65,13 @@ public:
     // Names the answers file "uninstall.isf" in the temporary folder, adds the version and
     // writes it.
     bool writeDefaultAnswersFile();
+    // Takes the file the user chose as the answers file: read into the model and handed to
+    // the engine as it stands on disk.
+    void useAnswersFile(const CStdStr<char>& path);
+
+    // True while the answers file is the one this program wrote: it is written anew before
+    // every engine run, so the engine never gets an earlier selection.
+    bool answersFileGenerated = false;
 
     IniFile answersFile;
     bool engineRebootAlert = false;
@@ -75,7 +82,7 @@ public:
     // Runs the script's sections when the script is written in the newer language.
     CGFControl cgfControl;
     // The uninstaller's own commands and blocks for the script host.
-    UninstallScript uninstallScript{engineRebootAlert, *variableMap};
+    UninstallScript uninstallScript{*this};
     UninstallLog uninstallLog;
     Mutex instanceMutex;
     CStdStr<char> language;
@@ -96,5 +103,9 @@ private:
     bool commandLineRead_ = false;
     bool mutexObtained_ = false;
 };
+
+// Whether the named printer has no job waiting; a printer that cannot be opened (a driver's
+// name, say) counts as empty.
+bool isPrinterQueueEmpty(const CStdStr<char>& printer);
 
 wxDECLARE_APP(UninstallApp);

@@ -1,32 +1,366 @@
 #include "app/UninstallScript.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/window.h>
+
+#include "app/EngineBridge.h"
+#include "app/UninstallApp.h"
+#include "foundation/BuiltinVariables.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/IniFile.h"
+#include "foundation/NlsFile.h"
+#include "foundation/PathObject.h"
 #include "foundation/Resolver.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "gui/GuiEvents.h"
+#include "gui/MessageDialog.h"
+#include "gui/WindowRegistry.h"
 #include "script/ScriptBlock.h"
+#include "script/ScriptControl.h"
 
 namespace {
 
-constexpr const char* kSetVariable = "SetVariable";
+using Arguments = std::vector<CStdStr<char>>;
+
+// The commands in the order they are tried; the names the newer language calls them by.
+const char* const kCommands[] = {"StartUninstall", "ClearScript",    "WriteToScript",  "SetVariable",
+                                 "FormatString",   "FormatStringEx", "ChangeLanguage", "PrinterBusy",
+                                 "RunUnInstallAction"};
+
+Arguments split(const CStdStr<char>& text, char delimiter) {
+    Arguments parts;
+    StringTokenizer(text, delimiter, 0).getAllTokens(parts);
+    return parts;
+}
+
+CStdStr<char> join(const Arguments& parts, const char* delimiter) {
+    CStdStr<char> joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) joined += delimiter;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+// The text after the last dot (the whole text without one).
+CStdStr<char> lastPart(const CStdStr<char>& text) {
+    const std::size_t dot = text.rfind('.');
+    return dot == std::string::npos ? text : CStdStr<char>(text.substr(dot + 1));
+}
+
+// Lines of the answers file are "key=value" under "[section]": a key with "=" or a section
+// name with "]" would be read back as something else.
+bool writable(const CStdStr<char>& section, const CStdStr<char>& key) {
+    if (section.find(']') == std::string::npos && key.find('=') == std::string::npos) return true;
+    getDebugLog() << "ScriptControl::RunScript:WriteToScript: refused to write [" << section << "] " << key
+                  << " into the answers file." << std::endl;
+    return false;
+}
+
+wxWindow* topWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 }  // namespace
 
-int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) {
-    if (name.EqualsNoCase(kSetVariable)) {
-        if (arguments.size() != 2) return 1;
+CStdStr<char> formatWithText(const CStdStr<char>& format, const CStdStr<char>& text) {
+    CStdStr<char> out;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c != '%') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        // %[flags][width][.precision][length]conversion
+        std::size_t j = i + 1;
+        bool left = false;
+        while (j < format.size() && std::strchr("-+ #0", format[j])) left |= format[j++] == '-';
+        std::size_t width = 0;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+            width = std::min<std::size_t>(width * 10 + (format[j++] - '0'), 4096);
+        std::size_t precision = std::string::npos;
+        if (j < format.size() && format[j] == '.') {
+            precision = 0;
+            ++j;
+            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+                precision = std::min<std::size_t>(precision * 10 + (format[j++] - '0'), 4096);
+        }
+        while (j < format.size() && std::strchr("hlLqjzt", format[j])) ++j;
+        if (j >= format.size() || !std::isalpha(static_cast<unsigned char>(format[j]))) {
+            // Not a conversion: the text stays as written.
+            out += format.substr(i, j - i);
+            i = j;
+            continue;
+        }
+        std::string field = text.substr(0, precision);
+        if (field.size() < width) field.insert(left ? field.size() : 0, width - field.size(), ' ');
+        out += field;
+        i = j + 1;
+    }
+    return out;
+}
+
+CStdStr<char>& UninstallScript::variable(const CStdStr<char>& name) { return (*app_.variableMap)[name]; }
+
+ScriptBlock* UninstallScript::createBlock(const CGFFileSection* section) {
+    return new ScriptBlock(section, -1, &app_.engineRebootAlert, app_.variableMap.get(), nullptr);
+}
+
+std::vector<CStdStr<char>> UninstallScript::commandNames() const {
+    return std::vector<CStdStr<char>>(std::begin(kCommands), std::end(kCommands));
+}
+
+bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& output) {
+    const CStdStr<char> source = input;  // the output may be the input
+    CStdStr<char> out = source;
+    bool resolved = true;
+    if (!out.empty() && out[0] == '#') {
+        CStdStr<char> name = out.Mid(1);
+        int count = 0;
+        CStdStr<char> suffix;
+        const std::size_t colon = name.rfind(':');
+        if (colon != std::string::npos) {
+            const std::size_t dot = name.find('.', colon + 1);
+            const CStdStr<char> digits = name.substr(colon + 1, dot == std::string::npos ? std::string::npos : dot - colon - 1);
+            for (char d : digits) {
+                if (!std::isdigit(static_cast<unsigned char>(d))) break;
+                count = std::min(count * 10 + (d - '0'), 1 << 20);
+            }
+            if (dot != std::string::npos) suffix = name.substr(dot);
+            name = name.Left(static_cast<int>(colon));
+        }
+        const int id = WindowRegistry::GetIdByName(name);
+        if (id >= 0 && WindowRegistry::GetWindowById(id)) {
+            out = WindowRegistry::GetValue(id);
+            for (int i = 0; i < count && !out.empty(); ++i) {
+                const std::size_t dot = out.rfind('.');
+                out = dot == std::string::npos ? CStdStr<char>() : out.Left(static_cast<int>(dot));
+            }
+            out += suffix;
+        } else {
+            out = source;
+            resolved = false;
+        }
+    } else if (!out.empty() && out[0] == '@') {
+        Arguments parts = split(out.Mid(1), '.');
+        for (auto& part : parts) resolveString(part, part);
+        const CStdStr<char> joined = join(parts, ".");
+        const std::size_t dot = joined.rfind('.');
+        if (dot == std::string::npos) {
+            out = source;
+            resolved = false;
+        } else {
+            CStdStr<char> section, name;
+            if (resolveString(joined.Left(static_cast<int>(dot)), section) &&
+                resolveString(joined.Mid(static_cast<int>(dot) + 1), name))
+                out = app_.answersFile.GetValue(lastPart(section), name);
+        }
+    } else if (!out.empty() && out[0] == '!') {
+        Arguments parts = split(out, '.');
+        if (parts.size() == 1) {
+            out = variable(parts[0].Mid(1));
+        } else {
+            for (auto& part : parts) resolveString(part, part);
+            out = join(parts, ".");
+        }
+    }
+    output = resolveText(replaceVariables(out));
+    return resolved;
+}
+
+int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& a) {
+    const std::size_t n = a.size();
+    if (name.EqualsNoCase("StartUninstall")) {
+        if (n < 2 || n > 6) {
+            getDebugLog() << "ScriptControl::RunScript:StartUninstall: Invalid parameters." << std::endl;
+            return 1;
+        }
+        return startUninstall(a);
+    }
+    if (name.EqualsNoCase("ClearScript")) {
+        // The sections go; the file name stays.
+        const CStdStr<char> fileName = app_.answersFile.GetFileName();
+        app_.answersFile.Clear();
+        app_.answersFile.SetFileName(fileName);
+        return 1;
+    }
+    if (name.EqualsNoCase("WriteToScript")) {
+        if (n < 1) {
+            getDebugLog() << "ScriptControl::RunScript:WriteToScript: Invalid parameters." << std::endl;
+            return 1;
+        }
+        writeToScript(a);
+        return 1;
+    }
+    if (name.EqualsNoCase("SetVariable")) {
+        if (n != 2) return 1;
         CStdStr<char> value;
-        resolveString(arguments[1], value);
-        variables_[arguments[0]] = value;
+        resolveString(a[1], value);
+        variable(a[0]) = value;
+        return 1;
+    }
+    if (name.EqualsNoCase("FormatString")) {
+        if (n != 4) return 1;
+        CStdStr<char> text;
+        resolveString(a[0], text);
+        if (text.empty()) return 1;
+        CStdStr<char> replacement;
+        resolveString(a[2], replacement);
+        text.Replace(a[1].c_str(), replacement.c_str());
+        variable(a[3]) = text;
+        return 1;
+    }
+    if (name.EqualsNoCase("FormatStringEx")) {
+        if (n >= 2) formatStringEx(a);
+        return 1;
+    }
+    if (name.EqualsNoCase("ChangeLanguage")) {
+        if (n != 1) return 1;
+        if (wxWindow* top = topWindow()) {
+            CStdStr<char> language;
+            resolveString(a[0], language);
+            wxCommandEvent event(kEvtChangeLanguage);
+            event.SetString(language.ToWxString());
+            wxPostEvent(top, event);
+        }
+        return 1;
+    }
+    if (name.EqualsNoCase("PrinterBusy")) {
+        if (n != 2) {
+            getDebugLog() << "ScriptControl::RunScript:PrinterBusy: Invalid parameters." << std::endl;
+            return 1;
+        }
+        CStdStr<char> printer;
+        resolveString(a[0], printer);
+        variable(a[1]) = isPrinterQueueEmpty(printer) ? "false" : "true";
+        return 1;
+    }
+    if (name.EqualsNoCase("RunUnInstallAction")) {
+        if (n >= 3) runUnInstallAction(a);
         return 1;
     }
     return -1;
 }
 
-bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& output) {
-    output = resolveText(input);
+int UninstallScript::startUninstall(const Arguments& a) {
+    const std::size_t n = a.size();
+    const CStdStr<char> answersControl = n >= 4 ? a[3] : CStdStr<char>();
+    const bool wait = n == 5 && a[4].EqualsNoCase("wait");
+    const CStdStr<char> secondBar = n == 6 ? a[5] : CStdStr<char>();
+
+    if (!answersControl.empty()) {
+        const CStdStr<char> path = WindowRegistry::GetValue(WindowRegistry::GetIdByName(answersControl));
+        if (!acceptAnswersFile(path)) {
+            if (wxWindow* control = WindowRegistry::GetWindowByName(answersControl)) control->SetFocus();
+            return 0;
+        }
+    }
+    app_.RunEngine(a[0], a[1], a[2], secondBar, wait, true);
+    return 1;
+}
+
+bool UninstallScript::acceptAnswersFile(const CStdStr<char>& path) {
+    const PathObject file(path);
+    if (path.empty() || !FileOp::FileExists(file)) {
+        MessageDialog box(topWindow(), resolveText("%Script.ScriptInvalid%").ToWxString(),
+                          resolveText("%Script.ScriptInvalidTitle%").ToWxString(), kStyleStopOk);
+        box.ShowModal();
+        return false;
+    }
+    PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
+    enginePath.setFileName("engine.dll");
+    InstallEngine engine(enginePath.getFullPath());
+    if (!engine.ValidateScriptA(file.getFullPath())) {
+        MessageDialog box(topWindow(), NlsFile::GetString("ScriptNoinstalloptions").ToWxString(),
+                          NlsFile::GetString("SelectExistingScript").ToWxString(), kStyleStopOk);
+        box.ShowModal();
+        return false;
+    }
+    app_.useAnswersFile(file.getFullPath());
     return true;
 }
 
-ScriptBlock* UninstallScript::createBlock(const CGFFileSection* section) {
-    return new ScriptBlock(section, -1, &rebootAlert_, &variables_, nullptr);
+void UninstallScript::writeToScript(const Arguments& a) {
+    CStdStr<char> target;
+    resolveString(a[0], target);
+    const CStdStr<char> value = a.size() > 1 ? a[1] : CStdStr<char>();
+    const Arguments parts = split(target, '.');
+    if (parts.size() < 2) return;
+
+    IniFile& answers = app_.answersFile;
+    CStdStr<char> current;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        CStdStr<char> section;
+        if (!resolveString(parts[i], section)) return;
+        section = lastPart(section);
+        if (!current.empty()) {
+            if (!writable(current, section)) return;
+            answers.GetOrAddSection(current)->AddValue(section, "1");
+        }
+        if (section.empty()) return;
+        if (!writable(section, CStdStr<char>())) return;
+        if (!answers.GetSection(section)) answers.AddSection(new IniSection(section));
+        current = section;
+    }
+
+    CStdStr<char> written;
+    if (!resolveString(value, written)) {
+        getDebugLog() << "ScriptControl::RunScript:WriteToScript: Unable to resolve script string : " << value
+                      << std::endl;
+        return;
+    }
+    if (written.EqualsNoCase("true")) written = "1";
+    else if (written.EqualsNoCase("false")) written = "0";
+    CStdStr<char> key;
+    if (!resolveString(parts.back(), key)) return;
+    if (!writable(current, key)) return;
+    answers.GetOrAddSection(current)->AddValue(key, resolveText(written));
 }
 
-std::vector<CStdStr<char>> UninstallScript::commandNames() const { return {kSetVariable}; }
+void UninstallScript::formatStringEx(const Arguments& a) {
+    CStdStr<char> format = a[0];
+    CStdStr<char> result;
+    const std::size_t first = format.find('%');
+    std::size_t from = first == std::string::npos ? 0 : first + 1;
+    for (std::size_t i = 1; i + 1 < a.size(); ++i) {
+        const std::size_t next = format.find('%', std::min(from, format.size()));
+        CStdStr<char> value;
+        resolveString(a[i], value);
+        result += formatWithText(format.substr(0, next), value);
+        format = next == std::string::npos ? CStdStr<char>() : CStdStr<char>(format.substr(next));
+        from = 1;
+    }
+    variable(a.back()) = result;
+}
+
+void UninstallScript::runUnInstallAction(const Arguments& a) {
+    Arguments parameters;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        CStdStr<char> text = a[i];
+        if (i + 1 == a.size() && a[1].EqualsNoCase("RunLibFunction")) {
+            Arguments parts = split(text, '|');
+            for (auto& part : parts) ScriptControl::resolveScriptString(part, part);
+            text = join(parts, "|");
+        } else {
+            ScriptControl::resolveScriptString(text, text);
+        }
+        parameters.push_back(text);
+    }
+    // The install engine's action factory is not part of this program yet: no keyword makes
+    // an action, so every action counts as failed.
+    getDebugLog() << "ScriptControl::RunScript:RunUnInstallAction: no action for " << a[1] << "." << std::endl;
+    variable(a[0]) = "false";
+}

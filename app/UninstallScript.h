@@ -1,26 +1,50 @@
 #pragma once
-// The uninstaller's extension of the script host: its blocks see the engine's restart answer
-// and the script variables, and it keeps the wizard's variables (SetVariable). Its other
-// commands and the "#", "@" and "!" script strings join it with the uninstall tree.
+// The uninstaller's extension of the script host: its own commands (the engine run from the
+// wizard, the answers file, script variables, text formatting, the print-queue test, single
+// engine actions and the uninstall tree), the "#", "@" and "!" script strings, and the
+// blocks that see the engine's restart answer and the script variables.
+//
+// GUI thread only, inside the script host.
 
 #include <vector>
 
 #include "foundation/CStdStr.h"
 #include "script/ScriptExtension.h"
 
+class IniFile;
+class UninstallApp;
+
 class UninstallScript : public ScriptExtension {
 public:
-    UninstallScript(const bool& rebootAlert, VariableMap& variables) : rebootAlert_(rebootAlert), variables_(variables) {}
+    explicit UninstallScript(UninstallApp& app) : app_(app) {}
     virtual ~UninstallScript() = default;
     UninstallScript(const UninstallScript&) = delete;
     UninstallScript& operator=(const UninstallScript&) = delete;
 
+    // 1: handled, go on; 0: handled, drop the rest of the command list; -1: not ours.
     int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override;
+    // False only for a "#" name that no window is registered under and for an "@" string
+    // without a dot; the output is still usable text then.
     bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override;
     ScriptBlock* createBlock(const CGFFileSection* section) override;
     std::vector<CStdStr<char>> commandNames() const override;
 
+    // The value names of the answers file's section "Uninstall", in file order: the
+    // top-level items of the uninstall tree.
+    std::vector<CStdStr<char>> componentNames;
+
 private:
-    const bool& rebootAlert_;
-    VariableMap& variables_;
+    int startUninstall(const std::vector<CStdStr<char>>& a);
+    void writeToScript(const std::vector<CStdStr<char>>& a);
+    void formatStringEx(const std::vector<CStdStr<char>>& a);
+    void runUnInstallAction(const std::vector<CStdStr<char>>& a);
+    bool acceptAnswersFile(const CStdStr<char>& path);
+    CStdStr<char>& variable(const CStdStr<char>& name);
+
+    UninstallApp& app_;
 };
+
+// The text of a format piece with one conversion filled with a text: every conversion
+// letter takes the text (with its flags, width and precision), "%%" gives "%". A format
+// from a script can thus never read an argument that is not there.
+CStdStr<char> formatWithText(const CStdStr<char>& format, const CStdStr<char>& text);

@@ -22,9 +22,9 @@ using AnswersFile::kUninstallSection;
 const char* const kSelected = AnswersFile::kChosen;
 const char* const kSelectedBusy = AnswersFile::kChosenJobsWaiting;
 
-// Whether the named printer has no job waiting; a printer that cannot be opened counts as
-// empty. (The install engine's printer component asks the same; this is its question.)
-bool isQueueEmpty(const CStdStr<char>& printer) {
+}  // namespace
+
+bool isPrinterQueueEmpty(const CStdStr<char>& printer) {
     plat::PrinterHandle handle = plat::openPrinter(printer, plat::kPrinterAllAccess);
     if (!handle) {
         getDebugLog() << "PrinterComponent::IsQueueEmpty: OpenPrinter returned " << plat::lastError() << std::endl;
@@ -42,6 +42,8 @@ bool isQueueEmpty(const CStdStr<char>& printer) {
         getDebugLog() << "PrinterComponent::IsQueueEmpty: ClosePrinter returned " << plat::lastError() << std::endl;
     return jobs.empty();
 }
+
+namespace {
 
 // Every local and connected printer with its driver, in the spooler's order; none when the
 // spooler does not answer.
@@ -107,13 +109,13 @@ void UninstallApp::collectPrintersAndDrivers() {
     if (!printers.empty()) {
         answersFile.SetValue(kUninstallSection, kPrintersSection, kSelected);
         for (const auto& printer : printers)
-            answersFile.SetValue(kPrintersSection, printer, isQueueEmpty(printer) ? kSelected : kSelectedBusy);
+            answersFile.SetValue(kPrintersSection, printer, isPrinterQueueEmpty(printer) ? kSelected : kSelectedBusy);
     }
     if (!unusedDrivers.empty()) {
         answersFile.SetValue(kUninstallSection, kDriversSection, kSelected);
         // A driver's name opens no queue, so this normally counts as empty.
         for (const auto& driver : unusedDrivers)
-            answersFile.SetValue(kDriversSection, driver, isQueueEmpty(driver) ? kSelected : kSelectedBusy);
+            answersFile.SetValue(kDriversSection, driver, isPrinterQueueEmpty(driver) ? kSelected : kSelectedBusy);
     }
 }
 
