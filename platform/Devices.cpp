@@ -17,15 +17,6 @@ namespace plat {
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS devices (
-  id INTEGER PRIMARY KEY, instance_id TEXT NOT NULL UNIQUE COLLATE NOCASE, class TEXT NOT NULL DEFAULT '',
-  class_guid TEXT NOT NULL DEFAULT '', hardware_ids TEXT NOT NULL DEFAULT '', enumerator TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT '', present INTEGER NOT NULL DEFAULT 1,
-  status_readable INTEGER NOT NULL DEFAULT 1, config_flags INTEGER NOT NULL DEFAULT 0,
-  driver_inf TEXT NOT NULL DEFAULT '');
-)";
-
 const char* const kEnumKey = "SYSTEM\\CurrentControlSet\\Enum\\";
 
 // Devices created in a set and not registered yet carry this bit in their node number.
@@ -34,7 +25,6 @@ constexpr std::uint32_t kPendingBit = 0x80000000u;
 Store* store() {
     Machine* m = Machine::current();
     if (!m) return nullptr;
-    m->store().exec(kSchema);
     return &m->store();
 }
 

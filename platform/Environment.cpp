@@ -9,14 +9,7 @@ namespace plat {
 
 namespace {
 
-const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS environment (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);";
-
-Machine* environmentMachine() {
-    Machine* m = Machine::current();
-    if (m) m->store().exec(kSchema);
-    return m;
-}
+Machine* environmentMachine() { return Machine::current(); }
 
 bool lookup(Machine* m, const std::string& name, std::string& value) {
     if (!m || name.empty()) return false;
@@ -125,7 +118,6 @@ bool getUserName(std::string& out, std::uint32_t bufferSize) {
 }
 
 void seedEnvironment(Machine& machine, const OsProfile& profile) {
-    machine.store().exec(kSchema);
     const std::string win = profile.windowsDir;
     const std::string computer = machine.setting("computer_name");
     const std::string user = machine.setting("user_name");

@@ -24,35 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS file_meta (path TEXT PRIMARY KEY COLLATE NOCASE, attributes INTEGER,
-                                      version TEXT, language INTEGER, codepage INTEGER);
-CREATE TABLE IF NOT EXISTS file_locks (path TEXT PRIMARY KEY COLLATE NOCASE, error INTEGER NOT NULL,
-                                       allow_rename INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS delayed_moves (id INTEGER PRIMARY KEY AUTOINCREMENT, source TEXT NOT NULL,
-                                          target TEXT NOT NULL, replace_existing INTEGER NOT NULL);
-)";
-
 constexpr std::uint32_t kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
-// The machine with this service's tables, or null.
-Machine* machine() {
-    Machine* m = Machine::current();
-    if (!m) return nullptr;
-    static std::mutex lock;
-    static std::string prepared;
-    const std::string& root = m->root().native();
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (prepared == root) return m;
-    }
-    // Not under this lock: the store's lock is taken inside, and callers in a store
-    // transaction hold that one already. Two threads making the tables both is harmless.
-    if (!m->store().exec(kSchema)) return nullptr;
-    std::lock_guard<std::mutex> guard(lock);
-    prepared = root;
-    return m;
-}
+// The machine the calls go to, or null.
+Machine* machine() { return Machine::current(); }
 
 // Rows whose path is the key or lies below it ("C:\a" covers "C:\a\b", not "C:\ab").
 const char* const kBelowClause =

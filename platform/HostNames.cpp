@@ -10,11 +10,7 @@ namespace plat {
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS network_hosts (name TEXT PRIMARY KEY COLLATE NOCASE, address TEXT NOT NULL);
-)";
-
-bool ready(Machine& m) { return m.store().ok() && m.store().exec(kSchema); }
+bool ready(Machine& m) { return m.store().ok(); }
 
 // The dotted form of an IPv4 address as the resolver gives it back ("010.1.1.1" is no address).
 bool dottedAddress(const std::string& text, std::string& out) {

@@ -8,18 +8,12 @@
 #include <mutex>
 #include <span>
 
+#include "platform/MachineTables.h"
 #include "platform/Paths.h"
 
 namespace plat {
 
 namespace {
-
-const char* const kCoreSchema = R"(
-CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS drives (letter TEXT PRIMARY KEY COLLATE NOCASE, host TEXT NOT NULL,
-                                   type TEXT NOT NULL DEFAULT 'fixed', label TEXT NOT NULL DEFAULT '');
-CREATE TABLE IF NOT EXISTS journal (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, text TEXT NOT NULL);
-)";
 
 struct ProfileRow {
     const char* name;
@@ -221,7 +215,7 @@ std::vector<std::string> osProfileNames() {
 }
 
 Machine::Machine(const std::filesystem::path& root) : root_(root) {
-    store_ = std::make_unique<Store>(root_ / "machine.db", kCoreSchema);
+    store_ = std::make_unique<Store>(root_ / "machine.db", machineTables());
 }
 
 bool Machine::create(const std::filesystem::path& root, const std::string& profileName, std::string& error) {

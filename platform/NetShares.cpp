@@ -10,14 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS network_shares (computer TEXT NOT NULL COLLATE NOCASE, share TEXT NOT NULL COLLATE NOCASE,
-    host TEXT NOT NULL, PRIMARY KEY (computer, share));
-CREATE TABLE IF NOT EXISTS net_connections (remote TEXT PRIMARY KEY COLLATE NOCASE,
-    computer TEXT NOT NULL COLLATE NOCASE, user TEXT NOT NULL DEFAULT '');
-)";
-
-bool ready(Machine& m) { return m.store().ok() && m.store().exec(kSchema); }
+bool ready(Machine& m) { return m.store().ok(); }
 
 // "\\computer" or "\\computer\share" (a trailing backslash allowed) into its parts; false for
 // anything else.

@@ -11,12 +11,7 @@ namespace plat {
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS network_computers (name TEXT PRIMARY KEY COLLATE NOCASE,
-    reachable INTEGER NOT NULL DEFAULT 1, user TEXT NOT NULL DEFAULT '', password_hash TEXT NOT NULL DEFAULT '');
-)";
-
-bool ready(Machine& m) { return m.store().ok() && m.store().exec(kSchema); }
+bool ready(Machine& m) { return m.store().ok(); }
 
 std::string hashPassword(const std::string& password) {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];

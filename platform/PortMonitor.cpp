@@ -12,13 +12,6 @@ namespace plat {
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS spooler_port_settings (
-  port TEXT PRIMARY KEY COLLATE NOCASE, host TEXT NOT NULL, protocol INTEGER NOT NULL, port_number INTEGER NOT NULL,
-  queue TEXT NOT NULL, ip_address TEXT NOT NULL, snmp_community TEXT NOT NULL, snmp_enabled INTEGER NOT NULL,
-  snmp_index INTEGER NOT NULL, double_spool INTEGER NOT NULL);
-)";
-
 // Where the fields of the two records lie: texts as (offset, characters with the NUL).
 struct TextField {
     std::size_t offset;
@@ -57,7 +50,6 @@ bool readField(const std::uint8_t* data, TextField field, std::u16string& out) {
 Store* store() {
     Machine* m = Machine::current();
     if (!m) return nullptr;
-    m->store().exec(kSchema);
     return &m->store();
 }
 
@@ -209,7 +201,6 @@ bool xcvData(PrinterHandle channel, const char16_t* command, const std::uint8_t*
     Store* answering = spoolerAnswer("XcvData", monitor);
     if (!answering) return false;
     Store& st = *answering;
-    st.exec(kSchema);
     if (needed) *needed = 0;
     const std::u16string verb(command);
     if (verb == u"AddPort") {
@@ -225,7 +216,6 @@ bool xcvData(PrinterHandle channel, const char16_t* command, const std::uint8_t*
 bool addPortDialog(const std::string& monitorName) {
     Store* st = spoolerAnswer("AddPort", monitorName);
     if (!st) return false;
-    st->exec(kSchema);
     Statement mon(*st, "SELECT name FROM spooler_monitors WHERE name = ?");
     mon.bind(1, monitorName);
     if (!mon.step()) return fail(kErrorUnknownPrintMonitor);
@@ -239,7 +229,6 @@ bool addPortDialog(const std::string& monitorName) {
 }
 
 void forgetPortSettings(Store& st, const std::string& portName) {
-    st.exec(kSchema);
     Statement q(st, "DELETE FROM spooler_port_settings WHERE port = ?");
     q.bind(1, portName).run();
 }

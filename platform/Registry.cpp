@@ -14,51 +14,15 @@ namespace plat {
 
 namespace {
 
-// Keys form a tree per computer; a root has no parent. Deleting a key deletes its values
-// and (by cascade) its subtree.
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS reg_keys (id INTEGER PRIMARY KEY,
-    computer TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
-    parent INTEGER REFERENCES reg_keys(id) ON DELETE CASCADE,
-    name TEXT NOT NULL COLLATE NOCASE,
-    security TEXT NOT NULL DEFAULT 'inherited');
-CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_child ON reg_keys(parent, name);
-CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_root ON reg_keys(computer, name) WHERE parent IS NULL;
-CREATE TABLE IF NOT EXISTS reg_values (
-    key INTEGER NOT NULL REFERENCES reg_keys(id) ON DELETE CASCADE,
-    name TEXT NOT NULL COLLATE NOCASE,
-    type INTEGER NOT NULL,
-    data BLOB NOT NULL,
-    UNIQUE(key, name));
-)";
-
 thread_local Machine* t_scopeMachine = nullptr;
 
-// The machine the calls go to, with its registry tables in place; null (last error 6) when
-// there is none.
+// The machine the calls go to; null (last error 6) when there is none.
 Machine* target() {
     Machine* m = t_scopeMachine ? t_scopeMachine : Machine::current();
     if (!m || !m->store().ok()) {
         setLastError(kErrorInvalidHandle);
         return nullptr;
     }
-    // The schema is made once per store; the root folder tells a reused address apart.
-    static std::mutex lock;
-    static const Store* doneStore = nullptr;
-    static std::filesystem::path doneRoot;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (doneStore == &m->store() && doneRoot == m->root()) return m;
-    }
-    // Not under this lock: the store's lock is taken inside, and callers in a store
-    // transaction hold that one already. Two threads making the tables both is harmless.
-    if (!m->store().exec(kSchema)) {
-        setLastError(kErrorInvalidHandle);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> guard(lock);
-    doneStore = &m->store();
-    doneRoot = m->root();
     return m;
 }
 

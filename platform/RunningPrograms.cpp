@@ -16,15 +16,9 @@ namespace {
 constexpr std::uint32_t kErrorNoMoreFiles = 18;
 constexpr std::uint32_t kErrorInvalidWindowHandle = 1400;
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS running_programs (pid INTEGER PRIMARY KEY, path TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS program_windows (handle INTEGER PRIMARY KEY, pid INTEGER NOT NULL,
-    title TEXT NOT NULL DEFAULT '', visible INTEGER NOT NULL DEFAULT 1, minimized INTEGER NOT NULL DEFAULT 0);
-)";
-
 Machine* ready() {
     Machine* m = Machine::current();
-    if (!m || !m->store().ok() || !m->store().exec(kSchema)) {
+    if (!m || !m->store().ok()) {
         setLastError(kErrorInvalidHandle);
         return nullptr;
     }
@@ -122,7 +116,7 @@ bool endRunningProgram(std::uint32_t pid) {
 }
 
 void endAllPrograms(Machine& machine) {
-    if (!machine.store().ok() || !machine.store().exec(kSchema)) return;
+    if (!machine.store().ok()) return;
     machine.store().exec("DELETE FROM program_windows; DELETE FROM running_programs;");
 }
 

@@ -18,20 +18,6 @@ struct ScObject {
 
 namespace {
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS services (
-  name TEXT PRIMARY KEY COLLATE NOCASE, display_name TEXT NOT NULL, binary_path TEXT NOT NULL,
-  account TEXT NOT NULL DEFAULT '', type INTEGER NOT NULL, start_type INTEGER NOT NULL,
-  error_control INTEGER NOT NULL DEFAULT 1, dependencies TEXT NOT NULL DEFAULT '',
-  description TEXT NOT NULL DEFAULT '',
-  state INTEGER NOT NULL DEFAULT 1, checkpoint INTEGER NOT NULL DEFAULT 0,
-  polls_left INTEGER NOT NULL DEFAULT 0, target INTEGER NOT NULL DEFAULT 0,
-  start_polls INTEGER NOT NULL DEFAULT 0, stop_polls INTEGER NOT NULL DEFAULT 0,
-  wait_hint INTEGER NOT NULL DEFAULT 0, stalls INTEGER NOT NULL DEFAULT 0,
-  start_error INTEGER NOT NULL DEFAULT 0, stop_error INTEGER NOT NULL DEFAULT 0,
-  marked INTEGER NOT NULL DEFAULT 0);
-)";
-
 constexpr std::uint32_t kServiceQueryConfig = 0x0001;
 constexpr std::uint32_t kServiceChangeConfig = 0x0002;
 constexpr std::uint32_t kServiceQueryStatus = 0x0004;
@@ -53,7 +39,6 @@ struct Row {
 Store* store() {
     Machine* m = Machine::current();
     if (!m) return nullptr;
-    m->store().exec(kSchema);
     return &m->store();
 }
 
@@ -302,7 +287,6 @@ bool serviceIsRunning(const std::string& name) {
 
 void seedServices(Machine& machine, const OsProfile& profile) {
     Store& st = machine.store();
-    st.exec(kSchema);
     ServiceConfig spooler;
     spooler.name = "Spooler";
     spooler.displayName = "Print Spooler";

@@ -22,40 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS spooler_printers (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  server TEXT NOT NULL DEFAULT '', share TEXT NOT NULL DEFAULT '', port TEXT NOT NULL DEFAULT '',
-  driver TEXT NOT NULL DEFAULT '', comment TEXT NOT NULL DEFAULT '', location TEXT NOT NULL DEFAULT '',
-  processor TEXT NOT NULL DEFAULT 'WinPrint', datatype TEXT NOT NULL DEFAULT 'RAW',
-  attributes INTEGER NOT NULL DEFAULT 0, status INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS spooler_drivers (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL COLLATE NOCASE,
-  environment TEXT NOT NULL COLLATE NOCASE, version INTEGER NOT NULL,
-  driver_path TEXT NOT NULL DEFAULT '', data_file TEXT NOT NULL DEFAULT '', config_file TEXT NOT NULL DEFAULT '',
-  help_file TEXT NOT NULL DEFAULT '', dependent_files TEXT NOT NULL DEFAULT '', monitor TEXT NOT NULL DEFAULT '',
-  default_datatype TEXT NOT NULL DEFAULT '', UNIQUE(name, environment, version));
-CREATE TABLE IF NOT EXISTS spooler_ports (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  monitor TEXT NOT NULL, description TEXT NOT NULL, type INTEGER NOT NULL DEFAULT 3);
-CREATE TABLE IF NOT EXISTS spooler_monitors (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  environment TEXT NOT NULL, dll TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS spooler_jobs (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT NOT NULL COLLATE NOCASE, machine TEXT NOT NULL,
-  user TEXT NOT NULL, document TEXT NOT NULL, datatype TEXT NOT NULL DEFAULT 'RAW',
-  status INTEGER NOT NULL, pages INTEGER NOT NULL DEFAULT 1, printed INTEGER NOT NULL DEFAULT 0,
-  reads INTEGER NOT NULL DEFAULT -1, then_status INTEGER NOT NULL DEFAULT 0, finishes INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS spooler_faults (
-  id INTEGER PRIMARY KEY AUTOINCREMENT, call TEXT NOT NULL COLLATE NOCASE, target TEXT NOT NULL COLLATE NOCASE,
-  skip INTEGER NOT NULL, times INTEGER NOT NULL, error INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS spooler_settings (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);
-)";
-
 Store* store() {
     Machine* m = Machine::current();
     if (!m) return nullptr;
-    m->store().exec(kSchema);
     return &m->store();
 }
 
@@ -477,7 +446,6 @@ bool addSpoolerFault(const std::string& call, const std::string& target, std::ui
 void seedSpooler(Machine& machine, const OsProfile& profile) {
     seedServices(machine, profile);
     Store& st = machine.store();
-    st.exec(kSchema);
     std::string env = environmentFor(profile.nt, profile.is64);
     std::vector<MonitorInfo> monitors{{"Local Port", env, profile.nt ? "localspl.dll" : "spoolss.dll"}};
     if (profile.nt && profile.name != "nt4") monitors.push_back({"Standard TCP/IP Port", env, "tcpmon.dll"});
