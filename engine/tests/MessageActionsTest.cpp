@@ -65,7 +65,9 @@ TEST_F(MessageActionsTest, PostMessageShowsLogsOrBoth) {
         EXPECT_EQ(action.getWeight(), 0);
         EXPECT_EQ(action.Perform(), c.result) << c.fields[0];
         EXPECT_EQ(gui.shown, c.shown) << c.fields[0];
-        if (c.line) EXPECT_TRUE(logged(c.line)) << c.fields[0] << "\n" << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << c.fields[0] << "\n" << debugLog();
+        }
         EXPECT_EQ(logged("Drivers removed"), c.logsText) << c.fields[0] << "\n" << debugLog();
         EXPECT_TRUE(recorded(kUnstFile).empty() && recorded(kUnstRegValue).empty());
     }

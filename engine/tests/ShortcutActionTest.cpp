@@ -94,7 +94,9 @@ TEST_F(ShortcutActionTest, UnknownScopesAndOperationsAreRefused) {
     for (const auto& c : cases) {
         ShortcutAction action(c.fields);
         EXPECT_FALSE(action.Perform()) << c.fields[2];
-        if (c.line) EXPECT_TRUE(logged(c.line)) << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << debugLog();
+        }
     }
     // Nothing landed in the drive's root or anywhere else.
     EXPECT_FALSE(exists("C:\\Tools"));

@@ -15,6 +15,7 @@
 #include "platform/Restart.h"
 #include "platform/Snapshot.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/MachineToolRun.h"
 
 using namespace plat;
 
@@ -26,15 +27,6 @@ void seedNetwork() {
     ASSERT_TRUE(addNetworkComputer({"PC2", false, "admin"}, "s3cret"));
     ASSERT_TRUE(addNetworkShare("pc1", "D$"));
     ASSERT_TRUE(addNetworkShare("PC1", "Public", "elsewhere/public"));
-}
-
-std::string run(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "popen failed";
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    return pclose(pipe) == 0 ? out : "failed: " + out;
 }
 
 }  // namespace
@@ -157,7 +149,9 @@ TEST(HostNames, AnsweredFromTheMachinesTableOnly) {
         std::string address = "untouched";
         EXPECT_EQ(resolveHostName(c.name, address), c.address != nullptr) << c.name;
         EXPECT_EQ(address, c.address ? c.address : "untouched") << c.name;
-        if (!c.address) EXPECT_EQ(lastError(), kWsaHostNotFound) << c.name;
+        if (!c.address) {
+            EXPECT_EQ(lastError(), kWsaHostNotFound) << c.name;
+        }
     }
     EXPECT_EQ(localHostName(), "PRINTHOST");
     ASSERT_TRUE(addHostName("PrintHost", "10.0.0.5"));
@@ -171,15 +165,15 @@ TEST(NetShares, TheToolSeedsAndShowsTheNetwork) {
     TestMachine tm("xp");
     const std::string tool = std::string("'") + MACHINE_TOOL + "' ";
     const std::string dir = " '" + tm.root().string() + "' ";
-    EXPECT_EQ(run("printf 's3cret\\n' | " + tool + "network" + dir + "add PC1 --user admin --password-stdin "
+    EXPECT_EQ(runShellCommand("printf 's3cret\\n' | " + tool + "network" + dir + "add PC1 --user admin --password-stdin "
                   "--address 10.0.0.9"),
               "");
-    EXPECT_EQ(run(tool + "network" + dir + "share PC1 'D$'"), "");
-    EXPECT_EQ(run(tool + "network" + dir + "host scanner 10.0.0.20"), "");
-    EXPECT_EQ(run(tool + "network" + dir + "add PC2 --unreachable"), "");
+    EXPECT_EQ(runShellCommand(tool + "network" + dir + "share PC1 'D$'"), "");
+    EXPECT_EQ(runShellCommand(tool + "network" + dir + "host scanner 10.0.0.20"), "");
+    EXPECT_EQ(runShellCommand(tool + "network" + dir + "add PC2 --unreachable"), "");
     EXPECT_TRUE(credentialsAccepted("PC1", "admin", "s3cret"));
     ASSERT_EQ(netAddConnection("\\\\PC1\\D$", "admin", "s3cret"), kErrorSuccess);
-    const std::string shown = run(tool + "show" + dir + "network");
+    const std::string shown = runShellCommand(tool + "show" + dir + "network");
     EXPECT_EQ(shown, "computer PC1 user=\"admin\"\n"
                      "computer PC2 unreachable user=\"\"\n"
                      "share \\\\PC1\\D$ " + (tm.root() / "network/PC1/D$").string() + "\n"
@@ -187,5 +181,5 @@ TEST(NetShares, TheToolSeedsAndShowsTheNetwork) {
                      "host scanner 10.0.0.20\n"
                      "connection \\\\PC1\\D$ user=\"admin\"\n");
     EXPECT_EQ(shown.find("s3cret"), std::string::npos);
-    EXPECT_NE(run(tool + "network" + dir + "share PC9 'D$' 2>/dev/null").find("failed"), std::string::npos);
+    EXPECT_NE(runShellCommand(tool + "network" + dir + "share PC9 'D$'").find("exit "), std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include "platform/SystemLibrary.h"
 #include "platform/TestFonts.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/MachineToolRun.h"
 
 using namespace plat;
 
@@ -149,29 +150,20 @@ TEST(RunningPrograms, TheToolSeedsAndShowsTheSession) {
     ASSERT_EQ(addFontResource("C:\\src\\a.ttf"), 1);
     const std::string tool = std::string("'") + MACHINE_TOOL + "' ";
     const std::string dir = " '" + tm.root().string() + "' ";
-    auto run = [](const std::string& command) {
-        std::string out;
-        std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe) return std::string("popen failed");
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
-        return status == 0 ? out : "exit " + std::to_string(status) + ": " + out;
-    };
-    EXPECT_EQ(run(tool + "program" + dir + "add 'C:\\WINDOWS\\notepad.exe'"), "1000\n");
-    EXPECT_EQ(run(tool + "program" + dir + "add 'C:\\Tools\\mon.exe' --pid 2000"), "2000\n");
-    EXPECT_EQ(run(tool + "window" + dir + "add 1000 'Untitled - Notepad' --minimized"), "1\n");
-    EXPECT_EQ(run(tool + "window" + dir + "add 2000 Tray --hidden"), "2\n");
-    EXPECT_NE(run(tool + "window" + dir + "add 3000 Nobody").find("error 87"), std::string::npos);
-    EXPECT_NE(run(tool + "program" + dir + "add x.exe --pid 2000").find("error 183"), std::string::npos);
-    EXPECT_EQ(run(tool + "show" + dir + "programs"), "1000 C:\\WINDOWS\\notepad.exe\n"
+    EXPECT_EQ(runShellCommand(tool + "program" + dir + "add 'C:\\WINDOWS\\notepad.exe'"), "1000\n");
+    EXPECT_EQ(runShellCommand(tool + "program" + dir + "add 'C:\\Tools\\mon.exe' --pid 2000"), "2000\n");
+    EXPECT_EQ(runShellCommand(tool + "window" + dir + "add 1000 'Untitled - Notepad' --minimized"), "1\n");
+    EXPECT_EQ(runShellCommand(tool + "window" + dir + "add 2000 Tray --hidden"), "2\n");
+    EXPECT_NE(runShellCommand(tool + "window" + dir + "add 3000 Nobody").find("error 87"), std::string::npos);
+    EXPECT_NE(runShellCommand(tool + "program" + dir + "add x.exe --pid 2000").find("error 183"), std::string::npos);
+    EXPECT_EQ(runShellCommand(tool + "show" + dir + "programs"), "1000 C:\\WINDOWS\\notepad.exe\n"
                                                      "\twindow 1 \"Untitled - Notepad\" minimized\n"
                                                      "2000 C:\\Tools\\mon.exe\n"
                                                      "\twindow 2 \"Tray\" hidden\n");
-    EXPECT_EQ(run(tool + "program" + dir + "end 2000"), "");
+    EXPECT_EQ(runShellCommand(tool + "program" + dir + "end 2000"), "");
     EXPECT_EQ(runningPrograms().size(), 1u);
     EXPECT_EQ(programWindows().size(), 1u);
-    EXPECT_EQ(run(tool + "show" + dir + "fonts"), "C:\\src\\a.ttf\n");
+    EXPECT_EQ(runShellCommand(tool + "show" + dir + "fonts"), "C:\\src\\a.ttf\n");
 
     // A restart ends the session: its programs, their windows and its fonts.
     ASSERT_TRUE(restartMachine());

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Snapshot.h"
 #include "platform/TestMachine.h"
+#include "platform/tests/MachineToolRun.h"
 
 using plat::TestMachine;
 
@@ -151,12 +152,5 @@ TEST(Snapshot, TheToolPrintsTheSnapshot) {
     TestMachine tm("xp");
     tm.writeFile("C:\\App\\a.txt", "a");
     const std::string expected = snapshot();
-    const std::string command = std::string("'") + MACHINE_TOOL + "' snapshot '" + tm.root().string() + "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string printed;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(runMachineTool(tm, "snapshot", ""), expected);
 }
