@@ -9,6 +9,7 @@
 #include <wx/treectrl.h>
 
 #include "foundation/StringTokenizer.h"
+#include "gui/CheckTree.h"
 #include "gui/ControlData.h"
 #include "gui/GuiApplication.h"
 #include "gui/GuiEvents.h"
@@ -204,16 +205,29 @@ void ChildWindow::OnIPChange(wxCommandEvent& event) {
     RunControlEvent(event.GetId(), kEventIPChange);
 }
 
-void ChildWindow::OnTreeChange(wxCommandEvent&) {
+void ChildWindow::OnTreeChange(wxCommandEvent& event) {
     // Only the program's check-box tree carries item paths; other trees run nothing.
+    const auto* tree = dynamic_cast<const Tree*>(WindowRegistry::GetWindowById(event.GetId()));
+    if (!tree) return;
+    const TreeData* data = tree->GetTreeData(tree->GetFocusedItem());
+    if (!data) return;
+    const CStdStr<char> path = data->GetPath();  // the sections may delete the item
+    const CStdStr<char> stored = WindowRegistry::GetValue(event.GetId());
+    if (path.EqualsNoCase(stored)) return;
+    // A first selection shows its section the new path already.
+    if (stored.empty()) WindowRegistry::SetValue(event.GetId(), path);
+    RunControlEvent(event.GetId(), kEventTreeChanging);
+    WindowRegistry::SetValue(event.GetId(), path);
+    RunControlEvent(event.GetId(), kEventTreeChange);
 }
 
 void ChildWindow::OnMenuClick(wxCommandEvent&) {
     // Only the program's drop-down menu raises a section here.
 }
 
-void ChildWindow::OnTreeChecked(wxCommandEvent&) {
-    // Only the program's check-box tree raises a section here.
+void ChildWindow::OnTreeChecked(wxCommandEvent& event) {
+    if (dynamic_cast<const Tree*>(WindowRegistry::GetWindowById(event.GetId())))
+        RunControlEvent(event.GetId(), kEventTreeChecked);
 }
 
 void ChildWindow::OnDataFinished(wxCommandEvent& event) {

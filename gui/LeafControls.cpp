@@ -8,9 +8,9 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <wx/treectrl.h>
 
 #include "gui/BrowseButtons.h"
+#include "gui/CheckTree.h"
 #include "gui/ControlData.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
@@ -180,9 +180,9 @@ wxWindow* createMenu(wxWindow* parent, int id, ControlData* description, const w
                         translateStyle(StyleClass::kWindow, style));
 }
 
-wxWindow* createTree(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
-                     std::int32_t style) {
-    return new wxTreeCtrl(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
+wxWindow* createTree(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style) {
+    return new Tree(parent, id, position, size, translateStyle(StyleClass::kWindow, style), description);
 }
 
 wxWindow* splitterLeftPane(wxWindow* splitter, bool fallback) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/CheckTree.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
 #include "gui/FocusHandler.h"
@@ -160,6 +161,37 @@ TEST_F(WindowEventsTest, ProgramEventsRunTheirSectionsAsTheirConditionsSay) {
         EXPECT_EQ(script_.take(), c.calls) << c.type << " " << c.id;
     }
     EXPECT_EQ(normalizeIpAddress("010.001.2. "), "10.1.2.0");
+}
+
+TEST_F(WindowEventsTest, ATreeStoresTheSelectedPathAndRunsItsSections) {
+    TreeControlData parts;
+    application_.add("Welcome", makeItem(kKindTree, "Parts", 20, 60, 200, 150, &parts));
+    ChildWindow* page = makeWelcome();
+    page->Hide();
+    auto* tree = dynamic_cast<Tree*>(control("Parts"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetRootName(), "Root");
+    tree->AddItem("Drivers", "Drivers", "", true, false, false);
+    tree->AddItem("Drivers.Laser", "Laser", "", true, false, false);
+    script_.take();
+    std::vector<std::string> seen;
+    script_.onRecord = [&](const std::string& call) {
+        if (call.rfind("Event:", 0) == 0) seen.push_back(call + "=" + WindowRegistry::GetValue(tree->GetId()));
+    };
+    CStdStr<char> path = "Drivers";
+    tree->SelectItem(tree->FindItemByPath(path, false));
+    path = "Drivers.Laser";
+    tree->SelectItem(tree->FindItemByPath(path, false));
+    // The same path as stored, whatever its case, runs nothing.
+    WindowRegistry::SetValue(tree->GetId(), "DRIVERS.LASER");
+    wxTreeEvent again(wxEVT_TREE_SEL_CHANGED, tree, tree->GetFocusedItem());
+    send(again, page);
+    wxCommandEvent checked(kEvtTreeChecked, tree->GetId());
+    send(checked, page);
+    EXPECT_EQ(seen, (Calls{"Event:Welcome.Parts.TreeChanging=Drivers", "Event:Welcome.Parts.TreeChange=Drivers",
+                           "Event:Welcome.Parts.TreeChanging=Drivers",
+                           "Event:Welcome.Parts.TreeChange=Drivers.Laser",
+                           "Event:Welcome.Parts.TreeChecked=DRIVERS.LASER"}));
 }
 
 TEST_F(WindowEventsTest, ControlsWithIdsFromOneThousandRaiseNoSection) {

@@ -1,0 +1,639 @@
+#include "gui/CheckTree.h"
+
+#include <algorithm>
+#include <string>
+
+#include <wx/image.h>
+#include <wx/imaglist.h>
+
+#include "foundation/DebugLog.h"
+#include "gui/ControlData.h"
+#include "gui/GuiEvents.h"
+#include "gui/WindowRegistry.h"
+
+namespace {
+
+constexpr int kImageSize = 16;
+
+bool hasChildren(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    return item.IsOk() && tree.GetChildrenCount(item, false) > 0;
+}
+
+std::vector<wxTreeItemId> childrenOf(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    std::vector<wxTreeItemId> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+        children.push_back(child);
+    return children;
+}
+
+// The text after the last ".", or the whole text.
+CStdStr<char> lastPart(const CStdStr<char>& path) {
+    const std::size_t dot = path.rfind('.');
+    return dot == CStdStr<char>::npos ? path : CStdStr<char>(path.substr(dot + 1));
+}
+
+bool sameText(const char* a, std::size_t aLen, const CStdStr<char>& b) {
+    return equalNoCase(a, aLen, b.data(), b.size());
+}
+
+// One state image: a 12 x 12 box with a sunken frame in a 16 x 16 picture whose other pixels
+// are the mask colour.
+enum class Face { kUnchecked, kChecked, kPartial, kUnavailable };
+
+wxBitmap stateImage(Face face) {
+    wxImage image(kImageSize, kImageSize);
+    image.SetRGB(wxRect(0, 0, kImageSize, kImageSize), 0xFF, 0, 0);
+    constexpr int first = 2, last = 13;  // the box's outer frame
+    auto line = [&](int x0, int y0, int x1, int y1, unsigned char r, unsigned char g, unsigned char b) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) image.SetRGB(x, y, r, g, b);
+    };
+    const bool grey = face == Face::kPartial;
+    line(first + 2, first + 2, last - 1, last - 1, grey ? 0xC0 : 0xFF, grey ? 0xC0 : 0xFF, grey ? 0xC0 : 0xFF);
+    line(first, first, last, first, 0x80, 0x80, 0x80);
+    line(first, first, first, last, 0x80, 0x80, 0x80);
+    line(first + 1, first + 1, last - 1, first + 1, 0x40, 0x40, 0x40);
+    line(first + 1, first + 1, first + 1, last - 1, 0x40, 0x40, 0x40);
+    line(first, last, last, last, 0xD4, 0xD0, 0xC8);
+    line(last, first, last, last, 0xD4, 0xD0, 0xC8);
+    if (face == Face::kChecked || face == Face::kPartial) {
+        // A tick three pixels thick: down from (5,7) to (7,9), then up to (11,5).
+        for (int i = 0; i < 3; ++i) line(5 + i, 7 + i, 5 + i, 9 + i, 0, 0, 0);
+        for (int i = 0; i < 4; ++i) line(8 + i, 8 - i, 8 + i, 10 - i, 0, 0, 0);
+    } else if (face == Face::kUnavailable) {
+        for (int y = first + 2; y < last; ++y)
+            for (int x = first + 2; x < last; ++x)
+                if ((x + y) % 2 == 0) image.SetRGB(x, y, 0x80, 0x80, 0x80);
+    }
+    image.SetMaskColour(0xFF, 0, 0);
+    return wxBitmap(image);
+}
+
+}  // namespace
+
+TreeData::TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
+                   const CStdStr<char>& windowRef, std::int32_t level)
+    : path_(path), name_(name), labelTemplate_(labelTemplate), windowRef_(windowRef), level_(level) {}
+
+// The section name travels too: a printer or driver item that is hidden or moved is still
+// written into the answers file under the name the engine knows it by.
+TreeData::TreeData(const TreeData& other)
+    : wxTreeItemData(),
+      path_(other.path_),
+      name_(other.name_),
+      sectionName_(other.sectionName_),
+      labelTemplate_(other.labelTemplate_),
+      labelValue_(other.labelValue_),
+      windowRef_(other.windowRef_),
+      virtualParent_(other.virtualParent_),
+      level_(other.level_),
+      dependencies_(other.dependencies_),
+      lockCount_(other.lockCount_),
+      attributes_(other.attributes_),
+      enabled_(other.enabled_) {
+    detached_.reserve(other.detached_.size());
+    for (const auto& child : other.detached_) detached_.push_back(std::make_unique<TreeData>(*child));
+}
+
+TreeData::~TreeData() = default;
+
+Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
+           const ControlData* description)
+    : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, "treeCtrl") {
+    stateImageSize_ = kImageSize;
+    CreateStateImages();
+    if (const auto* tree = dynamic_cast<const TreeControlData*>(description)) rootName_ = tree->getRootName();
+    if (rootName_.empty()) rootName_ = "Root";
+    const wxTreeItemId root = AddRoot(rootName_.ToWxString(), -1, -1, new TreeData(rootName_, rootName_, "", "", 0));
+    SetItemTextColour(root, *wxBLACK);
+
+    Bind(wxEVT_LEFT_DOWN, &Tree::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &Tree::OnLeftUp, this);
+    Bind(wxEVT_KEY_DOWN, &Tree::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &Tree::OnKeyUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &Tree::OnRightClick, this);
+    Bind(wxEVT_RIGHT_DCLICK, &Tree::OnRightClick, this);
+    Bind(wxEVT_LEAVE_WINDOW, &Tree::OnLeaveWindow, this);
+    // A deleted item is no longer the one pressed.
+    Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
+        if (event.GetItem() == pressedItem_) pressedItem_.Unset();
+        event.Skip();
+    });
+}
+
+Tree::~Tree() = default;
+
+void Tree::CreateStateImages() {
+    auto* images = new wxImageList(kImageSize, kImageSize, true, 5);
+    // Index 0 is never shown: state 0 means no image.
+    for (Face face : {Face::kUnchecked, Face::kUnchecked, Face::kChecked, Face::kPartial, Face::kUnavailable})
+        images->Add(stateImage(face));
+    AssignStateImageList(images);
+}
+
+// ---- Queries ---------------------------------------------------------------------------
+
+TreeData* Tree::GetTreeData(const wxTreeItemId& item) const {
+    return item.IsOk() ? dynamic_cast<TreeData*>(GetItemData(item)) : nullptr;
+}
+
+std::int32_t Tree::GetItemLevel(const wxTreeItemId& item) const {
+    const TreeData* data = GetTreeData(item);
+    return data ? data->level_ : -1;
+}
+
+bool Tree::HasAttributes(const wxTreeItemId& item, std::uint32_t bits) const {
+    const TreeData* data = GetTreeData(item);
+    return data && data->Has(bits);
+}
+
+bool Tree::IsItemDisabled(const wxTreeItemId& item) const {
+    const TreeData* data = GetTreeData(item);
+    return data && data->enabled_ == 0;
+}
+
+int Tree::GetCheckState(const wxTreeItemId& item) const {
+    const TreeData* data = GetTreeData(item);
+    if (!data || !data->Has(kTreeCheckable)) return kTreeStateUndefined;
+    if (item == GetRootItem() && HasFlag(wxTR_HIDE_ROOT)) return kTreeStateUndefined;
+    return GetItemState(item);
+}
+
+bool Tree::IsItemChecked(const wxTreeItemId& item) const { return GetCheckState(item) == kTreeChecked; }
+
+bool Tree::IsItemCheckedOrPartial(const wxTreeItemId& item) const {
+    const int state = GetCheckState(item);
+    return state == kTreeChecked || state == kTreePartial;
+}
+
+// ---- Check states ----------------------------------------------------------------------
+
+void Tree::SetCheckState(const wxTreeItemId& item, int state) {
+    TreeData* data = GetTreeData(item);
+    if (!data || !data->Has(kTreeCheckable)) return;
+    const int old = GetItemState(item);
+    SetItemState(item, state);
+    if (state == kTreeUnavailable) SetItemTextColour(item, wxColour("GREY"));
+    const bool change = ((old == kTreeUnchecked || old == kTreePartial) && state == kTreeChecked) ||
+                        ((state == kTreeUnchecked || state == kTreePartial) && old == kTreeChecked);
+    if (!change || data->dependencies_.empty()) return;
+    applying_.push_back(data);
+    const std::vector<CStdStr<char>> names = data->dependencies_;
+    for (const CStdStr<char>& name : names) {
+        const auto found = FindDataByName(GetRootItem(), name);
+        if (found.second.IsOk()) ApplyDependency(found.second, state == kTreeChecked);
+    }
+    applying_.pop_back();
+}
+
+void Tree::ApplyDependency(const wxTreeItemId& item, bool on) {
+    TreeData* data = GetTreeData(item);
+    if (!data) return;
+    if (std::find(applying_.begin(), applying_.end(), data) != applying_.end()) {
+        getDebugLog() << "Tree::ApplyDependency: dependency cycle at " << data->name_ << ", walked once."
+                      << std::endl;
+        return;
+    }
+    if (on) {
+        ++data->lockCount_;
+        CheckItem(item, true, true, false);
+        EnableItem(item, false);
+    } else if (data->lockCount_-- == 1) {
+        EnableItem(item, true);
+    }
+    if (data->Has(kTreeIndependent)) return;
+    for (const wxTreeItemId& child : childrenOf(*this, item)) ApplyDependency(child, on);
+}
+
+void Tree::CheckItem(const wxTreeItemId& item, bool check, bool propagate, bool force) {
+    TreeData* data = GetTreeData(item);
+    if (!data || !data->Has(kTreeCheckable)) return;
+    const bool disabled = data->enabled_ == 0;
+    if (disabled && !force) return;
+    if (GetItemState(item) == kTreeUnavailable) return;
+    SetCheckState(item, check ? kTreeChecked : kTreeUnchecked);
+    if (disabled) EnableItem(item, true);
+    if (!propagate) return;
+    if (hasChildren(*this, item) && !data->Has(kTreeChildIndependent)) CheckChildren(item, check);
+    UpdateParents(item);
+}
+
+void Tree::CheckChildren(const wxTreeItemId& parent, bool check) {
+    for (const wxTreeItemId& child : childrenOf(*this, parent)) {
+        if (!IsItemDisabled(child)) CheckItem(child, check, false, false);
+        if (!HasAttributes(child, kTreeChildIndependent) && hasChildren(*this, child)) CheckChildren(child, check);
+    }
+}
+
+void Tree::UpdateParents(const wxTreeItemId& item) {
+    const wxTreeItemId root = GetRootItem();
+    for (wxTreeItemId current = item;;) {
+        const wxTreeItemId parent = GetItemParent(current);
+        if (!parent.IsOk() || parent == root) return;
+        if (IsItemDisabled(parent)) {
+            current = parent;
+            continue;
+        }
+        if (HasAttributes(parent, kTreeIndependent)) {
+            if (IsItemCheckedOrPartial(current) && GetCheckState(parent) == kTreeUnchecked)
+                CheckItem(parent, true, false, false);
+            current = parent;
+            continue;
+        }
+        int counted = 0, checked = 0, partial = 0;
+        for (const wxTreeItemId& child : childrenOf(*this, parent)) {
+            const int state = GetCheckState(child);
+            if (state == kTreeUnchecked || state == kTreeChecked || state == kTreePartial) ++counted;
+            if (state == kTreeChecked) ++checked;
+            if (state == kTreePartial) ++partial;
+        }
+        if (checked == counted) {
+            if (HasAttributes(parent, kTreeManualFullCheck)) SetCheckState(parent, kTreePartial);
+            else CheckItem(parent, true, false, false);
+        } else if (checked == 0 && partial == 0) {
+            CheckItem(parent, false, false, false);
+        } else {
+            SetCheckState(parent, kTreePartial);
+        }
+        current = parent;
+    }
+}
+
+void Tree::ToggleItem(const wxTreeItemId& item) {
+    const int state = GetCheckState(item);
+    if (state != kTreeUnchecked && state != kTreeChecked && state != kTreePartial) return;
+    const bool check = state != kTreeChecked;
+    if (check || AreCheckedChildrenFree(item)) {
+        CheckItem(item, check, false, false);
+        SelectItem(item);
+        // A partly checked item checks its children even when they are independent of it.
+        if (hasChildren(*this, item) && (state == kTreePartial || !HasAttributes(item, kTreeChildIndependent)))
+            CheckChildren(item, check);
+        UpdateParents(item);
+    }
+    PostChecked();
+}
+
+bool Tree::AreCheckedChildrenFree(const wxTreeItemId& item) const {
+    for (const wxTreeItemId& child : childrenOf(*this, item))
+        if (GetCheckState(child) == kTreeChecked && IsItemDisabled(child)) return false;
+    return true;
+}
+
+void Tree::EnableItem(const wxTreeItemId& item, bool enable) {
+    TreeData* data = GetTreeData(item);
+    if (!data || !data->Has(kTreeCheckable)) return;
+    SetItemTextColour(item, wxColour(enable ? "BLACK" : "GREY"));
+    data->enabled_ = enable ? 1 : 0;
+}
+
+void Tree::AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name) {
+    if (TreeData* data = GetTreeData(item)) data->dependencies_.push_back(name);
+}
+
+void Tree::PostChecked() {
+    if (!GetParent()) return;
+    wxCommandEvent event(kEvtTreeChecked, GetId());
+    event.SetEventObject(this);
+    GetParent()->GetEventHandler()->AddPendingEvent(event);
+}
+
+// ---- Paths and structure ---------------------------------------------------------------
+
+CStdStr<char> Tree::GetItemPath(const wxTreeItemId& item) const {
+    const wxTreeItemId root = GetRootItem();
+    if (!item.IsOk() || item == root) return CStdStr<char>();
+    const TreeData* data = GetTreeData(item);
+    if (!data) return CStdStr<char>();
+    const CStdStr<char> parent = GetItemPath(GetItemParent(item));
+    return parent.empty() ? data->name_ : parent + "." + data->name_;
+}
+
+wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const {
+    if (!start.IsOk()) return wxTreeItemId();
+    if (!byComputedPath) {
+        for (const wxTreeItemId& child : childrenOf(*this, start)) {
+            const TreeData* data = GetTreeData(child);
+            if (data && data->path_.EqualsNoCase(text)) return child;
+            const wxTreeItemId below = SearchItem(child, false, text);
+            if (below.IsOk()) return below;
+        }
+        return wxTreeItemId();
+    }
+    // By computed path. An item's computed path is its parent's, a "." when that is not
+    // empty, and its name; so only a subtree whose computed path is the text's prefix up to a
+    // "." can hold a match, and the others are passed over without building their paths. The
+    // first match in depth-first order is the same.
+    const CStdStr<char> startPath = GetItemPath(start);
+    std::size_t offset = 0;  // the parent's computed path is text[0, offset)
+    if (!startPath.empty()) {
+        if (text.size() <= startPath.size() || text[startPath.size()] != '.' ||
+            !equalNoCase(text.data(), startPath.size(), startPath.data(), startPath.size()))
+            return wxTreeItemId();
+        offset = startPath.size();
+    }
+    struct Walker {
+        const Tree& tree;
+        const CStdStr<char>& text;
+        wxTreeItemId search(const wxTreeItemId& parent, std::size_t offset) const {
+            for (const wxTreeItemId& child : childrenOf(tree, parent)) {
+                const TreeData* data = tree.GetTreeData(child);
+                // Where the child's computed path ends in the text, when it is a prefix.
+                std::size_t end = CStdStr<char>::npos;
+                if (!data) {
+                    end = 0;  // an item without data has an empty computed path
+                } else if (offset == 0) {
+                    const std::size_t n = data->name_.size();
+                    if (n <= text.size() && sameText(text.data(), n, data->name_)) end = n;
+                } else {
+                    const std::size_t n = data->name_.size();
+                    if (offset + 1 + n <= text.size() && text[offset] == '.' &&
+                        sameText(text.data() + offset + 1, n, data->name_))
+                        end = offset + 1 + n;
+                }
+                if (end == CStdStr<char>::npos) continue;
+                if (end == text.size()) return child;
+                if (end == 0 || text[end] == '.') {
+                    const wxTreeItemId below = search(child, end);
+                    if (below.IsOk()) return below;
+                }
+            }
+            return wxTreeItemId();
+        }
+    };
+    return Walker{*this, text}.search(start, offset);
+}
+
+wxTreeItemId Tree::FindItemByPath(CStdStr<char>& path, bool newItem) const {
+    const wxTreeItemId root = GetRootItem();
+    if (path.empty()) return root;
+    std::vector<CStdStr<char>> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = path.find('.', start);
+        parts.push_back(path.substr(start, dot == CStdStr<char>::npos ? CStdStr<char>::npos : dot - start));
+        if (dot == CStdStr<char>::npos) break;
+        start = dot + 1;
+    }
+    CStdStr<char> built;
+    wxTreeItemId current = root;
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        built = i == 0 ? parts[0] : built + "." + parts[i];
+        if (built.find('#') != CStdStr<char>::npos) {
+            const int count = static_cast<int>(GetChildrenCount(current, false));
+            const int number = newItem && i + 1 == parts.size() ? count : count - 1;
+            built.Replace("#", std::to_string(number).c_str());
+        }
+        const wxTreeItemId match = SearchItem(current, true, built);
+        if (!match.IsOk()) break;
+        current = match;
+        ++matched;
+    }
+    path = built;
+    if (newItem ? matched + 1 == parts.size() : matched == parts.size()) return current;
+    return SearchItem(root, false, built);
+}
+
+wxTreeItemId Tree::AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,
+                           bool checkable, bool independent, bool childIndependent) {
+    wxTreeItemId parent = GetRootItem();
+    CStdStr<char> itemPath = path;
+    if (path.find('.') != CStdStr<char>::npos) {
+        parent = FindItemByPath(itemPath, true);
+        if (!parent.IsOk()) return wxTreeItemId();
+    }
+    const wxTreeItemId item = AppendItemWithData(parent, itemPath, label, windowRef);
+    TreeData* data = GetTreeData(item);
+    data->SetAttributes((checkable ? kTreeCheckable : 0) | (independent ? kTreeIndependent : 0) |
+                            (childIndependent ? kTreeChildIndependent : 0),
+                        false);
+    SetCheckState(item, kTreeUnchecked);
+    return item;
+}
+
+wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdStr<char>& path,
+                                      const CStdStr<char>& label, const CStdStr<char>& windowRef) {
+    CStdStr<char> shown = label;
+    CStdStr<char> labelTemplate;
+    if (label.find("%s") != CStdStr<char>::npos) {
+        labelTemplate = label;
+        shown.Replace("%s", "");
+    }
+    auto* data = new TreeData(path, lastPart(path), labelTemplate, windowRef, GetItemLevel(parent) + 1);
+    const wxTreeItemId item = AppendItem(parent, shown.ToWxString(), -1, -1, data);
+    SetItemTextColour(item, *wxBLACK);
+    return item;
+}
+
+void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {
+    TreeData* data = GetTreeData(item);
+    if (!data) return;
+    if (data->labelTemplate_.empty()) {
+        SetItemText(item, text.ToWxString());
+        return;
+    }
+    CStdStr<char> shown = data->labelTemplate_;
+    shown.Replace("%s", text.c_str());
+    data->labelValue_ = text;
+    SetItemText(item, shown.ToWxString());
+}
+
+std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& start, const CStdStr<char>& name,
+                                                        wxTreeItemId* holder) const {
+    TreeData* data = GetTreeData(start);
+    if (data && data->name_.EqualsNoCase(name)) return {data, start};
+    if (data) {
+        for (const auto& hidden : data->detached_) {
+            if (!hidden->name_.EqualsNoCase(name)) continue;
+            if (holder) *holder = start;
+            return {hidden.get(), wxTreeItemId()};
+        }
+    }
+    for (const wxTreeItemId& child : childrenOf(*this, start)) {
+        const auto found = FindDataByName(child, name, holder);
+        if (found.first) return found;
+    }
+    return {nullptr, wxTreeItemId()};
+}
+
+void Tree::HideItem(const wxTreeItemId& item, bool virtualFlag) {
+    if (!GetTreeData(item) || !GetTreeData(GetItemParent(item))) return;
+    HideOne(item, virtualFlag);
+}
+
+void Tree::HideOne(const wxTreeItemId& item, bool virtualFlag) {
+    TreeData* data = GetTreeData(item);
+    TreeData* parentData = GetTreeData(GetItemParent(item));
+    if (!data || !parentData) return;
+    // The children first, so that their copies end in this item's own data.
+    for (const wxTreeItemId& child : childrenOf(*this, item)) HideOne(child, virtualFlag);
+    auto copy = std::make_unique<TreeData>(*data);
+    copy->SetAttributes(kTreeHidden | (virtualFlag ? kTreeManualFullCheck : 0), false);
+    parentData->detached_.push_back(std::move(copy));
+    Delete(item);
+}
+
+bool Tree::IsSelfOrDescendant(const wxTreeItemId& item, const wxTreeItemId& of) const {
+    for (wxTreeItemId current = item; current.IsOk(); current = GetItemParent(current))
+        if (current == of) return true;
+    return false;
+}
+
+void Tree::ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath) {
+    const TreeData* data = GetTreeData(item);
+    if (!data || !GetTreeData(newParent)) return;
+    if (IsSelfOrDescendant(newParent, item)) {
+        getDebugLog() << "Tree::ReparentItem: " << data->path_ << " cannot move below itself." << std::endl;
+        return;
+    }
+    ReparentOne(item, newParent, keepPath);
+}
+
+wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath) {
+    TreeData* data = GetTreeData(item);
+    if (!data || !GetTreeData(newParent)) return wxTreeItemId();
+    // Below the root (whose computed path is empty) the item's name alone is its path.
+    const CStdStr<char> parentPath = GetItemPath(newParent);
+    const CStdStr<char> newPath = newParent == GetRootItem() || parentPath.EqualsNoCase(rootName_)
+                                      ? data->name_
+                                      : parentPath + "." + data->name_;
+    const wxTreeItemId moved = AddItem(newPath, GetItemText(item).utf8_string(), data->windowRef_, true, false, false);
+    if (!moved.IsOk()) return wxTreeItemId();
+    TreeData* created = GetTreeData(moved);
+    auto* copy = new TreeData(*data);
+    copy->labelTemplate_ = created->labelTemplate_;
+    copy->labelValue_ = created->labelValue_;
+    copy->path_ = created->path_;
+    copy->level_ = created->level_;
+    if (keepPath) {
+        copy->path_ = data->path_;
+        if (const TreeData* oldParent = GetTreeData(GetItemParent(item))) copy->virtualParent_ = oldParent->name_;
+    }
+    SetItemData(moved, copy);
+    delete created;
+    for (const wxTreeItemId& child : childrenOf(*this, item)) ReparentOne(child, moved, keepPath);
+    Delete(item);
+    return moved;
+}
+
+// ---- What the block language's conditions read -----------------------------------------
+
+bool Tree::checkStateOfPath(const CStdStr<char>& path, int& state) const {
+    CStdStr<char> lookup = path;
+    const wxTreeItemId item = FindItemByPath(lookup, false);
+    if (!item.IsOk()) return false;
+    state = GetCheckState(item);
+    return true;
+}
+
+std::vector<int> Tree::topLevelCheckStates() const {
+    std::vector<int> states;
+    for (const wxTreeItemId& child : childrenOf(*this, GetRootItem())) states.push_back(GetCheckState(child));
+    return states;
+}
+
+// ---- Mouse and keyboard ----------------------------------------------------------------
+
+void Tree::OnLeftDown(wxMouseEvent& event) { pressedItem_ = HitTest(event.GetPosition()); }
+
+void Tree::OnLeftUp(wxMouseEvent& event) {
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (!item.IsOk() || item != pressedItem_) {
+        pressedItem_.Unset();
+        return;
+    }
+    SetFocus();
+    // The toolkit's own hit test tells the state image and the expand button apart.
+    if ((flags & wxTREE_HITTEST_ONITEMSTATEICON) && HasAttributes(item, kTreeCheckable) && !IsItemDisabled(item)) {
+        ToggleItem(item);
+    } else if (HasFlag(wxTR_HAS_BUTTONS) && (flags & wxTREE_HITTEST_ONITEMBUTTON)) {
+        if (hasChildren(*this, item)) {
+            if (IsExpanded(item)) Collapse(item);
+            else Expand(item);
+        }
+    } else {
+        SelectItem(item);
+    }
+    pressedItem_ = item;
+}
+
+void Tree::OnKeyDown(wxKeyEvent& event) {
+    // Tab still moves the focus on: the keys themselves act when they are released.
+    if (event.GetKeyCode() == WXK_TAB) event.Skip();
+}
+
+namespace {
+
+// The next item in the order the tree shows its expanded items, or none.
+wxTreeItemId nextShown(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    if (hasChildren(tree, item) && tree.IsExpanded(item)) {
+        wxTreeItemIdValue cookie;
+        return tree.GetFirstChild(item, cookie);
+    }
+    for (wxTreeItemId current = item; current.IsOk(); current = tree.GetItemParent(current)) {
+        const wxTreeItemId sibling = tree.GetNextSibling(current);
+        if (sibling.IsOk()) return sibling;
+    }
+    return wxTreeItemId();
+}
+
+wxTreeItemId previousShown(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    wxTreeItemId previous = tree.GetPrevSibling(item);
+    if (!previous.IsOk()) {
+        const wxTreeItemId parent = tree.GetItemParent(item);
+        if (parent == tree.GetRootItem() && tree.HasFlag(wxTR_HIDE_ROOT)) return wxTreeItemId();
+        return parent;
+    }
+    while (hasChildren(tree, previous) && tree.IsExpanded(previous)) previous = tree.GetLastChild(previous);
+    return previous;
+}
+
+}  // namespace
+
+void Tree::OnKeyUp(wxKeyEvent& event) {
+    const wxTreeItemId item = GetFocusedItem();
+    if (!item.IsOk()) return;
+    const wxTreeItemId parent = GetItemParent(item);
+    switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+        ToggleItem(item);
+        break;
+    case WXK_LEFT:
+        if (parent.IsOk() && parent != GetRootItem()) {
+            if (hasChildren(*this, item) && IsExpanded(item)) Collapse(item);
+            else SelectItem(parent);
+        } else if (IsExpanded(item)) {
+            Collapse(item);
+        }
+        break;
+    case WXK_UP:
+        if (const wxTreeItemId previous = previousShown(*this, item); previous.IsOk()) SelectItem(previous);
+        break;
+    case WXK_RIGHT:
+        if (hasChildren(*this, item)) {
+            wxTreeItemIdValue cookie;
+            if (IsExpanded(item)) SelectItem(GetFirstChild(item, cookie));
+            else Expand(item);
+        }
+        break;
+    case WXK_DOWN:
+        if (const wxTreeItemId next = nextShown(*this, item); next.IsOk()) SelectItem(next);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tree::OnRightClick(wxMouseEvent& event) {
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (item.IsOk() && (flags & wxTREE_HITTEST_ONITEM)) return;
+    CStdStr<char> path = WindowRegistry::GetValue(GetId());
+    const wxTreeItemId stored = FindItemByPath(path, false);
+    if (stored.IsOk()) SelectItem(stored);
+    event.Skip();
+}
+
+void Tree::OnLeaveWindow(wxMouseEvent&) { pressedItem_.Unset(); }

@@ -1,0 +1,164 @@
+#pragma once
+// The program's check-box tree: every item may carry a check state drawn as a state image
+// (1 unchecked, 2 checked, 3 partly checked, 4 unavailable), attribute bits that decide how a
+// change spreads to children and parents, dependencies that lock other items checked, and
+// the data that lets scripts address items by dotted paths of item names below the root,
+// hide them into their parent's data and move them with their subtree.
+//
+// GUI thread only. A toggle by the user posts the TreeChecked event (7010) to the parent.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wx/treectrl.h>
+
+#include "foundation/CStdStr.h"
+#include "gui/TreeQuery.h"
+
+class ControlData;
+
+// Attribute bits of an item.
+constexpr std::uint32_t kTreeCheckable = 0x01;
+constexpr std::uint32_t kTreeHidden = 0x02;            // on the detached copy of a hidden item
+constexpr std::uint32_t kTreeIndependent = 0x04;       // its state does not follow its children; locks stop here
+constexpr std::uint32_t kTreeChildIndependent = 0x08;  // its checks do not spread to its children
+// All children checked shows partly checked; on a hidden copy: written as checked into the
+// answers file.
+constexpr std::uint32_t kTreeManualFullCheck = 0x10;
+
+// Check states, the item's state-image index.
+enum TreeCheckState : int {
+    kTreeStateUndefined = -1,
+    kTreeUnchecked = 1,
+    kTreeChecked = 2,
+    kTreePartial = 3,
+    kTreeUnavailable = 4,
+};
+
+class TreeData : public wxTreeItemData {
+public:
+    TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
+             const CStdStr<char>& windowRef, std::int32_t level);
+    // Copies every field, the detached children deeply.
+    TreeData(const TreeData& other);
+    TreeData& operator=(const TreeData&) = delete;
+    ~TreeData() override;
+
+    const CStdStr<char>& GetText() const { return name_; }
+    const CStdStr<char>& GetPath() const { return path_; }
+    void SetPath(const CStdStr<char>& path) { path_ = path; }
+    const CStdStr<char>& GetSectionName() const { return sectionName_; }
+    void SetSectionName(const CStdStr<char>& name) { sectionName_ = name; }
+    // The section name when there is one, else the name: what the answers file calls the item.
+    const CStdStr<char>& GetKey() const { return sectionName_.empty() ? name_ : sectionName_; }
+    const CStdStr<char>& GetLabelTemplate() const { return labelTemplate_; }
+    const CStdStr<char>& GetLabelValue() const { return labelValue_; }
+    CStdStr<char> GetWindowRef() const { return windowRef_; }
+    CStdStr<char> GetVirtualParent() const { return virtualParent_; }
+    void SetVirtualParent(const CStdStr<char>& name) {
+        if (virtualParent_ != name) virtualParent_ = name;
+    }
+    std::int32_t GetLevel() const { return level_; }
+    std::uint32_t GetAttributes() const { return attributes_; }
+    void SetAttributes(std::uint32_t bits, bool replace) { attributes_ = replace ? bits : (attributes_ | bits); }
+    bool Has(std::uint32_t bits) const { return (attributes_ & bits) == bits; }
+    const std::vector<std::unique_ptr<TreeData>>& GetDetachedChildren() const { return detached_; }
+    const std::vector<CStdStr<char>>& GetDependencies() const { return dependencies_; }
+    std::int32_t GetLockCount() const { return lockCount_; }
+    bool IsEnabled() const { return enabled_ != 0; }
+
+private:
+    friend class Tree;
+
+    CStdStr<char> path_;
+    CStdStr<char> name_;
+    CStdStr<char> sectionName_;
+    CStdStr<char> labelTemplate_;
+    CStdStr<char> labelValue_;
+    CStdStr<char> windowRef_;
+    CStdStr<char> virtualParent_;
+    std::int32_t level_;
+    std::vector<std::unique_ptr<TreeData>> detached_;
+    std::vector<CStdStr<char>> dependencies_;
+    std::int32_t lockCount_ = 0;
+    std::uint32_t attributes_ = 0;
+    std::uint8_t enabled_ = 1;
+};
+
+class Tree : public wxTreeCtrl, public TreeQuery {
+public:
+    Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
+         const ControlData* description);
+    ~Tree() override;
+
+    const CStdStr<char>& GetRootName() const { return rootName_; }
+
+    // Queries.
+    TreeData* GetTreeData(const wxTreeItemId& item) const;
+    std::int32_t GetItemLevel(const wxTreeItemId& item) const;
+    bool HasAttributes(const wxTreeItemId& item, std::uint32_t bits) const;
+    bool IsItemDisabled(const wxTreeItemId& item) const;
+    // -1 for the hidden root, for an item that is not checkable and for one without data.
+    int GetCheckState(const wxTreeItemId& item) const;
+    bool IsItemChecked(const wxTreeItemId& item) const;
+    bool IsItemCheckedOrPartial(const wxTreeItemId& item) const;
+
+    // Check states.
+    void SetCheckState(const wxTreeItemId& item, int state);
+    void CheckItem(const wxTreeItemId& item, bool check, bool propagate, bool force);
+    void CheckChildren(const wxTreeItemId& parent, bool check);
+    void UpdateParents(const wxTreeItemId& item);
+    // The user's toggle (click on the state image, space).
+    void ToggleItem(const wxTreeItemId& item);
+    bool AreCheckedChildrenFree(const wxTreeItemId& item) const;
+    void ApplyDependency(const wxTreeItemId& item, bool on);
+    void EnableItem(const wxTreeItemId& item, bool enable);
+    void AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name);
+
+    // Paths and structure.
+    // Names joined by "." from the first level down; empty for the root.
+    CStdStr<char> GetItemPath(const wxTreeItemId& item) const;
+    wxTreeItemId SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const;
+    // The item the path names; with newItem, the parent a new item of that path goes under.
+    // The path is rebuilt in place with every "#" replaced by a child number.
+    wxTreeItemId FindItemByPath(CStdStr<char>& path, bool newItem) const;
+    wxTreeItemId AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,
+                         bool checkable, bool independent, bool childIndependent);
+    wxTreeItemId AppendItemWithData(const wxTreeItemId& parent, const CStdStr<char>& path,
+                                    const CStdStr<char>& label, const CStdStr<char>& windowRef);
+    virtual void SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text);
+    // The data of the first item or hidden copy of that name, depth first from start; the id
+    // is invalid for a hidden copy and when nothing is found. For a hidden copy, the item
+    // that keeps it goes to holder when given.
+    std::pair<TreeData*, wxTreeItemId> FindDataByName(const wxTreeItemId& start, const CStdStr<char>& name,
+                                                      wxTreeItemId* holder = nullptr) const;
+    void HideItem(const wxTreeItemId& item, bool virtualFlag);
+    // Refused, with a log line, below the item itself or one of its descendants.
+    void ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath);
+
+    // TreeQuery.
+    bool checkStateOfPath(const CStdStr<char>& path, int& state) const override;
+    std::vector<int> topLevelCheckStates() const override;
+
+private:
+    void CreateStateImages();
+    void PostChecked();
+    bool IsSelfOrDescendant(const wxTreeItemId& item, const wxTreeItemId& of) const;
+    wxTreeItemId ReparentOne(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath);
+    void HideOne(const wxTreeItemId& item, bool virtualFlag);
+
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnRightClick(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+
+    int stateImageSize_ = 16;
+    wxTreeItemId pressedItem_;
+    CStdStr<char> rootName_;
+    // The items whose dependency lists are being applied: a walk that comes back to one of
+    // them is a cycle and stops there.
+    std::vector<const TreeData*> applying_;
+};

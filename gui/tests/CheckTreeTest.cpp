@@ -1,0 +1,430 @@
+// The check-box tree: how a check spreads to children, parents and dependants, how paths
+// name items, and what the mouse and the keyboard do.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/CheckTree.h"
+#include "gui/ControlData.h"
+#include "gui/GuiEvents.h"
+#include "gui/WindowRegistry.h"
+#include "gui/tests/ControlTestSupport.h"
+#include "gui/tests/TemplateTestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CheckTreeTest : public guitest::TemplateTest {
+public:
+    CheckTreeTest() {
+        WindowRegistry::ResetForTests();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "tree", wxPoint(0, 0), wxSize(360, 420));
+        panel_ = new wxPanel(frame_);
+        panel_->Bind(kEvtTreeChecked, [this](wxCommandEvent& event) { checkedEvents_.push_back(event.GetId()); });
+        description_.SetRootName("Parts");
+        const int id = WindowRegistry::Register("Tree1");
+        tree_ = new Tree(panel_, id, wxPoint(0, 0), wxSize(340, 400),
+                         wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, &description_);
+        WindowRegistry::SetWindow(id, tree_);
+        frame_->Show();
+        guitest::pumpUntil([this] { return frame_->IsShownOnScreen(); });
+        logLines();
+    }
+    ~CheckTreeTest() override {
+        frame_->Destroy();
+        guitest::pumpUntil([] { return wxTopLevelWindows.empty(); });
+        WindowRegistry::ResetForTests();
+    }
+
+    // Adds a checkable item; flags: "i" independent, "c" child independent, "m" manual full
+    // check, "n" no check box.
+    wxTreeItemId add(const std::string& path, const std::string& flags = "", const std::string& label = "") {
+        const wxTreeItemId item = tree_->AddItem(path, label.empty() ? path : label, "", flags.find('n') == std::string::npos,
+                                                 flags.find('i') != std::string::npos,
+                                                 flags.find('c') != std::string::npos);
+        if (flags.find('m') != std::string::npos) tree_->GetTreeData(item)->SetAttributes(kTreeManualFullCheck, false);
+        return item;
+    }
+public:
+    wxTreeItemId at(const std::string& path) {
+        CStdStr<char> lookup = path;
+        return tree_->FindItemByPath(lookup, false);
+    }
+protected:
+    // "path=state" for each path, "*" after a disabled item's state.
+    std::string states(const std::vector<std::string>& paths) {
+        std::string out;
+        for (const std::string& path : paths) {
+            const wxTreeItemId item = at(path);
+            if (!out.empty()) out += ' ';
+            out += path + "=" + (item.IsOk() ? std::to_string(tree_->GetCheckState(item)) : "none");
+            if (item.IsOk() && tree_->IsItemDisabled(item)) out += '*';
+        }
+        return out;
+    }
+    // The state-image square and the label of an item, in the tree's client coordinates.
+    wxPoint stateImageOf(const wxTreeItemId& item) {
+        wxRect rect;
+        tree_->GetBoundingRect(item, rect, false);
+        const int y = rect.y + rect.height / 2;
+        for (int x = 0; x < rect.width; ++x) {
+            int flags = 0;
+            if (tree_->HitTest(wxPoint(x, y), flags) == item && (flags & wxTREE_HITTEST_ONITEMSTATEICON))
+                return {x + 4, y};
+        }
+        ADD_FAILURE() << "no state image";
+        return {0, y};
+    }
+    wxPoint labelOf(const wxTreeItemId& item) {
+        wxRect rect;
+        tree_->GetBoundingRect(item, rect, true);
+        return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+    }
+    void click(const wxPoint& at) {
+        guitest::sendMouse(tree_, wxEVT_LEFT_DOWN, at.x, at.y);
+        guitest::sendMouse(tree_, wxEVT_LEFT_UP, at.x, at.y);
+    }
+
+    TreeControlData description_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    Tree* tree_ = nullptr;
+    std::vector<int> checkedEvents_;
+};
+
+TEST_F(CheckTreeTest, ChecksSpreadToChildrenParentsAndDependants) {
+    const std::vector<std::string> family = {"G", "G.P", "G.P.a", "G.P.b", "G.P.c", "G.Q"};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> items;  // path, flags
+        std::function<void(CheckTreeTest&, Tree&)> act;
+        std::vector<std::string> shown;
+        const char* expected;
+    } cases[] = {
+        {"a parent with three unchecked children; the grandparent has another unchecked child",
+         {{"G", ""}, {"G.P", ""}, {"G.P.a", ""}, {"G.P.b", ""}, {"G.P.c", ""}, {"G.Q", ""}},
+         [](CheckTreeTest& t, Tree& tree) { tree.CheckItem(t.at("G.P"), true, true, false); },
+         family, "G=3 G.P=2 G.P.a=2 G.P.b=2 G.P.c=2 G.Q=1"},
+        {"unchecking the last checked child unchecks the parents",
+         {{"G", ""}, {"G.P", ""}, {"G.P.a", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.CheckItem(t.at("G.P.a"), true, true, false);
+             tree.CheckItem(t.at("G.P.a"), false, true, false);
+         },
+         {"G", "G.P", "G.P.a"}, "G=1 G.P=1 G.P.a=1"},
+        {"a child independent item checks alone; its parent still follows it",
+         {{"G", ""}, {"G.P", "c"}, {"G.P.a", ""}},
+         [](CheckTreeTest& t, Tree& tree) { tree.CheckItem(t.at("G.P"), true, true, false); },
+         {"G", "G.P", "G.P.a"}, "G=2 G.P=2 G.P.a=1"},
+        {"an independent parent is checked by one child and stays checked",
+         {{"I", "i"}, {"I.a", ""}, {"I.b", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.CheckItem(t.at("I.a"), true, true, false);
+             tree.CheckItem(t.at("I.a"), false, true, false);
+         },
+         {"I", "I.a", "I.b"}, "I=2 I.a=1 I.b=1"},
+        {"manual full check: all children checked shows partly checked",
+         {{"M", "m"}, {"M.a", ""}, {"M.b", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.CheckItem(t.at("M.a"), true, true, false);
+             tree.CheckItem(t.at("M.b"), true, true, false);
+         },
+         {"M", "M.a", "M.b"}, "M=3 M.a=2 M.b=2"},
+        {"manual full check: toggling the partly checked parent checks it fully",
+         {{"M", "mc"}, {"M.a", ""}, {"M.b", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.CheckItem(t.at("M.a"), true, true, false);
+             tree.ToggleItem(t.at("M"));
+         },
+         {"M", "M.a", "M.b"}, "M=2 M.a=2 M.b=2"},
+        {"a dependency checks and locks the item and its children, not past an independent one",
+         {{"A", ""}, {"B", ""}, {"B.x", ""}, {"B.y", "i"}, {"B.y.z", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.AddItemDependency(t.at("A"), "b");
+             tree.ToggleItem(t.at("A"));
+         },
+         {"A", "B", "B.x", "B.y", "B.y.z"}, "A=2 B=2* B.x=2* B.y=2* B.y.z=2"},
+        {"the released item is enabled again and stays checked",
+         {{"A", ""}, {"B", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.AddItemDependency(t.at("A"), "B");
+             tree.ToggleItem(t.at("A"));
+             tree.ToggleItem(t.at("A"));
+         },
+         {"A", "B"}, "A=1 B=2"},
+        {"two dependants: both must be unchecked before the item is free",
+         {{"A1", ""}, {"A2", ""}, {"B", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.AddItemDependency(t.at("A1"), "B");
+             tree.AddItemDependency(t.at("A2"), "B");
+             tree.ToggleItem(t.at("A1"));
+             tree.ToggleItem(t.at("A2"));
+             tree.ToggleItem(t.at("A1"));
+         },
+         {"A1", "A2", "B"}, "A1=1 A2=2 B=2*"},
+        {"a checked item with a locked child cannot be unchecked by the user",
+         {{"A", ""}, {"P", ""}, {"P.B", ""}, {"P.C", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.AddItemDependency(t.at("A"), "B");
+             tree.CheckItem(t.at("P"), true, true, false);
+             tree.ToggleItem(t.at("A"));
+             tree.ToggleItem(t.at("P"));
+         },
+         {"P", "P.B", "P.C"}, "P=2 P.B=2* P.C=2"},
+        {"a forced check changes a disabled item and enables it; an unforced one does not",
+         {{"A", ""}, {"B", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.EnableItem(t.at("A"), false);
+             tree.CheckItem(t.at("A"), true, true, false);
+             tree.EnableItem(t.at("B"), false);
+             tree.CheckItem(t.at("B"), true, true, true);
+         },
+         {"A", "B"}, "A=1* B=2"},
+        {"an unavailable item ignores checks, forced ones too",
+         {{"U", ""}, {"U.a", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.SetCheckState(t.at("U"), kTreeUnavailable);
+             tree.CheckItem(t.at("U"), true, true, true);
+             tree.ToggleItem(t.at("U"));
+         },
+         {"U", "U.a"}, "U=4 U.a=1"},
+        {"unavailable items and items without a check box are not counted by their parent",
+         {{"P", ""}, {"P.a", ""}, {"P.u", ""}, {"P.n", "n"}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.SetCheckState(t.at("P.u"), kTreeUnavailable);
+             tree.CheckItem(t.at("P.a"), true, true, false);
+         },
+         {"P", "P.a", "P.u", "P.n"}, "P=2 P.a=2 P.u=4 P.n=-1"},
+        {"space on a partly checked item checks it and all its children",
+         {{"P", ""}, {"P.a", ""}, {"P.b", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             tree.CheckItem(t.at("P.a"), true, true, false);
+             tree.SelectItem(t.at("P"));
+             guitest::sendKey(&tree, wxEVT_KEY_UP, WXK_SPACE);
+         },
+         {"P", "P.a", "P.b"}, "P=2 P.a=2 P.b=2"},
+    };
+    for (const Case& c : cases) {
+        tree_->DeleteChildren(tree_->GetRootItem());
+        for (const auto& [path, flags] : c.items) ASSERT_TRUE(add(path, flags).IsOk()) << c.what << ": " << path;
+        c.act(*this, *tree_);
+        EXPECT_EQ(states(c.shown), c.expected) << c.what;
+    }
+    // The hidden root has no state of its own.
+    EXPECT_EQ(tree_->GetCheckState(tree_->GetRootItem()), -1);
+}
+
+TEST_F(CheckTreeTest, ADependencyCycleIsWalkedOnceAndReleasedAgain) {
+    add("A");
+    add("B");
+    add("B.C");
+    tree_->AddItemDependency(at("A"), "B");
+    tree_->AddItemDependency(at("B"), "A");
+    tree_->ToggleItem(at("A"));
+    EXPECT_EQ(states({"A", "B", "B.C"}), "A=2 B=2* B.C=2*");
+    EXPECT_EQ(logLines(), Lines{"Tree::ApplyDependency: dependency cycle at A, walked once."});
+    tree_->ToggleItem(at("A"));
+    EXPECT_EQ(states({"A", "B", "B.C"}), "A=1 B=2 B.C=2");
+    EXPECT_EQ(tree_->GetTreeData(at("B"))->GetLockCount(), 0);
+    EXPECT_EQ(tree_->GetTreeData(at("A"))->GetLockCount(), 0);
+}
+
+TEST_F(CheckTreeTest, PathsNumberChildrenAndFallBackOnStoredPaths) {
+    add("Printers");
+    add("Empty");
+    struct Case {
+        const char* path;
+        bool newItem;
+        const char* rebuilt;
+        const char* found;  // the found item's stored path, or "none"
+    } cases[] = {
+        {"Printers.Printer#", true, "Printers.Printer0", "Printers"},  // no child yet: the new one is 0
+        {"Printers.Printer#", false, "Printers.Printer-1", "none"},
+        {"Empty.#", false, "Empty.-1", "none"},
+        {"printers", false, "printers", "Printers"},
+        {"", false, "", "Parts"},
+        {"Printers.Nothing.Deeper", true, "Printers.Nothing", "none"},
+    };
+    for (const Case& c : cases) {
+        CStdStr<char> path = c.path;
+        const wxTreeItemId item = tree_->FindItemByPath(path, c.newItem);
+        EXPECT_EQ(path, c.rebuilt) << c.path;
+        EXPECT_EQ(item.IsOk() ? std::string(tree_->GetTreeData(item)->GetPath()) : "none", c.found) << c.path;
+    }
+
+    // Numbered children: a new one gets the count, a lookup the last existing.
+    for (const char* label : {"Laser", "Inkjet", "Plotter"}) ASSERT_TRUE(add("Printers.Printer#", "", label).IsOk());
+    CStdStr<char> last = "Printers.Printer#";
+    const wxTreeItemId plotter = tree_->FindItemByPath(last, false);
+    EXPECT_EQ(last, "Printers.Printer2");
+    EXPECT_EQ(tree_->GetItemText(plotter), "Plotter");
+    EXPECT_EQ(tree_->GetItemPath(plotter), "Printers.Printer2");
+    EXPECT_EQ(tree_->GetItemLevel(plotter), 2);
+    EXPECT_FALSE(add("Missing.Child").IsOk());
+
+    // A path the item no longer has by its place is still found by the path it was given.
+    add("Other");
+    tree_->ReparentItem(plotter, at("Other"), true);
+    const wxTreeItemId moved = at("Other.Printer2");
+    ASSERT_TRUE(moved.IsOk());
+    EXPECT_EQ(at("Printers.Printer2"), moved);
+    EXPECT_EQ(tree_->GetTreeData(moved)->GetVirtualParent(), "Printers");
+
+    int state = 0;
+    EXPECT_TRUE(tree_->checkStateOfPath("other.printer2", state));
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(tree_->topLevelCheckStates(), (std::vector<int>{1, 1, 1}));
+    EXPECT_FALSE(tree_->checkStateOfPath("Other.Nothing", state));
+}
+
+TEST_F(CheckTreeTest, LabelsWithAPlaceholderKeepTheirTemplate) {
+    const wxTreeItemId size = add("Size", "", "Disk space: %s MB");
+    const wxTreeItemId plain = add("Plain", "", "Plain text");
+    EXPECT_EQ(tree_->GetItemText(size), "Disk space:  MB");
+    tree_->SetItemLabel(size, "12");
+    tree_->SetItemLabel(size, "40");
+    EXPECT_EQ(tree_->GetItemText(size), "Disk space: 40 MB");
+    EXPECT_EQ(tree_->GetTreeData(size)->GetLabelValue(), "40");
+    tree_->SetItemLabel(plain, "Other text");
+    EXPECT_EQ(tree_->GetItemText(plain), "Other text");
+    EXPECT_EQ(tree_->GetTreeData(plain)->GetLabelValue(), "");
+}
+
+TEST_F(CheckTreeTest, HiddenItemsMoveIntoTheirParentsData) {
+    add("A");
+    add("A.B");
+    add("A.B.C");
+    tree_->GetTreeData(at("A.B"))->SetSectionName("Laser 5");
+    tree_->AddItemDependency(at("A.B"), "X");
+    tree_->HideItem(at("A.B"), true);
+    EXPECT_FALSE(at("A.B").IsOk());
+    const TreeData* a = tree_->GetTreeData(at("A"));
+    ASSERT_EQ(a->GetDetachedChildren().size(), 1u);
+    const TreeData& b = *a->GetDetachedChildren()[0];
+    EXPECT_EQ(b.GetText(), "B");
+    EXPECT_EQ(b.GetKey(), "Laser 5");
+    EXPECT_EQ(b.GetAttributes(), kTreeCheckable | kTreeHidden | kTreeManualFullCheck);
+    EXPECT_EQ(b.GetDependencies(), std::vector<CStdStr<char>>{"X"});
+    ASSERT_EQ(b.GetDetachedChildren().size(), 1u);
+    EXPECT_EQ(b.GetDetachedChildren()[0]->GetText(), "C");
+
+    wxTreeItemId holder;
+    const auto found = tree_->FindDataByName(tree_->GetRootItem(), "b", &holder);
+    EXPECT_EQ(found.first, &b);
+    EXPECT_FALSE(found.second.IsOk());
+    EXPECT_EQ(holder, at("A"));
+    // Only the hidden item's own copy is found; what was hidden below it is not.
+    EXPECT_EQ(tree_->FindDataByName(tree_->GetRootItem(), "C").first, nullptr);
+
+    // Without the virtual flag the copy carries only the hidden bit.
+    add("A.D");
+    tree_->HideItem(at("A.D"), false);
+    EXPECT_EQ(a->GetDetachedChildren()[1]->GetAttributes(), kTreeCheckable | kTreeHidden);
+}
+
+TEST_F(CheckTreeTest, ReparentingMovesTheSubtreeButNeverBelowItself) {
+    add("A");
+    add("A.B", "i");
+    add("A.B.C");
+    add("X");
+    tree_->AddItemDependency(at("A.B"), "X");
+    tree_->CheckItem(at("A.B"), true, true, false);
+
+    tree_->ReparentItem(at("A.B"), at("A.B.C"), false);
+    tree_->ReparentItem(at("A.B"), at("A.B"), false);
+    EXPECT_EQ(logLines(), (Lines{"Tree::ReparentItem: A.B cannot move below itself.",
+                                 "Tree::ReparentItem: A.B cannot move below itself."}));
+    EXPECT_TRUE(at("A.B.C").IsOk());
+
+    tree_->ReparentItem(at("A.B"), at("X"), false);
+    EXPECT_FALSE(at("A.B").IsOk());
+    const wxTreeItemId moved = at("X.B");
+    ASSERT_TRUE(moved.IsOk());
+    EXPECT_TRUE(at("X.B.C").IsOk());
+    const TreeData* data = tree_->GetTreeData(moved);
+    EXPECT_EQ(data->GetPath(), "X.B");
+    EXPECT_EQ(data->GetLevel(), 2);
+    EXPECT_EQ(tree_->GetItemLevel(at("X.B.C")), 3);
+    EXPECT_TRUE(data->Has(kTreeIndependent));  // the bits travel with the data
+    EXPECT_EQ(data->GetDependencies(), std::vector<CStdStr<char>>{"X"});
+    EXPECT_EQ(tree_->GetCheckState(moved), 1);  // added afresh
+
+    // Below the root the name alone is the path.
+    tree_->ReparentItem(moved, tree_->GetRootItem(), false);
+    EXPECT_TRUE(at("B.C").IsOk());
+    EXPECT_EQ(tree_->GetTreeData(at("B"))->GetPath(), "B");
+}
+
+TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
+    add("Group");
+    add("Group.One");
+    add("Group.Two");
+    add("Locked");
+    add("Busy");
+    tree_->SetCheckState(at("Busy"), kTreeUnavailable);
+    tree_->ExpandAll();
+    tree_->EnableItem(at("Locked"), false);
+    guitest::pumpEvents();
+
+    click(stateImageOf(at("Group.One")));
+    EXPECT_EQ(states({"Group", "Group.One", "Group.Two"}), "Group=3 Group.One=2 Group.Two=1");
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group.One"));
+    EXPECT_TRUE(checkedEvents_.empty());  // queued, not sent at once
+    EXPECT_TRUE(guitest::pumpUntil([this] { return !checkedEvents_.empty(); }));
+    EXPECT_EQ(checkedEvents_, std::vector<int>{tree_->GetId()});
+    guitest::saveShot(frame_, "tree-partly-checked");
+
+    // A click on the label selects without toggling; a disabled item's image only selects.
+    click(labelOf(at("Group.Two")));
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group.Two"));
+    click(stateImageOf(at("Locked")));
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Locked"));
+    EXPECT_EQ(states({"Group.Two", "Locked"}), "Group.Two=1 Locked=1*");
+    guitest::saveShot(frame_, "tree-disabled");
+
+    // A press on one item and a release on another does nothing.
+    guitest::sendMouse(tree_, wxEVT_LEFT_DOWN, stateImageOf(at("Group")).x, stateImageOf(at("Group")).y);
+    guitest::sendMouse(tree_, wxEVT_LEFT_UP, stateImageOf(at("Group.Two")).x, stateImageOf(at("Group.Two")).y);
+    EXPECT_EQ(states({"Group", "Group.Two"}), "Group=3 Group.Two=1");
+
+    click(stateImageOf(at("Group")));
+    EXPECT_EQ(states({"Group", "Group.One", "Group.Two"}), "Group=2 Group.One=2 Group.Two=2");
+    guitest::saveShot(frame_, "tree-checked");
+    EXPECT_TRUE(guitest::pumpUntil([this] { return checkedEvents_.size() == 2; }));
+
+    // The keys act on the selected item when released.
+    tree_->SelectItem(at("Group"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_DOWN);
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group.One"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_LEFT);
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_LEFT);
+    EXPECT_FALSE(tree_->IsExpanded(at("Group")));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_DOWN);
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Locked"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_UP);
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_UP);
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_UP);  // nothing above the first item
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_RIGHT);
+    EXPECT_TRUE(tree_->IsExpanded(at("Group")));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_RIGHT);
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group.One"));
+    guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_SPACE);
+    EXPECT_EQ(states({"Group", "Group.One"}), "Group=3 Group.One=1");
+
+    // A right click beside the items selects the item whose path the tree stores.
+    WindowRegistry::SetValue(tree_->GetId(), "Group.Two");
+    guitest::sendMouse(tree_, wxEVT_RIGHT_DOWN, 300, 380);
+    EXPECT_EQ(tree_->GetFocusedItem(), at("Group.Two"));
+}
+
+}  // namespace
