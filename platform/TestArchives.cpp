@@ -195,4 +195,122 @@ std::string makeZip(const std::vector<ZipEntry>& entries) {
     return out;
 }
 
+namespace {
+
+void pad4(std::string& b) {
+    while (b.size() % 4) b.push_back('\0');
+}
+
+std::string wide(const std::string& s) {
+    std::string out;
+    for (char c : s) put16(out, static_cast<unsigned char>(c));
+    put16(out, 0);
+    return out;
+}
+
+// One node of a version resource, laid out as the resource compiler does.
+std::string versionNode(const std::string& key, const std::string& value, std::uint16_t valueLength,
+                        std::uint16_t type, const std::vector<std::string>& children) {
+    std::string b(6, '\0');
+    b += wide(key);
+    pad4(b);
+    b += value;
+    for (const auto& c : children) {
+        pad4(b);
+        b += c;
+    }
+    std::string head;
+    put16(head, static_cast<std::uint16_t>(b.size()));
+    put16(head, valueLength);
+    put16(head, type);
+    return head + b.substr(6);
+}
+
+std::string versionResource(const std::string& versionText) {
+    // The fixed numbers are the text's leading numbers, separated by "." or ",".
+    std::uint32_t numbers[4] = {0, 0, 0, 0};
+    std::size_t at = 0;
+    for (std::uint32_t& number : numbers) {
+        while (at < versionText.size() && (versionText[at] == ' ' || versionText[at] == ',' || versionText[at] == '.'))
+            ++at;
+        if (at >= versionText.size() || versionText[at] < '0' || versionText[at] > '9') break;
+        for (; at < versionText.size() && versionText[at] >= '0' && versionText[at] <= '9'; ++at)
+            number = number * 10 + static_cast<std::uint32_t>(versionText[at] - '0');
+    }
+    std::string fixed;
+    put32(fixed, 0xFEEF04BD);
+    put32(fixed, 0x00010000);
+    for (int twice = 0; twice < 2; ++twice) {  // file version, then product version
+        put32(fixed, (numbers[0] << 16) | (numbers[1] & 0xFFFF));
+        put32(fixed, (numbers[2] << 16) | (numbers[3] & 0xFFFF));
+    }
+    for (int i = 0; i < 7; ++i) put32(fixed, 0);
+    std::string str =
+        versionNode("FileVersion", wide(versionText), static_cast<std::uint16_t>(versionText.size() + 1), 1, {});
+    std::string table = versionNode("040704b0", "", 0, 1, {str});
+    std::string sfi = versionNode("StringFileInfo", "", 0, 1, {table});
+    std::string translation;
+    put16(translation, 0x0407);
+    put16(translation, 0x04B0);
+    std::string var = versionNode("Translation", translation, 4, 0, {});
+    std::string vfi = versionNode("VarFileInfo", "", 0, 1, {var});
+    return versionNode("VS_VERSION_INFO", fixed, 52, 0, {sfi, vfi});
+}
+
+}  // namespace
+
+std::string makeVersionedImage(const std::string& versionText) {
+    std::string b(0x40, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    b[0x3C] = 0x40;
+    b += std::string("PE\0\0", 4);
+    put16(b, 0x14C);
+    put16(b, 1);  // one section
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put16(b, 0xE0);
+    put16(b, 0x2102);
+    std::string opt(0xE0, '\0');
+    opt[0] = 0x0B;
+    opt[1] = 0x01;
+    opt[92] = 16;  // data directories
+    const std::string res = versionResource(versionText);
+    std::string rsrc;
+    // type 16 -> name 1 -> language 0x409 -> data entry
+    auto dir = [&](std::uint32_t id, std::uint32_t offset) {
+        put32(rsrc, 0);
+        put32(rsrc, 0);
+        put32(rsrc, 0);
+        put16(rsrc, 0);
+        put16(rsrc, 1);
+        put32(rsrc, id);
+        put32(rsrc, offset);
+    };
+    dir(16, 0x80000018);
+    dir(1, 0x80000030);
+    dir(0x409, 0x48);
+    put32(rsrc, 0x1000 + 0x58);
+    put32(rsrc, static_cast<std::uint32_t>(res.size()));
+    put32(rsrc, 0);
+    put32(rsrc, 0);
+    rsrc += res;
+    const auto size = static_cast<std::uint32_t>(rsrc.size());
+    opt[96 + 16] = 0x00;
+    opt[96 + 17] = 0x10;  // resource directory RVA 0x1000
+    opt[96 + 20] = static_cast<char>(size & 0xFF);
+    opt[96 + 21] = static_cast<char>(size >> 8);
+    b += opt;
+    std::string section(".rsrc\0\0\0", 8);
+    put32(section, size);
+    put32(section, 0x1000);
+    put32(section, size);
+    put32(section, 0x200);
+    section += std::string(16, '\0');
+    b += section;
+    b.resize(0x200, '\0');
+    return b + rsrc;
+}
+
 }  // namespace plat

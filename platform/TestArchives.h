@@ -1,6 +1,7 @@
 #pragma once
 // Writers of compressed files for tests, fixtures and benchmarks (the program only ever reads
-// them): an SZDD file, a cabinet of one MSZIP folder, and a zip archive.
+// them): an SZDD file, a cabinet of one MSZIP folder, and a zip archive; and a program image
+// with a version resource, to compress or to compare.
 
 #include <string>
 #include <utility>
@@ -22,6 +23,11 @@ struct ZipEntry {
     bool deflate = true;
     bool badCrc = false;  // store a CRC that does not match the data
 };
+// A minimal PE32 image whose only section holds a version resource: fixed file and product
+// versions from the text's leading numbers ("6.0.6000.16386 (vista_rtm)"), and the text as
+// "FileVersion" of the string table 040704b0.
+std::string makeVersionedImage(const std::string& versionText);
+
 // A zip archive of the entries in order, each dated 2004-06-15 12:30:00.
 std::string makeZip(const std::vector<ZipEntry>& entries);
 

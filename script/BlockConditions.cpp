@@ -14,27 +14,28 @@
 #include "script/ScriptBlock.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
+#include "script/SystemConditions.h"
 
-namespace {
-
-using Arguments = std::vector<CStdStr<char>>;
-
-CStdStr<char> resolved(const CStdStr<char>& text) {
+CStdStr<char> resolvedArgument(const CStdStr<char>& text) {
     CStdStr<char> out;
     ScriptControl::resolveScriptString(text, out);
     return out;
 }
 
-CStdStr<char> storedValue(const CStdStr<char>& control) {
+CStdStr<char> storedControlValue(const CStdStr<char>& control) {
     return WindowRegistry::GetValue(WindowRegistry::GetIdByName(control));
 }
+
+namespace {
+
+using Arguments = std::vector<CStdStr<char>>;
 
 int decimal(const CStdStr<char>& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 bool checkValue(ScriptBlock&, const Arguments& a) {
-    const CStdStr<char> left = !a[0].empty() && a[0][0] == '#' ? resolved(a[0]) : storedValue(a[0]);
+    const CStdStr<char> left = !a[0].empty() && a[0][0] == '#' ? resolvedArgument(a[0]) : storedControlValue(a[0]);
     const bool in = a[1].EqualsNoCase(kOperatorIn);
-    if (!in && !a[1].EqualsNoCase(kOperatorNotIn)) return ScriptBlock::compareStrings(left, resolved(a[2]), a[1]);
+    if (!in && !a[1].EqualsNoCase(kOperatorNotIn)) return ScriptBlock::compareStrings(left, resolvedArgument(a[2]), a[1]);
     auto* list = dynamic_cast<wxListCtrl*>(WindowRegistry::GetWindowByName(a[2]));
     if (!list) return false;
     const bool found = list->FindItem(-1, left.ToWxString()) != -1;
@@ -45,12 +46,12 @@ bool checkVariable(ScriptBlock& block, const Arguments& a) {
     VariableMap* variables = block.variables();
     if (!variables) return false;
     const auto it = variables->find(a[0]);
-    return ScriptBlock::compareStrings(it == variables->end() ? CStdStr<char>() : it->second, resolved(a[2]), a[1]);
+    return ScriptBlock::compareStrings(it == variables->end() ? CStdStr<char>() : it->second, resolvedArgument(a[2]), a[1]);
 }
 
 bool findSubstring(ScriptBlock&, const Arguments& a) {
-    CStdStr<char> text = resolved(a[0]);
-    CStdStr<char> part = resolved(a[1]);
+    CStdStr<char> text = resolvedArgument(a[0]);
+    CStdStr<char> part = resolvedArgument(a[1]);
     return text.MakeUpper().find(part.MakeUpper()) != CStdStr<char>::npos;
 }
 
@@ -90,7 +91,7 @@ bool checkSize(ScriptBlock&, const Arguments& a) {
 }
 
 bool checkLength(ScriptBlock&, const Arguments& a) {
-    return ScriptBlock::compareNumbers(getControlSize(a[0]), a[1], decimal(resolved(a[2])));
+    return ScriptBlock::compareNumbers(getControlSize(a[0]), a[1], decimal(resolvedArgument(a[2])));
 }
 
 const TreeQuery* treeNamed(const CStdStr<char>& name) {
@@ -103,7 +104,7 @@ int treeItemState(const Arguments& a) {
     const TreeQuery* tree = treeNamed(a[0]);
     if (!tree) return 0;
     int state = 0;
-    if (!tree->checkStateOfPath(a.size() > 1 ? a[1] : storedValue(a[0]), state)) return 0;
+    if (!tree->checkStateOfPath(a.size() > 1 ? a[1] : storedControlValue(a[0]), state)) return 0;
     return state;
 }
 
@@ -139,7 +140,7 @@ std::vector<CStdStr<char>> splitAtDots(const CStdStr<char>& text) {
 
 bool isTreeItemSelected(ScriptBlock&, const Arguments& a) {
     if (!treeNamed(a[0])) return false;
-    const CStdStr<char> selected = storedValue(a[0]);
+    const CStdStr<char> selected = storedControlValue(a[0]);
     if (selected.EqualsNoCase(a[1])) return true;
     std::vector<CStdStr<char>> have = splitAtDots(selected);
     const std::vector<CStdStr<char>> want = splitAtDots(a[1]);
@@ -180,7 +181,8 @@ const std::vector<BlockCondition>& wizardConditions() {
 }
 
 const BlockCondition* findBlockCondition(const CStdStr<char>& name) {
-    for (const BlockCondition& condition : wizardConditions())
-        if (name.EqualsNoCase(condition.name)) return &condition;
+    for (const auto* table : {&wizardConditions(), &systemConditions()})
+        for (const BlockCondition& condition : *table)
+            if (name.EqualsNoCase(condition.name)) return &condition;
     return nullptr;
 }

@@ -18,5 +18,11 @@ struct BlockCondition {
 // Null for a name no condition has.
 const BlockCondition* findBlockCondition(const CStdStr<char>& name);
 
+// What conditions make of their arguments: a script string resolved by the host (empty
+// without a script extension), and the stored value of a registered control (empty for a
+// name no control has).
+CStdStr<char> resolvedArgument(const CStdStr<char>& text);
+CStdStr<char> storedControlValue(const CStdStr<char>& control);
+
 // Conditions about the wizard, its controls and its variables.
 const std::vector<BlockCondition>& wizardConditions();

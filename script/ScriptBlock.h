@@ -12,6 +12,7 @@
 
 class CGFFileSection;
 class ComponentInfoMap;
+class PathObject;
 
 // One branch: its condition (empty: always taken) and its command lines "Name,value,...".
 struct BlockStatement {
@@ -43,6 +44,17 @@ public:
     static void tokenizeLine(const CStdStr<char>& line, std::vector<CStdStr<char>>& words);
     static bool compareStrings(CStdStr<char> left, CStdStr<char> right, const CStdStr<char>& op);
     static bool compareNumbers(std::int32_t left, const CStdStr<char>& op, std::int32_t right);
+
+    // Printer questions of the system conditions (SystemConditions.cpp). The catalogue model
+    // whose driver is installed (empty when several match and none has more than one stream);
+    // false when no model matches.
+    static bool findInstalledModel(CStdStr<char>& model);
+    // The one local printer that can become the model's default; false when there is not
+    // exactly one.
+    static bool findDefaultPrinter(const CStdStr<char>& model, CStdStr<char>& printer);
+    // Expands a compressed file into the temporary folder's sub-folder `folder` and points
+    // `path` at the copy; false, path untouched, when no copy was made.
+    static bool expandCompressedCopy(PathObject& path, const CStdStr<char>& folder);
 
     const std::vector<BlockStatement>& statements() const { return statements_; }
     const bool* restartFlag() const { return restartFlag_; }

@@ -36,6 +36,19 @@ inline constexpr const char* kPaneTop = "top";
 inline constexpr const char* kPaneRight = "right";
 inline constexpr const char* kPaneBottom = "bottom";
 
+// System conditions of the block language.
+inline constexpr const char* kMutexLocked = "locked";
+inline constexpr const char* kMutexUnlocked = "unlocked";
+inline constexpr const char* kMutexExists = "exists";
+inline constexpr const char* kTextInvalidDir = "INVALID_DIR";
+inline constexpr const char* kTextDiskSpaceFailed = "Failed_PerComp_DiskSpace";
+inline constexpr const char* kBuiltinWindowsDrive = "WINDOWS_DRIVE";
+inline constexpr const char* kVariableSpaceMin = "SYSREQ_SPACEMIN";
+inline constexpr const char* kFolderFirstExpanded = "LZ1";
+inline constexpr const char* kFolderSecondExpanded = "LZ2";
+inline constexpr const char* kStreamPcl = "PCL";
+inline constexpr const char* kStreamPs = "PS";
+
 // Command arguments.
 inline constexpr const char* kValueTrue = "true";
 inline constexpr const char* kOptionPrompt = "prompt";

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
 
 namespace fs = std::filesystem;
@@ -158,125 +159,10 @@ TEST(FileState, CopyKeepsTimeAndVersionAndNeverLosesTheTarget) {
     EXPECT_EQ(plat::lastError(), plat::kErrorFileNotFound);
 }
 
-namespace {
-
-void put16(std::string& b, std::uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& b, std::uint32_t v) {
-    put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(b, static_cast<std::uint16_t>(v >> 16));
-}
-void pad4(std::string& b) {
-    while (b.size() % 4) b.push_back('\0');
-}
-std::string wide(const std::string& s) {
-    std::string out;
-    for (char c : s) put16(out, static_cast<unsigned char>(c));
-    put16(out, 0);
-    return out;
-}
-
-// One node of a version resource, laid out as the resource compiler does.
-std::string node(const std::string& key, const std::string& value, std::uint16_t valueLength, std::uint16_t type,
-                 const std::vector<std::string>& children) {
-    std::string b(6, '\0');
-    b += wide(key);
-    pad4(b);
-    b += value;
-    for (const auto& c : children) {
-        pad4(b);
-        b += c;
-    }
-    std::string head;
-    put16(head, static_cast<std::uint16_t>(b.size()));
-    put16(head, valueLength);
-    put16(head, type);
-    return head + b.substr(6);
-}
-
-std::string versionResource() {
-    std::string fixed;
-    put32(fixed, 0xFEEF04BD);
-    put32(fixed, 0x00010000);
-    put32(fixed, (6u << 16) | 0);     // file version 6.0
-    put32(fixed, (6000u << 16) | 16386);  // .6000.16386
-    put32(fixed, (6u << 16) | 0);
-    put32(fixed, (6000u << 16) | 16386);
-    for (int i = 0; i < 7; ++i) put32(fixed, 0);
-    const std::string text = "6.0.6000.16386 (vista_rtm)";
-    std::string str = node("FileVersion", wide(text), static_cast<std::uint16_t>(text.size() + 1), 1, {});
-    std::string table = node("040704b0", "", 0, 1, {str});
-    std::string sfi = node("StringFileInfo", "", 0, 1, {table});
-    std::string translation;
-    put16(translation, 0x0407);
-    put16(translation, 0x04B0);
-    std::string var = node("Translation", translation, 4, 0, {});
-    std::string vfi = node("VarFileInfo", "", 0, 1, {var});
-    return node("VS_VERSION_INFO", fixed, 52, 0, {sfi, vfi});
-}
-
-// A minimal PE32 image whose only section holds a version resource.
-std::string peImage() {
-    std::string b(0x40, '\0');
-    b[0] = 'M';
-    b[1] = 'Z';
-    b[0x3C] = 0x40;
-    b += std::string("PE\0\0", 4);
-    put16(b, 0x14C);
-    put16(b, 1);  // one section
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, 0);
-    put16(b, 0xE0);
-    put16(b, 0x2102);
-    std::string opt(0xE0, '\0');
-    opt[0] = 0x0B;
-    opt[1] = 0x01;
-    opt[92] = 16;  // data directories
-    const std::string res = versionResource();
-    std::string rsrc;
-    // type 16 -> name 1 -> language 0x409 -> data entry
-    auto dir = [&](std::uint32_t id, std::uint32_t offset) {
-        put32(rsrc, 0);
-        put32(rsrc, 0);
-        put32(rsrc, 0);
-        put16(rsrc, 0);
-        put16(rsrc, 1);
-        put32(rsrc, id);
-        put32(rsrc, offset);
-    };
-    dir(16, 0x80000018);
-    dir(1, 0x80000030);
-    dir(0x409, 0x48);
-    put32(rsrc, 0x1000 + 0x58);
-    put32(rsrc, static_cast<std::uint32_t>(res.size()));
-    put32(rsrc, 0);
-    put32(rsrc, 0);
-    rsrc += res;
-    const auto size = static_cast<std::uint32_t>(rsrc.size());
-    opt[96 + 16] = 0x00;
-    opt[96 + 17] = 0x10;  // resource directory RVA 0x1000
-    opt[96 + 20] = static_cast<char>(size & 0xFF);
-    opt[96 + 21] = static_cast<char>(size >> 8);
-    b += opt;
-    std::string section(".rsrc\0\0\0", 8);
-    put32(section, size);
-    put32(section, 0x1000);
-    put32(section, size);
-    put32(section, 0x200);
-    section += std::string(16, '\0');
-    b += section;
-    b.resize(0x200, '\0');
-    return b + rsrc;
-}
-
-}  // namespace
 
 TEST(FileState, ReadsThePeVersionResource) {
     TestMachine tm("xp");
-    tm.writeFile("C:\\t\\img.dll", peImage());
+    tm.writeFile("C:\\t\\img.dll", plat::makeVersionedImage("6.0.6000.16386 (vista_rtm)"));
     plat::VersionInfo info;
     ASSERT_TRUE(plat::getFileVersionInfo("C:\\t\\img.dll", info));
     ASSERT_TRUE(info.hasFixed);
@@ -292,7 +178,7 @@ TEST(FileState, ReadsThePeVersionResource) {
     EXPECT_EQ(text, "6.0.6000.16386 (vista_rtm)");
 
     // Cut short anywhere, the image is refused, never read past its end.
-    const std::string image = peImage();
+    const std::string image = plat::makeVersionedImage("6.0.6000.16386 (vista_rtm)");
     for (std::size_t n = 0; n < image.size(); n += 7) {
         plat::VersionInfo partial;
         plat::parsePeVersionInfo(image.substr(0, n), partial);

@@ -254,7 +254,7 @@ TEST_F(ScriptBlockTest, ConditionsWithoutControls) {
         {"TreeNotChecked(NoSuchTree)", false},
         {"IsWindowActive(A,B)", false},
         {"IsAdmin", false},
-        {"IsAdmin()", false},
+        {"NoSuchCondition()", false},
         {"(x)", false},
     };
     for (const auto& c : cases) {
@@ -267,7 +267,7 @@ TEST_F(ScriptBlockTest, ConditionsWithoutControls) {
     EXPECT_FALSE(ScriptBlock(nullptr, -1, nullptr, nullptr, nullptr).evalCondition("CheckVariable(X,eq,empty)"));
 
     EXPECT_EQ(logLines(), (Lines{"ScriptBlock::evalCondition: parseAction failed for : IsAdmin",
-                                 "ScriptBlock::evalCondition: Action name is invalid: IsAdmin",
+                                 "ScriptBlock::evalCondition: Action name is invalid: NoSuchCondition",
                                  "ScriptBlock::evalCondition: parseAction failed for : (x)"}));
 }
 
