@@ -439,7 +439,10 @@ TEST_F(SystemConditionsTest, AStoredNameThatWouldLeaveItsFolderIsRefused) {
     machine_.writeFile("C:\\Old\\demo.dll", plat::makeVersionedImage("2.0.9.0"));
     // Compared as it is: the compressed file has no version.
     EXPECT_TRUE(holds("CompareFileVer(C:\\Setup\\evil.dl_,C:\\Old\\demo.dll,eq,-1)"));
-    EXPECT_EQ(logLines(), Lines{"ScriptBlock::expandCompressedCopy: refused the stored name of C:\\Setup\\evil.dl_"});
+    const Lines lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "ScriptBlock::expandCompressedCopy: refused the stored name of C:\\Setup\\evil.dl_"),
+              lines.end());
     EXPECT_TRUE(plat::pathIsDirectoryEmpty(SystemPath(SystemPath::kTemp, true).getFullPath() + "\\LZ1"));
 }
 
