@@ -399,8 +399,8 @@ bool setupDiSetDeviceRegistryProperty(DevInfo set, DeviceInfoData& device, std::
 
 namespace {
 
-bool removeDevice(DevInfo set, DeviceInfoData& device) {
-    const std::uint32_t id = storedIdOf(set, device);
+// Deletes a stored node with its Enum key, as the device manager's removal does.
+bool removeStoredNode(std::uint32_t id) {
     DeviceNode node;
     if (id == 0 || !loadNode(id, node)) return fail(kErrorNoSuchDevinst);
     Store* st = store();
@@ -415,6 +415,8 @@ bool removeDevice(DevInfo set, DeviceInfoData& device) {
     Machine::current()->journal("device", "removed " + node.instanceId);
     return succeed();
 }
+
+bool removeDevice(DevInfo set, DeviceInfoData& device) { return removeStoredNode(storedIdOf(set, device)); }
 
 bool registerDevice(DevInfo set, DeviceInfoData& device) {
     auto* created = createdDevice(set, device.devInst);
@@ -434,6 +436,18 @@ bool registerDevice(DevInfo set, DeviceInfoData& device) {
 }
 
 }  // namespace
+
+bool removeDeviceNode(const std::string& instanceId) {
+    Store* st = store();
+    if (!st) return fail(kErrorInvalidHandle);
+    std::uint32_t found = 0;
+    {
+        Statement q(*st, "SELECT id, instance_id FROM devices ORDER BY id");
+        while (!found && q.step())
+            if (equalsNoCaseAscii(q.getText(1), instanceId)) found = static_cast<std::uint32_t>(q.getInt(0));
+    }
+    return found ? removeStoredNode(found) : fail(kErrorNoSuchDevinst);
+}
 
 bool setupDiCallClassInstaller(std::uint32_t function, DevInfo set, DeviceInfoData* device) {
     if (!set || !device) return fail(kErrorInvalidParameter);

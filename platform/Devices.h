@@ -88,6 +88,9 @@ struct DeviceNode {
 
 // Adds a device (with its device-key values); false with 0xE0000207 when the instance id is taken.
 bool addDevice(const DeviceNode& node);
+// Takes a device off the machine with its Enum key, as the device manager's removal does;
+// false with 0xE000020B when no device has the instance id.
+bool removeDeviceNode(const std::string& instanceId);
 std::vector<DeviceNode> listDevices();
 bool findDevice(const std::string& instanceId, DeviceNode& out);
 // The device key's registry path below HKLM.

@@ -15,13 +15,19 @@ int deviceUsage() {
     std::fprintf(stderr,
                  "usage: machine device DIR add INSTANCE-ID --hardware-id ID [--hardware-id ID...] [--class C]\n"
                  "         [--class-guid G] [--enumerator E] [--description D] [--absent] [--no-status]\n"
-                 "         [--value NAME=VALUE...]\n");
+                 "         [--value NAME=VALUE...]\n"
+                 "       machine device DIR remove INSTANCE-ID\n");
     return 2;
 }
 
 }  // namespace
 
 int deviceVerb(Machine&, const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "remove") {
+        if (removeDeviceNode(args[1])) return 0;
+        std::fprintf(stderr, "machine device: could not remove %s (error 0x%X)\n", args[1].c_str(), lastError());
+        return 1;
+    }
     VerbOptions a;
     if (!a.parse("device", args,
                  {{"hardware-id", true}, {"class", true}, {"class-guid", true}, {"enumerator", true},

@@ -85,8 +85,8 @@ std::vector<ToolVerb> toolVerbs() {
          "adds a network computer, a share of one, or a host name\n"
          "add NAME: --user U, --password-stdin (the password from standard input, never the command line),\n"
          "--unreachable, --address A; share NAME SHARE [FOLDER]; host NAME ADDRESS. 'show DIR network' lists them."},
-        {"device", "device DIR add INSTANCE-ID --hardware-id ID [options]", deviceVerb, nullptr,
-         "adds a Plug and Play device\n"
+        {"device", "device DIR add INSTANCE-ID --hardware-id ID [options] | remove INSTANCE-ID", deviceVerb, nullptr,
+         "adds a Plug and Play device, or removes one as the device manager does\n"
          "--hardware-id ID (repeatable), --class C (Printer, Image, Ports, USB, Unknown get their GUID),\n"
          "--class-guid G, --enumerator E (default: the instance id's first part), --description D,\n"
          "--absent (not plugged in), --no-status (its node status cannot be read), --value NAME=VALUE (a\n"

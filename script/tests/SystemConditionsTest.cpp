@@ -227,7 +227,9 @@ TEST_F(SystemConditionsTest, IsDirectoryValidCreatesTheFolderAndChecksTheSpace) 
         extension_.variables.erase("Message");
         EXPECT_EQ(holds(c.condition), c.result) << c.condition;
         EXPECT_EQ(variable("Message"), c.message) << c.condition;
-        if (c.created) EXPECT_TRUE(isFolder(c.created)) << c.condition;
+        if (c.created) {
+            EXPECT_TRUE(isFolder(c.created)) << c.condition;
+        }
     }
     EXPECT_FALSE(isFolder("C:\\Two"));
 
@@ -375,8 +377,8 @@ TEST_F(SystemConditionsTest, PrintersAndDrivers) {
         {"DoesDriverExists(laser pcl,Out)", true, "LPT2:"},
         {"DoesDriverExists(Laser PS,Out)", true, "<unset>"},  // installed, used by no printer
         {"DoesDriverExists(Jet PCL,Out)", false, "<unset>"},
-        {"IsSharedNameValid(NEWSHARE)", true},
-        {"IsSharedNameValid(laser)", false},
+        {"IsSharedNameValid(NEWSHARE)", true, nullptr},
+        {"IsSharedNameValid(laser)", false, nullptr},
         // Laser (PCL installed) and Copier (PS) match; PCL is tried first, so only Laser.
         {"IsModelInstalled(Out)", true, "Laser"},
         // Laser's default stream (PS) is installed but used by no printer.
@@ -387,7 +389,9 @@ TEST_F(SystemConditionsTest, PrintersAndDrivers) {
     for (const auto& c : cases) {
         extension_.variables.erase("Out");
         EXPECT_EQ(holds(c.condition), c.result) << c.condition;
-        if (c.out) EXPECT_EQ(variable("Out"), c.out) << c.condition;
+        if (c.out) {
+            EXPECT_EQ(variable("Out"), c.out) << c.condition;
+        }
     }
 
     // Two models on PCL, one of which has more than one stream: that one.

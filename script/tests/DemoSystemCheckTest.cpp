@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Devices.h"
+#include "platform/Spooler.h"
+#include "script/tests/ScriptTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using scripttest::RecordingExtension;
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+
+// Runs the machine tool on the test's machine as a person would; its output, or "failed".
+std::string machineTool(const std::filesystem::path& machine, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin() + 1, machine.string());
+    arguments.insert(arguments.begin(), MACHINE_TOOL);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return "failed";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, MACHINE_TOOL, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "failed";
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+const char* const kPrinterDevice = "USB\\VID_0A5F&PID_0042\\DL4000";
+
+// The demo's Welcome page asks about the machine when it is made; each change made with the
+// machine tool flips the lines its section yields.
+TEST_F(ScriptTest, TheDemoWelcomeSectionFollowsTheMachine) {
+    machine_.writeFile(std::string(scripttest::kConfig) + "\\product.ini",
+                       scripttest::sourceFile("demo/Config/product.ini"));
+    plat::DriverInfo driver;
+    driver.name = "Demo Laser 4000 PS";
+    ASSERT_TRUE(plat::seedPrinterDriver(driver));
+    plat::PrinterInfo printer;
+    printer.name = "Demo Laser 4000";
+    printer.driverName = driver.name;
+    printer.portName = "USB001";
+    ASSERT_TRUE(plat::seedPrinter(printer));
+    ASSERT_EQ(machineTool(machine_.root(), {"device", "add", kPrinterDevice, "--hardware-id",
+                                            "USBPRINT\\Demo_ImagingLaser_40007C2E", "--class", "Printer"}),
+              "");
+
+    RecordingExtension extension;
+    ASSERT_TRUE(loadScript(scripttest::sourceFile("demo/Config/uninstall.cgf"), &extension));
+
+    Lines expected = {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
+                      "SetVariable,LaserDriver,installed", "SetCaption,SystemNote,%Uninstall.NoteUnplugPrinter%"};
+    EXPECT_EQ(queued("Welcome.Init"), expected);
+    EXPECT_EQ(extension.variables["LaserPort"], "USB001");
+
+    struct Step {
+        std::vector<std::string> change;
+        Lines lines;
+    } steps[] = {
+        {{"device", "remove", kPrinterDevice},
+         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
+          "SetVariable,LaserDriver,installed"}},
+        {{"window", "add", "<monitor>", "Demo Status Monitor"},
+         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
+          "SetVariable,LaserDriver,installed", "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+        {{"service", "stop", "Spooler"},
+         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,stopped",
+          "SetCaption,SystemNote,%Uninstall.NoteSpoolerStopped%",
+          "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+        {{"set", "administrator", "0"},
+         {"SetVariable,Family,nt", "SetVariable,Rights,user", "SetVariable,Spooler,stopped",
+          "SetCaption,SystemNote,%Uninstall.NoteSpoolerStopped%",
+          "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+    };
+    const std::string monitor =
+        machineTool(machine_.root(), {"program", "add", "C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe"});
+    for (auto& step : steps) {
+        for (auto& word : step.change)
+            if (word == "<monitor>") word = monitor;
+        EXPECT_NE(machineTool(machine_.root(), step.change), "failed") << step.change[0];
+        EXPECT_EQ(queued("Welcome.Init"), step.lines) << step.change[0];
+    }
+    // Without administrator rights the service manager cannot be asked with the access the
+    // service question uses, so a user sees every service as stopped.
+    EXPECT_EQ(logLines(), Lines{"ServiceControl::ctor: OpenSCManager failed with code 5"});
+}
+
+}  // namespace
