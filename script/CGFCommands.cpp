@@ -5,6 +5,7 @@
 // holds, else 0.
 
 #include "script/BlockConditions.h"
+#include "script/SystemConditions.h"
 #include "script/CGFControl.h"
 #include "script/ScriptBlock.h"
 #include "script/ScriptCommands.h"
@@ -32,8 +33,9 @@ BuiltinFunction conditionFunction(const BlockCondition& condition) {
 }  // namespace
 
 bool registerCommandFunctions(BuiltinFunctionRegistry& registry) {
-    for (const BlockCondition& condition : wizardConditions())
-        registry.insert({condition.name, conditionFunction(condition)});
+    for (const auto* conditions : {&wizardConditions(), &systemConditions()})
+        for (const BlockCondition& condition : *conditions)
+            registry.insert({condition.name, conditionFunction(condition)});
     if (ScriptExtension* extension = ScriptControl::extension())
         for (const CStdStr<char>& name : extension->commandNames()) registry.insert({name, commandFunction(name)});
     for (const HostCommand& command : hostCommands()) registry.insert({command.name, commandFunction(command.name)});

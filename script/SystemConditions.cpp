@@ -161,7 +161,8 @@ bool doesFileExist(ScriptBlock&, const Arguments& a) {
 }
 
 bool copyFile(ScriptBlock&, const Arguments& a) {
-    return FileOp::Copy(PathObject(resolvedArgument(a[0])), PathObject(resolvedArgument(a[1])), FileOp::kCopyIfVersionDiffers);
+    return FileOp::Copy(PathObject(resolvedArgument(a[0])), PathObject(resolvedArgument(a[1])),
+                        FileOp::kCopyIfVersionDiffers);
 }
 
 bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {

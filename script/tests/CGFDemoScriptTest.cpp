@@ -2,6 +2,8 @@
 
 #include "foundation/RebootReplace.h"
 #include "gui/MessageDialog.h"
+#include "platform/RunningPrograms.h"
+#include "platform/Services.h"
 #include "script/tests/CGFTestSupport.h"
 
 namespace {
@@ -156,5 +158,23 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoWaysOutTest,
                          ::testing::Values("demo/Config/uninstall.cgf", "demo/ConfigCgf/uninstall.cgf"));
+
+TEST_F(CGFDemoScriptTest, TheWelcomePageShowsTheNoteTheMachineCallsFor) {
+    ASSERT_TRUE(load());
+    const Lines hidden = {"ShowWindow,MonitorNote,false", "ShowWindow,UnplugNote,false",
+                          "ShowWindow,SpoolerNote,false"};
+    EXPECT_EQ(section("Welcome.Init"), hidden);
+
+    ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceStopped));
+    Lines expected = hidden;
+    expected.push_back("ShowWindow,SpoolerNote,true");
+    EXPECT_EQ(section("Welcome.Init"), expected);
+
+    std::uint32_t monitor = 0, window = 0;
+    ASSERT_TRUE(plat::addRunningProgram("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe", monitor));
+    ASSERT_TRUE(plat::addProgramWindow({0, monitor, "Demo Status Monitor", true, false}, window));
+    expected.back() = "ShowWindow,MonitorNote,true";
+    EXPECT_EQ(section("Welcome.Init"), expected);
+}
 
 }  // namespace

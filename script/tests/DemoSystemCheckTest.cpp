@@ -35,7 +35,8 @@ std::string machineTool(const std::filesystem::path& machine, std::vector<std::s
     ::close(out[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     ::close(out[0]);
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -66,9 +67,15 @@ TEST_F(ScriptTest, TheDemoWelcomeSectionFollowsTheMachine) {
     RecordingExtension extension;
     ASSERT_TRUE(loadScript(scripttest::sourceFile("demo/Config/uninstall.cgf"), &extension));
 
-    Lines expected = {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
-                      "SetVariable,LaserDriver,installed", "SetCaption,SystemNote,%Uninstall.NoteUnplugPrinter%"};
-    EXPECT_EQ(queued("Welcome.Init"), expected);
+    // Every run first hides the three notes, then shows the one that applies.
+    const auto yields = [](Lines lines) {
+        lines.insert(lines.begin(), {"ShowWindow,MonitorNote,false", "ShowWindow,UnplugNote,false",
+                                     "ShowWindow,SpoolerNote,false", "SetVariable,Family,nt"});
+        return lines;
+    };
+    EXPECT_EQ(queued("Welcome.Init"),
+              yields({"SetVariable,Rights,administrator", "SetVariable,Spooler,running",
+                      "SetVariable,LaserDriver,installed", "SetVariable,Note,unplug", "ShowWindow,UnplugNote,true"}));
     EXPECT_EQ(extension.variables["LaserPort"], "USB001");
 
     struct Step {
@@ -76,22 +83,20 @@ TEST_F(ScriptTest, TheDemoWelcomeSectionFollowsTheMachine) {
         Lines lines;
     } steps[] = {
         {{"device", "remove", kPrinterDevice},
-         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
-          "SetVariable,LaserDriver,installed"}},
-        {{"window", "add", "<monitor>", "Demo Status Monitor"},
-         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,running",
-          "SetVariable,LaserDriver,installed", "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+         yields({"SetVariable,Rights,administrator", "SetVariable,Spooler,running",
+                 "SetVariable,LaserDriver,installed", "SetVariable,Note,none"})},
         {{"service", "stop", "Spooler"},
-         {"SetVariable,Family,nt", "SetVariable,Rights,administrator", "SetVariable,Spooler,stopped",
-          "SetCaption,SystemNote,%Uninstall.NoteSpoolerStopped%",
-          "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+         yields({"SetVariable,Rights,administrator", "SetVariable,Spooler,stopped", "SetVariable,Note,spooler",
+                 "ShowWindow,SpoolerNote,true"})},
+        {{"window", "add", "<monitor>", "Demo Status Monitor"},
+         yields({"SetVariable,Rights,administrator", "SetVariable,Spooler,stopped", "SetVariable,Note,monitor",
+                 "ShowWindow,MonitorNote,true"})},
         {{"set", "administrator", "0"},
-         {"SetVariable,Family,nt", "SetVariable,Rights,user", "SetVariable,Spooler,stopped",
-          "SetCaption,SystemNote,%Uninstall.NoteSpoolerStopped%",
-          "SetCaption,SystemNote,%Uninstall.NoteMonitorRunning%"}},
+         yields({"SetVariable,Rights,user", "SetVariable,Spooler,stopped", "SetVariable,Note,monitor",
+                 "ShowWindow,MonitorNote,true"})},
     };
-    const std::string monitor =
-        machineTool(machine_.root(), {"program", "add", "C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe"});
+    const std::string monitor = machineTool(
+        machine_.root(), {"program", "add", "C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe"});
     for (auto& step : steps) {
         for (auto& word : step.change)
             if (word == "<monitor>") word = monitor;

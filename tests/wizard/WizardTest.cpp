@@ -23,6 +23,7 @@
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TestFiles.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Devices.h"
 #include "script/ScriptControl.h"
 
 namespace {
@@ -113,6 +114,14 @@ protected:
 };
 
 TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScriptSays) {
+    // The demo's printer on the USB port: the welcome page's note asks to unplug it.
+    plat::DeviceNode printer;
+    printer.instanceId = "USB\\VID_0A5F&PID_0042\\DL4000";
+    printer.className = "Printer";
+    printer.classGuid = plat::knownClassGuid("Printer");
+    printer.hardwareIds = {"USBPRINT\\Demo_ImagingLaser_40007C2E"};
+    printer.enumerator = "USB";
+    ASSERT_TRUE(plat::addDevice(printer));
     start({});
     auto* frame = dynamic_cast<FrameWindow*>(app().mainFrame);
     ASSERT_NE(frame, nullptr);
@@ -127,8 +136,13 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(shownPage(), welcome);
     EXPECT_TRUE(welcome->IsShownOnScreen());
-    EXPECT_EQ(childNames(welcome), (Lines{"WelcomeTitle", "WelcomeText", "KeepSettingsBox"}));
+    EXPECT_EQ(childNames(welcome), (Lines{"WelcomeTitle", "WelcomeText", "MonitorNote", "UnplugNote", "SpoolerNote",
+                                          "KeepSettingsBox"}));
     EXPECT_EQ(htmlText("WelcomeTitle"), "Welcome to the Demo Printer Suite uninstall wizard");
+    EXPECT_EQ(htmlText("UnplugNote"), "Unplug the printer's USB cable before removing its driver.");
+    EXPECT_TRUE(window("UnplugNote")->IsShown());
+    EXPECT_FALSE(window("MonitorNote")->IsShown());
+    EXPECT_FALSE(window("SpoolerNote")->IsShown());
     EXPECT_EQ(static_cast<wxCheckBox*>(window("KeepSettingsBox"))->GetLabel(), "Keep my settings");
     EXPECT_EQ(window("WelcomeTitle")->GetPosition(), wxPoint(140, 20));
     // Main.EnableControls set the buttons up before the frame was shown.
