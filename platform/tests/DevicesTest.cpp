@@ -387,6 +387,11 @@ TEST(Devices, TheMachineToolAddsAndShowsDevicesTheStoreAndTheDriverCache) {
     EXPECT_EQ(shown,
               "USBPRINT\\VENDOR1234\\1 class=Printer {4D36E979-E325-11CE-BFC1-08002BE10318} enumerator=USBPRINT "
               "ids=USBPRINT\\Vendor1234,Vendor1234 driver= \"\"\n\tPortName=USB001\n");
+    // Removed as the device manager removes one: the node and its Enum key go.
+    EXPECT_EQ(run({"device", "DIR", "remove", "usbprint\\vendor1234\\1"}), 0);
+    EXPECT_EQ(run({"device", "DIR", "remove", "USBPRINT\\VENDOR1234\\1"}), 1) << "gone already";
+    EXPECT_TRUE(plat::listDevices().empty());
+    EXPECT_EQ(run({"device", "DIR", "add", "USBPRINT\\VENDOR1234\\1", "--hardware-id", "Vendor1234"}), 0);
 
     EXPECT_EQ(run({"driver-cache", "DIR"}), 0);
     EXPECT_TRUE(std::filesystem::exists(tm.host("C:\\WINDOWS\\Driver Cache\\i386\\driver.cab")));

@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/Devices.h"
 #include "platform/Spooler.h"
+#include "platform/tests/ChildProcess.h"
 #include "script/tests/ScriptTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -20,29 +15,10 @@ using Lines = std::vector<std::string>;
 std::string machineTool(const std::filesystem::path& machine, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin() + 1, machine.string());
     arguments.insert(arguments.begin(), MACHINE_TOOL);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return "failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, MACHINE_TOOL, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "failed";
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    std::string out;
+    if (childprocess::runChild(arguments, &out) != 0) return "failed";
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
 const char* const kPrinterDevice = "USB\\VID_0A5F&PID_0042\\DL4000";
