@@ -1,6 +1,8 @@
 #include "gui/BoxData.h"
 
+#include "foundation/StringTokenizer.h"
 #include "gui/GuiNames.h"
+#include "gui/ListProviders.h"
 
 ListSource listSourceOf(const CStdStr<char>& type) {
     struct Entry {
@@ -18,10 +20,27 @@ ListSource listSourceOf(const CStdStr<char>& type) {
     return ListSource::Items;
 }
 
-BoxData* makeListData(ListSource, const ListSourceSettings&) {
-    // The catalogue, computer and library providers compute their items themselves; until
-    // they are part of the program their lists hold what the script adds.
+BoxData* makeListData(ListSource source, const ListSourceSettings& settings) {
+    switch (source) {
+    case ListSource::Manufacturer: return new ManufacturerBoxData;
+    case ListSource::Printer: return new PrinterBoxData(true);
+    case ListSource::PrinterEx: return new PrinterBoxData(false);
+    case ListSource::Custom: return new DllBoxData(settings.libraryPath, settings.function, settings.functionParms);
+    case ListSource::Computer: return new ComputerBoxData;
+    case ListSource::Items:
+    case ListSource::Script: break;
+    }
     return new BoxData;
 }
 
-GridData* makeGridData(bool) { return new GridData; }
+GridData* makeGridData(bool languageMismatch) {
+    if (languageMismatch) return new LanguageGridData;
+    return new GridData;
+}
+
+std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item) {
+    std::vector<CStdStr<char>> fields;
+    StringTokenizer tokens(item, '|', StringTokenizer::kQuotes);
+    tokens.getAllTokens(fields);
+    return fields;
+}

@@ -85,8 +85,12 @@ struct ListSourceSettings {
     CStdStr<char> functionParms;
 };
 
-// The data object of a list element of that source, new, owned by the caller. Sources
-// without a provider of their own get a plain BoxData that only the script fills.
+// The data object of a list element of that source, new, owned by the caller. A list of the
+// element's own items or of the script's gets a plain BoxData.
 BoxData* makeListData(ListSource source, const ListSourceSettings& settings);
+
+// The fields of one item, split at "|"; a field that begins with a quote may hold "|" up to
+// its closing quote, and loses its quotes. An empty item has no fields.
+std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item);
 // The data object of a grid: the language-mismatch rows, or a plain grid.
 GridData* makeGridData(bool languageMismatch);

@@ -221,8 +221,9 @@ void ChildWindow::OnTreeChange(wxCommandEvent& event) {
     RunControlEvent(event.GetId(), kEventTreeChange);
 }
 
-void ChildWindow::OnMenuClick(wxCommandEvent&) {
+void ChildWindow::OnMenuClick(wxCommandEvent& event) {
     // Only the program's drop-down menu raises a section here.
+    if (isDropdownMenu(WindowRegistry::GetWindowById(event.GetId()))) RunControlEvent(event.GetId(), kEventMenuClick);
 }
 
 void ChildWindow::OnTreeChecked(wxCommandEvent& event) {

@@ -191,6 +191,7 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
                                        : createTree(parent, id, controlData, position, size, style);
         applyExtendedStyle(control, exStyle);
         if (rtlLayout) applyRightToLeftLayout(control);
+        if (rtlLayout && kind == kKindListBox) setListRightToLeft(control);
         break;
     case kKindSplitter: {
         const auto* data = dynamic_cast<const SplitterData*>(controlData);

@@ -11,32 +11,18 @@
 
 #include "gui/BrowseButtons.h"
 #include "gui/CheckTree.h"
+#include "gui/ComboBox.h"
 #include "gui/ControlData.h"
+#include "gui/DropdownMenu.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
+#include "gui/ListBox.h"
 #include "gui/SplitterWindow.h"
 #include "gui/StandardText.h"
 #include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
 #include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
-
-namespace {
-
-// The caption of a button without its markup (the plain button shows text only).
-wxString plainCaption(const ControlData* description) {
-    const CStdStr<char> text = description ? description->GetText() : CStdStr<char>();
-    CStdStr<char> plain;
-    bool inTag = false;
-    for (char c : text) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) plain += c;
-    }
-    return plain.ToWxString();
-}
-
-}  // namespace
 
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                        const wxSize& size, std::int32_t style) {
@@ -149,10 +135,9 @@ wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text,
 
 wxWindow* choiceLabel(wxWindow* control) { return control; }
 
-wxWindow* createComboBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
-                         std::int32_t style) {
-    return new wxComboBox(parent, id, wxEmptyString, position, size, 0, nullptr,
-                          translateStyle(StyleClass::kWindow, style));
+wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                         const wxSize& size, std::int32_t style) {
+    return new ComboBox(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
 wxWindow* createIPAddressBox(wxWindow* parent, int, const wxPoint& position, bool) {
@@ -169,15 +154,20 @@ wxWindow* createImageListBox(wxWindow* parent, int id, ControlData*, const wxPoi
                          wxDefaultValidator, "bitmapListBox");
 }
 
-wxWindow* createListBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
-                        std::int32_t style) {
-    return new wxListCtrl(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
+wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                        const wxSize& size, std::int32_t style) {
+    return new ListBox(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style));
+}
+
+bool isDropdownMenu(const wxWindow* window) { return dynamic_cast<const DropdownMenu*>(window) != nullptr; }
+
+void setListRightToLeft(wxWindow* list) {
+    if (auto* box = dynamic_cast<ListBox*>(list)) box->SetRightToLeft(true);
 }
 
 wxWindow* createMenu(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                      const wxSize& size, std::int32_t style) {
-    return new wxButton(parent, id, plainCaption(description), position, size,
-                        translateStyle(StyleClass::kWindow, style));
+    return new DropdownMenu(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
 wxWindow* createTree(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

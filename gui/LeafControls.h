@@ -66,6 +66,9 @@ wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description,
                              std::int32_t style);
 wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                         const wxSize& size, std::int32_t style);
+bool isDropdownMenu(const wxWindow* window);
+// Shows the list's columns in reverse order (a right-to-left interface).
+void setListRightToLeft(wxWindow* list);
 wxWindow* createMenu(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                      const wxSize& size, std::int32_t style);
 wxWindow* createTree(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

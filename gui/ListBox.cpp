@@ -1,0 +1,224 @@
+#include "gui/ListBox.h"
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "gui/BoxData.h"
+#include "gui/GuiEvents.h"
+#include "gui/LangBitmapList.h"
+#include "gui/PageScript.h"
+#include "gui/WindowRegistry.h"
+
+namespace {
+
+constexpr int kImageWidth = 12;
+constexpr int kImageHeight = 16;
+
+// The state names of the four check images, by image index.
+constexpr const char* kStateNames[4] = {"Off", "On", "DisableOff", "DisableOn"};
+
+// A white image of the check images' size, for a state whose file does not load: the
+// images keep their indexes.
+wxBitmap blankImage() {
+    wxImage image(kImageWidth, kImageHeight);
+    image.SetRGB(wxRect(0, 0, kImageWidth, kImageHeight), 255, 255, 255);
+    return wxBitmap(image);
+}
+
+wxBitmap checkImage(const CStdStr<char>& file) {
+    wxImage image;
+    if (file.empty() || !loadMachineImage(file, image, wxBITMAP_TYPE_BMP) || !image.IsOk()) return blankImage();
+    if (image.GetWidth() != kImageWidth || image.GetHeight() != kImageHeight)
+        image.Rescale(kImageWidth, kImageHeight);
+    return wxBitmap(image);
+}
+
+CStdStr<char> resolveField(const CStdStr<char>& field) {
+    CStdStr<char> resolved(field);
+    if (PageScript* script = getPageScript()) script->resolveString(field, resolved);
+    return resolved;
+}
+
+}  // namespace
+
+ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* description, const wxPoint& position,
+                 const wxSize& size, long style, const wxValidator& validator)
+    : wxListCtrl(parent, id, position, size, style, validator, "wxListCtrl"),
+      images_(kImageWidth, kImageHeight, true, 1) {
+    Bind(kEvtDataFinished, &ListBox::OnDataFinished, this);
+    Bind(wxEVT_CHAR, &ListBox::OnChar, this);
+    wxWindow* rows = RowsWindow();
+    rows->Bind(wxEVT_LEFT_DOWN, &ListBox::OnMouse, this);
+    rows->Bind(wxEVT_LEFT_DCLICK, &ListBox::OnMouse, this);
+    rows->Bind(wxEVT_RIGHT_DOWN, &ListBox::OnMouse, this);
+    rows->Bind(wxEVT_RIGHT_DCLICK, &ListBox::OnMouse, this);
+    SetData(description);
+}
+
+ListBox::~ListBox() {
+    // The worker queues its event on this window: it ends before the window does.
+    fill_.Join(false);
+    SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+}
+
+wxWindow* ListBox::RowsWindow() {
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : GetChildren()) {
+        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
+            return child;
+        rows = child;
+    }
+    return rows ? rows : this;
+}
+
+void ListBox::SetData(ControlData* description) {
+    data_ = dynamic_cast<BoxData*>(description);
+    ReloadData(false, false);
+}
+
+void ListBox::ReloadData(bool reuseItems, bool refill) {
+    if (fill_.IsRunning()) return;
+    if (!reuseItems) {
+        if (!data_) return;
+        if (data_->IsAsync()) {
+            InsertColumn(0, data_->GetCaption().ToWxString(), wxLIST_FORMAT_LEFT, GetClientSize().GetWidth());
+            if (fill_.Start(data_, this)) return;
+            // A fill that cannot start in the background runs here.
+        }
+        data_->Fill();
+        DisplayData();
+        return;
+    }
+    if (data_ && refill) data_->Fill();
+    DisplayData();
+}
+
+void ListBox::DisplayData() {
+    DeleteAllItems();
+    DeleteAllColumns();
+    LoadItemImages();
+    const std::vector<ColumnInfo> none;
+    const std::vector<ColumnInfo>& columns = data_ ? data_->GetColumns() : none;
+    int columnCount = 0;
+    if (columns.empty()) {
+        InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, GetClientSize().GetWidth());
+        columnCount = 1;
+    } else {
+        columnCount = static_cast<int>(columns.size());
+        for (int i = 0; i < columnCount; ++i) {
+            const ColumnInfo& column = columns[static_cast<std::size_t>(rightToLeft_ ? columnCount - 1 - i : i)];
+            InsertColumn(i, column.heading.ToWxString(), wxLIST_FORMAT_LEFT,
+                         column.width < 0 ? wxLIST_AUTOSIZE : column.width);
+        }
+    }
+    const std::vector<CStdStr<char>> items = data_ ? data_->GetItems() : std::vector<CStdStr<char>>();
+    long row = 0;
+    for (const CStdStr<char>& item : items) {
+        const std::vector<CStdStr<char>> fields = splitItemFields(item);
+        for (int column = 0; column < columnCount; ++column) {
+            // Fields beyond the item's last show empty.
+            const CStdStr<char> text =
+                column < static_cast<int>(fields.size()) ? resolveField(fields[static_cast<std::size_t>(column)])
+                                                         : CStdStr<char>();
+            if (column == 0) InsertItem(row, text.ToWxString(), 0);
+            else SetItem(row, column, text.ToWxString());
+        }
+        ++row;
+    }
+    if (row > 0 && (row == 1 || !data_->GetSkipHighlight())) {
+        SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        WindowRegistry::SetValue(GetId(), CStdStr<char>(GetItemText(0).ToStdString()));
+    }
+    loaded_ = true;
+}
+
+void ListBox::LoadItemImages() {
+    const std::vector<ItemImageInfo> none;
+    const std::vector<ItemImageInfo>& definitions = data_ ? data_->GetItemImages() : none;
+    images_.RemoveAll();
+    if (definitions.empty()) {
+        SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+        return;
+    }
+    CStdStr<char> files[4];
+    for (const ItemImageInfo& image : definitions) {
+        for (int index = 0; index < 4; ++index) {
+            if (image.state.EqualsNoCase(kStateNames[index])) files[index] = image.file;
+        }
+    }
+    wxLogNull quiet;  // a file that does not load shows blank, without a message box
+    for (const CStdStr<char>& file : files) images_.Add(checkImage(file), *wxWHITE);
+    SetImageList(&images_, wxIMAGE_LIST_SMALL);
+}
+
+int ListBox::GetDataColumnCount() const {
+    return loaded_ && data_ ? static_cast<int>(data_->GetColumns().size()) : 0;
+}
+
+int ListBox::imageOf(long row) const {
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (row < 0 || row >= wxListCtrl::GetItemCount() || !GetItem(item)) return 0;
+    return item.GetImage();
+}
+
+bool ListBox::IsItemChecked(long row) const { return imageOf(row) == 1; }
+
+bool ListBox::IsItemEnabled(long row) const {
+    const int image = imageOf(row);
+    return image == 0 || image == 1;
+}
+
+void ListBox::SetItemChecked(long row, bool checked) { SetItemCheckImage(row, checked, IsItemEnabled(row)); }
+
+void ListBox::SetItemCheckImage(long row, bool checked, bool enabled) {
+    if (row < 0 || row >= wxListCtrl::GetItemCount()) return;
+    SetItemImage(row, (checked ? 1 : 0) + (enabled ? 0 : 2));
+}
+
+void ListBox::SetRightToLeft(bool rightToLeft) {
+    if (rightToLeft_ == rightToLeft) return;
+    rightToLeft_ = rightToLeft;
+    if (loaded_ && !fill_.Exists()) DisplayData();
+}
+
+void ListBox::WaitForFill() {
+    if (!fill_.Exists()) return;
+    FinishFill();
+}
+
+void ListBox::OnMouse(wxMouseEvent& event) {
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    if (row == wxNOT_FOUND) return;  // below the last row: consumed
+    if (flags & wxLIST_HITTEST_ONITEMICON) {
+        if (IsItemEnabled(row)) SetItemChecked(row, !IsItemChecked(row));
+        return;
+    }
+    event.Skip();
+}
+
+void ListBox::OnChar(wxKeyEvent& event) {
+    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (event.GetKeyCode() == WXK_SPACE && row != -1) {
+        if (IsItemEnabled(row)) SetItemChecked(row, !IsItemChecked(row));
+        return;
+    }
+    event.Skip();
+}
+
+void ListBox::OnDataFinished(wxCommandEvent& event) {
+    // Only the event of the fill that is still waiting to be shown counts; one that a value
+    // operation has already shown (WaitForFill) is stale.
+    if (!fill_.IsCurrent(event.GetInt())) return;
+    FinishFill();
+}
+
+void ListBox::FinishFill() {
+    fill_.Join();
+    DisplayData();
+    if (wxWindow* parent = GetParent()) parent->GetEventHandler()->QueueEvent(new wxCommandEvent(kEvtDataFinished, GetId()));
+}
