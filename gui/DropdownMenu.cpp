@@ -49,7 +49,8 @@ void DropdownMenu::BuildMenu(wxMenu* menu) {
             menu->AppendSeparator();
             continue;
         }
-        menu->Append(id, label.ToWxString(), wxEmptyString, wxITEM_NORMAL);
+        // The toolkit takes no empty label: an entry without one shows blank.
+        menu->Append(id, label.empty() ? wxString(" ") : label.ToWxString(), wxEmptyString, wxITEM_NORMAL);
         values_[id] = value;
         Bind(wxEVT_MENU, &DropdownMenu::OnMenuItem, this, id);
         ++id;

@@ -64,13 +64,13 @@ ListBox::~ListBox() {
 }
 
 wxWindow* ListBox::RowsWindow() {
-    wxWindow* rows = nullptr;
+    // The toolkit's list draws its rows in a child window of its own (the other child is
+    // the header) and gives it the mouse; the child is known only by its address.
+    const void* rows = m_mainWin;
     for (wxWindow* child : GetChildren()) {
-        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == "wxListMainWindow")
-            return child;
-        rows = child;
+        if (static_cast<const void*>(child) == rows) return child;
     }
-    return rows ? rows : this;
+    return this;
 }
 
 void ListBox::SetData(ControlData* description) {
@@ -114,6 +114,7 @@ void ListBox::DisplayData() {
         }
     }
     const std::vector<CStdStr<char>> items = data_ ? data_->GetItems() : std::vector<CStdStr<char>>();
+    const bool hasImages = GetImageList(wxIMAGE_LIST_SMALL) != nullptr;
     long row = 0;
     for (const CStdStr<char>& item : items) {
         const std::vector<CStdStr<char>> fields = splitItemFields(item);
@@ -122,7 +123,8 @@ void ListBox::DisplayData() {
             const CStdStr<char> text =
                 column < static_cast<int>(fields.size()) ? resolveField(fields[static_cast<std::size_t>(column)])
                                                          : CStdStr<char>();
-            if (column == 0) InsertItem(row, text.ToWxString(), 0);
+            // Without check images the toolkit cannot draw an image index: such rows have none.
+            if (column == 0) InsertItem(row, text.ToWxString(), hasImages ? 0 : -1);
             else SetItem(row, column, text.ToWxString());
         }
         ++row;
@@ -162,7 +164,7 @@ int ListBox::imageOf(long row) const {
     item.SetId(row);
     item.SetMask(wxLIST_MASK_IMAGE);
     if (row < 0 || row >= wxListCtrl::GetItemCount() || !GetItem(item)) return 0;
-    return item.GetImage();
+    return item.GetImage() < 0 ? 0 : item.GetImage();
 }
 
 bool ListBox::IsItemChecked(long row) const { return imageOf(row) == 1; }
@@ -175,7 +177,8 @@ bool ListBox::IsItemEnabled(long row) const {
 void ListBox::SetItemChecked(long row, bool checked) { SetItemCheckImage(row, checked, IsItemEnabled(row)); }
 
 void ListBox::SetItemCheckImage(long row, bool checked, bool enabled) {
-    if (row < 0 || row >= wxListCtrl::GetItemCount()) return;
+    // A list without check images keeps its rows without one.
+    if (row < 0 || row >= wxListCtrl::GetItemCount() || !GetImageList(wxIMAGE_LIST_SMALL)) return;
     SetItemImage(row, (checked ? 1 : 0) + (enabled ? 0 : 2));
 }
 
