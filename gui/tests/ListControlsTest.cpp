@@ -339,7 +339,9 @@ TEST_F(ListControlsTest, AComboBoxShowsTheTextBeforeTheBarAndSelectsTheFirstShow
         for (unsigned i = 0; i < combo->GetCount(); ++i) entries.push_back(combo->GetString(i).utf8_string());
         EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(combo->GetItemText(0), c.whole);
-        if (!c.entries.empty()) EXPECT_EQ(combo->GetSelection(), 0);
+        if (!c.entries.empty()) {
+            EXPECT_EQ(combo->GetSelection(), 0);
+        }
         EXPECT_EQ(WindowRegistry::GetValue(combo->GetId()), c.value);
         combo->Destroy();
     }
@@ -416,7 +418,9 @@ TEST_F(ListControlsTest, APageOfListsRunsTheLibraryListsDataFinishedOnce) {
     ASSERT_NE(page, nullptr);
     auto* found = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName("Found"));
     ASSERT_NE(found, nullptr);
-    if (found->IsFilling()) EXPECT_EQ(headings(*found), Texts{"Searching..."});
+    if (found->IsFilling()) {
+        EXPECT_EQ(headings(*found), Texts{"Searching..."});
+    }
     script_.take();
     ASSERT_TRUE(guitest::pumpUntil([&] { return !found->IsFilling(); }));
     guitest::pumpEvents(10);
