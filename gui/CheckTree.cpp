@@ -27,6 +27,23 @@ std::vector<wxTreeItemId> childrenOf(const wxTreeCtrl& tree, const wxTreeItemId&
     return children;
 }
 
+// The first child for which found() holds, visiting the children in order without copying
+// them (the searches below run over every item of large trees).
+template <typename Found>
+wxTreeItemId firstChildWhere(const wxTreeCtrl& tree, const wxTreeItemId& item, Found found) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+        if (found(child)) return child;
+    return wxTreeItemId();
+}
+
+// Labels are mostly plain ASCII, which needs no conversion from the code page.
+wxString toWx(const CStdStr<char>& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return text.ToWxString();
+    return wxString::FromAscii(text.c_str(), text.size());
+}
+
 // The text after the last ".", or the whole text.
 CStdStr<char> lastPart(const CStdStr<char>& path) {
     const std::size_t dot = path.rfind('.');
@@ -242,12 +259,13 @@ void Tree::UpdateParents(const wxTreeItemId& item) {
             continue;
         }
         int counted = 0, checked = 0, partial = 0;
-        for (const wxTreeItemId& child : childrenOf(*this, parent)) {
+        firstChildWhere(*this, parent, [&](const wxTreeItemId& child) {
             const int state = GetCheckState(child);
             if (state == kTreeUnchecked || state == kTreeChecked || state == kTreePartial) ++counted;
             if (state == kTreeChecked) ++checked;
             if (state == kTreePartial) ++partial;
-        }
+            return false;
+        });
         if (checked == counted) {
             if (HasAttributes(parent, kTreeManualFullCheck)) SetCheckState(parent, kTreePartial);
             else CheckItem(parent, true, false, false);
@@ -276,9 +294,9 @@ void Tree::ToggleItem(const wxTreeItemId& item) {
 }
 
 bool Tree::AreCheckedChildrenFree(const wxTreeItemId& item) const {
-    for (const wxTreeItemId& child : childrenOf(*this, item))
-        if (GetCheckState(child) == kTreeChecked && IsItemDisabled(child)) return false;
-    return true;
+    return !firstChildWhere(*this, item, [this](const wxTreeItemId& child) {
+                return GetCheckState(child) == kTreeChecked && IsItemDisabled(child);
+            }).IsOk();
 }
 
 void Tree::EnableItem(const wxTreeItemId& item, bool enable) {
@@ -299,6 +317,20 @@ void Tree::PostChecked() {
     GetParent()->GetEventHandler()->AddPendingEvent(event);
 }
 
+void Tree::SelectItemWithEvents(const wxTreeItemId& item) {
+    if (!item.IsOk()) return;
+    if (!IsSelected(item)) {
+        SelectItem(item);
+        return;
+    }
+    wxTreeEvent changing(wxEVT_TREE_SEL_CHANGING, this, item);
+    changing.SetOldItem(item);
+    if (HandleWindowEvent(changing) && !changing.IsAllowed()) return;
+    wxTreeEvent changed(wxEVT_TREE_SEL_CHANGED, this, item);
+    changed.SetOldItem(item);
+    HandleWindowEvent(changed);
+}
+
 // ---- Paths and structure ---------------------------------------------------------------
 
 CStdStr<char> Tree::GetItemPath(const wxTreeItemId& item) const {
@@ -313,13 +345,14 @@ CStdStr<char> Tree::GetItemPath(const wxTreeItemId& item) const {
 wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const {
     if (!start.IsOk()) return wxTreeItemId();
     if (!byComputedPath) {
-        for (const wxTreeItemId& child : childrenOf(*this, start)) {
+        wxTreeItemId below;
+        const wxTreeItemId match = firstChildWhere(*this, start, [&](const wxTreeItemId& child) {
             const TreeData* data = GetTreeData(child);
-            if (data && data->path_.EqualsNoCase(text)) return child;
-            const wxTreeItemId below = SearchItem(child, false, text);
-            if (below.IsOk()) return below;
-        }
-        return wxTreeItemId();
+            if (data && data->path_.EqualsNoCase(text)) return true;
+            below = SearchItem(child, false, text);
+            return below.IsOk();
+        });
+        return below.IsOk() ? below : match;
     }
     // By computed path. An item's computed path is its parent's, a "." when that is not
     // empty, and its name; so only a subtree whose computed path is the text's prefix up to a
@@ -337,7 +370,9 @@ wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, co
         const Tree& tree;
         const CStdStr<char>& text;
         wxTreeItemId search(const wxTreeItemId& parent, std::size_t offset) const {
-            for (const wxTreeItemId& child : childrenOf(tree, parent)) {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+                 child = tree.GetNextChild(parent, cookie)) {
                 const TreeData* data = tree.GetTreeData(child);
                 // Where the child's computed path ends in the text, when it is a prefix.
                 std::size_t end = CStdStr<char>::npos;
@@ -421,7 +456,7 @@ wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdStr<
         shown.Replace("%s", "");
     }
     auto* data = new TreeData(path, lastPart(path), labelTemplate, windowRef, GetItemLevel(parent) + 1);
-    const wxTreeItemId item = AppendItem(parent, shown.ToWxString(), -1, -1, data);
+    const wxTreeItemId item = AppendItem(parent, toWx(shown), -1, -1, data);
     SetItemTextColour(item, *wxBLACK);
     return item;
 }
@@ -430,13 +465,13 @@ void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {
     TreeData* data = GetTreeData(item);
     if (!data) return;
     if (data->labelTemplate_.empty()) {
-        SetItemText(item, text.ToWxString());
+        SetItemText(item, toWx(text));
         return;
     }
     CStdStr<char> shown = data->labelTemplate_;
     shown.Replace("%s", text.c_str());
     data->labelValue_ = text;
-    SetItemText(item, shown.ToWxString());
+    SetItemText(item, toWx(shown));
 }
 
 std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& start, const CStdStr<char>& name,
@@ -450,11 +485,12 @@ std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& star
             return {hidden.get(), wxTreeItemId()};
         }
     }
-    for (const wxTreeItemId& child : childrenOf(*this, start)) {
-        const auto found = FindDataByName(child, name, holder);
-        if (found.first) return found;
-    }
-    return {nullptr, wxTreeItemId()};
+    std::pair<TreeData*, wxTreeItemId> found{nullptr, wxTreeItemId()};
+    firstChildWhere(*this, start, [&](const wxTreeItemId& child) {
+        found = FindDataByName(child, name, holder);
+        return found.first != nullptr;
+    });
+    return found;
 }
 
 void Tree::HideItem(const wxTreeItemId& item, bool virtualFlag) {

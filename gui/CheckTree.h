@@ -116,6 +116,10 @@ public:
     void EnableItem(const wxTreeItemId& item, bool enable);
     void AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name);
 
+    // Selects the item and raises the selection events, also when it is selected already
+    // (so that the page handles the selection again).
+    void SelectItemWithEvents(const wxTreeItemId& item);
+
     // Paths and structure.
     // Names joined by "." from the first level down; empty for the root.
     CStdStr<char> GetItemPath(const wxTreeItemId& item) const;

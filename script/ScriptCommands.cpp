@@ -15,6 +15,7 @@
 #include "gui/WindowRegistry.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
+#include "script/TreeCommands.h"
 #include "script/WindowCommands.h"
 
 namespace {
@@ -91,8 +92,8 @@ void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& a
 }  // namespace
 
 const std::vector<HostCommand>& hostCommands() {
-    // The window, tree, program and printer commands get their work from the parts of the
-    // program that own those windows and services; until then their rows only check counts.
+    // The window, program and printer commands get their work from the parts of the program
+    // that own those windows and services; until then their rows only check counts.
     static const std::vector<HostCommand> table = {
         {"Break", 0, -1, nullptr, runBreak},
         {"ExitApp", 1, 2, nullptr, runExitApp},
@@ -116,16 +117,16 @@ const std::vector<HostCommand>& hostCommands() {
         {"ShowMenu", 1, -1, nullptr, nullptr},
         {"GoBack", 0, -1, nullptr, runGoBack},
         {"SetFocus", 1, 1, "ScriptControl::RunScript:SetFocus: Invalid parameters.", nullptr},
-        {"AddTreeItem", 4, 10, nullptr, nullptr},
-        {"ChangeTreeWindow", 1, 1, nullptr, nullptr},
-        {"SaveTree", 1, 1, nullptr, nullptr},
-        {"SetTreeItemText", 2, 3, nullptr, nullptr},
-        {"DeleteTreeItem", 2, 2, nullptr, nullptr},
-        {"EnableTreeItem", 3, 4, nullptr, nullptr},
-        {"ExpandTreeItem", 3, 3, nullptr, nullptr},
-        {"CheckTreeItem", 3, 3, nullptr, nullptr},
-        {"CheckEntireTree", 3, 3, nullptr, nullptr},
-        {"SelectTreeItem", 1, 2, nullptr, nullptr},
+        {"AddTreeItem", 4, 10, nullptr, runAddTreeItem},
+        {"ChangeTreeWindow", 1, 1, nullptr, runChangeTreeWindow},
+        {"SaveTree", 1, 1, nullptr, runSaveTree},
+        {"SetTreeItemText", 2, 3, nullptr, runSetTreeItemText},
+        {"DeleteTreeItem", 2, 2, nullptr, runDeleteTreeItem},
+        {"EnableTreeItem", 3, 4, nullptr, runEnableTreeItem},
+        {"ExpandTreeItem", 3, 3, nullptr, runExpandTreeItem},
+        {"CheckTreeItem", 3, 3, nullptr, runCheckTreeItem},
+        {"CheckEntireTree", 3, 3, nullptr, runCheckEntireTree},
+        {"SelectTreeItem", 1, 2, nullptr, runSelectTreeItem},
         {"RunSection", 1, 1, nullptr, runRunSection},
         {"MoveWindow", 3, 3, nullptr, nullptr},
         {"MoveWindowEx", 3, 3, nullptr, nullptr},
@@ -136,12 +137,12 @@ const std::vector<HostCommand>& hostCommands() {
         {"RunProgram", 1, 5, nullptr, nullptr},
         {"RunProgramAsUser", 1, 5, nullptr, nullptr},
         {"RunShell", 1, 1, nullptr, nullptr},
-        {"ToggleTreeItems", 3, 3, nullptr, nullptr},
-        {"ReparentTreeItem", 4, 6, nullptr, nullptr},
-        {"HideTreeItem", 2, 3, nullptr, nullptr},
-        {"SetTreeItemDep", 3, 3, nullptr, nullptr},
+        {"ToggleTreeItems", 3, 3, nullptr, runToggleTreeItems},
+        {"ReparentTreeItem", 4, 6, nullptr, runReparentTreeItem},
+        {"HideTreeItem", 2, 3, nullptr, runHideTreeItem},
+        {"SetTreeItemDep", 3, 3, nullptr, runSetTreeItemDep},
         {"DeleteDir", 1, 1, nullptr, nullptr},
-        {"SetTreeItemAttrib", 3, 3, nullptr, nullptr},
+        {"SetTreeItemAttrib", 3, 3, nullptr, runSetTreeItemAttrib},
     };
     return table;
 }

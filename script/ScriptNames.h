@@ -55,3 +55,18 @@ inline constexpr const char* kOptionPrompt = "prompt";
 inline constexpr const char* kOptionReboot = "reboot";
 inline constexpr const char* kKindCancel = "Cancel";
 inline constexpr const char* kKindError = "Error";
+
+// Tree command options.
+inline constexpr const char* kOptionIndependent = "independent";
+inline constexpr const char* kOptionChildIndependent = "childIndep";
+inline constexpr const char* kOptionNoImage = "noImage";
+inline constexpr const char* kOptionExpand = "expand";
+inline constexpr const char* kOptionCheck = "check";
+inline constexpr const char* kOptionUnavailable = "unavailable";
+inline constexpr const char* kOptionAvailable = "available";
+inline constexpr const char* kOptionIgnoreDisabled = "ignoreDisabled";
+inline constexpr const char* kModeVirtual = "virtual";
+inline constexpr const char* kModePhysical = "physical";
+inline constexpr const char* kOptionKeepPath = "keepPath";
+inline constexpr const char* kOptionHideOnFail = "hideOnFail";
+inline constexpr const char* kAttributeManualFullCheck = "manualfullcheck";

@@ -16,6 +16,7 @@
 #include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/ControlTestSupport.h"
+#include "gui/tests/TreeTestSupport.h"
 #include "gui/tests/TemplateTestSupport.h"
 
 namespace {
@@ -54,22 +55,9 @@ public:
         return item;
     }
 public:
-    wxTreeItemId at(const std::string& path) {
-        CStdStr<char> lookup = path;
-        return tree_->FindItemByPath(lookup, false);
-    }
+    wxTreeItemId at(const std::string& path) { return guitest::treeItemAt(*tree_, path); }
 protected:
-    // "path=state" for each path, "*" after a disabled item's state.
-    std::string states(const std::vector<std::string>& paths) {
-        std::string out;
-        for (const std::string& path : paths) {
-            const wxTreeItemId item = at(path);
-            if (!out.empty()) out += ' ';
-            out += path + "=" + (item.IsOk() ? std::to_string(tree_->GetCheckState(item)) : "none");
-            if (item.IsOk() && tree_->IsItemDisabled(item)) out += '*';
-        }
-        return out;
-    }
+    std::string states(const std::vector<std::string>& paths) { return guitest::treeStates(*tree_, paths); }
     // The state-image square and the label of an item, in the tree's client coordinates.
     wxPoint stateImageOf(const wxTreeItemId& item) {
         wxRect rect;

@@ -1,0 +1,113 @@
+#include "script/TreeIniWriter.h"
+
+#include <algorithm>
+
+#include "foundation/DebugLog.h"
+#include "foundation/IniFile.h"
+#include "gui/CheckTree.h"
+
+namespace {
+
+using Names = std::vector<CStdStr<char>>;
+
+bool holdsAny(const CStdStr<char>& text, const char* characters) {
+    return text.find_first_of(characters) != CStdStr<char>::npos;
+}
+
+// The section of that name, made when missing; null, with a log line, for a name that would
+// end the section's header early. (Line breaks never reach the file: it drops them.)
+IniSection* sectionNamed(IniFile& ini, const CStdStr<char>& name) {
+    if (holdsAny(name, "]")) {
+        getDebugLog() << "ScriptControl::writeTreeToIni: section name refused: " << name << std::endl;
+        return nullptr;
+    }
+    return ini.GetOrAddSection(name);
+}
+
+void addLine(IniSection* section, const CStdStr<char>& key, const CStdStr<char>& value) {
+    if (!section) return;
+    if (holdsAny(key, "=")) {
+        getDebugLog() << "ScriptControl::writeTreeToIni: key refused: " << key << std::endl;
+        return;
+    }
+    section->AddValue(key, value);
+}
+
+bool isValueSection(const Names& valueSections, const CStdStr<char>& name) {
+    return std::find(valueSections.begin(), valueSections.end(), name) != valueSections.end();
+}
+
+const char* stateValue(int state) {
+    if (state == kTreeChecked) return "2";
+    if (state == kTreePartial) return "1";
+    return "0";
+}
+
+bool wanted(const Tree& tree, const CStdStr<char>& name, Names& walking) {
+    for (const CStdStr<char>& seen : walking) {
+        if (seen.EqualsNoCase(name)) {
+            getDebugLog() << "ScriptControl::isTreeItemWanted: dependency cycle at " << name << ", walked once."
+                          << std::endl;
+            return true;
+        }
+    }
+    wxTreeItemId holder;
+    const auto [data, item] = tree.FindDataByName(tree.GetRootItem(), name, &holder);
+    if (!data) return true;
+    // A hidden copy counts with the state of the item that keeps it.
+    const wxTreeItemId counted = data->Has(kTreeHidden) ? holder : item;
+    if (tree.GetCheckState(counted) != kTreeChecked && counted != tree.GetRootItem()) return false;
+    walking.push_back(name);
+    for (const CStdStr<char>& dependency : data->GetDependencies()) {
+        if (!wanted(tree, dependency, walking)) {
+            walking.pop_back();
+            return false;
+        }
+    }
+    walking.pop_back();
+    return true;
+}
+
+}  // namespace
+
+namespace ScriptControl {
+
+void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdStr<char>& sectionName,
+                    const Names& valueSections) {
+    const TreeData* data = tree.GetTreeData(item);
+    if (data && (item == tree.GetRootItem() || tree.GetCheckState(item) == kTreeChecked))
+        for (const auto& hidden : data->GetDetachedChildren()) writeTreeItemToIni(ini, tree, *hidden, *data, valueSections);
+    if (tree.GetChildrenCount(item, false) == 0) return;
+    IniSection* section = sectionNamed(ini, sectionName);
+    const bool labels = isValueSection(valueSections, sectionName);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie)) {
+        const TreeData* childData = tree.GetTreeData(child);
+        if (!childData) continue;
+        const int state = tree.GetCheckState(child);
+        if (state != kTreeStateUndefined) {
+            const CStdStr<char> virtualParent = childData->GetVirtualParent();
+            IniSection* target = virtualParent.empty() ? section : sectionNamed(ini, virtualParent);
+            addLine(target, childData->GetKey(), labels ? childData->GetLabelValue() : CStdStr<char>(stateValue(state)));
+        }
+        writeTreeToIni(ini, tree, child, childData->GetKey(), valueSections);
+    }
+}
+
+void writeTreeItemToIni(IniFile& ini, const Tree& tree, const TreeData& hidden, const TreeData& parent,
+                        const Names& valueSections) {
+    if (!isTreeItemWanted(tree, hidden.GetText())) return;
+    IniSection* section = sectionNamed(ini, parent.GetKey());
+    CStdStr<char> value = hidden.Has(kTreeManualFullCheck) ? "2" : "0";
+    if (isValueSection(valueSections, parent.GetText())) value = hidden.GetLabelValue();
+    const CStdStr<char> virtualParent = hidden.GetVirtualParent();
+    addLine(virtualParent.empty() ? section : sectionNamed(ini, virtualParent), hidden.GetKey(), value);
+    for (const auto& child : hidden.GetDetachedChildren()) writeTreeItemToIni(ini, tree, *child, hidden, valueSections);
+}
+
+bool isTreeItemWanted(const Tree& tree, const CStdStr<char>& name) {
+    Names walking;
+    return wanted(tree, name, walking);
+}
+
+}  // namespace ScriptControl
