@@ -104,8 +104,4 @@ private:
     bool mutexObtained_ = false;
 };
 
-// Whether the named printer has no job waiting; a printer that cannot be opened (a driver's
-// name, say) counts as empty.
-bool isPrinterQueueEmpty(const CStdStr<char>& printer);
-
 wxDECLARE_APP(UninstallApp);

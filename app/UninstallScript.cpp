@@ -11,6 +11,7 @@
 
 #include "app/EngineBridge.h"
 #include "app/UninstallApp.h"
+#include "engine/Component.h"
 #include "foundation/BuiltinVariables.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -245,7 +246,7 @@ int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<ch
         }
         CStdStr<char> printer;
         resolveString(a[0], printer);
-        variable(a[1]) = isPrinterQueueEmpty(printer) ? "false" : "true";
+        variable(a[1]) = PrinterComponent::IsQueueEmpty(printer) ? "false" : "true";
         return 1;
     }
     if (name.EqualsNoCase("RunUnInstallAction")) {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/UninstallApp.h"
+#include "engine/Component.h"
 #include "foundation/DebugLog.h"
 #include "foundation/StringTokenizer.h"
-#include "platform/Errors.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
 #include "services/DriversIni.h"
@@ -21,29 +21,6 @@ using AnswersFile::kPrintersSection;
 using AnswersFile::kUninstallSection;
 const char* const kSelected = AnswersFile::kChosen;
 const char* const kSelectedBusy = AnswersFile::kChosenJobsWaiting;
-
-}  // namespace
-
-bool isPrinterQueueEmpty(const CStdStr<char>& printer) {
-    plat::PrinterHandle handle = plat::openPrinter(printer, plat::kPrinterAllAccess);
-    if (!handle) {
-        getDebugLog() << "PrinterComponent::IsQueueEmpty: OpenPrinter returned " << plat::lastError() << std::endl;
-        return true;
-    }
-    std::vector<plat::JobInfo> jobs;
-    std::size_t needed = 0;
-    if (!plat::enumJobs(handle, 0, 1, 0, jobs, needed) && needed > 0) {
-        if (!plat::enumJobs(handle, 0, 1, needed, jobs, needed)) {
-            getDebugLog() << "PrinterComponent::IsQueueEmpty: EnumJobs returned " << plat::lastError() << std::endl;
-            jobs.clear();
-        }
-    }
-    if (!plat::closePrinter(handle))
-        getDebugLog() << "PrinterComponent::IsQueueEmpty: ClosePrinter returned " << plat::lastError() << std::endl;
-    return jobs.empty();
-}
-
-namespace {
 
 // Every local and connected printer with its driver, in the spooler's order; none when the
 // spooler does not answer.
@@ -109,13 +86,13 @@ void UninstallApp::collectPrintersAndDrivers() {
     if (!printers.empty()) {
         answersFile.SetValue(kUninstallSection, kPrintersSection, kSelected);
         for (const auto& printer : printers)
-            answersFile.SetValue(kPrintersSection, printer, isPrinterQueueEmpty(printer) ? kSelected : kSelectedBusy);
+            answersFile.SetValue(kPrintersSection, printer, PrinterComponent::IsQueueEmpty(printer) ? kSelected : kSelectedBusy);
     }
     if (!unusedDrivers.empty()) {
         answersFile.SetValue(kUninstallSection, kDriversSection, kSelected);
         // A driver's name opens no queue, so this normally counts as empty.
         for (const auto& driver : unusedDrivers)
-            answersFile.SetValue(kDriversSection, driver, isPrinterQueueEmpty(driver) ? kSelected : kSelectedBusy);
+            answersFile.SetValue(kDriversSection, driver, PrinterComponent::IsQueueEmpty(driver) ? kSelected : kSelectedBusy);
     }
 }
 

@@ -1,0 +1,180 @@
+#include "engine/UninstallerComponent.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/FileAction.h"
+#include "engine/RegistryAction.h"
+#include "engine/ScanAction.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/RebootReplace.h"
+#include "foundation/SystemPath.h"
+#include "foundation/TextFile.h"
+#include "platform/Environment.h"
+#include "platform/Errors.h"
+#include "platform/Process.h"
+#include "services/ProductDescription.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+const char* const kArpKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char* const kBatchName = "qentemp.bat";
+
+// The product's components as the log's root lists them.
+std::vector<CStdStr<char>> installedComponents() {
+    std::vector<CStdStr<char>> children;
+    getUninstallLog().getChildren("Install", children, false);
+    return children;
+}
+
+CStdStr<char> fileNameOf(const CStdStr<char>& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : CStdStr<char>(path.substr(slash + 1));
+}
+
+}  // namespace
+
+bool FindExeOperator::apply(Action& action) {
+    auto* file = dynamic_cast<FileAction*>(&action);
+    if (!file) return true;
+    const CStdStr<char> target = file->getTarget();
+    const std::size_t at = target.find(".exe");
+    if (at == std::string::npos || at == 0) return true;
+    found_ = target;
+    return false;
+}
+
+UninstallerComponent::UninstallerComponent(ComponentSettings settings) : GenericComponent(std::move(settings)) {}
+
+UninstallerComponent::~UninstallerComponent() = default;
+
+bool UninstallerComponent::Install() {
+    if (installedComponents().empty()) return true;
+    addToRemovePrograms();
+    return GenericComponent::Install();
+}
+
+void UninstallerComponent::addToRemovePrograms() {
+    std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder> info;
+    if (!readArpInformation(info)) {
+        getDebugLog() << "UninstallerComponent::addToRemovePrograms: Could not get info from Product.ini!" << std::endl;
+        return;
+    }
+    CStdStr<char> productKey;
+    if (!getProductKey(productKey)) {
+        getDebugLog() << "UninstallerComponent::addToRemovePrograms: Could not get product key from Product.ini!"
+                      << std::endl;
+        return;
+    }
+    const auto displayName = info.find("DisplayName");
+    if (displayName == info.end() || displayName->second.empty()) {
+        getDebugLog() << "UninstallerComponent::addToRemovePrograms: no display name found!" << std::endl;
+        return;
+    }
+    FindExeOperator finder;
+    actions_.forEach(finder);
+    if (finder.getFound().empty()) {
+        getDebugLog() << "UninstallerComponent::addToAddRemovePrograms: no uninstaller EXE found!" << std::endl;
+        return;
+    }
+    const CStdStr<char> key = CStdStr<char>(kArpKey) + "\\" + productKey;
+    auto add = [&](const CStdStr<char>& name, const CStdStr<char>& data) {
+        actions_.add(new RegistryAction(std::vector<CStdStr<char>>{"ADD", "HKLM", key, name, "STR", data}));
+    };
+    add("UninstallString", finder.getFound());
+    add("DisplayIcon", finder.getFound());
+    for (const auto& [name, value] : info) {
+        if (!value.empty()) add(name, value);
+    }
+}
+
+bool UninstallerComponent::Uninstall() {
+    bool othersLeft = false;
+    for (const auto& name : installedComponents()) {
+        if (!name.EqualsNoCase(getName())) othersLeft = true;
+    }
+    if (othersLeft || ScanAction(std::vector<CStdStr<char>>{}).deviceExists()) return true;
+    const bool restartWasSet = isRebootRequired();
+    GenericComponent::Uninstall();
+
+    auto& zombies = FileOp::zombieList();
+    if (!zombies.empty()) {
+        // Only what the running uninstaller itself holds may wait for the batch file.
+        FindExeOperator finder;
+        actions_.forEach(finder);
+        const CStdStr<char> program = fileNameOf(finder.getFound());
+        bool onlyOwnFiles = true;
+        for (const auto& entry : zombies) {
+            const CStdStr<char> name = entry.getFileName();
+            if (name.empty()) continue;
+            if (!(name.EqualsNoCase(program) && !program.empty()) && !name.EqualsNoCase("Unicows.dll") &&
+                !name.EqualsNoCase("Engine.dll"))
+                onlyOwnFiles = false;
+        }
+        if (!restartWasSet && onlyOwnFiles) deleteWithBatchFile();
+        if (!zombies.empty()) FileOp::RemoveZombieFiles(false);
+    }
+    UninstallLog& log = getUninstallLog();
+    if (!log.hasComponents()) log.setDeleteOnSave(true);
+    return true;
+}
+
+CStdStr<char> UninstallerComponent::batchText(const CStdStr<char>& batchPath) {
+    CStdStr<char> text;
+    int n = 0;
+    for (const auto& entry : FileOp::zombieList()) {
+        if (!entry.getFileName().empty()) {
+            CStdStr<char> label;
+            label.Format(":Repeat%d\n", n);
+            const CStdStr<char> path = entry.getFullPath();
+            text += label;
+            text += "del \"" + path + "\"\n";
+            text += "if exist \"" + path + "\" goto " + label + "\n";
+            ++n;
+        } else {
+            text += "rmdir \"" + entry.getFullPath() + "\"\n";
+        }
+    }
+    text += "del \"" + batchPath + "\"\n";
+    return text;
+}
+
+void UninstallerComponent::deleteWithBatchFile() {
+    auto& zombies = FileOp::zombieList();
+    if (zombies.empty()) return;
+    SystemPath batch(SystemPath::kTemp);
+    batch.setFileName(kBatchName);
+    const CStdStr<char> batchPath = batch.getFullPath();
+    TextFile file;
+    if (!file.Open(batchPath, TextFile::kWrite, TextFile::kAnsi)) {
+        getDebugLog() << "UninstallerComponent::deleteWithBatchFile: failure creating temp batch file " << batchPath
+                      << std::endl;
+        return;
+    }
+    file.WriteString(batchText(batchPath));
+    file.Close();
+
+    // Windows starts a batch file through its command interpreter; the machine's programs
+    // are started by name, so name the interpreter as Windows would.
+    std::string interpreter;
+    plat::getEnvironmentVariable("ComSpec", interpreter);
+    if (interpreter.empty()) plat::getEnvironmentVariable("COMSPEC", interpreter);
+    plat::ProcessOptions options;
+    options.currentDirectory = batch.getFolder();
+    options.detached = true;
+    plat::Process process;
+    const std::string commandLine = plat::joinCommandLine({interpreter, "/C", batchPath});
+    if (interpreter.empty() || !plat::createProcess(commandLine, options, process)) {
+        getDebugLog() << "UninstallerComponent::deleteWithBatchFile: CreateProcess failed with code "
+                      << plat::lastError() << std::endl;
+        return;
+    }
+    zombies.clear();
+    getDebugLog() << "! Reboot Required: Must reboot to fully remove uninstaller files. Inside "
+                     "UninstallerComponent::deleteWithBatchFile."
+                  << std::endl;
+    setRebootRequired(false);
+}
