@@ -12,6 +12,7 @@
 #include "app/EngineBridge.h"
 #include "app/UninstallApp.h"
 #include "engine/Component.h"
+#include "engine/CustomFactory.h"
 #include "foundation/BuiltinVariables.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -360,8 +361,5 @@ void UninstallScript::runUnInstallAction(const Arguments& a) {
         }
         parameters.push_back(text);
     }
-    // The install engine's action factory is not part of this program yet: no keyword makes
-    // an action, so every action counts as failed.
-    getDebugLog() << "ScriptControl::RunScript:RunUnInstallAction: no action for " << a[1] << "." << std::endl;
-    variable(a[0]) = "false";
+    variable(a[0]) = performAction(a[1], parameters) ? "true" : "false";
 }

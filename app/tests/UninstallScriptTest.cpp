@@ -13,6 +13,8 @@
 #include "app/UninstallScript.h"
 #include "app/tests/testengine/EngineTestSupport.h"
 #include "foundation/NlsFile.h"
+#include "foundation/Registry.h"
+#include "script/ScriptControl.h"
 #include "foundation/SystemPath.h"
 #include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
@@ -177,6 +179,15 @@ TEST_F(UninstallScriptTest, PrinterBusyAndActionsAndLanguage) {
     (*app().variableMap)["Done"] = "true";
     EXPECT_EQ(run("RunUnInstallAction", {"Done", "NoSuchAction", "a", "b|c"}), 1);
     EXPECT_EQ(variable("Done"), "false");
+    // The engine's factory makes and performs the action of a known keyword (its parameters
+    // resolved through the script host, which hands them to this extension).
+    machine_.writeFile("C:\\Script\\t.cgf", "[Main.Init]\r\n");
+    ASSERT_TRUE(ScriptControl::Initialize(&app(), &script(), "C:\\Script\\t.cgf", nullptr, *app().variableMap));
+    EXPECT_EQ(run("RunUnInstallAction", {"Done", "RegistryEntry", "ADD", "HKLM", "Software\\Script", "V", "STR", "x"}),
+              1);
+    ScriptControl::ResetForTests();
+    EXPECT_EQ(variable("Done"), "true") << ::testing::PrintToString(logLines());
+    EXPECT_EQ(Registry().ReadString("HKLM", "Software\\Script", "V"), "x");
 
     wxString requested;
     frame_->Bind(kEvtChangeLanguage, [&](wxCommandEvent& event) { requested = event.GetString(); });
