@@ -108,11 +108,6 @@ PathObject folderPath(const CStdStr<char>& folder) {
     return path;
 }
 
-const OSInfo& runningOs() {
-    static OSInfo os;
-    return os;
-}
-
 }  // namespace
 
 IniFile* getFactoryAnswers() { return factoryAnswers; }
@@ -272,7 +267,7 @@ GenericComponent* CustomFactory::createObject(const CStdStr<char>& request, cons
     settings.platform = splitList(valueOf(*section, "Platform"));
     if (!settings.platform.empty()) {
         std::vector<CStdStr<char>> tags;
-        runningOs().GetOsTags(tags);
+        OSInfo().GetOsTags(tags);
         const bool fits = std::any_of(settings.platform.begin(), settings.platform.end(), [&](const CStdStr<char>& p) {
             return std::find(tags.begin(), tags.end(), p) != tags.end();
         });
