@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/CustomFactory.h"
 #include "foundation/DebugLog.h"
 #include "foundation/IniFile.h"
 #include "foundation/NlsFile.h"
@@ -83,7 +84,14 @@ bool removeProduct(const CStdStr<char>& answersPath, EngineChannel* channel) {
     log.SetProductKey(productKey);
     log.Load(false, false);
     GuiTransfer* progress = channel && channel->isConnected() ? channel : nullptr;
-    return UninstallRun(answers, log, progress).run();
+    UninstallRun run(answers, log, progress);
+    PathObject config;
+    if (configFolder(config)) run.setConfigFolder(config.getFolder());
+    // The components' CIF files take their language from the answers file.
+    setFactoryAnswers(&answers);
+    const bool done = run.run();
+    setFactoryAnswers(nullptr);
+    return done;
 }
 
 int uninstall(const char* answersFile, const char* nameValues, const char* logFile) {

@@ -1,11 +1,16 @@
 #include "peers/engine/UninstallRun.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/Action.h"
+#include "engine/CifFile.h"
+#include "engine/Component.h"
+#include "engine/CustomFactory.h"
 #include "engine/Killer.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
 #include "foundation/IniFile.h"
 #include "foundation/IpcHandler.h"
 #include "foundation/NlsFile.h"
@@ -312,13 +317,54 @@ void UninstallRun::removeServices(const CStdStr<char>& component) {
     }
 }
 
+CStdStr<char> UninstallRun::cifFileOf(const CStdStr<char>& component) const {
+    if (configFolder_.empty()) return CStdStr<char>();
+    const CStdStr<char> mapPath = configFolder_ + "\\install.map";
+    IniFile map(0);
+    if (!FileOp::FileExists(PathObject(mapPath)) || !map.Read(mapPath)) return CStdStr<char>();
+    IniSection* components = map.GetSection("Components");
+    if (!components) return CStdStr<char>();
+    CStdStr<char> name, file;
+    for (bool more = components->First(); more && components->GetCurrentValue(name, file); components->Next()) {
+        const std::size_t dot = name.rfind('.');
+        const CStdStr<char> shortName = dot == std::string::npos ? name : CStdStr<char>(name.substr(dot + 1));
+        file.TrimLeft().TrimRight();
+        // A CIF file lies in the Config folder itself.
+        if (sameName(shortName, component) && !file.empty() && file.find_first_of("\\/:") == std::string::npos)
+            return configFolder_ + "\\" + file;
+    }
+    return CStdStr<char>();
+}
+
+bool UninstallRun::runCifUninstall(const CStdStr<char>& component) {
+    const CStdStr<char> path = cifFileOf(component);
+    if (path.empty()) return true;
+    CifFile cif(1);
+    cif.SetFileName(path);
+    std::unique_ptr<InstallComponent> made(CustomFactory().doMake(component, cif));
+    auto* generic = dynamic_cast<GenericComponent*>(made.get());
+    if (!generic) {
+        getDebugLog() << "UninstallRun::removeComponent: no component " << component << " in " << path
+                      << "; removing its logged items only." << std::endl;
+        return true;
+    }
+    getDebugLog() << "UninstallRun::removeComponent: uninstall actions of " << component << " from " << path
+                  << std::endl;
+    generic->setProgressSink(progress_);
+    if (!generic->runActionSet(generic->uninstallActions(), "", false)) {
+        getDebugLog() << component << ": Failed to uninstall component!" << std::endl;
+        return false;
+    }
+    return true;
+}
+
 void UninstallRun::announce(const ComponentStep& step) {
     getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
     if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
     status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
 }
 
-void UninstallRun::removeComponent(const ComponentStep& step) {
+void UninstallRun::removeComponent(ComponentStep& step) {
     announce(step);
     if (step.ownerOnly) {
         getDebugLog() << "UninstallRun::removeComponent: Not removing shared component " << step.name << std::endl;
@@ -327,6 +373,10 @@ void UninstallRun::removeComponent(const ComponentStep& step) {
     }
     if (log_.isShared(step.name))
         getDebugLog() << "UninstallRun::removeComponent: Removing shared component " << step.name << std::endl;
+    if (!runCifUninstall(step.name)) {
+        step.kept = true;
+        return;
+    }
     removeServices(step.name);
     Killer(&log_, step.name, progress_).run();
     if (step.weight == 0) stepProgress(1);
@@ -392,6 +442,7 @@ bool UninstallRun::saveLog(UninstallLog& log) {
 // log is saved so; then the log is saved as it will be without the component; then its files go.
 bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     announce(step);
+    if (!runCifUninstall(step.name)) return saveLog(log_);
     removeServices(step.name);
     Killer killer(&log_, step.name, progress_);
     killer.removeLoggedRegistry();
@@ -453,7 +504,7 @@ bool UninstallRun::run() {
     removePorts();
     // The uninstaller's own component is kept for the end, whatever chose it.
     const ComponentStep* uninstaller = nullptr;
-    for (const auto& step : steps_) {
+    for (auto& step : steps_) {
         if (!step.ownerOnly && sameName(step.name, kUninstallerComponent)) {
             uninstaller = &step;
         } else {
@@ -464,7 +515,13 @@ bool UninstallRun::run() {
     // took its own records out as it went), and the log's tree changes once rather than
     // after every component. Children come before their parents, which still link them.
     for (const auto& step : steps_) {
-        if (&step != uninstaller) log_.RemoveComponent(step.name, step.ownerOnly);
+        if (&step != uninstaller && !step.kept) log_.RemoveComponent(step.name, step.ownerOnly);
+    }
+    const bool partKept = std::any_of(steps_.begin(), steps_.end(), [](const ComponentStep& s) { return s.kept; });
+    if (uninstaller && partKept) {
+        getDebugLog() << "UninstallRun::run: keeping " << uninstaller->name << ": a component of the product stays."
+                      << std::endl;
+        return saveLog(log_);
     }
     return uninstaller ? removeUninstaller(*uninstaller) : saveLog(log_);
 }

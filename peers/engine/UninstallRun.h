@@ -14,6 +14,10 @@
 //   - the product's "Uninstaller" component last, once nothing else of the product is left;
 //     the log no longer records it before its files (the running program) go;
 //   - the log is saved, or deleted when no component is left in it.
+// A component that the product describes in a CIF file (the Config folder's "install.map"
+// names it) is removed through its file's uninstall actions first, then through its logged
+// items; a component without one through its logged items alone. A component whose uninstall
+// actions fail stays, with what the log records of it.
 // Nothing is removed when the log did not load, records no product, or cannot be written:
 // the log must stay in step with what is on the computer. Records of printer drivers that
 // are no longer installed are dropped.
@@ -31,6 +35,10 @@ public:
     // `progress` may be null (no GUI).
     UninstallRun(IniFile& answers, UninstallLog& log, GuiTransfer* progress);
 
+    // The product's Config folder, where "install.map" and the CIF files are; none: every
+    // component goes through its logged items alone.
+    void setConfigFolder(const CStdStr<char>& folder) { configFolder_ = folder; }
+
     // False when the log could not be used or saved; a single item that could not be removed
     // is logged and the run goes on.
     bool run();
@@ -40,6 +48,7 @@ private:
         CStdStr<char> name;
         bool ownerOnly;  // shared and installed by other products: only this product leaves it
         int weight;
+        bool kept = false;  // its uninstall actions failed: it stays
     };
 
     // Whether the component will be gone; appends the steps in removal order.
@@ -55,12 +64,16 @@ private:
     void removeDrivers();
     void removePorts();
     void announce(const ComponentStep& step);
-    void removeComponent(const ComponentStep& step);
+    void removeComponent(ComponentStep& step);
     bool removeUninstaller(const ComponentStep& step);
     bool logUsable();
     void dropStaleDriverRecords();
     static bool saveLog(UninstallLog& log);
     void removeServices(const CStdStr<char>& component);
+    // Runs the uninstall actions of the component's CIF file, when the product has one;
+    // false when they failed.
+    bool runCifUninstall(const CStdStr<char>& component);
+    CStdStr<char> cifFileOf(const CStdStr<char>& component) const;
 
     void status(const CStdStr<char>& key, const CStdStr<char>& subject);
     void stepProgress(int amount);
@@ -68,6 +81,7 @@ private:
     IniFile& answers_;
     UninstallLog& log_;
     GuiTransfer* progress_;
+    CStdStr<char> configFolder_;
     std::vector<ComponentStep> steps_;
     std::vector<CStdStr<char>> printers_;
     std::vector<CStdStr<char>> busyPrinters_;

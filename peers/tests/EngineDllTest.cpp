@@ -480,3 +480,33 @@ TEST_F(EngineDll, ValidateScriptAcceptsAnswersFilesOnly) {
         EXPECT_EQ(validate("C:\\chosen.isf") != 0, c.valid != 0);
     }
 }
+
+// A component the product describes in a CIF file goes through the file's uninstall actions,
+// then through its logged items; when those actions fail, it stays with what the log records
+// of it, and so does the uninstaller.
+TEST_F(EngineDll, AComponentWithACifFileGoesThroughItsUninstallActions) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing actions" : "actions that work");
+        startMachine();
+        tm().writeFile(std::string(kConfig) + "install.map", "[Components]\r\nAcme.Tools=tools.cif\r\n");
+        tm().writeFile(std::string(kConfig) + "tools.cif",
+                       std::string("[Tools]\r\nVersion=1.0\r\n[Tools_Uninstall]\r\n") +
+                           "File, DELETE, C:\\WINDOWS\\acme.ini\r\n" +
+                           (fails ? "BidiUnst, C:\\Program Files\\Acme\\none\\bce.dll\r\n" : ""));
+        tm().writeFile("C:\\WINDOWS\\acme.ini", "[Acme]\r\n");
+        runEngine(kEverything);
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(exists("C:\\WINDOWS\\acme.ini"));
+        EXPECT_THAT(logText(), HasSubstr("UninstallRun::removeComponent: uninstall actions of Tools from "
+                                         "C:\\Program Files\\Acme\\Config\\tools.cif\r\n"));
+        EXPECT_EQ(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"), fails);
+        EXPECT_EQ(exists(kEngine), fails);
+        EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Help\\tool.hlp")) << "its child went first";
+        IniFile log(kUlf);
+        EXPECT_EQ(log.GetValue("Install", "Tools,ACME"), fails ? "1" : "");
+        if (fails) {
+            EXPECT_THAT(logText(), HasSubstr("Tools: Failed to uninstall component!\r\n"));
+            EXPECT_THAT(logText(), HasSubstr("UninstallRun::run: keeping Uninstaller: a component of the product stays.\r\n"));
+        }
+    }
+}
