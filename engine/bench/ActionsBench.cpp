@@ -17,6 +17,7 @@
 
 #include "engine/FileAction.h"
 #include "engine/UnzipAction.h"
+#include "engine/bench/BenchSupport.h"
 #include "foundation/DebugLog.h"
 #include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
@@ -26,29 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int fileCount() {
-    const char* text = std::getenv("BENCH_FILES");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : 10000;
-}
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Runs a host program and waits for it; the time it took.
-double runHost(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double elapsed = seconds(std::chrono::steady_clock::now() - start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1.0;
-}
+using bench::fileCount;
+using bench::runHost;
+using bench::seconds;
 
 // File contents that compress somewhat, as program files do.
 std::string fileData(std::mt19937& random, std::size_t size) {
