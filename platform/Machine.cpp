@@ -72,6 +72,8 @@ constexpr SettingInfo kSettings[] = {
     {"update_driver_error", SettingInfo::kNumber, nullptr, nullptr,
      "non-zero: a driver update of devices fails with this error (1796, 1223 cancelled by the user...)"},
     {"update_driver_reboot", SettingInfo::kFlag, nullptr, nullptr, "1: a driver update of devices asks for a restart"},
+    {"print_pictures", SettingInfo::kFlag, nullptr, nullptr,
+     "1: pages printed on the machine's printers are also kept as PNG pictures in its folder printed/"},
 };
 
 std::mutex& currentLock() {

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
 namespace plat {
 
@@ -20,6 +22,36 @@ std::string oneLine(const std::string& value) {
     std::string out;
     for (char c : value) out.push_back((c == '\r' || c == '\n') ? ' ' : c);
     return out;
+}
+
+// "http://...", "mailto:...": a scheme of two or more letters before the colon (one letter
+// is a drive).
+bool isAddress(const std::string& target) {
+    const std::size_t colon = target.find(':');
+    if (colon == std::string::npos || colon < 2) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = target[i];
+        const bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '+' || c == '-' || c == '.';
+        if (!schemeChar) return false;
+    }
+    return true;
+}
+
+// Whether "open" knows what to do with the file: programs run, other types need a class.
+bool hasAssociation(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string extension = path.substr(dot);
+    for (const char* program : {".exe", ".com", ".bat", ".cmd", ".pif"})
+        if (equalsNoCaseAscii(extension, program)) return true;
+    RegKey root, key;
+    if (!regConnect("", RegRoot::ClassesRoot, root) || !regOpenKey(root, extension, kRegRead, key)) return false;
+    std::uint32_t type = 0;
+    std::vector<unsigned char> data;
+    if (!regGetValue(key, "", type, data)) return false;
+    return !data.empty() && data[0] != 0;
 }
 
 }  // namespace
@@ -89,12 +121,21 @@ std::uint32_t shellDelete(const std::string& path) {
     return kErrorSuccess;
 }
 
-bool shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
-                  const std::string& folder) {
+std::uint32_t shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                           const std::string& folder) {
     Machine* m = Machine::current();
-    if (!m) return false;
-    return m->journal("shell-execute", oneLine(verb) + "\t" + oneLine(file) + "\t" + oneLine(parameters) + "\t" +
-                                           oneLine(folder));
+    if (!m) return kShellOutOfResources;
+    const bool open = equalsNoCaseAscii(verb, "open");
+    if (!open && !equalsNoCaseAscii(verb, "openas")) return kShellNoAssociation;
+    if (!isAddress(file)) {
+        const std::string full = fullWindowsPath(file);
+        const std::uint32_t attributes = full.empty() ? kInvalidAttributes : getFileAttributes(full);
+        if (attributes == kInvalidAttributes) return kShellFileNotFound;
+        if (open && !(attributes & kAttrDirectory) && !hasAssociation(full)) return kShellNoAssociation;
+    }
+    m->journal("shell-execute", oneLine(verb) + "\t" + oneLine(file) + "\t" + oneLine(parameters) + "\t" +
+                                    oneLine(folder));
+    return kShellStarted;
 }
 
 }  // namespace plat

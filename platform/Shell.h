@@ -28,10 +28,22 @@ void notifyFolderChanged(const std::string& folder);
 // Symbolic links are removed, never followed. Returns 0, or a Windows error number.
 std::uint32_t shellDelete(const std::string& path);
 
-// Opens a document, a program or an address with the shell's verb ("open", "openas"). Nothing
-// is started: journal entry "shell-execute" with verb, file, parameters and folder separated
-// by tabs. False without a machine.
-bool shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
-                  const std::string& folder);
+// ShellExecute's answers besides success (any value above 32).
+enum : std::uint32_t {
+    kShellOutOfResources = 0,   // no machine to ask
+    kShellFileNotFound = 2,
+    kShellNoAssociation = 31,   // also: a verb the shell does not know
+    kShellStarted = 42,
+};
+
+// Opens a document, a program, a folder or an address with the shell's verb. "open" takes an
+// address (scheme:...), a folder, a program (.exe .com .bat .cmd .pif) or a file whose
+// extension has a type under HKEY_CLASSES_ROOT (".ext" with a non-empty default value);
+// "openas" (the "open with" choice) takes any file that exists. Nothing is started: a taken
+// request is the journal entry "shell-execute" with verb, file, parameters and folder
+// separated by tabs. Returns kShellStarted, or the shell's error (a missing file 2, no
+// association 31, no machine 0).
+std::uint32_t shellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                           const std::string& folder);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrintSink.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/StandInTools.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kErrorInstallPackageOpenFailed = 1619;
 constexpr int kErrorInstallPackageInvalid = 1620;
 constexpr int kErrorInvalidCommandLine = 1639;
+constexpr int kErrorDllNotFound = 1157;
 
 const char* const kInstallerKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer";
 
@@ -169,6 +171,29 @@ int runStandInMsiexec(const std::vector<std::string>& args) {
     }
     if (machine) machine->journal("msiexec", entry + " exit=" + std::to_string(exitCode));
     return exitCode;
+}
+
+int runStandInRundll32(const std::vector<std::string>& args) {
+    if (args.empty() || !equalsNoCaseAscii(args[0], "printui.dll,PrintUIEntry")) return kErrorDllNotFound;
+    bool testPage = false;
+    std::string printer;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (equalsNoCaseAscii(a, "/k")) {
+            testPage = true;
+        } else if (a.size() >= 2 && (a[0] == '/' || a[0] == '-') && (a[1] == 'n' || a[1] == 'N')) {
+            printer = a.size() > 2 ? a.substr(2) : (i + 1 < args.size() ? args[++i] : std::string());
+        } else {
+            return kErrorInvalidParameter;
+        }
+    }
+    if (!testPage || printer.empty()) return kErrorInvalidParameter;
+    if (!reachableMachine()) return kErrorAccessDenied;
+    PrintedDocument page;
+    page.printer = printer;
+    page.title = "Test Page";
+    page.paper = "default";
+    return printDocument(page, nullptr) ? 0 : static_cast<int>(lastError());
 }
 
 }  // namespace plat

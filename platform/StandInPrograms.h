@@ -11,6 +11,14 @@
 //   the package's exit code: 1639 for a command line without "/i PACKAGE", 1619 for a package
 //   it cannot read, 1620 for one that is not of the format.
 //
+// - The machine's "rundll32.exe" (system folder; the Windows folder on the 9x family). It
+//   knows one entry, the printer test page of Windows 2000 and later:
+//   "rundll32 printui.dll,PrintUIEntry /k /n PRINTER" (or "/nPRINTER") prints the test page
+//   "Test Page" on the printer through the machine's print sink (PrintSink.h) and exits with
+//   0, or with the print sink's error (1801 unknown printer, 1722 no spooler). Any other
+//   entry exits with 1157 (a library it needs is missing), other options of PrintUIEntry
+//   with 87.
+//
 // The package format: a first line "MSIPACKAGE 1", then lines "Name=text" and
 // "ExitCode=decimal" (names ignoring case, lines ending in LF or CR LF, other names ignored).
 
@@ -48,5 +56,6 @@ bool parseMsiPackage(const std::string& text, MsiPackage& out);
 // tool's "--stand-in NAME", their exit code.
 int runStandInProgram(const std::vector<std::string>& args);
 int runStandInMsiexec(const std::vector<std::string>& args);
+int runStandInRundll32(const std::vector<std::string>& args);
 
 }  // namespace plat

@@ -80,6 +80,7 @@ void installStandInTools(Machine& machine, const OsProfile& profile) {
     } else {
         installAs(machine, profile.windowsDir + "\\COMMAND.COM", "cmd");
     }
+    installAs(machine, (profile.nt ? profile.systemDir : profile.windowsDir) + "\\rundll32.exe", "rundll32");
     installMsiexec(machine, profile);
 }
 
@@ -97,6 +98,10 @@ bool runAsStandInTool(int argc, char** argv, int& exitCode) {
     }
     if (name == "msiexec") {
         exitCode = reportExitCode(static_cast<std::uint32_t>(runStandInMsiexec(args)));
+        return true;
+    }
+    if (name == "rundll32") {
+        exitCode = reportExitCode(static_cast<std::uint32_t>(runStandInRundll32(args)));
         return true;
     }
     std::string output;

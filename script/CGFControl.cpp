@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "foundation/DebugLog.h"
+#include "gui/TestPagePrintout.h"
 #include "script/CGFParser.hpp"
+#include "services/PrinterFunctions.h"
 
 namespace {
 
@@ -53,8 +55,8 @@ bool CGFControl::Initialize(VariableMap& variables) {
         for (const auto& [name, value] : variables) AddStringVariable(name, value);
         BuiltinFunctionRegistry registry;
         registerEngineFunctions(registry);
-        // The printer functions (PrintTestPage, SetDefaultPrinter, GetModelItem) register
-        // here, between the engine's and the application's, once their layer provides them.
+        installTestPagePrinter();
+        registerPrinterFunctions(registry);
         registerAppFunctions(registry);
         registerCommandFunctions(registry);
         for (const auto& [name, function] : registry) AddFunction(name, function);

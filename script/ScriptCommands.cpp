@@ -13,6 +13,7 @@
 #include "gui/GuiApplication.h"
 #include "gui/MessageDialog.h"
 #include "gui/WindowRegistry.h"
+#include "script/ProgramCommands.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
 #include "script/TreeCommands.h"
@@ -92,8 +93,8 @@ void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& a
 }  // namespace
 
 const std::vector<HostCommand>& hostCommands() {
-    // The window, program and printer commands get their work from the parts of the program
-    // that own those windows and services; until then their rows only check counts.
+    // The control, menu and window-layout commands get their work from the parts of the
+    // program that own those windows; until then their rows only check counts.
     static const std::vector<HostCommand> table = {
         {"Break", 0, -1, nullptr, runBreak},
         {"ExitApp", 1, 2, nullptr, runExitApp},
@@ -131,17 +132,17 @@ const std::vector<HostCommand>& hostCommands() {
         {"MoveWindow", 3, 3, nullptr, nullptr},
         {"MoveWindowEx", 3, 3, nullptr, nullptr},
         {"ResizeWindow", 3, 3, nullptr, nullptr},
-        {"SetDefaultPrinter", 1, 1, nullptr, nullptr},
-        {"PrintTestPage", 1, 2, nullptr, nullptr},
-        {"OpenHelpFile", 3, 3, nullptr, nullptr},
-        {"RunProgram", 1, 5, nullptr, nullptr},
-        {"RunProgramAsUser", 1, 5, nullptr, nullptr},
-        {"RunShell", 1, 1, nullptr, nullptr},
+        {"SetDefaultPrinter", 1, 1, nullptr, runSetDefaultPrinter},
+        {"PrintTestPage", 1, 2, nullptr, runPrintTestPage},
+        {"OpenHelpFile", 3, 3, nullptr, runOpenHelpFile},
+        {"RunProgram", 1, 5, nullptr, runRunProgram},
+        {"RunProgramAsUser", 1, 5, nullptr, runRunProgramAsUser},
+        {"RunShell", 1, 1, nullptr, runRunShell},
         {"ToggleTreeItems", 3, 3, nullptr, runToggleTreeItems},
         {"ReparentTreeItem", 4, 6, nullptr, runReparentTreeItem},
         {"HideTreeItem", 2, 3, nullptr, runHideTreeItem},
         {"SetTreeItemDep", 3, 3, nullptr, runSetTreeItemDep},
-        {"DeleteDir", 1, 1, nullptr, nullptr},
+        {"DeleteDir", 1, 1, nullptr, runDeleteDir},
         {"SetTreeItemAttrib", 3, 3, nullptr, runSetTreeItemAttrib},
     };
     return table;

@@ -1,5 +1,6 @@
 #pragma once
-// `machine` tool verb that puts a stand-in program into a machine.
+// `machine` tool verbs of the stand-in programs and the shell: puts the generic program into
+// a machine, runs the rundll32 stand-in, asks the shell to open a file, lists printed pages.
 
 #include <string>
 #include <vector>
@@ -9,5 +10,8 @@
 namespace plat {
 
 int standInVerb(Machine& machine, const std::vector<std::string>& args);
+int rundll32Verb(Machine& machine, const std::vector<std::string>& args);
+int shellVerb(Machine& machine, const std::vector<std::string>& args);
+int showPrinted(Machine& machine);
 
 }  // namespace plat

@@ -101,6 +101,20 @@ std::vector<ToolVerb> toolVerbs() {
          "puts the generic stand-in program at a Windows path\n"
          "Started, it writes a 'program' journal entry (its command line, folder and user) and exits with\n"
          "--exit N (default 0, the whole Windows code) after running --run-ms N milliseconds (default 0)."},
+        {"rundll32", "rundll32 DIR printui.dll,PrintUIEntry /k /n PRINTER", rundll32Verb, nullptr,
+         "runs the machine's rundll32 stand-in: the printer's Windows test page\n"
+         "The page goes to the print sink ('show DIR printed'); an unknown printer fails with 1801, a\n"
+         "stopped spooler with 1722."},
+        {"shell", "shell DIR open|openas FILE [PARAMETERS]", shellVerb, nullptr,
+         "asks the machine's shell to open a file and prints its answer\n"
+         "Above 32: taken (a 'shell-execute' journal entry); 2: no such file; 31: no program is\n"
+         "associated with the type. 'open' takes addresses, folders, programs and types with a class\n"
+         "under HKEY_CLASSES_ROOT (import a .reg file with [HKEY_CLASSES_ROOT\\.ext] @=\"class\");\n"
+         "'openas' (the 'open with' choice) takes any file that exists."},
+        {"printed", "show DIR printed", nullptr, showPrinted,
+         "the pages printed on the machine's printers\n"
+         "One line each: printer, title, paper and quality, separated by tabs; with the setting\n"
+         "print_pictures=1 also the PNG picture of the page (picture=PATH)."},
     };
 }
 

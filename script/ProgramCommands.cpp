@@ -1,0 +1,224 @@
+#include "script/ProgramCommands.h"
+
+#include <wx/msgdlg.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/Launcher.h"
+#include "foundation/Resolver.h"
+#include "foundation/SystemPath.h"
+#include "gui/MessageDialog.h"
+#include "gui/TestPagePrintout.h"
+#include "platform/AsciiCase.h"
+#include "platform/Environment.h"
+#include "platform/FileState.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "script/ScriptControl.h"
+#include "services/LimitedUserToken.h"
+#include "services/PrinterFunctions.h"
+#include "services/PrinterOp.h"
+
+namespace {
+
+using Arguments = std::vector<CStdStr<char>>;
+
+constexpr std::uint16_t kShowDefault = 10;
+constexpr std::uint16_t kShowNoActivate = 8;
+constexpr long long kShellStartFailed = -1;
+
+const char* const kRunProgramLine = "ScriptControl::RunScript:RunProgram-RunProgramAsUser: ";
+
+CStdStr<char> resolved(const CStdStr<char>& argument) {
+    CStdStr<char> text;
+    ScriptControl::resolveScriptString(argument, text);
+    return text;
+}
+
+// The normalised full form of a folder, without a trailing separator; empty for none.
+std::string normalFolder(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::string full = plat::fullWindowsPath(folder);
+    while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+    return full;
+}
+
+bool sameFolder(const std::string& a, const std::string& b) { return !a.empty() && plat::equalsNoCaseAscii(a, b); }
+
+std::string parentFolder(const std::string& folder) {
+    const std::size_t slash = folder.rfind('\\');
+    return slash == std::string::npos || slash < 3 ? folder.substr(0, 3) : folder.substr(0, slash);
+}
+
+// Every value of the shell's folder keys of the user and of the machine.
+void addShellFolders(std::vector<std::string>& out) {
+    const char* const key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    for (plat::RegRoot root : {plat::RegRoot::CurrentUser, plat::RegRoot::LocalMachine}) {
+        plat::RegKey base, folders;
+        if (!plat::regConnect("", root, base) || !plat::regOpenKey(base, key, plat::kRegRead, folders)) continue;
+        std::vector<plat::RegValueEntry> values;
+        if (!plat::regListValues(folders, values)) continue;
+        for (const auto& value : values) {
+            std::string text(value.data.begin(), value.data.end());
+            text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+            out.push_back(normalFolder(text));
+        }
+    }
+}
+
+bool isBatchProgram(const CStdStr<char>& program) {
+    if (program.size() < 4) return false;
+    const CStdStr<char> extension = program.Right(4);
+    return extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
+}
+
+// What the command interpreter would take as a command of its own in a batch file's
+// parameters.
+bool holdsInterpreterSyntax(const CStdStr<char>& parameters) {
+    return parameters.find_first_of("&|<>^\r\n") != std::string::npos;
+}
+
+// "shell": the program file itself through the shell; "open with" when no program is
+// associated with its type. 0 when the shell took it, else -1.
+long long startThroughShell(const CStdStr<char>& program, const CStdStr<char>& commandLine) {
+    const std::uint32_t answer = plat::shellExecute("open", program, "", "");
+    getDebugLog() << "ScriptControl::RunScript:RunProgramShell: Real Error code '" << answer << "' was returned by "
+                  << commandLine << std::endl;
+    if (answer == plat::kShellNoAssociation) {
+        std::string shortPath;
+        if (!plat::getShortPathName(program, shortPath)) shortPath = program;
+        plat::shellExecute("openas", shortPath, "", "");
+    }
+    return answer < 32 ? kShellStartFailed : 0;
+}
+
+CommandResult runProgramCommand(Arguments& a, bool asUser) {
+    if (a.size() < 1 || a.size() > 5) return CommandResult::kContinue;
+    std::unique_ptr<AccessToken> token = asUser ? getLimitedUserToken() : nullptr;
+    const CStdStr<char> program = resolved(a[0]);
+    // A quote would end the quoted path early and hand the rest to the program as arguments.
+    if (program.find('"') != std::string::npos) {
+        getDebugLog() << kRunProgramLine << "Refusing a program path holding a double quote '" << program << "'"
+                      << std::endl;
+        return CommandResult::kContinue;
+    }
+    const std::string full = plat::fullWindowsPath(program);
+    const std::uint32_t attributes = full.empty() ? plat::kInvalidAttributes : plat::getFileAttributes(full);
+    if (attributes == plat::kInvalidAttributes || (attributes & plat::kAttrDirectory)) {
+        getDebugLog() << kRunProgramLine << "Invalid Command Path '" << (full.empty() ? std::string(program) : full)
+                      << "'" << std::endl;
+        return CommandResult::kContinue;
+    }
+    CStdStr<char> commandLine = "\"" + full + "\"";
+    if (a.size() == 3) {
+        const CStdStr<char> parameters = resolved(a[2]);
+        // Batch files run through the command interpreter, which would run what follows an
+        // "&" (or a redirection) as commands of their own.
+        if (isBatchProgram(full) && holdsInterpreterSyntax(parameters)) {
+            getDebugLog() << kRunProgramLine << "Refusing parameters '" << parameters << "' for the batch program '"
+                          << full << "'" << std::endl;
+            return CommandResult::kContinue;
+        }
+        commandLine += " " + parameters;
+    }
+
+    const CStdStr<char> mode = a.size() >= 2 ? a[1] : CStdStr<char>();
+    long long code = 0;
+    if (mode.empty()) {
+        code = runProgram(commandLine, true, token.get(), kShowDefault, kDetachedNewGroup);
+    } else if (mode.EqualsNoCase("wait")) {
+        std::uint32_t exitCode = 0;
+        code = runProgramAndWait(commandLine, true, exitCode, true, token.get(), kShowNoActivate, kDetachedNewGroup,
+                                 true);
+    } else if (mode.EqualsNoCase("shell")) {
+        code = startThroughShell(full, commandLine);
+    } else {
+        code = runProgram(commandLine, true, nullptr, kShowDefault, kDetachedNewGroup);
+    }
+    if (code == 0) return CommandResult::kContinue;
+    getDebugLog() << kRunProgramLine << "Error code '" << code << "' was returned when running the program "
+                  << commandLine << std::endl;
+    if (a.size() == 5) {
+        MessageDialog box(nullptr, resolveText(a[3]).ToWxString(), resolveText(a[4]).ToWxString(), wxICON_HAND);
+        box.ShowModal();
+    }
+    return CommandResult::kContinue;
+}
+
+}  // namespace
+
+bool isFolderDeleteDirKeeps(const CStdStr<char>& folder) {
+    const std::string target = normalFolder(folder);
+    if (target.empty()) return false;
+    std::vector<std::string> kept;
+    for (int code : {SystemPath::kProgramFiles, SystemPath::kCommonFiles, SystemPath::kTemp})
+        kept.push_back(normalFolder(SystemPath(code).getFolder()));
+    addShellFolders(kept);
+    std::string profile;
+    if (plat::getEnvironmentVariable("ALLUSERSPROFILE", profile)) kept.push_back(normalFolder(profile));
+    if (plat::getEnvironmentVariable("USERPROFILE", profile) && !profile.empty()) {
+        const std::string profiles = parentFolder(normalFolder(profile));
+        kept.push_back(profiles);
+        // Every profile: the folders right below the profiles' folder.
+        if (profiles.size() > 3 && sameFolder(parentFolder(target), profiles)) return true;
+    }
+    for (const auto& folderKept : kept)
+        if (sameFolder(target, folderKept)) return true;
+    return false;
+}
+
+CommandResult runSetDefaultPrinter(wxWindow*, Arguments& a) {
+    setWindowsDefaultPrinter(resolved(a[0]));
+    return CommandResult::kContinue;
+}
+
+CommandResult runPrintTestPage(wxWindow*, Arguments& a) {
+    const CStdStr<char> printer = resolved(a[0]);
+    if (a.size() == 1) {
+        PrinterOp::PrintWindowsTestPage(printer);
+        return CommandResult::kContinue;
+    }
+    if (a.size() != 2) return CommandResult::kContinue;
+    installTestPagePrinter();
+    if (printImageTestPage(printer, resolved(a[1])) == PrintOutcome::kPrinterError)
+        getDebugLog() << "ScriptControl::RunScript:PrintImageTestPage: Printer not setup properly" << std::endl;
+    return CommandResult::kContinue;
+}
+
+CommandResult runOpenHelpFile(wxWindow*, Arguments& a) {
+    const CStdStr<char> file = resolved(a[0]);
+    const auto command = static_cast<std::uint32_t>(std::strtoul(a[1].c_str(), nullptr, 10));
+    const auto data = static_cast<std::uintptr_t>(std::strtoul(a[2].c_str(), nullptr, 10));
+    showWinHelp(nullptr, file, command, data);
+    return CommandResult::kContinue;
+}
+
+CommandResult runRunShell(wxWindow*, Arguments& a) {
+    const CStdStr<char> target = resolved(a[0]);
+    if (!target.empty()) plat::shellExecute("open", target, "", "");
+    return CommandResult::kContinue;
+}
+
+CommandResult runDeleteDir(wxWindow*, Arguments& a) {
+    const CStdStr<char> folder = resolved(a[0]);
+    if (isFolderDeleteDirKeeps(folder)) {
+        getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << normalFolder(folder)
+                      << " (a folder Windows or the users' profiles need)" << std::endl;
+        return CommandResult::kContinue;
+    }
+    PathObject path;
+    const std::string full = normalFolder(folder);
+    path.setFolder(full.empty() ? std::string(folder) : full);
+    WipeOutDirectory(path);
+    return CommandResult::kContinue;
+}
+
+CommandResult runRunProgram(wxWindow*, Arguments& a) { return runProgramCommand(a, false); }
+
+CommandResult runRunProgramAsUser(wxWindow*, Arguments& a) { return runProgramCommand(a, true); }

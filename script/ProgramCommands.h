@@ -1,0 +1,24 @@
+#pragma once
+// The host commands that reach outside the wizard: start programs (as the user or as a
+// limited user, waiting or not, or through the shell), open a help file, remove a folder,
+// make a printer the Windows default and print test pages.
+
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "script/ScriptCommands.h"
+
+class wxWindow;
+
+CommandResult runSetDefaultPrinter(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runPrintTestPage(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runOpenHelpFile(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runRunShell(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runDeleteDir(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runRunProgram(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runRunProgramAsUser(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+
+// Whether DeleteDir leaves the folder alone: the folders Windows and every user need (the
+// program folders themselves, the temporary folder, the profiles and their shell folders),
+// compared after resolving "." and "..".
+bool isFolderDeleteDirKeeps(const CStdStr<char>& folder);

@@ -1,0 +1,256 @@
+// The program, printer, help and folder commands of the host on a test machine: what each
+// starts, opens, prints or removes, and the exact lines it logs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "gui/tests/MessageBoxRecorder.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Spooler.h"
+#include "platform/StandInPrograms.h"
+#include "script/ProgramCommands.h"
+#include "script/tests/ScriptTestSupport.h"
+
+namespace {
+
+using scripttest::RecordingExtension;
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class ProgramCommandsTest : public ScriptTest {
+protected:
+    ProgramCommandsTest() {
+        extension_.answer = -1;  // the host runs every command
+        extension_.variables["SETUP"] = "C:\\Temp\\setup.exe";
+        extension_.variables["LEFTOVER"] = "C:\\Temp\\..\\Program Files\\Acme\\Leftover";
+        EXPECT_TRUE(loadScript("[ScriptVersion]\r\nVersion=0.1\r\n", &extension_));
+        EXPECT_TRUE(plat::createDirectory("C:\\Temp"));
+        EXPECT_TRUE(plat::installStandInProgram("C:\\Temp\\setup.exe", {}));
+    }
+
+    void run(const std::string& line) {
+        ScriptControl::pendingCommands().push_back(line);
+        ScriptControl::RunScript(nullptr);
+    }
+    std::vector<std::string> journal(const std::string& kind) {
+        std::vector<std::string> texts;
+        for (const auto& [k, text] : machine_.machine().journalEntries(kind)) texts.push_back(text);
+        return texts;
+    }
+    // Programs started without waiting run on their own: their journal entries are waited for.
+    std::vector<std::string> journalOnceThere(const std::string& kind, std::size_t count) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (journal(kind).size() < count && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return journal(kind);
+    }
+    bool exists(const std::string& path) { return plat::getFileAttributes(path) != plat::kInvalidAttributes; }
+
+    RecordingExtension extension_;
+};
+
+}  // namespace
+
+TEST_F(ProgramCommandsTest, RunProgramStartsWaitsOrRefusesWithItsLogLines) {
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp\\broken.exe", "not a program"));
+    guitest::MessageBoxRecorder boxes;
+    const struct {
+        const char* line;
+        const char* program;  // the stand-in's journal entry; null: nothing ran
+        Lines log;
+        int boxesShown;
+    } cases[] = {
+        {"RunProgram,!SETUP,wait,/s", "C:\\Temp\\setup.exe /s\tcwd=C:\\Temp\tas=current", {}, 0},
+        // With a message the parameters are not used.
+        {"RunProgram,!SETUP,WAIT,/s,Setup failed,Setup", "C:\\Temp\\setup.exe\tcwd=C:\\Temp\tas=current",
+         {}, 0},
+        {"RunProgram,C:\\missing.exe", nullptr,
+         {"ScriptControl::RunScript:RunProgram-RunProgramAsUser: Invalid Command Path 'C:\\missing.exe'"}, 0},
+        {"RunProgram,C:\\Temp\\broken.exe,wait,/s,Setup failed,Setup", nullptr,
+         {"ScriptControl::RunScript:RunProgram-RunProgramAsUser: Error code '193' was returned when running the "
+          "program \"C:\\Temp\\broken.exe\""},
+         1},
+        {"RunProgram,C:\\Temp\\broken.exe,wait,/s", nullptr,
+         {"ScriptControl::RunScript:RunProgram-RunProgramAsUser: Error code '193' was returned when running the "
+          "program \"C:\\Temp\\broken.exe\" /s"},
+         0},
+        {"RunProgram,C:\\Temp\\a\"b.exe,wait", nullptr,
+         {"ScriptControl::RunScript:RunProgram-RunProgramAsUser: Refusing a program path holding a double quote "
+          "'C:\\Temp\\a\"b.exe'"},
+         0},
+    };
+    std::size_t ran = 0, shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::size_t logged = logLines().size();
+        run(c.line);
+        if (c.program) ++ran;
+        const auto programs = journal("program");
+        ASSERT_EQ(programs.size(), ran);
+        if (c.program) EXPECT_EQ(programs.back(), c.program);
+        const Lines all = logLines();
+        EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()), c.log);
+        shown += static_cast<std::size_t>(c.boxesShown);
+        ASSERT_EQ(boxes.boxes().size(), shown);
+        if (c.boxesShown) {
+            EXPECT_EQ(boxes.boxes().back().text, "Setup failed");
+            EXPECT_EQ(boxes.boxes().back().caption, "Setup");
+            EXPECT_EQ(boxes.boxes().back().style, wxICON_HAND);
+        }
+    }
+}
+
+TEST_F(ProgramCommandsTest, ABatchProgramGetsNoParametersTheInterpreterWouldRunAsCommands) {
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp\\go.bat", "@echo off\r\nexit 0\r\n"));
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp\\keep.txt", "x"));
+    for (const char* parameters : {"a & del C:\\Temp\\keep.txt", "a | x", "> C:\\Temp\\keep.txt", "a ^& b"}) {
+        SCOPED_TRACE(parameters);
+        const std::size_t logged = logLines().size();
+        run(std::string("RunProgram,C:\\Temp\\go.bat,wait,") + parameters);
+        const Lines all = logLines();
+        EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                  Lines{std::string("ScriptControl::RunScript:RunProgram-RunProgramAsUser: Refusing parameters '") +
+                        parameters + "' for the batch program 'C:\\Temp\\go.bat'"});
+    }
+    EXPECT_EQ(machine_.readFile("C:\\Temp\\keep.txt"), "x");
+    EXPECT_TRUE(journal("program").empty());
+}
+
+TEST_F(ProgramCommandsTest, ShellModeOpensTheFileAndOffersOpenWithForATypeWithoutProgram) {
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\readme.xyz", "x"));
+    // The shell gets the file alone; the log names the command line, parameters included.
+    run("RunProgram,C:\\readme.xyz,shell,/s");
+    run("RunProgram,C:\\Temp\\setup.exe,shell");
+    EXPECT_EQ(logLines(),
+              (Lines{"ScriptControl::RunScript:RunProgramShell: Real Error code '31' was returned by "
+                     "\"C:\\readme.xyz\" /s",
+                     "ScriptControl::RunScript:RunProgram-RunProgramAsUser: Error code '-1' was returned when running "
+                     "the program \"C:\\readme.xyz\" /s",
+                     "ScriptControl::RunScript:RunProgramShell: Real Error code '42' was returned by "
+                     "\"C:\\Temp\\setup.exe\""}));
+    EXPECT_EQ(journal("shell-execute"), (Lines{"openas\tC:\\readme.xyz\t\t", "open\tC:\\Temp\\setup.exe\t\t"}));
+    EXPECT_TRUE(journal("program").empty());
+}
+
+TEST_F(ProgramCommandsTest, WithoutAModeTheProgramRunsOnItsOwnAndAsUserWithAnyOtherModeWithoutTheToken) {
+    run("RunProgram,C:\\Temp\\setup.exe,,/q");
+    EXPECT_EQ(journalOnceThere("program", 1), Lines{"C:\\Temp\\setup.exe /q\tcwd=C:\\Temp\tas=current"});
+    run("RunProgramAsUser,C:\\Temp\\setup.exe,nowait");
+    EXPECT_EQ(journalOnceThere("program", 2).back(), "C:\\Temp\\setup.exe\tcwd=C:\\Temp\tas=current");
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ProgramCommandsTest, RunProgramAsUserWaitsForTheLimitedUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a limited user needs root";
+    // The limited user cannot reach the machine: the program reports to a file.
+    const fs::path shared = fs::temp_directory_path() / ("program-commands-" + std::to_string(::getpid()));
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    plat::StandInBehaviour behaviour;
+    behaviour.reportFile = (shared / "report.txt").string();
+    ASSERT_TRUE(plat::installStandInProgram("C:\\Temp\\setup.exe", behaviour));
+    for (fs::path p = machine_.host("C:\\Temp\\setup.exe").parent_path();
+         p.string().size() >= machine_.root().string().size(); p = p.parent_path())
+        fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    run("RunProgramAsUser,C:\\Temp\\setup.exe,wait,/s");
+    std::ifstream in(shared / "report.txt");
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(report, "C:\\Temp\\setup.exe /s\tcwd=C:\\Temp\tas=limited\n");
+    fs::remove_all(shared);
+}
+
+TEST_F(ProgramCommandsTest, DeleteDirRemovesAProductsFolderAndKeepsWhatWindowsAndTheUsersNeed) {
+    ASSERT_TRUE(plat::createDirectory("C:\\Program Files\\Acme\\Leftover"));
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\Program Files\\Acme\\Leftover\\old.dll", "x"));
+    const std::string temp = SystemPath(SystemPath::kTemp).getFolder();
+    const struct {
+        const char* folder;
+        const char* kept;  // the folder as the refusal names it
+    } refused[] = {
+        {"C:\\WINDOWS\\..\\Program Files", "C:\\Program Files"},
+        {"C:\\Program Files\\Common Files\\", "C:\\Program Files\\Common Files"},
+        {"C:\\Documents and Settings\\Administrator\\Desktop", "C:\\Documents and Settings\\Administrator\\Desktop"},
+        {"c:\\documents and settings\\all users\\desktop", "C:\\documents and settings\\all users\\desktop"},
+        {"C:\\Documents and Settings\\Administrator", "C:\\Documents and Settings\\Administrator"},
+        {"C:\\Documents and Settings\\Default User", "C:\\Documents and Settings\\Default User"},
+        {"C:\\Documents and Settings", "C:\\Documents and Settings"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.folder);
+        const std::size_t logged = logLines().size();
+        run(std::string("DeleteDir,") + r.folder);
+        const Lines all = logLines();
+        EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                  Lines{std::string("ScriptControl::RunScript:DeleteDir: Refusing to delete ") + r.kept +
+                        " (a folder Windows or the users' profiles need)"});
+    }
+    run("DeleteDir," + temp);
+    // A drive root is refused where every wipe refuses it.
+    run("DeleteDir,C:\\");
+    const Lines all = logLines();
+    ASSERT_EQ(all.size(), std::size(refused) + 2);
+    EXPECT_EQ(all[all.size() - 2], "ScriptControl::RunScript:DeleteDir: Refusing to delete " + temp +
+                                       " (a folder Windows or the users' profiles need)");
+    EXPECT_EQ(all.back().substr(0, 34), "WipeOutDirectory: refusing to wipe");
+    for (const char* folder : {"C:\\Program Files", "C:\\Program Files\\Common Files",
+                               "C:\\Documents and Settings\\Administrator\\Desktop", "C:\\WINDOWS"})
+        EXPECT_TRUE(exists(folder)) << folder;
+    EXPECT_TRUE(exists(temp));
+
+    run("DeleteDir,!LEFTOVER");
+    EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Leftover"));
+    EXPECT_TRUE(exists("C:\\Program Files\\Acme"));
+    EXPECT_EQ(logLines().size(), all.size());
+}
+
+TEST_F(ProgramCommandsTest, ShellHelpAndPrinterCommandsReachTheMachine) {
+    ASSERT_TRUE(plat::seedPrinter({.name = "Printer1"}));
+    ASSERT_TRUE(plat::writeFileAtomic("C:\\notes.txt", "x"));
+    ASSERT_TRUE(plat::regPutString(plat::RegRoot::ClassesRoot, ".txt", "", "txtfile"));
+
+    run("RunShell,C:\\notes.txt");
+    run("RunShell,C:\\gone.txt");
+    run("OpenHelpFile,C:\\Help\\printer.hlp,3,257");
+    run("SetDefaultPrinter,Printer1");
+    run("SetDefaultPrinter,Nobody");
+    run("PrintTestPage,Printer1");
+    run("PrintTestPage,a,b,c");
+    EXPECT_EQ(journal("shell-execute"), Lines{"open\tC:\\notes.txt\t\t"});
+    EXPECT_EQ(journal("winhelp"), Lines{"C:\\Help\\printer.hlp|3|257"});
+    std::string defaultPrinter;
+    ASSERT_TRUE(plat::getDefaultPrinter(defaultPrinter));
+    EXPECT_EQ(defaultPrinter, "Printer1");
+    EXPECT_EQ(journalOnceThere("print", 1), Lines{"Printer1\tTest Page\tdefault\t0"});
+    EXPECT_EQ(logLines(),
+              Lines{"SetDefaultPrinter: the spooler did not make 'Nobody' the default printer, error 1801"});
+}
+
+TEST(DeleteDirKeeps, TheFoldersOfEachWindowsFamily) {
+    const struct {
+        const char* os;
+        const char* folder;
+        bool kept;
+    } cases[] = {
+        {"vista", "C:\\Users", true},
+        {"vista", "C:\\Users\\Public", true},
+        {"vista", "C:\\ProgramData", true},
+        {"vista", "C:\\Users\\Administrator\\AppData\\Roaming", true},
+        {"vista", "C:\\Acme", false},
+        {"vista", "C:\\ProgramData\\Acme", false},
+        {"98", "C:\\WINDOWS\\Desktop", true},
+        {"98", "C:\\Program Files", true},
+        {"98", "C:\\Acme", false},
+        {"xp64", "C:\\Program Files (x86)", true},
+        {"xp64", "C:\\Program Files (x86)\\Acme", false},
+    };
+    for (const auto& c : cases) {
+        plat::TestMachine machine(c.os);
+        EXPECT_EQ(isFolderDeleteDirKeeps(c.folder), c.kept) << c.os << " " << c.folder;
+    }
+}
