@@ -34,8 +34,8 @@ using Arguments = std::vector<CStdStr<char>>;
 
 // The commands in the order they are tried; the names the newer language calls them by.
 const char* const kCommands[] = {"StartUninstall", "ClearScript",    "WriteToScript",  "SetVariable",
-                                 "FormatString",   "FormatStringEx", "ChangeLanguage", "PrinterBusy",
-                                 "RunUnInstallAction"};
+                                 "FormatString",   "FormatStringEx", "ChangeLanguage", "TreeNodeCount",
+                                 "PrinterBusy",    "RunUnInstallAction", "PopulateUninstallTree"};
 
 Arguments split(const CStdStr<char>& text, char delimiter) {
     Arguments parts;
@@ -240,6 +240,10 @@ int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<ch
         }
         return 1;
     }
+    if (name.EqualsNoCase("TreeNodeCount")) {
+        if (n == 3) treeNodeCount(a);
+        return 1;
+    }
     if (name.EqualsNoCase("PrinterBusy")) {
         if (n != 2) {
             getDebugLog() << "ScriptControl::RunScript:PrinterBusy: Invalid parameters." << std::endl;
@@ -252,6 +256,10 @@ int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<ch
     }
     if (name.EqualsNoCase("RunUnInstallAction")) {
         if (n >= 3) runUnInstallAction(a);
+        return 1;
+    }
+    if (name.EqualsNoCase("PopulateUninstallTree")) {
+        if (n <= 2) populateUninstallTree(a);
         return 1;
     }
     return -1;

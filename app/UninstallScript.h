@@ -12,6 +12,8 @@
 #include "script/ScriptExtension.h"
 
 class IniFile;
+class IniSection;
+class Tree;
 class UninstallApp;
 
 class UninstallScript : public ScriptExtension {
@@ -33,11 +35,20 @@ public:
     // top-level items of the uninstall tree.
     std::vector<CStdStr<char>> componentNames;
 
+    // The uninstall tree (PopulateUninstallTree): the names of the section appended to
+    // componentNames; the tree's items made anew from them and the answers file.
+    void loadComponentNames(const CStdStr<char>& section);
+    void PopulateTree(Tree& tree, const CStdStr<char>& windowRef);
+    void addChildItems(Tree& tree, IniSection& section, const CStdStr<char>& parentPath,
+                       const CStdStr<char>& windowRef);
+
 private:
     int startUninstall(const std::vector<CStdStr<char>>& a);
     void writeToScript(const std::vector<CStdStr<char>>& a);
     void formatStringEx(const std::vector<CStdStr<char>>& a);
     void runUnInstallAction(const std::vector<CStdStr<char>>& a);
+    void populateUninstallTree(const std::vector<CStdStr<char>>& a);
+    void treeNodeCount(const std::vector<CStdStr<char>>& a);
     bool acceptAnswersFile(const CStdStr<char>& path);
     CStdStr<char>& variable(const CStdStr<char>& name);
 

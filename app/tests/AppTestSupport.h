@@ -16,6 +16,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/RebootReplace.h"
 #include "gui/tests/MessageBoxRecorder.h"
+#include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
 #include "services/DriversIni.h"
@@ -70,6 +71,22 @@ protected:
     bool logHas(const std::string& line) {
         auto lines = logLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // Printers of one driver on LPT1:; the busy one has a job waiting.
+    static bool seedPrinters(const std::vector<const char*>& names, const char* busy) {
+        plat::DriverInfo driver;
+        driver.name = "Laser Driver";
+        driver.driverPath = "LASER.DLL";
+        bool ok = plat::seedPrinterDriver(driver);
+        for (const char* name : names) {
+            plat::PrinterInfo printer;
+            printer.name = name;
+            printer.driverName = driver.name;
+            printer.portName = "LPT1:";
+            ok = plat::seedPrinter(printer) && ok;
+        }
+        return ok && plat::seedJob(busy, "report.txt", plat::kJobStatusSpooling) != 0;
     }
 
     std::vector<RecordedBox> boxes() { return recorder_.boxes(); }

@@ -18,7 +18,6 @@
 #include "foundation/SystemPath.h"
 #include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
-#include "platform/Spooler.h"
 
 namespace {
 
@@ -154,18 +153,7 @@ TEST_F(UninstallScriptTest, VariablesAndFormatting) {
 }
 
 TEST_F(UninstallScriptTest, PrinterBusyAndActionsAndLanguage) {
-    plat::DriverInfo driver;
-    driver.name = "Laser Driver";
-    driver.driverPath = "LASER.DLL";
-    ASSERT_TRUE(plat::seedPrinterDriver(driver));
-    for (const char* name : {"Idle", "Busy"}) {
-        plat::PrinterInfo printer;
-        printer.name = name;
-        printer.driverName = driver.name;
-        printer.portName = "LPT1:";
-        ASSERT_TRUE(plat::seedPrinter(printer));
-    }
-    ASSERT_NE(plat::seedJob("Busy", "report.txt", plat::kJobStatusSpooling), 0u);
+    ASSERT_TRUE(seedPrinters({"Idle", "Busy"}, "Busy"));
     control("Chosen", "Busy");
     EXPECT_EQ(run("PrinterBusy", {"Idle", "A"}), 1);
     EXPECT_EQ(run("PrinterBusy", {"#Chosen", "B"}), 1);

@@ -1,0 +1,120 @@
+// The uninstall tree: what the start-up collected into the answers file (the product's
+// components with their children, its printers and its drivers) shown as check-box items,
+// a printer with waiting jobs greyed out, and the product's scanner when one is connected.
+#include <string>
+
+#include "app/UninstallApp.h"
+#include "app/UninstallScript.h"
+#include "engine/ScanAction.h"
+#include "foundation/DebugLog.h"
+#include "foundation/IniFile.h"
+#include "foundation/NlsFile.h"
+#include "gui/CheckTree.h"
+#include "gui/WindowRegistry.h"
+#include "services/AnswersFile.h"
+
+namespace {
+
+// The component's text of the language files; its own name when the language has none, so
+// that no item of the tree stands without a label.
+CStdStr<char> componentLabel(const CStdStr<char>& name) {
+    const CStdStr<char> label = NlsFile::GetString("Components." + name);
+    return label.empty() ? name : label;
+}
+
+wxTreeItemId addCheckable(Tree& tree, const CStdStr<char>& path, const CStdStr<char>& label,
+                          const CStdStr<char>& windowRef) {
+    return tree.AddItem(path, label, windowRef, true, false, false);
+}
+
+}  // namespace
+
+void UninstallScript::loadComponentNames(const CStdStr<char>& sectionName) {
+    IniSection* section = app_.answersFile.GetSection(sectionName);
+    if (!section) return;
+    CStdStr<char> name, value;
+    for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
+        if (!name.empty()) componentNames.push_back(name);
+}
+
+void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a) {
+    // A second fill starts afresh, so no item is shown twice.
+    componentNames.clear();
+    loadComponentNames(AnswersFile::kUninstallSection);
+    if (componentNames.empty()) {
+        app_.answersFile.SetValue(AnswersFile::kUninstallSection, "Uninstaller", "1");
+        return;
+    }
+    if (a.empty()) return;
+    if (auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0])))
+        PopulateTree(*tree, a.size() > 1 ? a[1] : CStdStr<char>());
+}
+
+void UninstallScript::treeNodeCount(const std::vector<CStdStr<char>>& a) {
+    auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
+    if (!tree) return;
+    CStdStr<char> path = a[1];
+    const wxTreeItemId item = tree->FindItemByPath(path, false);
+    const std::size_t count = item.IsOk() ? tree->GetChildrenCount(item, false) : 0;
+    (*app_.variableMap)[a[2]] = std::to_string(count);
+}
+
+void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
+    tree.DeleteChildren(tree.GetRootItem());
+    for (const CStdStr<char>& name : componentNames) {
+        const wxTreeItemId item = addCheckable(tree, name, componentLabel(name), windowRef);
+        if (!item.IsOk()) continue;
+        std::vector<CStdStr<char>> requiredBy;
+        app_.uninstallLog.getRequiredBy(name, requiredBy);
+        for (const CStdStr<char>& other : requiredBy) tree.AddItemDependency(item, other);
+        if (IniSection* section = app_.answersFile.GetSection(name)) addChildItems(tree, *section, name, windowRef);
+    }
+    ScanAction scanner({});
+    if (scanner.deviceExists()) {
+        addCheckable(tree, "scanner", componentLabel("scanner"), windowRef);
+        getDebugLog() << "UninstallScript::PopulateTree: scanner found." << std::endl;
+    } else {
+        getDebugLog() << "UninstallScript::PopulateTree: scanner NOT found." << std::endl;
+    }
+}
+
+void UninstallScript::addChildItems(Tree& tree, IniSection& section, const CStdStr<char>& parentPath,
+                                    const CStdStr<char>& windowRef) {
+    const bool printers = parentPath.EqualsNoCase(AnswersFile::kPrintersSection);
+    const bool drivers = parentPath.EqualsNoCase(AnswersFile::kDriversSection);
+    // The walk below reads other sections; this one's position is kept by its own walk.
+    std::vector<CStdStr<char>> entries;
+    CStdStr<char> name, value;
+    for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
+        if (!name.empty()) entries.push_back(name);
+
+    for (const CStdStr<char>& entry : entries) {
+        wxTreeItemId item;
+        if (printers || drivers) {
+            // Numbered in the order added; the answers file knows the item by its own name.
+            item = addCheckable(tree, parentPath + (printers ? ".Printer#" : ".Driver#"), entry, windowRef);
+            if (item.IsOk()) {
+                tree.GetTreeData(item)->SetSectionName(entry);
+                if (!isPrinterQueueEmpty(entry)) {
+                    tree.SetCheckState(item, kTreeUnavailable);
+                    tree.EnableItem(item, false);
+                }
+            }
+        } else {
+            item = addCheckable(tree, parentPath + "." + entry, componentLabel(entry), windowRef);
+        }
+        if (!item.IsOk()) continue;
+        wxTreeItemId last = item;
+        const CStdStr<char> path = tree.GetTreeData(item)->GetPath();
+        if (IniSection* children = app_.answersFile.GetSection(path)) {
+            std::vector<CStdStr<char>> grandchildren;
+            for (bool more = children->First(); more && children->GetCurrentValue(name, value); children->Next())
+                if (!name.empty()) grandchildren.push_back(name);
+            for (const CStdStr<char>& child : grandchildren) {
+                const wxTreeItemId added = addCheckable(tree, path + "." + child, componentLabel(child), windowRef);
+                if (added.IsOk()) last = added;
+            }
+        }
+        tree.Expand(tree.GetItemParent(last));
+    }
+}

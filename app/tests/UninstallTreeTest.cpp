@@ -1,0 +1,118 @@
+// The uninstall tree filled from the answers file: components with children and
+// grandchildren (not deeper), printers and drivers numbered under their items and written by
+// their own names, a printer with waiting jobs unavailable, dependencies from the uninstall
+// log, no scanner; an empty selection; a second fill; the child count command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/UninstallScript.h"
+#include "app/tests/testengine/EngineTestSupport.h"
+#include "foundation/NlsFile.h"
+#include "gui/CheckTree.h"
+#include "gui/WindowRegistry.h"
+
+namespace {
+
+using Arguments = std::vector<CStdStr<char>>;
+
+class UninstallTreeTest : public enginetest::EngineTest {
+protected:
+    UninstallTreeTest() {
+        machine_.writeFile("C:\\Lang\\en.nls",
+                           "[Components]\r\nTools=Printer tools\r\nHelp=Help files\r\nDeep=Deep part\r\n"
+                           "Printers=Printers\r\nDrivers=Printer drivers\r\n");
+        NlsFile::LoadFile("C:\\Lang\\en.nls", "en");
+        tree_ = new Tree(frame_, WindowRegistry::Register("UninstallTree"), wxPoint(0, 0), wxSize(300, 400),
+                         wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, nullptr);
+        WindowRegistry::SetWindow(WindowRegistry::GetIdByName("UninstallTree"), tree_);
+    }
+
+    int run(const char* name, Arguments arguments) { return app().uninstallScript.RunScript(name, arguments); }
+
+    // "path|label|state|enabled|section name|expanded|dependencies", depth first.
+    void describe(const wxTreeItemId& parent, std::vector<std::string>& out) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree_->GetFirstChild(parent, cookie); item.IsOk();
+             item = tree_->GetNextChild(parent, cookie)) {
+            const TreeData* data = tree_->GetTreeData(item);
+            std::string line = data->GetPath() + "|" + tree_->GetItemText(item).utf8_string() + "|" +
+                               std::to_string(tree_->GetCheckState(item)) + "|" +
+                               (tree_->IsItemDisabled(item) ? "off" : "on") + "|" + data->GetSectionName() + "|" +
+                               (tree_->IsExpanded(item) ? "open" : "closed") + "|";
+            for (const auto& dependency : data->GetDependencies()) line += dependency + ";";
+            out.push_back(line);
+            describe(item, out);
+        }
+    }
+    std::vector<std::string> items() {
+        std::vector<std::string> out;
+        describe(tree_->GetRootItem(), out);
+        return out;
+    }
+
+    Tree* tree_ = nullptr;
+};
+
+TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFileAndTheSpoolerSay) {
+    ASSERT_TRUE(seedPrinters({"Office", "Busy"}, "Busy"));
+    app().uninstallLog.addToList("Tools", "RequiredBy", "Viewer");
+    app().uninstallLog.addToList("Tools", "RequiredBy", "Fonts");
+    IniFile& answers = app().answersFile;
+    for (const auto& [section, name] : std::vector<std::pair<const char*, const char*>>{
+             {"Uninstall", "Tools"}, {"Uninstall", "Printers"}, {"Uninstall", "Drivers"}, {"Tools", "Help"},
+             {"Tools", "Monitor"}, {"Tools.Help", "Deep"}, {"Tools.Help.Deep", "Deeper"}, {"Printers", "Office"},
+             {"Printers", "Busy"}, {"Drivers", "Laser Driver"}})
+        answers.SetValue(section, name, "2");
+
+    EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree", "Details;mainSplitter.right"}), 1);
+    const std::vector<std::string> expected{
+        "Tools|Printer tools|1|on||open|Viewer;Fonts;",
+        "Tools.Help|Help files|1|on||open|",
+        "Tools.Help.Deep|Deep part|1|on||closed|",
+        // Without a text of its own an item shows its name.
+        "Tools.Monitor|Monitor|1|on||closed|",
+        "Printers|Printers|1|on||open|",
+        "Printers.Printer0|Office|1|on|Office|closed|",
+        "Printers.Printer1|Busy|4|off|Busy|closed|",
+        "Drivers|Printer drivers|1|on||open|",
+        "Drivers.Driver0|Laser Driver|1|on|Laser Driver|closed|",
+    };
+    EXPECT_EQ(items(), expected);
+    EXPECT_EQ(app().uninstallScript.componentNames, (std::vector<CStdStr<char>>{"Tools", "Printers", "Drivers"}));
+    wxTreeItemIdValue cookie;
+    EXPECT_EQ(tree_->GetTreeData(tree_->GetFirstChild(tree_->GetRootItem(), cookie))->GetWindowRef(),
+              "Details;mainSplitter.right");
+    EXPECT_TRUE(logHas("UninstallScript::PopulateTree: scanner NOT found."));
+
+    // A second fill shows every item once.
+    EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree"}), 1);
+    EXPECT_EQ(items().size(), expected.size());
+    EXPECT_EQ(app().uninstallScript.componentNames.size(), 3u);
+
+    struct Count {
+        const char* path;
+        const char* count;
+    };
+    for (const Count& c : {Count{"", "3"}, Count{"Tools", "2"}, Count{"Printers", "2"}, Count{"Tools.Help.Deep", "0"},
+                           Count{"Nothing", "0"}}) {
+        EXPECT_EQ(run("TreeNodeCount", {"UninstallTree", c.path, "N"}), 1);
+        EXPECT_EQ((*app().variableMap)["N"], c.count) << c.path;
+    }
+}
+
+TEST_F(UninstallTreeTest, AnEmptySelectionAddsTheUninstallerAndLeavesTheTreeEmpty) {
+    app().answersFile.AddSection(new IniSection("Uninstall"));
+    EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree"}), 1);
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(app().answersFile.GetValue("Uninstall", "Uninstaller"), "1");
+    EXPECT_FALSE(logHas("UninstallScript::PopulateTree: scanner NOT found."));
+
+    // With a name now, but no tree by the name given: nothing is filled.
+    EXPECT_EQ(run("PopulateUninstallTree", {"NoSuchTree"}), 1);
+    EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree", "a", "b"}), 1);  // too many: nothing
+    EXPECT_TRUE(items().empty());
+}
+
+}  // namespace
