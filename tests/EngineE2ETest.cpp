@@ -25,57 +25,21 @@
 #include "platform/RegFile.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
+#include "tests/DemoMachineState.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
 
+using demo::LogContent;
+using demo::MachineState;
+using demo::runHost;
+
 const char* const kProgram = "C:\\Program Files\\Demo Printer Suite\\Uninstall\\uninstaller.exe";
 const char* const kDebugLog = "C:\\e2e.log";
 const char* const kAnswers = "C:\\WINDOWS\\Temp\\uninstall.isf";
 const char* const kUlf = "C:\\WINDOWS\\system32\\QenFiles.ulf";
-
-// Runs a host program and waits for it; its exit code, or -1.
-int runHost(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        ::setenv("MACHINE_TOOL", MACHINE_TOOL, 1);
-        ::setenv("UNINSTALLER_EXE", UNINSTALLER_EXE, 1);
-        ::setenv("ENGINE_DLL", ENGINE_DLL, 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::string readHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Everything of a machine that the suite's install or removal could change.
-struct MachineState {
-    std::vector<std::string> files;  // "path" for a folder, "path = content" for a file
-    std::string registry;
-    std::vector<std::string> printers, drivers, ports, services;
-};
-
-// Sections and their entries, names ignoring case: the log's content without its order.
-using LogContent = std::map<std::string, std::map<std::string, std::string>>;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    return text;
-}
 
 class DemoMachines : public ::testing::Test {
 protected:
@@ -85,8 +49,8 @@ protected:
         folder_ = pattern;
         base_ = folder_ / "before";
         suite_ = folder_ / "suite";
-        ASSERT_EQ(runHost({"bash", DEMO_DIR "/install", base_.string(), "--base-only"}), 0);
-        ASSERT_EQ(runHost({"bash", DEMO_DIR "/install", suite_.string()}), 0);
+        ASSERT_TRUE(demo::install(base_, true));
+        ASSERT_TRUE(demo::install(suite_, false));
         use(suite_);
     }
     void TearDown() override {
@@ -116,57 +80,15 @@ protected:
         }
         return exitCode;
     }
-    std::string debugLog() const { return exists(kDebugLog) ? readHostFile(host(kDebugLog)) : ""; }
-
-    // The current machine's state; `skip` names files that only the run itself leaves.
-    MachineState state(const std::set<std::string>& skip = {}) const {
-        MachineState s;
-        const fs::path drive = plat::Machine::current()->root() / "drive_c";
-        std::set<fs::path> skipped;
-        for (const auto& winPath : skip) skipped.insert(host(winPath));
-        for (auto it = fs::recursive_directory_iterator(drive); it != fs::recursive_directory_iterator(); ++it) {
-            if (skipped.count(it->path())) continue;
-            std::string entry = "C:/" + fs::relative(it->path(), drive).generic_string();
-            if (it->is_regular_file()) entry += " = " + readHostFile(it->path());
-            s.files.push_back(entry);
-        }
-        std::sort(s.files.begin(), s.files.end());
-        std::string error;
-        EXPECT_TRUE(plat::exportRegText(*plat::Machine::current(), "", s.registry, error)) << error;
-        for (const auto& p : plat::listPrinters())
-            s.printers.push_back(p.name + "|" + p.driverName + "|" + p.portName + "|" + p.shareName);
-        for (const auto& d : plat::listPrinterDrivers()) {
-            std::string entry = d.name + "|" + d.environment + "|" + d.driverPath + "|" + d.dataFile + "|" + d.configFile;
-            for (const auto& f : d.dependentFiles) entry += "|" + f;
-            s.drivers.push_back(entry);
-        }
-        for (const auto& p : plat::listPorts()) s.ports.push_back(p.name + "|" + p.monitorName);
-        for (const auto& r : plat::listServices())
-            s.services.push_back(r.config.name + "|" + std::to_string(r.status.currentState) + "|" + r.config.binaryPath);
-        return s;
-    }
-
-    LogContent logContent() const {
-        LogContent content;
-        IniFile log;
-        if (!log.Read(kUlf)) return content;
-        for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
-            IniSection* section = log.GetSectionAt(i);
-            auto& entries = content[lower(section->GetName())];
-            CStdStr<char> name, value;
-            for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
-                entries[lower(name)] = value;
-        }
-        return content;
-    }
+    std::string debugLog() const { return exists(kDebugLog) ? demo::readHostFile(host(kDebugLog)) : ""; }
 
     // The suite's machine now against the machine before the suite.
     void expectAsBefore(const std::set<std::string>& runFiles) {
-        const MachineState after = state(runFiles);
-        const LogContent afterLog = logContent();
+        const MachineState after = demo::machineState(runFiles);
+        const LogContent afterLog = demo::logContent(kUlf);
         use(base_);
-        const MachineState before = state(runFiles);
-        const LogContent beforeLog = logContent();
+        const MachineState before = demo::machineState(runFiles);
+        const LogContent beforeLog = demo::logContent(kUlf);
         use(suite_);
         EXPECT_EQ(after.files, before.files);
         EXPECT_EQ(after.registry, before.registry);
@@ -185,7 +107,7 @@ protected:
 
 TEST_F(DemoMachines, TheSilentRunLeavesTheMachineAsItWasBeforeTheSuite) {
     // What the suite put there, the other product's shared items among them.
-    const MachineState installed = state();
+    const MachineState installed = demo::machineState();
     EXPECT_THAT(installed.services, ::testing::Contains(HasSubstr("DemoStatus|4|")));
     EXPECT_EQ(installed.printers.size(), 3u);
 

@@ -29,7 +29,7 @@ std::set<std::string> namesInScript(const std::string& script, std::set<std::str
     static const std::map<std::string, std::vector<std::size_t>> kWindowArguments = {
         {"ChangeWindow", {0, 1}},     {"ShowWindow", {0}},        {"EnableWindow", {0}},
         {"SetValue", {0}},            {"PopulateUninstallTree", {0}}, {"WriteTreeToScript", {0}},
-        {"TreeNotChecked", {0}},      {"StartUninstall", {0, 1, 2, 5}},
+        {"TreeNotChecked", {0}},      {"CheckEntireTree", {0}},      {"StartUninstall", {0, 1, 2, 3, 5}},
     };
     std::set<std::string> names;
     std::istringstream lines(script);
@@ -120,7 +120,7 @@ TEST_F(DemoTemplatesTest, TheDemoDescriptionBuildsInEveryLanguageWithTheNamesIts
                 EXPECT_EQ(items.count(page), 1u) << page << " shown by " << script << " is not the only window so named";
             }
         }
-        const char* progress[] = {"ProgressBar", "ComponentBar", "StatusText"};
+        const char* progress[] = {"ProgressBar", "StatusText"};
         for (const char* name : progress) EXPECT_NE(app().FindTemplateItem("Progress", name), nullptr) << name;
     }
 }

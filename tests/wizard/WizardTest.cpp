@@ -158,11 +158,13 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     // The event's section, its command lines, then the page's enable section (whose last
     // line depends on the tree's check boxes).
     Lines lines = traced();
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines.back().rfind("EnableWindow(Remove,", 0), 0u);
     lines.pop_back();
     EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "SetVariable(Page,Select)",
-                            "PopulateUninstallTree(UninstallTree)", "EnableWindow(Back,true)",
+                            "PopulateUninstallTree(UninstallTree)",
+                            "CheckEntireTree(UninstallTree,true,keepDisabled)", "SetVariable(TreeFilled,1)",
+                            "EnableWindow(Back,true)",
                             "ShowWindow(Next,false)", "ShowWindow(Remove,true)"}));
     wxWindow* select = window("Select");
     ASSERT_NE(select, nullptr);

@@ -1,0 +1,95 @@
+#pragma once
+// The wizard's main road as a person takes it, for the end-to-end test and the demo's walk:
+// pages by name, the uninstall tree's items by their labels, a printer unchecked as the
+// space bar does it, and the buttons clicked.
+
+#include <string>
+#include <vector>
+
+#include <functional>
+
+#include <wx/eventfilter.h>
+#include <wx/treectrl.h>
+
+#include "gui/CheckTree.h"
+#include "gui/LeafControls.h"
+#include "gui/WindowRegistry.h"
+
+namespace road {
+
+inline bool pageShown(const char* name) {
+    wxWindow* page = WindowRegistry::GetWindowByName(name);
+    return page && page->IsShownOnScreen();
+}
+
+inline void click(const char* button) { clickButton(WindowRegistry::GetWindowByName(button)); }
+
+inline Tree* uninstallTree() { return dynamic_cast<Tree*>(WindowRegistry::GetWindowByName("UninstallTree")); }
+
+// The first item below `parent`, depth first, whose label is `label`.
+inline wxTreeItemId itemLabelled(Tree& tree, const wxTreeItemId& parent, const std::string& label) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+        if (tree.GetItemText(item).utf8_string() == label) return item;
+        const wxTreeItemId below = itemLabelled(tree, item, label);
+        if (below.IsOk()) return below;
+    }
+    return wxTreeItemId();
+}
+
+inline void sendKey(wxWindow& window, wxEventType type, int keyCode) {
+    wxKeyEvent event(type);
+    event.m_keyCode = keyCode;
+    event.SetEventObject(&window);
+    event.SetId(window.GetId());
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+// The user's toggle: the item selected, then the space bar.
+inline bool toggle(Tree& tree, const std::string& label) {
+    const wxTreeItemId item = itemLabelled(tree, tree.GetRootItem(), label);
+    if (!item.IsOk()) return false;
+    tree.SetFocus();
+    tree.SelectItem(item);
+    tree.SetFocusedItem(item);
+    sendKey(tree, wxEVT_KEY_DOWN, WXK_SPACE);
+    sendKey(tree, wxEVT_KEY_UP, WXK_SPACE);
+    return true;
+}
+
+// "label|state|on or off" for every item, depth first, indented by two blanks per level.
+inline void describe(Tree& tree, const wxTreeItemId& parent, std::vector<std::string>& out, int depth = 0) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+        out.push_back(std::string(2 * depth, ' ') + tree.GetItemText(item).utf8_string() + "|" +
+                      std::to_string(tree.GetCheckState(item)) + "|" + (tree.IsItemDisabled(item) ? "off" : "on"));
+        describe(tree, item, out, depth + 1);
+    }
+}
+
+inline std::vector<std::string> describe(Tree& tree) {
+    std::vector<std::string> out;
+    describe(tree, tree.GetRootItem(), out);
+    return out;
+}
+
+// Calls back with every text the engine's status control is given while the progress page
+// shows, before the page handles it (the page keeps its controls' text events to itself).
+class StatusWatch : public wxEventFilter {
+public:
+    explicit StatusWatch(std::function<void(const std::string&)> seen) : seen_(std::move(seen)) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~StatusWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_TEXT && pageShown("Progress") &&
+            event.GetEventObject() == WindowRegistry::GetWindowByName("StatusText"))
+            seen_(static_cast<wxCommandEvent&>(event).GetString().utf8_string());
+        return Event_Skip;
+    }
+
+private:
+    std::function<void(const std::string&)> seen_;
+};
+
+}  // namespace road
