@@ -33,7 +33,7 @@ namespace {
 using Arguments = std::vector<CStdStr<char>>;
 
 // The commands in the order they are tried; the names the newer language calls them by.
-const char* const kCommands[] = {"StartUninstall", "ClearScript",    "WriteToScript",  "SetVariable",
+const char* const kCommands[] = {"StartUninstall", "ClearScript",    "WriteToScript",  "WriteTreeToScript",  "SetVariable",
                                  "FormatString",   "FormatStringEx", "ChangeLanguage", "TreeNodeCount",
                                  "PrinterBusy",    "RunUnInstallAction", "PopulateUninstallTree"};
 
@@ -205,6 +205,10 @@ int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<ch
             return 1;
         }
         writeToScript(a);
+        return 1;
+    }
+    if (name.EqualsNoCase("WriteTreeToScript")) {
+        if (n == 1 || n == 2) writeTreeToScript(a);
         return 1;
     }
     if (name.EqualsNoCase("SetVariable")) {

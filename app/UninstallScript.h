@@ -13,6 +13,7 @@
 
 class IniFile;
 class IniSection;
+class wxTreeItemId;
 class Tree;
 class UninstallApp;
 
@@ -39,8 +40,8 @@ public:
     // componentNames; the tree's items made anew from them and the answers file.
     void loadComponentNames(const CStdStr<char>& section);
     void PopulateTree(Tree& tree, const CStdStr<char>& windowRef);
-    void addChildItems(Tree& tree, IniSection& section, const CStdStr<char>& parentPath,
-                       const CStdStr<char>& windowRef);
+    // The entries of the section as items below the parent (the item its path names).
+    void addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section, const CStdStr<char>& windowRef);
 
 private:
     int startUninstall(const std::vector<CStdStr<char>>& a);
@@ -48,6 +49,7 @@ private:
     void formatStringEx(const std::vector<CStdStr<char>>& a);
     void runUnInstallAction(const std::vector<CStdStr<char>>& a);
     void populateUninstallTree(const std::vector<CStdStr<char>>& a);
+    void writeTreeToScript(const std::vector<CStdStr<char>>& a);
     void treeNodeCount(const std::vector<CStdStr<char>>& a);
     bool acceptAnswersFile(const CStdStr<char>& path);
     CStdStr<char>& variable(const CStdStr<char>& name);

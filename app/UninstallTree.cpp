@@ -3,14 +3,18 @@
 // a printer with waiting jobs greyed out, and the product's scanner when one is connected.
 #include <string>
 
+#include <wx/wupdlock.h>
+
 #include "app/UninstallApp.h"
 #include "app/UninstallScript.h"
 #include "engine/ScanAction.h"
 #include "foundation/DebugLog.h"
 #include "foundation/IniFile.h"
 #include "foundation/NlsFile.h"
+#include "foundation/StringTokenizer.h"
 #include "gui/CheckTree.h"
 #include "gui/WindowRegistry.h"
+#include "script/TreeIniWriter.h"
 #include "services/AnswersFile.h"
 
 namespace {
@@ -25,6 +29,17 @@ CStdStr<char> componentLabel(const CStdStr<char>& name) {
 wxTreeItemId addCheckable(Tree& tree, const CStdStr<char>& path, const CStdStr<char>& label,
                           const CStdStr<char>& windowRef) {
     return tree.AddItem(path, label, windowRef, true, false, false);
+}
+
+// The item AddItem makes for a path below an item already at hand: the same data and state,
+// without a search of the whole tree for the parent by its path for every item added (which
+// would make filling a large product's tree take quadratic time).
+wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdStr<char>& path,
+                               const CStdStr<char>& label, const CStdStr<char>& windowRef) {
+    const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef);
+    tree.GetTreeData(item)->SetAttributes(kTreeCheckable, false);
+    tree.SetCheckState(item, kTreeUnchecked);
+    return item;
 }
 
 }  // namespace
@@ -50,6 +65,14 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a)
         PopulateTree(*tree, a.size() > 1 ? a[1] : CStdStr<char>());
 }
 
+void UninstallScript::writeTreeToScript(const std::vector<CStdStr<char>>& a) {
+    auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
+    if (!tree) return;
+    std::vector<CStdStr<char>> valueSections;
+    if (a.size() > 1) StringTokenizer(a[1], '|', 0).getAllTokens(valueSections);
+    ScriptControl::writeTreeToIni(app_.answersFile, *tree, tree->GetRootItem(), tree->GetRootName(), valueSections);
+}
+
 void UninstallScript::treeNodeCount(const std::vector<CStdStr<char>>& a) {
     auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
     if (!tree) return;
@@ -60,6 +83,8 @@ void UninstallScript::treeNodeCount(const std::vector<CStdStr<char>>& a) {
 }
 
 void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
+    // Drawn once, when filled.
+    wxWindowUpdateLocker frozen(&tree);
     tree.DeleteChildren(tree.GetRootItem());
     for (const CStdStr<char>& name : componentNames) {
         const wxTreeItemId item = addCheckable(tree, name, componentLabel(name), windowRef);
@@ -67,7 +92,7 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
         std::vector<CStdStr<char>> requiredBy;
         app_.uninstallLog.getRequiredBy(name, requiredBy);
         for (const CStdStr<char>& other : requiredBy) tree.AddItemDependency(item, other);
-        if (IniSection* section = app_.answersFile.GetSection(name)) addChildItems(tree, *section, name, windowRef);
+        if (IniSection* section = app_.answersFile.GetSection(name)) addChildItems(tree, item, *section, windowRef);
     }
     ScanAction scanner({});
     if (scanner.deviceExists()) {
@@ -78,8 +103,9 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
     }
 }
 
-void UninstallScript::addChildItems(Tree& tree, IniSection& section, const CStdStr<char>& parentPath,
+void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section,
                                     const CStdStr<char>& windowRef) {
+    const CStdStr<char> parentPath = tree.GetTreeData(parent)->GetPath();
     const bool printers = parentPath.EqualsNoCase(AnswersFile::kPrintersSection);
     const bool drivers = parentPath.EqualsNoCase(AnswersFile::kDriversSection);
     // The walk below reads other sections; this one's position is kept by its own walk.
@@ -92,7 +118,9 @@ void UninstallScript::addChildItems(Tree& tree, IniSection& section, const CStdS
         wxTreeItemId item;
         if (printers || drivers) {
             // Numbered in the order added; the answers file knows the item by its own name.
-            item = addCheckable(tree, parentPath + (printers ? ".Printer#" : ".Driver#"), entry, windowRef);
+            const CStdStr<char> number = std::to_string(tree.GetChildrenCount(parent, false));
+            item = addCheckableUnder(tree, parent, parentPath + (printers ? ".Printer" : ".Driver") + number, entry,
+                                     windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
                 if (!isPrinterQueueEmpty(entry)) {
@@ -101,7 +129,7 @@ void UninstallScript::addChildItems(Tree& tree, IniSection& section, const CStdS
                 }
             }
         } else {
-            item = addCheckable(tree, parentPath + "." + entry, componentLabel(entry), windowRef);
+            item = addCheckableUnder(tree, parent, parentPath + "." + entry, componentLabel(entry), windowRef);
         }
         if (!item.IsOk()) continue;
         wxTreeItemId last = item;
@@ -111,7 +139,8 @@ void UninstallScript::addChildItems(Tree& tree, IniSection& section, const CStdS
             for (bool more = children->First(); more && children->GetCurrentValue(name, value); children->Next())
                 if (!name.empty()) grandchildren.push_back(name);
             for (const CStdStr<char>& child : grandchildren) {
-                const wxTreeItemId added = addCheckable(tree, path + "." + child, componentLabel(child), windowRef);
+                const wxTreeItemId added =
+                    addCheckableUnder(tree, item, path + "." + child, componentLabel(child), windowRef);
                 if (added.IsOk()) last = added;
             }
         }

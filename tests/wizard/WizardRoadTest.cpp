@@ -101,7 +101,8 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); }));
     Tree* tree = road::uninstallTree();
     ASSERT_NE(tree, nullptr);
-    // Everything the start-up collected, checked; the busy printer unavailable.
+    // Everything the start-up collected, checked; the busy printer unavailable; the tools
+    // held checked by the status monitor, which needs them.
     EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{
                                          "Printers|2|on",
                                          "  Demo Laser (Office)|2|on",
@@ -109,8 +110,8 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
                                          "Printer drivers|2|on",
                                          "  Demo Jet 200|2|on",
                                          "  Demo Legacy|2|on",
-                                         "Printer Tools|2|on",
-                                         "  Help files|2|on",
+                                         "Printer Tools|2|off",
+                                         "  Help files|2|off",
                                          "Bar-code fonts|2|on",
                                          "Status Monitor|2|on",
                                      }));
@@ -118,30 +119,40 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 
     ASSERT_TRUE(road::toggle(*tree, kKeptPrinter));
     guitest::pumpEvents(5);
-    EXPECT_EQ(road::describe(*tree)[0], "Printers|3|on");
+    // The other printer cannot be chosen: nothing of the printers is.
+    EXPECT_EQ(road::describe(*tree)[0], "Printers|1|on");
     EXPECT_EQ(road::describe(*tree)[1], "  Demo Laser (Office)|1|on");
     EXPECT_TRUE(WindowRegistry::GetWindowByName("Remove")->IsEnabled());
 
     // The status texts as the progress page shows them while the engine works.
     std::vector<std::string> statuses;
-    road::StatusWatch watch([&](const std::string& text) { statuses.push_back(text); });
+    // Meanwhile nothing can be clicked away.
+    bool buttonsOff = true;
+    road::StatusWatch watch([&](const std::string& text) {
+        statuses.push_back(text);
+        for (const char* button : {"Back", "Remove", "Cancel"})
+            buttonsOff = buttonsOff && !WindowRegistry::GetWindowByName(button)->IsEnabled();
+    });
     road::click("Remove");
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }));
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.front(), "Removing printer Demo Laser 4000 PS...") << statuses.size();
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_EQ(statuses.front(), "Removing printer driver Demo Jet 200...") << statuses.size();
     auto* bar = dynamic_cast<wxGauge*>(WindowRegistry::GetWindowByName("ProgressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_GT(bar->GetRange(), 1);
     EXPECT_EQ(bar->GetValue(), bar->GetRange());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("Finish")->IsShown());
-    // The engine's word on the busy printer comes on a thread of its own.
-    EXPECT_TRUE(guitest::pumpUntil([&] { return questions.size() == 2; }));
-    EXPECT_EQ(questions, (std::vector<std::string>{"Remove the checked items now?",
-                                                   "The printer Demo Laser 4000 PS still has documents waiting to "
-                                                   "print. It was not removed."}));
+    EXPECT_EQ(questions, (std::vector<std::string>{"Remove the checked items now?"}));
     guitest::saveScreenshot(app->mainFrame, "road-done");
 
-    EXPECT_EQ(demo::readHostFile(wizard() / "drive_c/WINDOWS/Temp/uninstall.isf"), "");
+    // The answers file as the tree wrote it over what the start-up collected.
+    EXPECT_EQ(demo::readHostFile(wizard() / "drive_c/WINDOWS/Temp/uninstall.isf"),
+              "[Uninstall]\r\nPrinters=0\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
+              "[Printers]\r\nDemo Laser (Office)=0\r\nDemo Laser 4000 PS=0\r\n\r\n"
+              "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n"
+              "[Printer Tools]\r\nHelp Files=2\r\n\r\n"
+              "[Version]\r\nScriptVersion=10.5.0\r\n\r\n");
 
     road::click("Finish");
     EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));

@@ -1,0 +1,149 @@
+// The uninstall tree of a generated product: 500 components (each with one child), 100
+// printers and 100 printer drivers no printer uses, from the uninstall log and the spooler
+// (collectUninstallInfo) to the tree shown (PopulateUninstallTree), against the same product
+// doubled: the time should grow linearly (ratio within 2.2). And the fill of the tree alone
+// against appending the same items to a bare wxTreeCtrl (within 2x), with the printers and
+// drivers (whose queues the fill asks the spooler about) and without them.
+//
+//   xvfb-run -a uninstall_tree_bench [rounds]
+//
+// Prints the best time of each and the ratios.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/treectrl.h>
+
+#include "app/UninstallApp.h"
+#include "foundation/DebugLog.h"
+#include "gui/CheckTree.h"
+#include "gui/Toolkit.h"
+#include "gui/WindowRegistry.h"
+#include "platform/Spooler.h"
+#include "platform/SystemFolders.h"
+#include "platform/TestMachine.h"
+#include "services/DriversIni.h"
+#include "services/ProductDescription.h"
+
+namespace {
+
+const char* const kProgram = "C:\\Program Files\\Acme\\Bin\\uninstaller.exe";
+const char* const kConfig = "C:\\Program Files\\Acme\\Config";
+
+double seconds(const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A machine with the product: its log, its drivers (half of them used by one printer each).
+std::unique_ptr<plat::TestMachine> makeMachine(int components, int printers, int drivers) {
+    auto machine = std::make_unique<plat::TestMachine>("xp");
+    plat::setModuleFileName(kProgram);
+    machine->writeFile(std::string(kConfig) + "\\product.ini", "[GENERAL]\r\nProductKey=ACME\r\n");
+    machine->writeFile(std::string(kConfig) + "\\Drivers.ini", "[Manufacturer]\r\n");
+    std::string log = "[Install]\r\n";
+    for (int i = 0; i < components; ++i) log += "Comp" + std::to_string(i) + ",ACME=1\r\n";
+    for (int i = 0; i < components; ++i)
+        log += "[Comp" + std::to_string(i) + ",ACME]\r\nPart" + std::to_string(i) + ",ACME=1\r\n";
+    log += "[DriverListNew_Special,ACME]\r\n";
+    for (int i = 0; i < printers + drivers; ++i) log += "Driver " + std::to_string(i) + "=1\r\n";
+    machine->writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf", log);
+    for (int i = 0; i < printers + drivers; ++i) {
+        plat::DriverInfo driver;
+        driver.name = "Driver " + std::to_string(i);
+        driver.driverPath = "D" + std::to_string(i) + ".DLL";
+        plat::seedPrinterDriver(driver);
+        if (i >= printers) continue;
+        plat::PrinterInfo printer;
+        printer.name = "Printer " + std::to_string(i);
+        printer.driverName = driver.name;
+        printer.portName = "LPT1:";
+        plat::seedPrinter(printer);
+    }
+    return machine;
+}
+
+struct Times {
+    double full = 1e9;  // log and spooler to the tree shown
+    double fill = 1e9;  // the tree's fill alone
+    double bare = 1e9;  // the same items appended to a bare tree control
+    std::size_t items = 0;
+};
+
+void appendAll(wxTreeCtrl& bare, Tree& tree, const wxTreeItemId& from, const wxTreeItemId& to) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(from, cookie); item.IsOk(); item = tree.GetNextChild(from, cookie))
+        appendAll(bare, tree, item, bare.AppendItem(to, tree.GetItemText(item)));
+}
+
+Times measure(int components, int printers, int drivers, int rounds) {
+    Times best;
+    auto machine = makeMachine(components, printers, drivers);
+    UninstallApp app;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    for (int round = 0; round < rounds; ++round) {
+        WindowRegistry::ResetForTests();
+        auto* tree = new Tree(frame, WindowRegistry::Register("Tree"), wxPoint(0, 0), wxSize(300, 400),
+                              wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, nullptr);
+        WindowRegistry::SetWindow(WindowRegistry::GetIdByName("Tree"), tree);
+        {
+            app.answersFile.Clear();
+            loadProductIni(std::string(kConfig) + "\\product.ini");
+            std::vector<CStdStr<char>> arguments{"Tree"};
+            auto start = std::chrono::steady_clock::now();
+            app.collectUninstallInfo();
+            app.uninstallScript.RunScript("PopulateUninstallTree", arguments);
+            best.full = std::min(best.full, seconds(start));
+
+            start = std::chrono::steady_clock::now();
+            app.uninstallScript.PopulateTree(*tree, "");
+            best.fill = std::min(best.fill, seconds(start));
+            best.items = tree->GetCount();
+        }
+        auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+        const auto start = std::chrono::steady_clock::now();
+        appendAll(*bare, *tree, tree->GetRootItem(), bare->AddRoot("Root"));
+        best.bare = std::min(best.bare, seconds(start));
+        delete bare;
+        delete tree;
+        productIni().Clear();
+        DriversIni::globalFile().Clear();
+        DriversIni::globalNameCache().clear();
+    }
+    delete frame;
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int toolkitArgc = 1;
+    wxApp::SetInstance(new wxApp());
+    if (!Toolkit::start(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "uninstall_tree_bench: cannot start the GUI toolkit (run it under xvfb-run)\n");
+        return 1;
+    }
+    getDebugLog().setFileName("");
+    const Times single = measure(500, 100, 100, rounds);
+    const Times doubled = measure(1000, 200, 200, rounds);
+    std::printf("items: %zu and %zu\n", single.items, doubled.items);
+    std::printf("log and spooler to tree: %.4f s, doubled %.4f s, ratio %.2f (target: within 2.2)\n", single.full,
+                doubled.full, doubled.full / single.full);
+    std::printf("tree fill: %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f (target: within 2x)\n", single.fill,
+                single.bare, single.fill / single.bare);
+    std::printf("tree fill doubled: %.4f s, ratio %.2f\n", doubled.fill, doubled.fill / single.fill);
+    // The printers' queues are asked at the spooler as the tree is filled; without printers
+    // and drivers the fill is the tree's own work.
+    const Times components = measure(500, 0, 0, rounds);
+    std::printf("components only: tree fill %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f\n", components.fill,
+                components.bare, components.fill / components.bare);
+    Toolkit::stop();
+    return 0;
+}
