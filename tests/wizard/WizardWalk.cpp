@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
             // The progress page as the engine's status texts arrive; the last one is kept.
             bool progressShot = false;
             road::StatusWatch watch([&](const std::string&) {
+                app->mainFrame->Update();  // the buttons turned off are drawn so
                 shoot("", "4-progress.png", true);
                 progressShot = true;
             });
