@@ -7,6 +7,7 @@
 
 #include "app/UninstallApp.h"
 #include "app/UninstallScript.h"
+#include "engine/Component.h"
 #include "engine/ScanAction.h"
 #include "foundation/DebugLog.h"
 #include "foundation/IniFile.h"
@@ -123,7 +124,7 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
                                      windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
-                if (!isPrinterQueueEmpty(entry)) {
+                if (!PrinterComponent::IsQueueEmpty(entry)) {
                     tree.SetCheckState(item, kTreeUnavailable);
                     tree.EnableItem(item, false);
                 }
