@@ -101,8 +101,7 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); }));
     Tree* tree = road::uninstallTree();
     ASSERT_NE(tree, nullptr);
-    // Everything the start-up collected, checked; the busy printer unavailable; the tools
-    // held checked by the status monitor, which needs them.
+    // Everything the start-up collected, checked; the busy printer unavailable.
     EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{
                                          "Printers|2|on",
                                          "  Demo Laser (Office)|2|on",
@@ -110,8 +109,8 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
                                          "Printer drivers|2|on",
                                          "  Demo Jet 200|2|on",
                                          "  Demo Legacy|2|on",
-                                         "Printer Tools|2|off",
-                                         "  Help files|2|off",
+                                         "Printer Tools|2|on",
+                                         "  Help files|2|on",
                                          "Bar-code fonts|2|on",
                                          "Status Monitor|2|on",
                                      }));
