@@ -9,6 +9,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "gui/AviWindow.h"
 #include "gui/BrowseButtons.h"
 #include "gui/CheckTree.h"
 #include "gui/ComboBox.h"
@@ -116,9 +117,9 @@ wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, cons
                               "splitterWindow");
 }
 
-wxWindow* createAviWindow(wxWindow* parent, ControlData*, const wxPoint& position, const wxSize& size,
+wxWindow* createAviWindow(wxWindow* parent, ControlData* description, const wxPoint& position, const wxSize& size,
                           std::int32_t style) {
-    return new wxPanel(parent, wxID_ANY, position, size, translateStyle(StyleClass::kWindow, style));
+    return new AviWindow(parent, description, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
 wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,

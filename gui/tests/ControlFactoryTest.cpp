@@ -20,6 +20,7 @@
 #include <string>
 
 #include "foundation/NlsFile.h"
+#include "gui/AviWindow.h"
 #include "gui/BrowseButtons.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
@@ -111,7 +112,7 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndFontAndIsRegister
         long absent = 0;  // bits it must not have
     };
     const Case cases[] = {
-        {makeItem(kKindAviWindow, "Clip", 0, 0, 50, 50), is<wxPanel>, wxTAB_TRAVERSAL, ""},
+        {makeItem(kKindAviWindow, "Clip", 0, 0, 50, 50), is<AviWindow>, wxTAB_TRAVERSAL, ""},
         {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<ExtButton>, wxNO_BORDER, "", kUnset},
         {makeItem(kKindCheckBox, "Check", 10, 40, 100, 20, nullptr, wxSIMPLE_BORDER), is<wxCheckBox>, wxNO_BORDER,
          "false", kInterface, wxSIMPLE_BORDER},
