@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/init.h>
+#include <wx/thread.h>
 #include <wx/textctrl.h>
 
 #include "app/IpcGui.h"
@@ -56,6 +57,14 @@ void pumpUntil(Condition condition) {
     }
 }
 
+void finishOneThread() {
+    struct Idle : wxThread {
+        Idle() : wxThread(wxTHREAD_JOINABLE) {}
+        ExitCode Entry() override { return 0; }
+    } idle;
+    if (idle.Run() == wxTHREAD_NO_ERROR) idle.Wait();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -83,6 +92,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The process ends right after the listener stops: a message box's detached thread may
     // still be finishing, and the toolkit's teardown under it crashes now and then. The
     // machine's temporary folder stays behind.
+    // A finishing thread also clears its slot in the toolkit's per-thread data, whose key is
+    // made when the first thread finishes and deleted at exit. Made here, before the handler
+    // below, it is deleted only after that handler (which never returns), so no message box
+    // thread finishing at exit finds it gone.
+    finishOneThread();
     std::atexit([] {
         g_channel->server.close();
         std::fflush(nullptr);
