@@ -48,6 +48,16 @@ inline constexpr const char* kFolderFirstExpanded = "LZ1";
 inline constexpr const char* kFolderSecondExpanded = "LZ2";
 inline constexpr const char* kStreamPcl = "PCL";
 inline constexpr const char* kStreamPs = "PS";
+inline constexpr const char* kTextTempSpaceFailed = "Failed_PerComp_TempSpace";
+inline constexpr const char* kRequirementDiskSpace = "DiskSpace";
+inline constexpr const char* kBuiltinSystemSpace = "$SYSTEM_SPACE$";
+inline constexpr const char* kVariableSpaceMinRef = "!SYSREQ_SPACEMIN";
+inline constexpr const char* kVariableSpaceAcceptRef = "!SYSREQ_SPACEACCEPT";
+inline constexpr const char* kVariableSpaceRef = "!SYSREQ_SPACE";
+inline constexpr const char* kAnswerSuccess = "success";
+inline constexpr const char* kAnswerFailed = "failed";
+inline constexpr const char* kAnswerWarning = "warning";
+inline constexpr const char* kAnswerWarning2 = "warning2";
 
 // Command arguments.
 inline constexpr const char* kValueTrue = "true";

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/ComponentInfo.h"
 #include "foundation/BuiltinVariables.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
@@ -132,11 +133,58 @@ bool checkMutex(ScriptBlock&, const Arguments& a) {
     return result;
 }
 
-// LookupDir, IsCompInstallable and IsReqSatisfied ask the component table. The blocks of this
-// program carry none, and a lookup in an absent table finds nothing: false, no variable written.
-bool componentLookup(ScriptBlock&, const Arguments& a) {
-    (void)a;
+// The component table's entry for the name, upper-cased; null without a table (the blocks
+// of this program carry none, so these conditions are false there and write nothing).
+const ComponentInfo* componentEntry(const ScriptBlock& block, CStdStr<char> name) {
+    if (!block.components()) return nullptr;
+    name.MakeUpper();
+    return block.components()->find(name);
+}
+
+// The component's install folder (true), else the resolved default path (false).
+bool lookupDir(ScriptBlock& block, const Arguments& a) {
+    if (!block.components()) return false;
+    const ComponentInfo* entry = componentEntry(block, resolvedArgument(a[0]));
+    const bool found = entry && !entry->getBaseDir().empty();
+    setVariable(block, a[2], found ? entry->getBaseDir() : resolvedArgument(a[1]));
+    return found;
+}
+
+// An entry that cannot be installed tells why.
+bool isCompInstallable(ScriptBlock& block, const Arguments& a) {
+    const ComponentInfo* entry = componentEntry(block, resolvedArgument(a[0]));
+    if (!entry) return false;
+    if (entry->isUsable()) return true;
+    if (a.size() == 2) setVariable(block, a[1], entry->getMessage());
     return false;
+}
+
+std::uint64_t decimalValue(const CStdStr<char>& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+
+// "success", or how far a requirement falls short: "failed" below its minimum, "warning2"
+// below the acceptable value, "warning" below the recommended one.
+CStdStr<char> requirementAnswer(const ProductStatus& product, const CStdStr<char>& kind) {
+    if (kind.EqualsNoCase(kRequirementDiskSpace)) {
+        const std::uint64_t free = decimalValue(replaceVariables(kBuiltinSystemSpace));
+        if (free < decimalValue(resolvedArgument(kVariableSpaceMinRef))) return kAnswerFailed;
+        if (free < decimalValue(resolvedArgument(kVariableSpaceAcceptRef))) return kAnswerWarning2;
+        if (free < decimalValue(resolvedArgument(kVariableSpaceRef))) return kAnswerWarning;
+        return kAnswerSuccess;
+    }
+    if (containsNoCase(product.belowMinimum(), kind)) return kAnswerFailed;
+    if (containsNoCase(product.belowAcceptable(), kind)) return kAnswerWarning2;
+    if (containsNoCase(product.belowRecommended(), kind)) return kAnswerWarning;
+    return kAnswerSuccess;
+}
+
+bool isReqSatisfied(ScriptBlock& block, const Arguments& a) {
+    if (a.size() == 1) return false;  // no arguments, or a kind and its variable
+    const ProductStatus* product = block.components() ? block.components()->product() : nullptr;
+    if (!product) return false;
+    if (a.empty()) return product->getStatus() == 0;
+    const CStdStr<char> answer = requirementAnswer(*product, a[0]);
+    setVariable(block, a[1], answer);
+    return answer == kAnswerSuccess;
 }
 
 bool isModelInstalled(ScriptBlock& block, const Arguments& a) {
@@ -165,6 +213,13 @@ bool copyFile(ScriptBlock&, const Arguments& a) {
                         FileOp::kCopyIfVersionDiffers);
 }
 
+// A language text whose "#" marks stand for the values in order ("#s", "#d").
+CStdStr<char> languageText(const char* key, const Texts& values) {
+    CStdStr<char> text = NlsFile::GetString(key);
+    text.Replace('#', '%');
+    return fillPlaceholders(text, values);
+}
+
 bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {
     if (a.size() == 2) return false;  // one argument, or three
     const bool withSpace = a.size() == 3;
@@ -180,21 +235,39 @@ bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {
     if (!withSpace) return true;
 
     const std::uint64_t free = getFreeDiskSpaceMB(root + "\\");
-    std::uint64_t need = 0;
-    if (root.EqualsNoCase(getVariableValue(kBuiltinWindowsDrive)) && block.variables()) {
-        const auto it = block.variables()->find(kVariableSpaceMin);
-        if (it != block.variables()->end()) need = std::strtoull(it->second.c_str(), nullptr, 10);
+    std::uint64_t spaceMin = 0;
+    if (VariableMap* variables = block.variables()) {
+        const auto it = variables->find(kVariableSpaceMin);
+        if (it != variables->end()) spaceMin = decimalValue(it->second);
     }
-    // Each listed component would add its own disk space from the component table; the
-    // blocks of this program carry none, so the names are only resolved.
+    // The minimum of free space applies on the Windows drive only.
+    std::uint64_t need = root.EqualsNoCase(getVariableValue(kBuiltinWindowsDrive)) ? spaceMin : 0;
+    // The listed components' disk space and temporary space, from the component table.
+    std::uint64_t temporary = 0;
     for (const CStdStr<char>& name : splitAt(resolvedArgument(a[1]), '|')) {
-        CStdStr<char> component = resolvedArgument(name);
-        component.MakeUpper();
+        if (const ComponentInfo* entry = componentEntry(block, resolvedArgument(name))) {
+            need += entry->getDiskSpace();
+            temporary += entry->getDiskSpace2();
+        }
     }
-    if (free >= need) return true;
-    CStdStr<char> message = NlsFile::GetString(kTextDiskSpaceFailed);
-    message.Replace('#', '%');
-    setVariable(block, a[2], fillPlaceholders(message, {root, decimalText(free), decimalText(need)}));
+    if (free < need) {
+        setVariable(block, a[2], languageText(kTextDiskSpaceFailed, {root, decimalText(free), decimalText(need)}));
+        return false;
+    }
+    if (temporary == 0) return true;
+    // The temporary folder's drive holds the temporary files, and the installed ones too when
+    // it is the target's drive.
+    CStdStr<char> tempRoot, tempRest;
+    SystemPath(SystemPath::kTemp, true).splitRoot(tempRoot, tempRest);
+    std::uint64_t tempNeed = temporary;
+    if (tempRoot.EqualsNoCase(root)) {
+        tempNeed += need;
+    } else if (tempRoot.EqualsNoCase(getVariableValue(kBuiltinWindowsDrive))) {
+        tempNeed += spaceMin;
+    }
+    const std::uint64_t tempFree = getFreeDiskSpaceMB(tempRoot + "\\");
+    if (tempFree >= tempNeed) return true;
+    setVariable(block, a[2], languageText(kTextTempSpaceFailed, {decimalText(tempFree), decimalText(tempNeed)}));
     return false;
 }
 
@@ -370,14 +443,14 @@ const std::vector<BlockCondition>& systemConditions() {
         {"IniSectionKeyExists", 2, 4, iniSectionKeyExists},
         {"ValidateComputer", 3, 3, validateComputer},
         {"CheckMutex", 2, 2, checkMutex},
-        {"LookupDir", 3, 3, componentLookup},
+        {"LookupDir", 3, 3, lookupDir},
         {"IsModelInstalled", 1, 1, isModelInstalled},
         {"IsAbleToSetADefault", 2, 2, isAbleToSetADefault},
         {"DoesFileExists", 1, 1, doesFileExist},
         {"CopyFile", 2, 2, copyFile},
         {"IsDirectoryValid", 1, 3, isDirectoryValid},
-        {"IsCompInstallable", 1, 2, componentLookup},
-        {"IsReqSatisfied", 0, 2, componentLookup},
+        {"IsCompInstallable", 1, 2, isCompInstallable},
+        {"IsReqSatisfied", 0, 2, isReqSatisfied},
         {"IsLangSupported", 1, 1, isLangSupported},
         {"IsDeviceConnected", 1, 1, isDeviceConnected},
         {"DoesDriverExists", 2, 2, doesDriverExist},

@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/ComponentInfo.h"
 #include "foundation/Mutex.h"
 #include "foundation/NlsFile.h"
 #include "foundation/Registry.h"
@@ -19,6 +20,8 @@
 #include "platform/Spooler.h"
 #include "platform/TestArchives.h"
 #include "services/DriversIni.h"
+#include "services/ProductDescription.h"
+#include "services/UninstallLog.h"
 #include "script/SystemConditions.h"
 #include "script/tests/ScriptTestSupport.h"
 
@@ -38,7 +41,12 @@ protected:
         ScriptControl::Initialize(nullptr, &extension_, "none.cgf", nullptr, variables_);
         std::filesystem::remove(machine_.host(scripttest::kLog));
     }
-    void TearDown() override { DriversIni::globalFile().Clear(); }
+    void TearDown() override {
+        DriversIni::globalFile().Clear();
+        // A component table loads the process-wide uninstall log; the next test starts afresh.
+        getUninstallLog().Clear();
+        ComponentInfo::resetLogLoaded();
+    }
 
     bool holds(const std::string& condition) {
         ScriptBlock block(nullptr, -1, &extension_.restart, &extension_.variables, nullptr);
@@ -458,6 +466,94 @@ TEST_F(SystemConditionsTest, ComponentConditionsFindNothingWithoutAComponentTabl
         EXPECT_EQ(variable("Out"), "kept") << condition;
     }
     EXPECT_EQ(logLines(), Lines{});
+}
+
+// A block given a component table (this program's blocks carry none): the component
+// conditions answer from its entries.
+TEST_F(SystemConditionsTest, ComponentConditionsAnswerFromAGivenTable) {
+    const std::string config = "C:\\Program Files\\Acme\\Bin\\Config\\";
+    machine_.writeFile(config + "install.map", "[Components]\r\nSuite.Driver=driver.cif\r\nSuite.Fax=fax.cif\r\n");
+    machine_.writeFile(config + "driver.cif", "[Driver]\r\nDiskSpace=120,80\r\n");
+    machine_.writeFile(config + "fax.cif", "[Fax]\r\nPlatform=2K3\r\n");
+    machine_.writeFile(std::string(scripttest::kConfig) + "\\NLS\\en.nls",
+                       "[Global]\r\nMSG_INVALID_OS=Not for this Windows\r\n"
+                       "Failed_PerComp_DiskSpace=#s: #d MB free, #d MB needed\r\n"
+                       "Failed_PerComp_TempSpace=Temporary files: #d MB free, #d MB needed\r\n");
+    NlsFile::InitializeFromFiles(std::string(scripttest::kConfig) + "\\NLS", "en");
+    machine_.writeFile(std::string(scripttest::kConfig) + "\\product.ini",
+                       "[GENERAL]\r\nProductKey=ACME\r\n[SYSTEM_REQUIREMENT]\r\nMemory=1F4,7D0\r\n"
+                       "ProcessorSpeed=FFFFF,FFFFF\r\n");
+    productIni().Clear();
+    loadProductIni(std::string(scripttest::kConfig) + "\\product.ini");
+    // The fax component was installed before, into its own folder.
+    UninstallLog& log = getUninstallLog();
+    log.Clear();
+    log.SetProductKey("ACME");
+    log.AddComponent("FAX", "Install", false);
+    log.setSpecial("FAX", "BaseDir", "D:\\Fax");
+    ASSERT_TRUE(log.Save());
+    log.Clear();
+    ComponentInfo::resetLogLoaded();
+    machine_.machine().setSetting("free_disk_mb", "150");
+    ComponentInfoMap table;
+    checkSystemRequirements(table);
+    extension_.variables["SYSREQ_SPACEMIN"] = "20";
+    extension_.variables["SYSREQ_SPACEACCEPT"] = "100";
+    extension_.variables["SYSREQ_SPACE"] = "200";
+
+    struct Case {
+        const char* condition;
+        bool result;
+        const char* out;
+    } cases[] = {
+        {"IsCompInstallable(driver,Out)", true, "<unset>"},
+        {"IsCompInstallable(Fax,Out)", false, "Not for this Windows"},
+        {"IsCompInstallable(Nothing,Out)", false, "<unset>"},
+        {"LookupDir(Driver,C:\\Default,Out)", false, "C:\\Default"},  // no install folder logged
+        {"LookupDir(fax,C:\\Default,Out)", true, "D:\\Fax"},
+        {"LookupDir(Nothing,C:\\Default,Out)", false, "C:\\Default"},
+        {"IsReqSatisfied(Memory,Out)", false, "warning"},  // below the recommended value only
+        {"IsReqSatisfied(ProcessorSpeed,Out)", false, "failed"},
+        {"IsReqSatisfied(Colors,Out)", true, "success"},
+        {"IsReqSatisfied(DiskSpace,Out)", false, "warning"},  // 150 MB free, 100 acceptable, 200 recommended
+        {"IsReqSatisfied()", false, "<unset>"},  // the processor is below its minimum
+        {"IsReqSatisfied(Memory)", false, "<unset>"},  // a kind needs its variable
+        // 20 MB minimum + 120 MB of the driver fit in 150; with its 80 MB of temporary files on
+        // the same drive they do not.
+        {"IsDirectoryValid(E:\\Target,Driver,Out)", true, "<unset>"},
+        {"IsDirectoryValid(C:\\Target,Driver,Out)", false, "Temporary files: 150 MB free, 220 MB needed"},
+        {"IsDirectoryValid(C:\\Target,Driver|Driver,Out)", false, "C:: 150 MB free, 260 MB needed"},
+    };
+    ASSERT_TRUE(plat::addDrive('E', "drive_e", "fixed"));
+    std::filesystem::create_directories(machine_.root() / "drive_e");
+    for (const auto& c : cases) {
+        extension_.variables.erase("Out");
+        ScriptBlock block(nullptr, -1, &extension_.restart, &extension_.variables, &table);
+        EXPECT_EQ(block.evalCondition(c.condition), c.result) << c.condition;
+        EXPECT_EQ(variable("Out"), c.out) << c.condition;
+    }
+
+    // The free space of the Windows drive against the script's own three thresholds.
+    struct Space {
+        const char* minimum;
+        const char* acceptable;
+        const char* recommended;
+        const char* answer;
+    } spaces[] = {
+        {"151", "160", "200", "failed"},
+        {"20", "151", "200", "warning2"},
+        {"20", "100", "150", "success"},
+        {"", "", "", "success"},
+    };
+    for (const auto& s : spaces) {
+        extension_.variables["SYSREQ_SPACEMIN"] = s.minimum;
+        extension_.variables["SYSREQ_SPACEACCEPT"] = s.acceptable;
+        extension_.variables["SYSREQ_SPACE"] = s.recommended;
+        ScriptBlock block(nullptr, -1, &extension_.restart, &extension_.variables, &table);
+        EXPECT_EQ(block.evalCondition("IsReqSatisfied(DiskSpace,Out)"), std::string(s.answer) == "success")
+            << s.answer;
+        EXPECT_EQ(variable("Out"), s.answer);
+    }
 }
 
 TEST_F(SystemConditionsTest, ValidateComputerUsesTheThreeControlsStoredValues) {
