@@ -200,8 +200,9 @@ void ChildWindow::OnEditChange(wxCommandEvent& event) {
 }
 
 void ChildWindow::OnIPChange(wxCommandEvent& event) {
-    // Only the IP-address box raises this event; its text is read once that box is built.
-    WindowRegistry::SetValue(event.GetId(), CStdStr<char>());
+    wxWindow* box = WindowRegistry::GetWindowById(event.GetId());
+    WindowRegistry::SetValue(event.GetId(),
+                             isIPAddressBox(box) ? normalizeIpAddress(ipAddressBoxText(box)) : CStdStr<char>());
     RunControlEvent(event.GetId(), kEventIPChange);
 }
 
@@ -266,8 +267,26 @@ wxPoint ChildWindow::BackgroundImagePosition() const {
 }
 
 void ChildWindow::OnRadioSelect(wxCommandEvent& event) {
-    // The group's values are stored once the program's radio buttons report their state.
+    // Down to the button that starts the group (or the last radio button met), then up over
+    // the group, storing each button's state.
+    auto radioAt = [](int id) {
+        wxWindow* window = WindowRegistry::GetWindowById(id);
+        return isRadioButton(window) ? window : nullptr;
+    };
+    int first = event.GetId();
+    for (int id = event.GetId(); id >= kFirstEventId && radioAt(id); --id) {
+        first = id;
+        if (radioStartsGroup(radioAt(id))) break;
+    }
+    for (int id = first; wxWindow* radio = radioAt(id); ++id) {
+        if (id != first && radioStartsGroup(radio)) break;
+        WindowRegistry::SetValue(id, choiceIsChecked(radio) ? "true" : "false");
+    }
     RunControlEvent(event.GetId(), kEventRadioSelect);
 }
 
-void ChildWindow::OnCheckboxCheck(wxCommandEvent& event) { RunControlEvent(event.GetId(), kEventCheckboxCheck); }
+void ChildWindow::OnCheckboxCheck(wxCommandEvent& event) {
+    const wxWindow* box = WindowRegistry::GetWindowById(event.GetId());
+    if (isCheckBox(box)) WindowRegistry::SetValue(event.GetId(), choiceIsChecked(box) ? "true" : "false");
+    RunControlEvent(event.GetId(), kEventCheckboxCheck);
+}

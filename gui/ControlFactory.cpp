@@ -134,6 +134,8 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
             if (choiceLabel(control) != control) applyRightToLeftLayout(control);
         }
         setParentColours(control, parentText, parentBackground);
+        // The label is an HTML text like the page's others, in their faces.
+        setChoiceFonts(control, defaultFaceName(), fixedFaceName());
         if (kind == kKindCheckBox) WindowRegistry::SetValue(id, "false");
         break;
     case kKindComboBox:
@@ -153,11 +155,12 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
     case kKindIPAddressBox:
         control = createIPAddressBox(parent, id, position, mask.EqualsNoCase(kMaskSubnet));
         control->SetId(id);
-        if (rtlLayout) {
-            // The box's parts stand inside it; they move as the box will once it is mirrored.
-            const int shift = (parent ? parent->GetSize().GetWidth() : 0) - 2 * x - control->GetSize().GetWidth();
-            for (wxWindow* part : control->GetChildren()) part->Move(part->GetPosition() + wxPoint(shift, 0));
-            applyRightToLeftLayout(control);
+        // The fields, dots and spacers lie over the box as its siblings: mirrored each in
+        // its own place, as the box is below, field 1 stands at the box's right. They keep
+        // the toolkit's interface font, whose digits fit their small places.
+        for (wxWindow* part : rtl ? ipAddressBoxParts(control) : std::vector<wxWindow*>()) {
+            const wxRect bounds = part->GetRect();
+            part->Move(mirroredX(parentClientWidth, bounds.GetWidth(), bounds.GetX()), bounds.GetY());
         }
         break;
     case kKindEditBox:

@@ -34,8 +34,10 @@ double screenScale() {
 // The classic Windows scheme, by system colour index.
 wxColour classicColour(int index) {
     switch (index) {
+        case 1: return wxColour(58, 110, 165);
         case 5: return wxColour(255, 255, 255);
         case 8: return wxColour(0, 0, 0);
+        case 11: return wxColour(212, 208, 200);
         case 13: return wxColour(10, 36, 106);
         case 14: return wxColour(255, 255, 255);
         case 15: return wxColour(212, 208, 200);

@@ -1,8 +1,9 @@
 #pragma once
 // What the window description reads of the screen: the display-scale factor for pixel
 // values given at 96 pixels per inch, and the system colours by their Windows index
-// (5 window, 8 window text, 13 highlight, 15 button face, 16 button shadow, 17 grey text,
-// 18 button text, 20 button highlight, 21 3-D dark shadow, ...).
+// (1 desktop, 5 window, 8 window text, 11 inactive border, 13 highlight, 15 button face,
+// 16 button shadow, 17 grey text, 18 button text, 20 button highlight, 21 3-D dark shadow,
+// 22 3-D light, ...).
 
 #include <wx/colour.h>
 
@@ -21,8 +22,10 @@ bool dpiScaleOutsideTolerance(double factor);
 wxColour getSystemColour(int windowsIndex);
 
 // The Windows system colour indices the descriptions use.
+inline constexpr int kColourDesktop = 1;
 inline constexpr int kColourWindow = 5;
 inline constexpr int kColourWindowText = 8;
+inline constexpr int kColourInactiveBorder = 11;
 inline constexpr int kColourHighlight = 13;
 inline constexpr int kColourButtonFace = 15;
 inline constexpr int kColourButtonShadow = 16;
@@ -30,6 +33,7 @@ inline constexpr int kColourGrayText = 17;
 inline constexpr int kColourButtonText = 18;
 inline constexpr int kColourButtonHighlight = 20;
 inline constexpr int kColour3dDarkShadow = 21;
+inline constexpr int kColour3dLight = 22;
 
 // Fixed figures in place of the screen's, for tests and for runs without a display: the
 // given pixels per inch and the classic Windows colours. Zero pixels per inch asks the

@@ -12,20 +12,22 @@ namespace {
 
 constexpr int kDefaultMaxLength = 255;
 
-// The key as the mask reads it: the character typed, else the toolkit's key code, with the
-// keypad's arrows and delete taken as the others.
+}  // namespace
+
 int typedKey(const wxKeyEvent& event) {
     const int character = static_cast<int>(event.GetUnicodeKey());
     if (character != WXK_NONE) return character;
     switch (event.GetKeyCode()) {
         case WXK_NUMPAD_LEFT: return WXK_LEFT;
         case WXK_NUMPAD_RIGHT: return WXK_RIGHT;
+        case WXK_NUMPAD_UP: return WXK_UP;
+        case WXK_NUMPAD_DOWN: return WXK_DOWN;
+        case WXK_NUMPAD_HOME: return WXK_HOME;
+        case WXK_NUMPAD_END: return WXK_END;
         case WXK_NUMPAD_DELETE: return WXK_DELETE;
         default: return event.GetKeyCode();
     }
 }
-
-}  // namespace
 
 EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& text, const wxPoint& position,
                  const wxSize& size, long style, const CStdStr<char>& mask, int maxLength)

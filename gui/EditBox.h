@@ -12,6 +12,10 @@
 #include "foundation/CStdStr.h"
 #include "gui/EditMask.h"
 
+// The key as the program's text fields read it: the character typed, else the toolkit's key
+// code, with the keypad's arrows, home, end and delete taken as the others.
+int typedKey(const wxKeyEvent& event);
+
 class EditBox : public wxTextCtrl {
 public:
     // The style is the template's: its bit 0x1 (digits only) is the box's own and never

@@ -35,6 +35,8 @@ bool readNumber(const CStdStr<char>& text, std::size_t& pos, int& number) {
 
 }  // namespace
 
+bool isBlankIpName(const CStdStr<char>& text) { return text.CompareNoCase(kBlankIpName) == 0; }
+
 int readFourNumbers(const CStdStr<char>& text, int numbers[4]) {
     for (int i = 0; i < 4; ++i) numbers[i] = 0;
     std::size_t pos = 0;
@@ -134,7 +136,7 @@ EditMask::KeyResult EditMask::onKey(int key, const CStdStr<char>& text, long car
 }
 
 CStdStr<char> EditMask::shownText(const CStdStr<char>& text) const {
-    if (text == kBlankIp || text.CompareNoCase(kBlankIpName) == 0) return kBlankIp;
+    if (text == kBlankIp || isBlankIpName(text)) return kBlankIp;
     if (!ipAddress_) return text;
     int numbers[4];
     readFourNumbers(text, numbers);

@@ -48,6 +48,9 @@ private:
     bool ipAddress_ = false;
 };
 
+// Whether the text names the blank IP address ("Blank_IP", any case).
+bool isBlankIpName(const CStdStr<char>& text);
+
 // Reads "%d.%d.%d.%d" as the C library would, without its overflow: numbers beyond the
 // 32-bit range stop at its ends. Returns how many numbers were read (the others are 0).
 int readFourNumbers(const CStdStr<char>& text, int numbers[4]);

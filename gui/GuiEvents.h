@@ -5,6 +5,7 @@
 // own types are numbered from 10000 up, so they cannot meet.
 
 #include <wx/event.h>
+#include <wx/window.h>
 
 // A list's background fill ended ("DataFinished").
 inline const wxEventTypeTag<wxCommandEvent> kEvtDataFinished(7000);
@@ -24,6 +25,17 @@ inline const wxEventTypeTag<wxCommandEvent> kEvtCheckboxCheck(7778);
 inline const wxEventTypeTag<wxCommandEvent> kEvtIPChange(8000);
 // The language command's request; no window handles it.
 inline const wxEventTypeTag<wxCommandEvent> kEvtChangeLanguage(8010);
+
+// Queues one of the program's events from a control on its parent window, through the
+// toolkit's pending events, so the page handles it after the current event.
+inline void queueOnParent(wxWindow* control, wxEventType type, int value = 0) {
+    wxWindow* parent = control->GetParent();
+    if (!parent) return;
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    parent->GetEventHandler()->AddPendingEvent(event);
+}
 
 // The event names that end the section names.
 inline constexpr const char* kEventOnFocus = "OnFocus";

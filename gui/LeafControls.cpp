@@ -1,23 +1,24 @@
 #include "gui/LeafControls.h"
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
-#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include "gui/AviWindow.h"
 #include "gui/BrowseButtons.h"
+#include "gui/CheckBox.h"
 #include "gui/CheckTree.h"
 #include "gui/ComboBox.h"
 #include "gui/ControlData.h"
 #include "gui/DropdownMenu.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
+#include "gui/IPAddressBox.h"
 #include "gui/ListBox.h"
+#include "gui/RadioButton.h"
 #include "gui/SplitterWindow.h"
 #include "gui/StandardText.h"
 #include "gui/StyleTranslation.h"
@@ -124,25 +125,61 @@ wxWindow* createAviWindow(wxWindow* parent, ControlData* description, const wxPo
 
 wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
                          const wxSize& size, std::int32_t style) {
-    return new wxCheckBox(parent, id, text.ToWxString(), position, size, translateStyle(StyleClass::kWindow, style),
-                          wxDefaultValidator, "check");
+    return new CheckBox(parent, id, text, position, size, translateStyle(StyleClass::kWindow, style),
+                        wxDefaultValidator, "check");
 }
 
 wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
                             const wxSize& size, std::int32_t style) {
-    return new wxRadioButton(parent, id, text.ToWxString(), position, size,
-                             translateStyle(StyleClass::kWindow, style), wxDefaultValidator, "radioButton");
+    return new RadioButton(parent, id, text, position, size, translateStyle(StyleClass::kWindow, style),
+                           wxDefaultValidator, "radioButton");
 }
 
-wxWindow* choiceLabel(wxWindow* control) { return control; }
+wxWindow* choiceLabel(wxWindow* control) {
+    auto* choice = dynamic_cast<ChoiceControl*>(control);
+    wxWindow* label = choice ? choice->GetLabelWindow() : nullptr;
+    return label ? label : control;
+}
+
+void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+    if (auto* choice = dynamic_cast<ChoiceControl*>(control)) choice->SetFonts(face, fixedFace);
+}
+
+bool isCheckBox(const wxWindow* window) { return dynamic_cast<const CheckBox*>(window) != nullptr; }
+
+bool isRadioButton(const wxWindow* window) { return dynamic_cast<const RadioButton*>(window) != nullptr; }
+
+bool radioStartsGroup(const wxWindow* window) {
+    const auto* radio = dynamic_cast<const RadioButton*>(window);
+    return radio && radio->StartsGroup();
+}
+
+bool choiceIsChecked(const wxWindow* window) {
+    const auto* choice = dynamic_cast<const ChoiceControl*>(window);
+    return choice && choice->IsChecked();
+}
 
 wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                          const wxSize& size, std::int32_t style) {
     return new ComboBox(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
-wxWindow* createIPAddressBox(wxWindow* parent, int, const wxPoint& position, bool) {
-    return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, position, wxDefaultSize);
+wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet) {
+    return new IPAddressBox(parent, id, position, CStdStr<char>(), subnet);
+}
+
+bool isIPAddressBox(const wxWindow* window) { return dynamic_cast<const IPAddressBox*>(window) != nullptr; }
+
+CStdStr<char> ipAddressBoxText(wxWindow* box) {
+    auto* ipBox = dynamic_cast<IPAddressBox*>(box);
+    return ipBox ? ipBox->GetValue() : CStdStr<char>();
+}
+
+std::vector<wxWindow*> ipAddressBoxParts(const wxWindow* box) {
+    const auto* ipBox = dynamic_cast<const IPAddressBox*>(box);
+    if (!ipBox) return {};
+    const auto parts = ipBox->Parts();
+    return std::vector<wxWindow*>(parts.begin(), parts.end());
 }
 
 wxWindow* createGrid(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,

@@ -6,6 +6,7 @@
 // so bringing the class in changes one line here.
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/gdicmn.h>
 
@@ -55,11 +56,23 @@ wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, co
                          const wxSize& size, std::int32_t style);
 wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
                             const wxSize& size, std::int32_t style);
-// The window of a check box or radio button that shows its text.
+// The window of a check box or radio button that shows its text, and its faces.
 wxWindow* choiceLabel(wxWindow* control);
+void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+bool isCheckBox(const wxWindow* window);
+bool isRadioButton(const wxWindow* window);
+// A radio button with the start-of-group style.
+bool radioStartsGroup(const wxWindow* window);
+// Whether a check box or radio button is on (false for any other window).
+bool choiceIsChecked(const wxWindow* window);
 wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                          const wxSize& size, std::int32_t style);
 wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet);
+bool isIPAddressBox(const wxWindow* window);
+// The box's four fields joined by "."; empty for any other window.
+CStdStr<char> ipAddressBoxText(wxWindow* box);
+// The windows that lie over the box (its fields, dots and spacers, siblings of the box).
+std::vector<wxWindow*> ipAddressBoxParts(const wxWindow* box);
 wxWindow* createGrid(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                      const wxSize& size, std::int32_t style);
 wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

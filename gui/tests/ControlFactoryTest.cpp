@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/filedlg.h>
@@ -10,7 +9,6 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
-#include <wx/radiobut.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
@@ -22,12 +20,14 @@
 #include "foundation/NlsFile.h"
 #include "gui/AviWindow.h"
 #include "gui/BrowseButtons.h"
+#include "gui/CheckBox.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
 #include "gui/ControlFactory.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
 #include "gui/Fonts.h"
+#include "gui/RadioButton.h"
 #include "gui/SplitterWindow.h"
 #include "gui/TextWindow.h"
 #include "gui/StyleTranslation.h"
@@ -114,7 +114,7 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndFontAndIsRegister
     const Case cases[] = {
         {makeItem(kKindAviWindow, "Clip", 0, 0, 50, 50), is<AviWindow>, wxTAB_TRAVERSAL, ""},
         {makeItem(kKindButton, "Go", 10, 10, 80, 24, &button), is<ExtButton>, wxNO_BORDER, "", kUnset},
-        {makeItem(kKindCheckBox, "Check", 10, 40, 100, 20, nullptr, wxSIMPLE_BORDER), is<wxCheckBox>, wxNO_BORDER,
+        {makeItem(kKindCheckBox, "Check", 10, 40, 100, 20, nullptr, wxSIMPLE_BORDER), is<CheckBox>, wxNO_BORDER,
          "false", kInterface, wxSIMPLE_BORDER},
         {makeItem(kKindComboBox, "Combo", 10, 70, 100, 24), is<wxComboBox>, wxCB_SORT | wxCB_READONLY, ""},
         {makeItem(kKindFileBrowse, "File", 10, 100, 80, 24, &browse), is<FileBrowse>, wxNO_BORDER, ""},
@@ -124,7 +124,7 @@ TEST_F(ControlFactoryTest, EachKindMakesItsClassWithItsStyleAndFontAndIsRegister
         {masked, is<EditBox>, 0, "", kFixed},
         {makeItem(kKindGauge, "Bar", 10, 160, 100, 20), is<wxGauge>, wxSIMPLE_BORDER | wxGA_SMOOTH, ""},
         {makeItem(kKindListBox, "List", 10, 190, 100, 80), is<wxListCtrl>, wxLC_REPORT | wxLC_SINGLE_SEL, ""},
-        {makeItem(kKindRadioButton, "Radio", 120, 10, 100, 20, nullptr, 0x4), is<wxRadioButton>, wxRB_GROUP, ""},
+        {makeItem(kKindRadioButton, "Radio", 120, 10, 100, 20, nullptr, 0x4), is<RadioButton>, RadioButton::kGroupStyle, "true"},
         {makeItem(kKindSplitter, "Split", 120, 40, 300, 100, &splitter), is<SplitterWindow>, 0, ""},
         {makeItem(kKindStaticBox, "Group", 120, 150, 100, 50), is<wxStaticBox>, 0, ""},
         {makeItem(kKindWindow, "Inner", 0, 0, 200, 100, &page),

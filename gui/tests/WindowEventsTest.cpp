@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "gui/CheckBox.h"
 #include "gui/CheckTree.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
 #include "gui/FocusHandler.h"
 #include "gui/FrameWindow.h"
 #include "gui/GuiEvents.h"
+#include "gui/IPAddressBox.h"
 #include "gui/LeafControls.h"
 #include "gui/PopupWindow.h"
+#include "gui/RadioButton.h"
 #include "gui/TemplateItem.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TemplateTestSupport.h"
@@ -192,6 +195,49 @@ TEST_F(WindowEventsTest, ATreeStoresTheSelectedPathAndRunsItsSections) {
                            "Event:Welcome.Parts.TreeChanging=Drivers",
                            "Event:Welcome.Parts.TreeChange=Drivers.Laser",
                            "Event:Welcome.Parts.TreeChecked=DRIVERS.LASER"}));
+}
+
+TEST_F(WindowEventsTest, CheckRadioAndIpEventsStoreTheStatesTheControlsReportBeforeTheirSectionRuns) {
+    // Radio buttons A (group), B, C (group), D, then a check box and an IP address box.
+    const struct {
+        int kind;
+        const char* name;
+        std::int32_t style;
+    } items[] = {{kKindRadioButton, "A", RadioButton::kGroupStyle}, {kKindRadioButton, "B", -1},
+                 {kKindRadioButton, "C", RadioButton::kGroupStyle}, {kKindRadioButton, "D", -1},
+                 {kKindCheckBox, "Keep", -1}, {kKindIPAddressBox, "Address", -1}};
+    int y = 220;
+    for (const auto& item : items) application_.add("Welcome", makeItem(item.kind, item.name, 240, y += 22, 150, 20,
+                                                                        nullptr, item.style));
+    std::vector<std::string> seen;
+    auto value = [](const char* name) { return WindowRegistry::GetValue(WindowRegistry::GetIdByName(name)); };
+    script_.onRecord = [&](const std::string& call) {
+        if (call.rfind("Event:", 0) != 0) return;
+        seen.push_back(call.substr(14) + " " + value("A") + value("B") + value("C") + value("D") + " " +
+                       value("Keep") + " " + value("Address"));
+    };
+    ChildWindow* page = makeWelcome();
+    page->Hide();
+    // The check box tells its first state as soon as the page handles events.
+    EXPECT_TRUE(guitest::pumpUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, (Calls{"Keep.CheckboxCheck truefalsetruefalse false "}));
+    seen.clear();
+
+    dynamic_cast<RadioButton*>(control("D"))->SetChecked(true);
+    dynamic_cast<RadioButton*>(control("B"))->SetChecked(true);
+    dynamic_cast<CheckBox*>(control("Keep"))->SetChecked(true);
+    dynamic_cast<IPAddressBox*>(control("Address"))->SetValue("192.168.000.001");
+    for (const char* name : {"B", "D"}) {
+        wxCommandEvent select(kEvtRadioSelect, WindowRegistry::GetIdByName(name));
+        send(select, page);
+    }
+    wxCommandEvent ip(kEvtIPChange, WindowRegistry::GetIdByName("Address"));
+    send(ip, page);
+    EXPECT_TRUE(guitest::pumpUntil([&] { return seen.size() == 4; }));
+    // Each radio event stores its own group only; the address is stored normalised.
+    EXPECT_EQ(seen, (Calls{"B.RadioSelect falsetruetruefalse false ", "D.RadioSelect falsetruefalsetrue false ",
+                           "Address.IPChange falsetruefalsetrue false 192.168.0.1",
+                           "Keep.CheckboxCheck falsetruefalsetrue true 192.168.0.1"}));
 }
 
 TEST_F(WindowEventsTest, ControlsWithIdsFromOneThousandRaiseNoSection) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <wx/checkbox.h>
 #include <wx/html/htmlwin.h>
 #include <wx/splitter.h>
 
 #include "app/UninstallApp.h"
 #include "app/tests/AppTestSupport.h"
 #include "foundation/SystemPath.h"
+#include "gui/CheckBox.h"
 #include "gui/ChildWindow.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/FocusHandler.h"
@@ -143,7 +143,9 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_TRUE(window("UnplugNote")->IsShown());
     EXPECT_FALSE(window("MonitorNote")->IsShown());
     EXPECT_FALSE(window("SpoolerNote")->IsShown());
-    EXPECT_EQ(static_cast<wxCheckBox*>(window("KeepSettingsBox"))->GetLabel(), "Keep my settings");
+    auto* keep = dynamic_cast<CheckBox*>(window("KeepSettingsBox"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->LabelText(), "Keep my settings");
     EXPECT_EQ(window("WelcomeTitle")->GetPosition(), wxPoint(140, 20));
     // Main.EnableControls set the buttons up before the frame was shown.
     EXPECT_TRUE(window("Next")->IsShown());

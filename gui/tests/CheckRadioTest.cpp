@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/CheckBox.h"
+#include "gui/ControlData.h"
+#include "gui/Fonts.h"
+#include "gui/GuiEvents.h"
+#include "gui/LeafControls.h"
+#include "gui/RadioButton.h"
+#include "gui/TemplateItem.h"
+#include "gui/TextWindow.h"
+#include "gui/tests/ControlTestSupport.h"
+
+namespace {
+
+using guitest::pumpUntil;
+using guitest::sendKey;
+using guitest::sendMouse;
+
+// One event the page received: the control's id and the state it carried.
+struct Told {
+    int id;
+    int state;
+    bool operator==(const Told& other) const { return id == other.id && state == other.state; }
+};
+using ToldList = std::vector<Told>;
+
+void PrintTo(const Told& told, std::ostream* out) { *out << "{" << told.id << "," << told.state << "}"; }
+
+class CheckRadioTest : public guitest::ControlTest {
+protected:
+    CheckRadioTest() {
+        panel_->SetBackgroundColour(*wxWHITE);
+        panel_->SetForegroundColour(*wxBLACK);
+        panel_->Bind(kEvtCheckboxCheck, [this](wxCommandEvent& e) { checks_.push_back({e.GetId(), e.GetInt()}); });
+        panel_->Bind(kEvtRadioSelect, [this](wxCommandEvent& e) { radios_.push_back({e.GetId(), e.GetInt()}); });
+    }
+    ~CheckRadioTest() override {
+        panel_->DestroyChildren();
+        setFontFaceSource({});
+        resetInterfaceFontsForTests();
+    }
+
+    CheckBox* checkBox(const char* name, int y = 10, const char* stored = "") {
+        const int id = WindowRegistry::Register(name);
+        WindowRegistry::SetValue(id, stored);
+        auto* made = new CheckBox(panel_, id, name, wxPoint(10, y), wxSize(200, 20), wxNO_BORDER);
+        WindowRegistry::SetWindow(id, made);
+        return made;
+    }
+    RadioButton* radio(const char* name, long style, int y) {
+        const int id = WindowRegistry::Register(name);
+        auto* made = new RadioButton(panel_, id, name, wxPoint(10, y), wxSize(200, 20), style);
+        WindowRegistry::SetWindow(id, made);
+        return made;
+    }
+
+    // What the page was told since the last call (the events are queued; they are handled now).
+    ToldList told(ToldList& list) {
+        wxTheApp->ProcessPendingEvents();
+        ToldList taken;
+        taken.swap(list);
+        return taken;
+    }
+    ToldList checks() { return told(checks_); }
+    ToldList radios() { return told(radios_); }
+
+    ToldList checks_;
+    ToldList radios_;
+};
+
+TEST_F(CheckRadioTest, ACheckBoxTellsItsFirstStateAndEveryChangeTwiceForAClickOrTheSpaceBar) {
+    WindowRegistry::Register("filler");  // ids 100 (filler), 101 (Keep), 102 (Ticked)
+    CheckBox* keep = checkBox("Keep");
+    EXPECT_EQ(checks(), (ToldList{{101, 0}}));
+    EXPECT_FALSE(keep->IsChecked());
+    // A check box whose stored value is "true" starts on and tells it twice.
+    CheckBox* ticked = checkBox("Ticked", 40, "true");
+    EXPECT_EQ(checks(), (ToldList{{102, 1}, {102, 1}}));
+    EXPECT_TRUE(ticked->IsChecked());
+
+    wxWindow* label = keep->GetLabelWindow();
+    using Step = std::function<void()>;
+    const struct {
+        const char* what;
+        Step step;
+        ToldList told;
+        bool checked;
+    } steps[] = {
+        {"the present state", [&] { keep->SetChecked(false); }, {}, false},
+        {"a new state", [&] { keep->SetChecked(true); }, {{101, 1}}, true},
+        {"a click on the box",
+         [&] {
+             sendMouse(keep, wxEVT_LEFT_DOWN, 5, 8);
+             sendMouse(keep, wxEVT_LEFT_UP, 5, 8);
+         },
+         {{101, 0}, {101, 0}}, false},
+        {"a click on the label",
+         [&] {
+             sendMouse(label, wxEVT_LEFT_DOWN, 20, 5);
+             sendMouse(label, wxEVT_LEFT_UP, 20, 5);
+         },
+         {{101, 1}, {101, 1}}, true},
+        {"a press released outside",
+         [&] {
+             sendMouse(keep, wxEVT_LEFT_DOWN, 5, 8);
+             sendMouse(keep, wxEVT_LEAVE_WINDOW, 300, 8);
+             sendMouse(keep, wxEVT_LEFT_UP, 300, 8);
+         },
+         {{101, 0}}, false},
+        {"the space bar",
+         [&] {
+             EXPECT_TRUE(sendKey(keep, wxEVT_KEY_DOWN, WXK_SPACE));
+             EXPECT_TRUE(sendKey(keep, wxEVT_KEY_UP, WXK_SPACE));
+         },
+         {{101, 1}, {101, 1}}, true},
+        {"another key or Alt with the space bar",
+         [&] {
+             EXPECT_FALSE(sendKey(keep, wxEVT_KEY_DOWN, 'A'));
+             EXPECT_FALSE(sendKey(keep, wxEVT_KEY_DOWN, WXK_SPACE, WXK_NONE, true));
+             EXPECT_FALSE(sendKey(keep, wxEVT_KEY_UP, WXK_SPACE, WXK_NONE, true));
+         },
+         {}, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(checks(), s.told);
+        EXPECT_EQ(keep->IsChecked(), s.checked);
+        EXPECT_FALSE(keep->IsTracking());
+        EXPECT_FALSE(keep->HasCapture());
+    }
+    EXPECT_TRUE(ticked->IsChecked());
+}
+
+TEST_F(CheckRadioTest, CheckingARadioButtonUnchecksOnlyTheOthersOfItsGroup) {
+    // A (group), B, C (group), D, then E alone between two other controls.
+    RadioButton* a = radio("A", RadioButton::kGroupStyle, 10);
+    RadioButton* b = radio("B", 0, 35);
+    RadioButton* c = radio("C", RadioButton::kGroupStyle, 60);
+    RadioButton* d = radio("D", 0, 85);
+    new wxStaticText(panel_, wxID_ANY, "between", wxPoint(10, 110));
+    RadioButton* e = radio("E", 0, 135);
+    new wxStaticText(panel_, wxID_ANY, "after", wxPoint(10, 160));
+    const std::vector<RadioButton*> all{a, b, c, d, e};
+    auto states = [&] {
+        std::string on;
+        for (RadioButton* button : all) on += button->IsChecked() ? '1' : '0';
+        return on;
+    };
+    // The first of each group starts checked, and the stored values say so.
+    EXPECT_EQ(states(), "10100");
+    std::string stored;
+    for (RadioButton* button : all) stored += WindowRegistry::GetValue(button->GetId()) + " ";
+    EXPECT_EQ(stored, "true false true false false ");
+
+    const struct {
+        RadioButton* checked;
+        const char* states;
+    } cases[] = {{b, "01100"}, {d, "01010"}, {c, "01100"}, {a, "10100"}, {e, "10101"}, {d, "10011"}};
+    for (const auto& c : cases) {
+        c.checked->SetChecked(true);
+        EXPECT_EQ(states(), c.states) << c.checked->GetName();
+    }
+    // Setting the state tells the page nothing.
+    EXPECT_TRUE(radios().empty());
+}
+
+TEST_F(CheckRadioTest, ARadioButtonIsCheckedByAReleaseInsideOrTheSpaceBarAndTellsThePageOnce) {
+    RadioButton* first = radio("First", RadioButton::kGroupStyle, 10);
+    RadioButton* second = radio("Second", 0, 35);
+    const int id = second->GetId();
+
+    // A press released outside changes nothing.
+    sendMouse(second, wxEVT_LEFT_DOWN, 5, 8);
+    EXPECT_TRUE(second->IsTracking());
+    sendMouse(second, wxEVT_LEAVE_WINDOW, 300, 8);
+    sendMouse(second, wxEVT_LEFT_UP, 300, 8);
+    EXPECT_FALSE(second->IsChecked());
+    EXPECT_TRUE(radios().empty());
+
+    sendMouse(second->GetLabelWindow(), wxEVT_LEFT_DOWN, 10, 5);
+    sendMouse(second->GetLabelWindow(), wxEVT_LEFT_UP, 10, 5);
+    EXPECT_TRUE(second->IsChecked());
+    EXPECT_FALSE(first->IsChecked());
+    EXPECT_EQ(radios(), (ToldList{{id, 1}}));
+    EXPECT_FALSE(second->HasCapture());
+
+    // Enter goes on to the default button, Tab to the next control; other keys stay here.
+    EXPECT_FALSE(sendKey(first, wxEVT_KEY_DOWN, WXK_RETURN));
+    EXPECT_FALSE(sendKey(first, wxEVT_KEY_DOWN, WXK_TAB));
+    EXPECT_TRUE(sendKey(first, wxEVT_KEY_DOWN, 'A'));
+    EXPECT_TRUE(sendKey(first, wxEVT_KEY_UP, 'A'));
+    EXPECT_FALSE(first->IsChecked());
+    EXPECT_TRUE(sendKey(first, wxEVT_KEY_DOWN, WXK_SPACE));
+    EXPECT_TRUE(first->IsTracking());
+    EXPECT_TRUE(sendKey(first, wxEVT_KEY_UP, WXK_SPACE));
+    EXPECT_TRUE(first->IsChecked());
+    EXPECT_FALSE(second->IsChecked());
+    EXPECT_EQ(radios(), (ToldList{{first->GetId(), 1}}));
+}
+
+TEST_F(CheckRadioTest, RealClicksAndKeysReachTheControls) {
+    CheckBox* keep = checkBox("Keep", 10);
+    RadioButton* one = radio("One", RadioButton::kGroupStyle, 40);
+    RadioButton* two = radio("Two", 0, 65);
+    ASSERT_TRUE(pumpUntil([&] { return two->IsShownOnScreen() && two->GetLabelWindow()->IsShownOnScreen(); }));
+    checks();
+
+    wxUIActionSimulator input;
+    auto clickAt = [&](wxWindow* window, const wxPoint& at) {
+        input.MouseMove(window->ClientToScreen(at));
+        pumpUntil([&] { return wxGetMousePosition() == window->ClientToScreen(at); }, 100);
+        input.MouseClick();
+    };
+    clickAt(keep, wxPoint(6, 10));
+    EXPECT_TRUE(pumpUntil([&] { return checks_.size() >= 2; }));
+    EXPECT_EQ(checks(), (ToldList{{keep->GetId(), 1}, {keep->GetId(), 1}}));
+    EXPECT_TRUE(keep->IsChecked());
+    EXPECT_EQ(wxWindow::FindFocus(), keep);
+
+    // The space bar on the focused check box.
+    input.Char(' ');
+    EXPECT_TRUE(pumpUntil([&] { return checks_.size() >= 2; }));
+    EXPECT_FALSE(keep->IsChecked());
+
+    // A click on a radio button's label text.
+    clickAt(two->GetLabelWindow(), wxPoint(8, 6));
+    EXPECT_TRUE(pumpUntil([&] { return !radios_.empty(); }));
+    EXPECT_EQ(radios(), (ToldList{{two->GetId(), 1}}));
+    EXPECT_TRUE(two->IsChecked());
+    EXPECT_FALSE(one->IsChecked());
+}
+
+// The looks, through the factory as the wizard makes them, in both reading directions. The
+// pictures are saved only when GUI_SHOTS_DIR is set; the states are checked either way.
+TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {
+    setFontFaceSource([](const std::string&) { return std::vector<std::string>{"DejaVu Sans"}; });
+    for (const char* language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        this->language(language, "");
+        resetInterfaceFontsForTests();
+        panel_->DestroyChildren();
+        WindowRegistry::ResetForTests();
+        std::vector<std::unique_ptr<ControlData>> texts;
+        auto make = [&](int kind, const char* name, const char* text, int y, std::int32_t style, bool checked,
+                        bool enabled) {
+            texts.push_back(std::make_unique<ControlData>());
+            texts.back()->SetText(text);
+            TemplateItem item;
+            item.kind = kind;
+            item.SetName(name);
+            item.x = 20;
+            item.y = y;
+            item.width = 260;
+            item.height = 20;
+            item.controlData = texts.back().get();
+            item.style = style;
+            auto* made = dynamic_cast<ChoiceControl*>(item.Create(panel_, nullptr));
+            EXPECT_NE(made, nullptr) << name;
+            if (!made) return made;
+            made->SetChecked(checked);
+            made->Enable(enabled);
+            return made;
+        };
+        const bool rtl = std::string(language) == "he";
+        // Hebrew labels in the Hebrew interface ("keep settings"), as its language file has them.
+        const char* keep = "\xe4\xf9\xe0\xf8 \xe4\xe2\xe3\xf8\xe5\xfa";
+        auto text = [&](const char* english) { return rtl ? keep : english; };
+        ChoiceControl* on = make(kKindCheckBox, "On", text("Keep my settings"), 10, -1, true, true);
+        make(kKindCheckBox, "Off", text("Also remove the <b>printer</b> folders"), 35, -1, false, true);
+        make(kKindCheckBox, "OffDisabled", text("Disabled, off"), 60, -1, false, false);
+        make(kKindCheckBox, "OnDisabled", text("Disabled, on"), 85, -1, true, false);
+        make(kKindRadioButton, "Now", text("Restart now"), 120, RadioButton::kGroupStyle, true, true);
+        make(kKindRadioButton, "Later", text("Restart later"), 145, 0, false, true);
+        make(kKindRadioButton, "NowDisabled", text("Disabled, on"), 170, RadioButton::kGroupStyle, true, false);
+        make(kKindRadioButton, "LaterDisabled", text("Disabled, off"), 195, 0, false, false);
+        ASSERT_NE(on, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return on->GetLabelWindow()->IsShownOnScreen(); }));
+        // The label is an HTML text in the page's face, and stands on the box's far side in a
+        // right-to-left interface, beside the box.
+        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(text("Keep my settings")),
+                  std::string::npos);
+        const wxRect label = on->GetLabelWindow()->GetScreenRect();
+        const wxRect control = on->GetScreenRect();
+        if (rtl) {
+            EXPECT_EQ(on->GetLabelWindow()->GetLayoutDirection(), wxLayout_RightToLeft);
+            EXPECT_LT(label.GetRight(), control.GetRight() - on->BoxSide());
+        } else {
+            EXPECT_GT(label.GetLeft(), control.GetLeft() + on->BoxSide());
+        }
+        EXPECT_TRUE(WindowRegistry::GetValue(WindowRegistry::GetIdByName("Now")) == "true");
+        on->SetFocus();
+        pumpUntil([&] { return wxWindow::FindFocus() == on; });
+        guitest::saveShot(panel_, std::string("check-radio-") + language);
+    }
+}
+
+}  // namespace
