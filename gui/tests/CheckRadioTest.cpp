@@ -216,24 +216,23 @@ TEST_F(CheckRadioTest, RealClicksAndKeysReachTheControls) {
 
     wxUIActionSimulator input;
     auto clickAt = [&](wxWindow* window, const wxPoint& at) {
-        input.MouseMove(window->ClientToScreen(at));
-        pumpUntil([&] { return wxGetMousePosition() == window->ClientToScreen(at); }, 100);
-        input.MouseClick();
+        return [&input, window, at] {
+            input.MouseMove(window->ClientToScreen(at));
+            pumpUntil([&] { return wxGetMousePosition() == window->ClientToScreen(at); }, 100);
+            input.MouseClick();
+        };
     };
-    clickAt(keep, wxPoint(6, 10));
-    EXPECT_TRUE(pumpUntil([&] { return checks_.size() >= 2; }));
+    ASSERT_TRUE(realInput(clickAt(keep, wxPoint(6, 10)), [&] { return checks_.size() >= 2; }));
     EXPECT_EQ(checks(), (ToldList{{keep->GetId(), 1}, {keep->GetId(), 1}}));
     EXPECT_TRUE(keep->IsChecked());
     EXPECT_EQ(wxWindow::FindFocus(), keep);
 
     // The space bar on the focused check box.
-    input.Char(' ');
-    EXPECT_TRUE(pumpUntil([&] { return checks_.size() >= 2; }));
+    ASSERT_TRUE(realInput([&] { input.Char(' '); }, [&] { return checks_.size() >= 2; }));
     EXPECT_FALSE(keep->IsChecked());
 
     // A click on a radio button's label text.
-    clickAt(two->GetLabelWindow(), wxPoint(8, 6));
-    EXPECT_TRUE(pumpUntil([&] { return !radios_.empty(); }));
+    ASSERT_TRUE(realInput(clickAt(two->GetLabelWindow(), wxPoint(8, 6)), [&] { return !radios_.empty(); }));
     EXPECT_EQ(radios(), (ToldList{{two->GetId(), 1}}));
     EXPECT_TRUE(two->IsChecked());
     EXPECT_FALSE(one->IsChecked());

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,27 @@ protected:
         setFixedDisplayMetrics(0);
     }
 
+    // Real input through the display, which the GUI tests running beside share: the frame
+    // moves to the screen's lower right, where their windows seldom stand, and comes to the
+    // top before each try; a try whose effect does not show is made again, twice at most.
+    bool realInput(const std::function<void()>& input, const std::function<bool()>& done) {
+        if (!movedAside_) {
+            frame_->SetSize(wxRect(900, 700, 370, 300));
+            movedAside_ = true;
+            pumpUntil([this] { return frame_->GetScreenPosition() == wxPoint(900, 700); });
+        }
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            frame_->Raise();
+            // Without a window manager the keys go to the window under the pointer.
+            if (!frame_->GetScreenRect().Contains(wxGetMousePosition()))
+                wxUIActionSimulator().MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
+            pumpEvents(5);
+            input();
+            if (pumpUntil(done, 200)) return true;
+        }
+        return false;
+    }
+
     // Makes the language current with the texts given ("Key=Text\r\n" lines of [Global]).
     void language(const std::string& code, const std::string& texts) {
         machine_.writeFile("C:\\NLS\\" + code + ".nls", "[Global]\r\n" + texts);
@@ -123,6 +145,7 @@ protected:
     plat::TestMachine machine_;
     wxFrame* frame_ = nullptr;
     wxPanel* panel_ = nullptr;
+    bool movedAside_ = false;
 };
 
 }  // namespace guitest

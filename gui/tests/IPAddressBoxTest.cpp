@@ -2,6 +2,7 @@
 
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,40 +118,49 @@ TEST_F(IPAddressBoxTest, TypingMovesThroughTheFieldsAndKeepsEachInItsRange) {
     ASSERT_TRUE(pumpUntil([&] { return ip->Field(4)->IsShownOnScreen(); }));
     ip->FocusFirstField();
     ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == one; }));
+    // Typed for real, through the display, one key at a time until its effect shows; a key
+    // that is to change nothing is typed once.
     wxUIActionSimulator input;
-    auto type = [&](const char* keys, wxWindow* focusAfter) {
-        for (const char* key = keys; *key; ++key) {
-            input.Char(*key == '\b' ? static_cast<int>(WXK_BACK) : *key);
-            pumpEvents(5);
-        }
-        EXPECT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == focusAfter; })) << keys;
+    auto type = [&](int key, const std::function<bool()>& done) {
+        ASSERT_TRUE(realInput([&] { input.Char(key); }, done)) << key;
     };
+    auto once = [&](int key) { realInput([&] { input.Char(key); }, [] { return true; }); };
+    auto holds = [](wxTextCtrl* field, const char* text) { return [=] { return field->GetValue() == text; }; };
+    auto focused = [](wxWindow* window) { return [=] { return wxWindow::FindFocus() == window; }; };
     auto selectedAll = [](wxTextCtrl* field) {
         long from = 0, to = 0;
         field->GetSelection(&from, &to);
         return from == 0 && to == field->GetLastPosition() && to > 0;
     };
 
-    type("192", two);
+    type('1', holds(one, "1"));
+    type('9', holds(one, "19"));
+    type('2', focused(two));
     EXPECT_EQ(changes(), 3u);
     EXPECT_EQ(fields(ip), "[192][][][]");
     // A dot in an empty field and a letter do nothing.
-    type(".a", two);
+    once('.');
+    once('a');
+    pumpEvents(20);
+    EXPECT_EQ(wxWindow::FindFocus(), two);
     EXPECT_EQ(fields(ip), "[192][][][]");
     EXPECT_EQ(changes(), 0u);
     // Beyond the range the field shows its maximum, selected, and the user is told.
-    type("300", two);
-    EXPECT_TRUE(pumpUntil([&] { return two->GetValue() == "255"; }));
+    type('3', holds(two, "3"));
+    type('0', holds(two, "30"));
+    type('0', holds(two, "255"));
     EXPECT_TRUE(selectedAll(two));
+    EXPECT_EQ(wxWindow::FindFocus(), two);
     EXPECT_EQ(boxes_.boxes().size(), 1u);
     EXPECT_EQ(changes(), 3u);
     // The typed text replaces the selection; a dot ends a field that holds more.
-    type("16", two);
-    type(".", three);
+    type('1', holds(two, "1"));
+    type('6', holds(two, "16"));
+    type('.', focused(three));
     EXPECT_EQ(fields(ip), "[192][16][][]");
     EXPECT_EQ(changes(), 2u);
     // Back-space in an empty field goes back to the end of the one before.
-    type("\b", two);
+    type(WXK_BACK, focused(two));
     EXPECT_EQ(two->GetInsertionPoint(), 2);
     EXPECT_EQ(changes(), 1u);
     EXPECT_EQ(ip->GetValue(), "192.16..");
@@ -169,9 +179,9 @@ TEST_F(IPAddressBoxTest, AnAddressBoxTakesNoZeroInItsFirstFieldButASubnetBoxDoes
         ASSERT_TRUE(pumpUntil([&] { return ip->Field(1)->IsShownOnScreen(); }));
         ip->FocusFirstField();
         ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == ip->Field(1); }));
+        // Typed for real, through the display.
         wxUIActionSimulator input;
-        input.Char('0');
-        EXPECT_TRUE(pumpUntil([&] { return !ip->Field(1)->GetValue().empty(); }));
+        EXPECT_TRUE(realInput([&] { input.Char('0'); }, [&] { return !ip->Field(1)->GetValue().empty(); }));
         EXPECT_EQ(ip->Field(1)->GetValue(), subnet ? "0" : "223");
     }
 }
