@@ -22,6 +22,9 @@
 #include "platform/TestMachine.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <X11/Xutil.h>
 
 namespace guitest {
@@ -113,18 +116,26 @@ protected:
         pumpUntil([] { return wxTopLevelWindows.empty(); });
         WindowRegistry::ResetForTests();
         setFixedDisplayMetrics(0);
+        if (inputLock_ >= 0) ::close(inputLock_);  // lets the next test with real input go
     }
 
     // Real input through the display, which the GUI tests running beside share: the frame
     // moves to the screen's lower right, where their windows seldom stand, and comes to the
-    // top before each try; a try whose effect does not show is made again, twice at most.
+    // top before each try; a try whose effect does not show is made again, four times at most.
+    // Tests with real input take turns (a lock file shared by the processes of the run), as
+    // each moves the one pointer of the display.
     bool realInput(const std::function<void()>& input, const std::function<bool()>& done) {
+        if (inputLock_ < 0) {
+            inputLock_ = ::open((std::filesystem::temp_directory_path() / "uninstaller-gui-real-input.lock").c_str(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (inputLock_ >= 0) ::flock(inputLock_, LOCK_EX);
+        }
         if (!movedAside_) {
             frame_->SetSize(wxRect(900, 700, 370, 300));
             movedAside_ = true;
             pumpUntil([this] { return frame_->GetScreenPosition() == wxPoint(900, 700); });
         }
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             frame_->Raise();
             // Without a window manager the keys go to the window under the pointer.
             if (!frame_->GetScreenRect().Contains(wxGetMousePosition()))
@@ -146,6 +157,7 @@ protected:
     wxFrame* frame_ = nullptr;
     wxPanel* panel_ = nullptr;
     bool movedAside_ = false;
+    int inputLock_ = -1;
 };
 
 }  // namespace guitest
