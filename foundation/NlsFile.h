@@ -5,6 +5,8 @@
 // Process-wide state; read from the GUI thread and the message channel's listener, changed
 // only at start-up and by a switch.
 
+#include <vector>
+
 #include "foundation/CStdStr.h"
 #include "foundation/CStdStringList.h"
 
@@ -32,3 +34,8 @@ CStdStr<char> GetString(const CStdStr<char>& key);
 // False for a text of two or more characters that begins and ends with "#" (a font name
 // that counts as not set), else true.
 bool isNotHashEnclosed(const CStdStr<char>& text);
+
+// A language text whose "%s", "%d" and "%u" take the values in order, by literal
+// substitution (the text comes from a file, so it never becomes a format); "%%" is one "%".
+// A placeholder without a value left stays as written.
+CStdStr<char> fillPlaceholders(const CStdStr<char>& text, const std::vector<CStdStr<char>>& values);

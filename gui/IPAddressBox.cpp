@@ -95,23 +95,7 @@ int ipCaretPosition(int n, int offset) {
 
 CStdStr<char> invalidIpMessage(const CStdStr<char>& pattern, const CStdStr<char>& entered, unsigned minimum,
                                unsigned maximum) {
-    const CStdStr<char> values[3] = {entered, std::to_string(minimum), std::to_string(maximum)};
-    std::size_t next = 0;
-    CStdStr<char> message;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        const char after = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (c == '%' && after == '%') {
-            message += '%';
-            ++i;
-        } else if (c == '%' && (after == 's' || after == 'u' || after == 'd') && next < 3) {
-            message += values[next++];
-            ++i;
-        } else {
-            message += c;
-        }
-    }
-    return message;
+    return fillPlaceholders(pattern, {entered, std::to_string(minimum), std::to_string(maximum)});
 }
 
 IPAddressBox::IPAddressBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const CStdStr<char>& value,

@@ -332,25 +332,6 @@ bool streamInstalled(const CStdStr<char>& model, const CStdStr<char>& stream, co
 
 }  // namespace
 
-CStdStr<char> fillPlaceholders(const CStdStr<char>& text, const std::vector<CStdStr<char>>& values) {
-    CStdStr<char> out;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char kind = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (c == '%' && kind == '%') {
-            out += '%';
-            ++i;
-        } else if (c == '%' && (kind == 's' || kind == 'd' || kind == 'u') && next < values.size()) {
-            out += values[next++];
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool ScriptBlock::findInstalledModel(CStdStr<char>& model) {
     Texts installed;
     PrinterOp::GetInstalledDrivers(installed);

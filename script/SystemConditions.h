@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "foundation/CStdStr.h"
+#include "foundation/NlsFile.h"
 #include "script/BlockConditions.h"
 
 const std::vector<BlockCondition>& systemConditions();
-
-// A language text whose "%s", "%d" and "%u" take the values in order, by literal
-// substitution (the text comes from a file, so it never becomes a format); "%%" is one "%".
-// A placeholder without a value left stays as written.
-CStdStr<char> fillPlaceholders(const CStdStr<char>& text, const std::vector<CStdStr<char>>& values);
