@@ -121,6 +121,8 @@ bool ExtButton::Show(bool show) {
 
 bool ExtButton::Enable(bool enable) {
     label_->Enable(enable);
+    // The caption's colour follows the state even where its text does not change.
+    captionShown_ = false;
     Refresh(true);
     return wxControl::Enable(enable);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/ControlData.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/ExtButton.h"
 #include "gui/TextWindow.h"
 #include "gui/tests/ControlTestSupport.h"
@@ -180,6 +181,9 @@ TEST_F(ExtButtonTest, EachStateShowsItsCaptionAndImage) {
             const CStdStr<char>& page = target->GetLabelWindow()->GetPageText();
             const std::string caption = isFull ? c.caption : c.bareCaption;
             EXPECT_NE(page.find(">" + caption + "</body>"), std::string::npos) << c.name << ": " << page;
+            // A disabled caption is grey, also where it reads as the enabled one.
+            const bool grey = page.find("text=" + htmlColourText(getSystemColour(kColourGrayText))) != std::string::npos;
+            EXPECT_EQ(grey, c.what == Do::Disable) << c.name << ": " << page;
             EXPECT_EQ(target->LabelImage(), isFull ? c.image : c.bareImage) << c.name;
             if (isFull) {
                 EXPECT_EQ(target->GetLabelWindow()->GetPosition(), c.labelAt) << c.name;

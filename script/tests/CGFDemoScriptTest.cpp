@@ -107,7 +107,8 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
           "ChangeWindow,Done,mainSplitter.left"}},
         {"Progress.Load", {}},
         {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
-        {"Done.Load", {"ShowWindow,RestartNote,false"}},
+        {"Done.Load", {"ShowWindow,RestartNote,false", "ShowWindow,RestartNowOption,false",
+                       "ShowWindow,RestartLaterOption,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false", "ShowWindow,Finish,true"}},
     };
@@ -125,10 +126,12 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
     machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf", scripttest::sourceFile(GetParam()));
     ASSERT_TRUE(ScriptControl::Initialize(&application, &extension_, "uninstall.cgf", &driver_, variables_));
 
+    // The finish page's restart choice, as its radio group stores it.
+    const int restartNow = WindowRegistry::Register("RestartNowOption");
     struct Case {
         const char* section;
         bool restart;  // the engine's restart answer
-        bool yes;
+        bool yes;      // Yes to a question; on the finish page, "restart now" chosen
         Lines exits;
         bool restartAfter;  // the program's restart flag
     } cases[] = {
@@ -144,11 +147,14 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
         setRebootRequired(true);
         extension_.restart = c.restart;
         yes_ = c.yes;
+        WindowRegistry::SetValue(restartNow, c.yes ? "true" : "false");
         section(c.section);
         const std::string name = std::string(c.section) + (c.restart ? " restart" : "") + (c.yes ? " yes" : "");
         EXPECT_EQ(application.exits, c.exits) << name;
         EXPECT_EQ(isRebootRequired(), c.restartAfter) << name;
     }
+    // The questions were the two closes'; Finish asks nothing, the page's choice answers.
+    EXPECT_EQ(boxes_.size(), 2u);
     // Closing any page runs the frame's close section.
     application.exits.clear();
     yes_ = true;

@@ -13,6 +13,7 @@
 
 #include "app/UninstallApp.h"
 #include "app/tests/AppTestSupport.h"
+#include "foundation/RebootReplace.h"
 #include "foundation/SystemPath.h"
 #include "gui/CheckBox.h"
 #include "gui/ChildWindow.h"
@@ -20,11 +21,13 @@
 #include "gui/FocusHandler.h"
 #include "gui/FrameWindow.h"
 #include "gui/LeafControls.h"
+#include "gui/RadioButton.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TestFiles.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "platform/Devices.h"
 #include "script/ScriptControl.h"
+#include "tests/wizard/WizardRoad.h"
 
 namespace {
 
@@ -184,6 +187,48 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_TRUE(welcome->IsShown());
     EXPECT_FALSE(select->IsShown());
     EXPECT_TRUE(app().windowHistory().empty());
+}
+
+TEST_F(WizardTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGroupAndFinishFollowsTheChoice) {
+    start({});
+    // The engine asked for a restart; the removal's end shows the finish page, and the
+    // frame's buttons follow as after the Remove button's section.
+    app().engineRebootAlert = true;
+    setRebootRequired(true);
+    ScriptControl::pendingCommands().push_back("ChangeWindow,Done,mainSplitter.left");
+    ScriptControl::RunScript(app().mainFrame);
+    ScriptControl::runEnableControls("Main");
+    ScriptControl::RunScript(app().mainFrame);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return window("Done") && window("Done")->IsShownOnScreen(); }));
+    for (const char* shown : {"RestartNote", "RestartNowOption", "RestartLaterOption", "Finish"})
+        EXPECT_TRUE(window(shown)->IsShown()) << shown;
+    EXPECT_FALSE(window("Cancel")->IsShown());
+    auto* now = dynamic_cast<RadioButton*>(window("RestartNowOption"));
+    auto* later = dynamic_cast<RadioButton*>(window("RestartLaterOption"));
+    ASSERT_TRUE(now && later);
+    EXPECT_EQ(now->LabelText(), "Yes, restart Windows now");
+    EXPECT_EQ(later->LabelText(), "No, I will restart Windows later");
+    // Restarting now is the choice until the user makes another.
+    EXPECT_TRUE(now->IsChecked());
+    EXPECT_FALSE(later->IsChecked());
+    guitest::saveScreenshot(app().mainFrame, "wizard-done-restart-en");
+
+    // The second choice taken with the space bar: the page stores the group's states.
+    later->SetFocus();
+    road::sendKey(*later, wxEVT_KEY_DOWN, WXK_SPACE);
+    road::sendKey(*later, wxEVT_KEY_UP, WXK_SPACE);
+    ASSERT_TRUE(guitest::pumpUntil([] {
+        return WindowRegistry::GetValue(WindowRegistry::GetIdByName("RestartLaterOption")) == "true";
+    }));
+    EXPECT_EQ(WindowRegistry::GetValue(WindowRegistry::GetIdByName("RestartNowOption")), "false");
+    EXPECT_FALSE(now->IsChecked());
+
+    // Finish asks nothing more, closes the wizard and leaves the restart to the user.
+    clickButton(window("Finish"));
+    EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    app().mainFrame = nullptr;
+    EXPECT_FALSE(isRebootRequired());
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
