@@ -325,15 +325,15 @@ void ComponentInfoMap::readAllInfo() {
     entries_["DRIVERS"] = std::move(drivers);
 
     std::vector<CStdStr<char>> skip;
-    for (auto& [key, info] : entries_) {
-        const auto skipped =
-            std::find_if(skip.begin(), skip.end(), [&](const CStdStr<char>& s) { return sameNoCase(s, key); });
+    for (auto& entry : entries_) {
+        const auto skipped = std::find_if(skip.begin(), skip.end(),
+                                          [&](const CStdStr<char>& s) { return sameNoCase(s, entry.first); });
         if (skipped != skip.end()) {
             skip.erase(skipped);
             continue;
         }
-        info->SetComponentInfo();
-        if (!info->isUsable()) info->getSubComponents(skip);
+        entry.second->SetComponentInfo();
+        if (!entry.second->isUsable()) entry.second->getSubComponents(skip);
     }
 }
 
