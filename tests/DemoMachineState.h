@@ -6,10 +6,12 @@
 // Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL and DEMO_DIR defined by the build.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +22,10 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/RegFile.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
@@ -29,6 +33,26 @@
 namespace demo {
 
 namespace fs = std::filesystem;
+
+// Where the demo's recipe puts the suite's program, and what every run of it writes.
+inline const char* const kProgram = "C:\\Program Files\\Demo Printer Suite\\Uninstall\\uninstaller.exe";
+inline const char* const kAnswers = "C:\\WINDOWS\\Temp\\uninstall.isf";
+inline const char* const kUlf = "C:\\WINDOWS\\system32\\QenFiles.ulf";
+
+// Runs the suite's uninstaller on the current machine as a shell starts it, for at most a
+// minute; its exit code.
+inline std::uint32_t runUninstaller(const std::string& arguments) {
+    plat::Process process;
+    EXPECT_TRUE(plat::createProcess("\"" + std::string(kProgram) + "\" " + arguments, {}, process))
+        << plat::lastError();
+    std::uint32_t exitCode = 0xFFFFFFFFu;
+    if (!plat::waitProcess(process, 60000, exitCode)) {
+        ::kill(process.pid, SIGKILL);
+        plat::waitProcess(process, 0xFFFFFFFFu, exitCode);
+        ADD_FAILURE() << "the uninstaller did not end";
+    }
+    return exitCode;
+}
 
 // Runs a host program and waits for it; its exit code, or -1.
 inline int runHost(const std::vector<std::string>& args) {
@@ -54,6 +78,52 @@ inline bool install(const fs::path& folder, bool baseOnly) {
     std::vector<std::string> args{"bash", DEMO_DIR "/install", folder.string()};
     if (baseOnly) args.push_back("--base-only");
     return runHost(args) == 0;
+}
+
+// The suite installed on a machine that install(folder, true) made.
+inline bool installSuite(const fs::path& folder) {
+    return runHost({"bash", DEMO_DIR "/install", folder.string(), "--suite-only"}) == 0;
+}
+
+inline std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    return text;
+}
+
+// The machine tool's snapshot of the machine in the folder, one line per item, without the
+// journal (what happened on the way, not what is there) and without the files named in `skip`
+// (Windows paths, compared ignoring case). Empty when the tool fails.
+inline std::vector<std::string> machineSnapshot(const fs::path& folder, const std::vector<std::string>& skip = {}) {
+    std::vector<std::string> lines;
+    const std::string command = std::string("'") + MACHINE_TOOL + "' snapshot '" + folder.string() + "'";
+    FILE* tool = ::popen(command.c_str(), "r");
+    if (!tool) return lines;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, tool)) > 0;) text.append(buffer, got);
+    if (::pclose(tool) != 0) return {};
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("journal ", 0) == 0) continue;
+        const bool skipped = std::any_of(skip.begin(), skip.end(), [&](const std::string& winPath) {
+            const std::string prefix = "file " + winPath + " ";
+            return line.size() > prefix.size() && lower(line.substr(0, prefix.size())) == lower(prefix);
+        });
+        if (!skipped) lines.push_back(line);
+    }
+    return lines;
+}
+
+// What one snapshot has and the other has not: "-line" gone, "+line" new.
+inline std::vector<std::string> snapshotChanges(const std::vector<std::string>& before,
+                                                const std::vector<std::string>& after) {
+    const std::set<std::string> was(before.begin(), before.end()), is(after.begin(), after.end());
+    std::vector<std::string> changes;
+    for (const auto& line : before)
+        if (!is.count(line)) changes.push_back("-" + line);
+    for (const auto& line : after)
+        if (!was.count(line)) changes.push_back("+" + line);
+    return changes;
 }
 
 inline std::string readHostFile(const fs::path& path) {
@@ -103,11 +173,6 @@ inline MachineState machineState(const std::set<std::string>& skip = {}) {
 
 // Sections and their entries, names ignoring case: a log's content without its order.
 using LogContent = std::map<std::string, std::map<std::string, std::string>>;
-
-inline std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    return text;
-}
 
 inline LogContent logContent(const char* winPath) {
     LogContent content;

@@ -32,14 +32,15 @@ using ::testing::HasSubstr;
 
 namespace {
 
+using demo::kAnswers;
+using demo::kProgram;
+using demo::kUlf;
 using demo::LogContent;
 using demo::MachineState;
 using demo::runHost;
+using demo::runUninstaller;
 
-const char* const kProgram = "C:\\Program Files\\Demo Printer Suite\\Uninstall\\uninstaller.exe";
 const char* const kDebugLog = "C:\\e2e.log";
-const char* const kAnswers = "C:\\WINDOWS\\Temp\\uninstall.isf";
-const char* const kUlf = "C:\\WINDOWS\\system32\\QenFiles.ulf";
 
 class DemoMachines : public ::testing::Test {
 protected:
@@ -67,19 +68,6 @@ protected:
     }
     bool exists(const std::string& winPath) const { return fs::exists(host(winPath)); }
 
-    // Runs the uninstaller on the suite's machine and waits up to a minute; its exit code.
-    std::uint32_t runUninstaller(const std::string& arguments) {
-        plat::Process process;
-        EXPECT_TRUE(plat::createProcess("\"" + std::string(kProgram) + "\" " + arguments, {}, process))
-            << plat::lastError();
-        std::uint32_t exitCode = 0xFFFFFFFFu;
-        if (!plat::waitProcess(process, 60000, exitCode)) {
-            ::kill(process.pid, SIGKILL);
-            plat::waitProcess(process, 0xFFFFFFFFu, exitCode);
-            ADD_FAILURE() << "the uninstaller did not end";
-        }
-        return exitCode;
-    }
     std::string debugLog() const { return exists(kDebugLog) ? demo::readHostFile(host(kDebugLog)) : ""; }
 
     // The suite's machine now against the machine before the suite.

@@ -1,0 +1,68 @@
+// The wizard's full removal end to end: on a fresh demo machine the suite is installed by its
+// recipe (its setup, through the install engine's component factory), the wizard removes
+// every item it lists with the real engine library, and the machine tool's snapshot then
+// equals the one taken before the install, apart from the journal, the uninstall log (which
+// records the other product alone again), the debug log and the answers file, which the
+// program writes for the engine library into the temporary folder and leaves there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/gauge.h>
+
+#include "gui/WindowRegistry.h"
+#include "gui/tests/WindowTestSupport.h"
+#include "tests/DemoMachineState.h"
+#include "tests/wizard/WizardRoad.h"
+#include "tests/wizard/WizardRun.h"
+
+namespace {
+
+using namespace wizardtest;
+
+using WizardFullRemovalTest = DemoMachinesTest;
+
+TEST_F(WizardFullRemovalTest, RemovingEveryItemLeavesTheMachineAsBeforeTheInstall) {
+    const fs::path root = machine("demo");
+    ASSERT_TRUE(demo::install(root, true));
+    const std::vector<std::string> before = demo::machineSnapshot(root, {kUlf});
+    ASSERT_FALSE(before.empty());
+    use(root);
+    const demo::LogContent logBefore = demo::logContent(kUlf);
+    plat::Machine::use({});
+
+    ASSERT_TRUE(demo::installSuite(root));
+    const std::vector<std::string> installed = demo::machineSnapshot(root, {kUlf});
+    EXPECT_GT(demo::snapshotChanges(before, installed).size(), 20u);
+
+    use(root);
+    WizardRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start());
+    Tree* tree = run.toSelection();
+    ASSERT_NE(tree, nullptr);
+    // No job waits here (the USB printer plugged in before the install stays so, and blocks
+    // nothing): every item is there to choose, and checked.
+    EXPECT_EQ(road::describe(*tree), demoTree(false));
+    road::click("Remove");
+    // The engine's run, up to a minute on a loaded machine, to the end of its progress.
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    auto* bar = dynamic_cast<wxGauge*>(WindowRegistry::GetWindowByName("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetValue(), bar->GetRange());
+    EXPECT_EQ(run.questions, (std::vector<std::string>{"Remove the checked items now?"}));
+    run.finish();
+
+    EXPECT_EQ(demo::logContent(kUlf), logBefore);
+    EXPECT_EQ(demo::readHostFile(root / "drive_c/WINDOWS/Temp/uninstall.isf"),
+              "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
+              "[Printers]\r\nDemo Laser (Office)=2\r\nDemo Laser 4000 PS=2\r\n\r\n"
+              "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n"
+              "[Printer Tools]\r\nHelp Files=2\r\n\r\n"
+              "[Version]\r\nScriptVersion=10.5.0\r\n\r\n");
+    plat::Machine::use({});
+    const std::vector<std::string> after = demo::machineSnapshot(root, {kUlf, kDebugLog, kAnswers});
+    EXPECT_EQ(demo::snapshotChanges(before, after), (std::vector<std::string>{}));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#pragma once
+// What the wizard's end-to-end tests share: demo machines in a folder of their own (made by
+// the demo's recipe, removed afterwards), the demo's uninstall tree as the start-up fills
+// it, and the application started in this process without switches, as a person starts the wizard,
+// with its message boxes answered and recorded, and taken down again after Finish.
+//
+// Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL and DEMO_DIR defined by the build.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/toplevel.h>
+
+#include "app/UninstallApp.h"
+#include "foundation/DebugLog.h"
+#include "gui/FocusHandler.h"
+#include "gui/MessageDialog.h"
+#include "gui/WindowRegistry.h"
+#include "gui/tests/WindowTestSupport.h"
+#include "platform/Machine.h"
+#include "platform/SystemFolders.h"
+#include "script/ScriptControl.h"
+#include "tests/DemoMachineState.h"
+#include "tests/wizard/WizardRoad.h"
+
+namespace wizardtest {
+
+namespace fs = std::filesystem;
+
+using demo::kAnswers;
+using demo::kProgram;
+using demo::kUlf;
+// Where the wizard's runs of the demo write their debug log and script trace.
+inline const char* const kDebugLog = "C:\\WINDOWS\\Temp\\demoprint.log";
+inline const char* const kScriptTrace = "C:\\WINDOWS\\Temp\\cgf.log";
+
+// A temporary folder for a test's demo machines.
+class DemoMachinesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "wizard-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        ::unsetenv("UNINSTALLER_MACHINE");
+        plat::setModuleFileName("");
+        getDebugLog().setFileName("");
+        plat::Machine::use({});
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    fs::path machine(const std::string& name) const { return folder_ / name; }
+
+    // Makes the machine current in this process and for the engine library, which keeps its
+    // own copy of the machine layer and finds the machine through the environment.
+    static void use(const fs::path& root) {
+        ASSERT_TRUE(plat::Machine::use(root));
+        ::setenv("UNINSTALLER_MACHINE", root.c_str(), 1);
+    }
+
+    fs::path folder_;
+};
+
+// The demo's uninstall tree as road::describe gives it after the start-up: every item
+// checked; with `laserBusy` (a job waiting on "Demo Laser 4000 PS") that printer greyed.
+inline std::vector<std::string> demoTree(bool laserBusy) {
+    return {
+        "Printers|2|on",
+        "  Demo Laser (Office)|2|on",
+        laserBusy ? "  Demo Laser 4000 PS|4|off" : "  Demo Laser 4000 PS|2|on",
+        "Printer drivers|2|on",
+        "  Demo Jet 200|2|on",
+        "  Demo Legacy|2|on",
+        "Printer Tools|2|on",
+        "  Help files|2|on",
+        "Bar-code fonts|2|on",
+        "Status Monitor|2|on",
+    };
+}
+
+// The application in this process on the current machine, started as the installed program
+// without switches; every message box is answered Yes and its text kept in `questions`.
+class WizardRun {
+public:
+    WizardRun() = default;
+    WizardRun(const WizardRun&) = delete;
+    WizardRun& operator=(const WizardRun&) = delete;
+    ~WizardRun() { close(); }
+
+    // Starts the application and waits for the welcome page.
+    void start() {
+        plat::setModuleFileName(kProgram);
+        MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
+            questions.push_back(request.text.utf8_string());
+            return static_cast<int>(wxID_YES);
+        });
+        toolkitApp_ = wxApp::GetInstance();
+        app_ = new UninstallApp;
+        wxApp::SetInstance(app_);
+        app_->setArguments({kProgram});
+        ASSERT_TRUE(app_->OnInit());
+        ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Welcome"); }));
+    }
+
+    UninstallApp& app() { return *app_; }
+
+    // Next from the welcome page: the selection page's tree, or null when it does not show.
+    Tree* toSelection() {
+        road::click("Next");
+        if (!guitest::pumpUntil([] { return road::pageShown("Select"); })) return nullptr;
+        return road::uninstallTree();
+    }
+
+    // Clicks Finish and waits for the windows to go, then ends the application.
+    void finish() {
+        road::click("Finish");
+        EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+        close();
+    }
+
+    // Ends the application and undoes what it set up in this process; nothing when it was not
+    // started or has ended.
+    void close() {
+        if (!app_) return;
+        if (app_->mainFrame && !wxTopLevelWindows.IsEmpty()) {
+            app_->mainFrame->Destroy();
+            guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); });
+        }
+        app_->mainFrame = nullptr;
+        app_->OnExit();
+        ScriptControl::ResetForTests();
+        WindowRegistry::ResetForTests();
+        FocusHandler::DeleteAll();
+        MessageDialog::setPresenter({});
+        wxApp::SetInstance(toolkitApp_);
+        delete app_;
+        app_ = nullptr;
+    }
+
+    std::vector<std::string> questions;
+
+private:
+    wxAppConsole* toolkitApp_ = nullptr;
+    UninstallApp* app_ = nullptr;
+};
+
+}  // namespace wizardtest
