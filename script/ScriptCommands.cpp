@@ -1,5 +1,6 @@
 #include "script/ScriptCommands.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -186,7 +187,11 @@ int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char
 int runCommand(const CStdStr<char>& name, Arguments& arguments) {
     PathObject tracePath = SystemPath(SystemPath::kTemp);
     tracePath.setFileName(kTraceFile);
-    return runCommand(nullptr, tracePath, name, arguments);
+    // A section of the newer language runs as soon as it is queued, before its window hands
+    // itself over: the host knows the window, else the pages and dialogs belong to the frame.
+    wxWindow* parent = sectionWindow();
+    if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+    return runCommand(parent, tracePath, name, arguments);
 }
 
 bool RunScript(wxWindow* parent) {

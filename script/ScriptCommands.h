@@ -38,7 +38,8 @@ namespace ScriptControl {
 // run (Break).
 int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char>& name,
                std::vector<CStdStr<char>>& arguments);
-// The same without a parent window, with the trace in the temporary folder.
+// The same on behalf of the window whose section runs (else the application's top window),
+// with the trace in the temporary folder.
 int runCommand(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
 
 }  // namespace ScriptControl

@@ -6,6 +6,7 @@
 #include "foundation/FileOp.h"
 #include "foundation/SystemPath.h"
 #include "gui/PageScript.h"
+#include "gui/WindowRegistry.h"
 #include "script/CGFFile.h"
 #include "script/ScriptBlock.h"
 #include "script/ScriptNames.h"
@@ -19,6 +20,8 @@ struct HostState {
     int version = 0;
     CGFFile store;
     std::vector<CStdStr<char>> pending;
+    // The window whose section the driver runs (newer language only).
+    wxWindow* sectionWindow = nullptr;
 };
 
 HostState& state() {
@@ -60,8 +63,24 @@ CStdStr<char> scriptPath(const CStdStr<char>& fileName) {
     return path.getFullPath();
 }
 
+// While a window's section runs in the newer language, its commands act on behalf of that
+// window, as the block language's do on behalf of the window that runs its pending lines.
+class SectionWindow {
+public:
+    explicit SectionWindow(const CStdStr<char>& window) : outer_(state().sectionWindow) {
+        if (state().version > 0) state().sectionWindow = WindowRegistry::GetWindowByName(window);
+    }
+    ~SectionWindow() { state().sectionWindow = outer_; }
+    SectionWindow(const SectionWindow&) = delete;
+    SectionWindow& operator=(const SectionWindow&) = delete;
+
+private:
+    wxWindow* outer_;
+};
+
 bool runWindowSection(const CStdStr<char>& window, const char* suffix) {
     if (window.empty()) return false;
+    SectionWindow running(window);
     return ScriptControl::parseSection(window + suffix);
 }
 
@@ -132,6 +151,7 @@ bool parseSection(const CStdStr<char>& name) {
 }
 
 bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control, const CStdStr<char>& event) {
+    SectionWindow running(window);
     return parseSection(window + "." + control + "." + event);
 }
 
@@ -141,6 +161,7 @@ bool runEnableControls(const CStdStr<char>& window) { return runWindowSection(wi
 
 bool runWindowClose(const CStdStr<char>& window) {
     if (window.empty()) return false;
+    SectionWindow running(window);
     if (runWindowSection(window, kSuffixClose)) return true;
     return parseSection(kSectionMainClose);
 }
@@ -156,6 +177,7 @@ CGFFile& sectionStore() { return state().store; }
 std::vector<CStdStr<char>>& pendingCommands() { return state().pending; }
 GuiApplication* application() { return state().application; }
 ScriptExtension* extension() { return state().extension; }
+wxWindow* sectionWindow() { return state().sectionWindow; }
 
 PageScript& pageScript() {
     static HostPageScript* script = new HostPageScript;
@@ -170,6 +192,7 @@ void ResetForTests() {
     host.version = 0;
     host.store.Clear();
     host.pending.clear();
+    host.sectionWindow = nullptr;
     if (getPageScript() == &pageScript()) setPageScript(nullptr);
 }
 

@@ -53,6 +53,9 @@ CGFFile& sectionStore();
 std::vector<CStdStr<char>>& pendingCommands();
 GuiApplication* application();
 ScriptExtension* extension();
+// In the newer language, the registered window whose section runs (its ".Init" or ".Load",
+// a control's event, its close), else none.
+wxWindow* sectionWindow();
 // The host as the page windows see it.
 PageScript& pageScript();
 

@@ -73,10 +73,12 @@ inline int runHost(const std::vector<std::string>& args) {
     return WEXITSTATUS(status);
 }
 
-// A new machine in the folder with the suite installed, or only what was there before it.
-inline bool install(const fs::path& folder, bool baseOnly) {
+// A new machine in the folder with the suite installed, or only what was there before it;
+// `cgf`: the wizard's script in the CGF language.
+inline bool install(const fs::path& folder, bool baseOnly, bool cgf = false) {
     std::vector<std::string> args{"bash", DEMO_DIR "/install", folder.string()};
     if (baseOnly) args.push_back("--base-only");
+    if (cgf) args.push_back("--cgf");
     return runHost(args) == 0;
 }
 

@@ -3,7 +3,7 @@
 // the uninstall log and the spooler say (a printer with a waiting job greyed), one printer is
 // unchecked, Remove runs the engine with its progress on the progress page, the finish page
 // appears, and the machine is left as a silent run leaves the same machine, but for the
-// unchecked printer.
+// unchecked printer. The same road with the wizard's script in either language.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +26,13 @@ using namespace wizardtest;
 const char* const kBusyPrinter = "Demo Laser 4000 PS";
 const char* const kKeptPrinter = "Demo Laser (Office)";
 
-class WizardRoadTest : public DemoMachinesTest {
+// The parameter: the demo's wizard script in the CGF language instead of the block language.
+class WizardRoadTest : public DemoMachinesTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         DemoMachinesTest::SetUp();
         for (const fs::path& machine : {wizard(), silent()}) {
-            ASSERT_TRUE(demo::install(machine, false));
+            ASSERT_TRUE(demo::install(machine, false, GetParam()));
             use(machine);
             // A job waits in one printer's queue on both machines.
             ASSERT_NE(plat::seedJob(kBusyPrinter, "report.txt", plat::kJobStatusSpooling), 0u);
@@ -42,7 +43,7 @@ protected:
     fs::path silent() const { return machine("silent"); }
 };
 
-TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRunDoes) {
+TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRunDoes) {
     // The silent run first, as the program runs from a shell.
     use(silent());
     EXPECT_EQ(demo::runUninstaller("/S:"), 0u);
@@ -112,5 +113,9 @@ TEST_F(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     EXPECT_EQ(wizardState.services, silentState.services);
     EXPECT_EQ(demo::logContent(kUlf), silentLog);
 }
+
+// (The toolkit's X headers define Bool, so the values are listed.)
+INSTANTIATE_TEST_SUITE_P(Script, WizardRoadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Cgf" : "Block"); });
 
 }  // namespace
