@@ -267,21 +267,8 @@ wxPoint ChildWindow::BackgroundImagePosition() const {
 }
 
 void ChildWindow::OnRadioSelect(wxCommandEvent& event) {
-    // Down to the button that starts the group (or the last radio button met), then up over
-    // the group, storing each button's state.
-    auto radioAt = [](int id) {
-        wxWindow* window = WindowRegistry::GetWindowById(id);
-        return isRadioButton(window) ? window : nullptr;
-    };
-    int first = event.GetId();
-    for (int id = event.GetId(); id >= kFirstEventId && radioAt(id); --id) {
-        first = id;
-        if (radioStartsGroup(radioAt(id))) break;
-    }
-    for (int id = first; wxWindow* radio = radioAt(id); ++id) {
-        if (id != first && radioStartsGroup(radio)) break;
-        WindowRegistry::SetValue(id, choiceIsChecked(radio) ? "true" : "false");
-    }
+    for (int id : radioGroupIds(event.GetId()))
+        WindowRegistry::SetValue(id, choiceIsChecked(WindowRegistry::GetWindowById(id)) ? "true" : "false");
     RunControlEvent(event.GetId(), kEventRadioSelect);
 }
 

@@ -24,6 +24,7 @@
 #include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
 #include "gui/TextWindow.h"
+#include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
 
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
@@ -157,6 +158,22 @@ bool radioStartsGroup(const wxWindow* window) {
 bool choiceIsChecked(const wxWindow* window) {
     const auto* choice = dynamic_cast<const ChoiceControl*>(window);
     return choice && choice->IsChecked();
+}
+
+std::vector<int> radioGroupIds(int id) {
+    auto radioAt = [](int at) { return dynamic_cast<RadioButton*>(WindowRegistry::GetWindowById(at)); };
+    std::vector<int> ids;
+    if (!radioAt(id)) return ids;
+    int first = id;
+    for (int at = id; at >= kFirstEventId && radioAt(at); --at) {
+        first = at;
+        if (radioAt(at)->StartsGroup()) break;
+    }
+    for (int at = first; RadioButton* radio = radioAt(at); ++at) {
+        if (at != first && radio->StartsGroup()) break;
+        ids.push_back(at);
+    }
+    return ids;
 }
 
 wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

@@ -65,6 +65,10 @@ bool isRadioButton(const wxWindow* window);
 bool radioStartsGroup(const wxWindow* window);
 // Whether a check box or radio button is on (false for any other window).
 bool choiceIsChecked(const wxWindow* window);
+// The registry ids of the radio group of the button with that id, in order: down from it to
+// the button that starts the group (or the last radio button met), then up to the next
+// group or the first window that is no radio button. Empty when the id is no radio button.
+std::vector<int> radioGroupIds(int id);
 wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                          const wxSize& size, std::int32_t style);
 wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet);

@@ -100,6 +100,16 @@ inline std::string saveShot(wxWindow* window, const std::string& name) {
     return path;
 }
 
+// The window that make(id) returns for a new registry id, registered under the name as the
+// control factory registers its controls.
+template <typename Make>
+auto registered(const char* name, Make make) {
+    const int id = WindowRegistry::Register(name);
+    auto* window = make(id);
+    WindowRegistry::SetWindow(id, window);
+    return window;
+}
+
 class ControlTest : public ::testing::Test {
 protected:
     ControlTest() {
