@@ -12,6 +12,7 @@
 #include "gui/TreeQuery.h"
 #include "gui/WindowRegistry.h"
 #include "script/ScriptBlock.h"
+#include "script/ScriptCommands.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
 #include "script/SystemConditions.h"
@@ -129,21 +130,12 @@ bool treeNotChecked(ScriptBlock&, const Arguments& a) {
     return true;
 }
 
-std::vector<CStdStr<char>> splitAtDots(const CStdStr<char>& text) {
-    std::vector<CStdStr<char>> parts;
-    std::size_t start = 0;
-    for (std::size_t dot; (dot = text.find('.', start)) != CStdStr<char>::npos; start = dot + 1)
-        parts.push_back(text.substr(start, dot - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 bool isTreeItemSelected(ScriptBlock&, const Arguments& a) {
     if (!treeNamed(a[0])) return false;
     const CStdStr<char> selected = storedControlValue(a[0]);
     if (selected.EqualsNoCase(a[1])) return true;
-    std::vector<CStdStr<char>> have = splitAtDots(selected);
-    const std::vector<CStdStr<char>> want = splitAtDots(a[1]);
+    std::vector<CStdStr<char>> have = splitPieces(selected, '.');
+    const std::vector<CStdStr<char>> want = splitPieces(a[1], '.');
     // With "all" any item below the path counts too.
     if (a.size() == 3 && a[2].EqualsNoCase(kOptionAll)) have.resize(want.size());
     if (have.size() != want.size()) return false;

@@ -94,31 +94,30 @@ void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& a
 }  // namespace
 
 const std::vector<HostCommand>& hostCommands() {
-    // The control, menu and window-layout commands get their work from the parts of the
-    // program that own those windows; until then their rows only check counts.
+    // RefreshGrid gets its work from the grid control; until then its row only checks counts.
     static const std::vector<HostCommand> table = {
         {"Break", 0, -1, nullptr, runBreak},
         {"ExitApp", 1, 2, nullptr, runExitApp},
         {"ShowMessage", 3, 3, "ScriptControl::RunScript:ShowMessage: Invalid parameters.", runShowMessage},
-        {"SetValue", 1, -1, "ScriptControl::RunScript:SetValue: Invalid parameters.", nullptr},
-        {"SetStyle", 2, 2, "ScriptControl::RunScript:SetStyle: Invalid parameters passed", nullptr},
-        {"SetCaption", 2, 2, "ScriptControl::RunScript:SetCaption: Invalid parameters passed", nullptr},
-        {"SetMaxSize", 2, 2, nullptr, nullptr},
-        {"SetBoxParameters", 3, 3, nullptr, nullptr},
+        {"SetValue", 1, -1, "ScriptControl::RunScript:SetValue: Invalid parameters.", runSetValue},
+        {"SetStyle", 2, 2, "ScriptControl::RunScript:SetStyle: Invalid parameters passed", runSetStyle},
+        {"SetCaption", 2, 2, "ScriptControl::RunScript:SetCaption: Invalid parameters passed", runSetCaption},
+        {"SetMaxSize", 2, 2, nullptr, runSetMaxSize},
+        {"SetBoxParameters", 3, 3, nullptr, runSetBoxParameters},
         {"RefreshGrid", 1, -1, nullptr, nullptr},
-        {"ClearControl", 1, 1, "ScriptControl::RunScript:ClearControl: Invalid parameters.", nullptr},
-        {"RemoveData", 2, 2, "ScriptControl::RunScript:RemoveData: Invalid parameters.", nullptr},
-        {"UpdateListValue", 4, 4, "ScriptControl::RunScript:UpdateListValue: Invalid parameters.", nullptr},
-        {"AddValue", 2, 4, "ScriptControl::RunScript:AddValue: Invalid parameters.", nullptr},
+        {"ClearControl", 1, 1, "ScriptControl::RunScript:ClearControl: Invalid parameters.", runClearControl},
+        {"RemoveData", 2, 2, "ScriptControl::RunScript:RemoveData: Invalid parameters.", runRemoveData},
+        {"UpdateListValue", 4, 4, "ScriptControl::RunScript:UpdateListValue: Invalid parameters.", runUpdateListValue},
+        {"AddValue", 2, 4, "ScriptControl::RunScript:AddValue: Invalid parameters.", runAddValue},
         {"EnableWindow", 2, 2, "ScriptControl::RunScript:EnableWindow: Invalid parameters.", runEnableWindow},
         {"HideMainFrame", 0, -1, nullptr, runHideMainFrame},
         {"ShowMainFrame", 0, -1, nullptr, runShowMainFrame},
         {"ShowWindow", 2, 2, "ScriptControl::RunScript:ShowWindow: Invalid parameters.", runShowWindow},
         {"PopupWindow", 1, 1, "ScriptControl::RunScript:PopupWindow: Invalid parameters.", runPopupWindow},
         {"ChangeWindow", 2, 3, "ScriptControl::RunScript:ChangeWindow: Invalid parameters.", runChangeWindow},
-        {"ShowMenu", 1, -1, nullptr, nullptr},
+        {"ShowMenu", 1, -1, nullptr, runShowMenu},
         {"GoBack", 0, -1, nullptr, runGoBack},
-        {"SetFocus", 1, 1, "ScriptControl::RunScript:SetFocus: Invalid parameters.", nullptr},
+        {"SetFocus", 1, 1, "ScriptControl::RunScript:SetFocus: Invalid parameters.", runSetFocus},
         {"AddTreeItem", 4, 10, nullptr, runAddTreeItem},
         {"ChangeTreeWindow", 1, 1, nullptr, runChangeTreeWindow},
         {"SaveTree", 1, 1, nullptr, runSaveTree},
@@ -130,9 +129,9 @@ const std::vector<HostCommand>& hostCommands() {
         {"CheckEntireTree", 3, 3, nullptr, runCheckEntireTree},
         {"SelectTreeItem", 1, 2, nullptr, runSelectTreeItem},
         {"RunSection", 1, 1, nullptr, runRunSection},
-        {"MoveWindow", 3, 3, nullptr, nullptr},
-        {"MoveWindowEx", 3, 3, nullptr, nullptr},
-        {"ResizeWindow", 3, 3, nullptr, nullptr},
+        {"MoveWindow", 3, 3, nullptr, runMoveWindow},
+        {"MoveWindowEx", 3, 3, nullptr, runMoveWindowEx},
+        {"ResizeWindow", 3, 3, nullptr, runResizeWindow},
         {"SetDefaultPrinter", 1, 1, nullptr, runSetDefaultPrinter},
         {"PrintTestPage", 1, 2, nullptr, runPrintTestPage},
         {"OpenHelpFile", 3, 3, nullptr, runOpenHelpFile},
@@ -160,6 +159,15 @@ void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, Arguments&
     tokens.getAllTokens(arguments);
     name = arguments.empty() ? CStdStr<char>() : arguments.front();
     if (!arguments.empty()) arguments.erase(arguments.begin());
+}
+
+std::vector<CStdStr<char>> splitPieces(const CStdStr<char>& text, char delimiter) {
+    std::vector<CStdStr<char>> pieces;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(delimiter, start)) != CStdStr<char>::npos; start = at + 1)
+        pieces.emplace_back(text.substr(start, at - start));
+    pieces.emplace_back(text.substr(start));
+    return pieces;
 }
 
 namespace ScriptControl {

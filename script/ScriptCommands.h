@@ -29,6 +29,8 @@ const HostCommand* findHostCommand(const CStdStr<char>& name);
 // Splits "Name,value,..." at every ",": blanks around each "," are dropped, an empty piece
 // between two commas is an empty argument, an empty or blank last piece is dropped.
 void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
+// The pieces between every delimiter as they stand (one piece for a text without it).
+std::vector<CStdStr<char>> splitPieces(const CStdStr<char>& text, char delimiter);
 
 namespace ScriptControl {
 

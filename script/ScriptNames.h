@@ -65,6 +65,13 @@ inline constexpr const char* kOptionPrompt = "prompt";
 inline constexpr const char* kOptionReboot = "reboot";
 inline constexpr const char* kKindCancel = "Cancel";
 inline constexpr const char* kKindError = "Error";
+inline constexpr const char* kOptionCapture = "capture";
+inline constexpr const char* kOptionRefresh = "refresh";
+inline constexpr const char* kOptionSoftRefresh = "softRefresh";
+inline constexpr const char* kOptionTrimSpace = "trimSpace";
+inline constexpr const char* kEveryIndex = "*";
+inline constexpr const char* kWindowMainFrame = "MainFrame";
+inline constexpr const char* kGridLanguageMismatch = "LangMismatch";
 
 // Tree command options.
 inline constexpr const char* kOptionIndependent = "independent";

@@ -1,14 +1,32 @@
 #include "script/WindowCommands.h"
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include "foundation/DebugLog.h"
+#include "foundation/NlsFile.h"
+#include "foundation/LanguageCodes.h"
+#include "foundation/Resolver.h"
+#include "foundation/StringTokenizer.h"
+#include "gui/BoxData.h"
+#include "gui/ChildWindow.h"
+#include "gui/ChoiceControl.h"
+#include "gui/ComboBox.h"
+#include "gui/ControlValues.h"
+#include "gui/DropdownMenu.h"
 #include "gui/GuiApplication.h"
 #include "gui/GuiNames.h"
+#include "gui/IPAddressBox.h"
 #include "gui/LeafControls.h"
+#include "gui/ListBox.h"
 #include "gui/PopupWindow.h"
+#include "gui/StyleNameTable.h"
+#include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
 #include "gui/WindowRegistry.h"
 #include "script/ScriptControl.h"
@@ -25,13 +43,78 @@ CommandResult switchWindow(const Arguments& a, const char* invalidLine, bool sho
         getDebugLog() << invalidLine << a[0] << std::endl;
         return CommandResult::kContinue;
     }
-    const bool on = a[1] == kValueTrue;
+    const bool on = a[1].EqualsNoCase(kValueTrue);
     if (show) window->Show(on);
     else window->Enable(on);
     return CommandResult::kContinue;
 }
 
 wxWindow* topWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+
+int number(const CStdStr<char>& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+// The argument resolved; false when the extension cannot resolve it.
+bool resolved(const CStdStr<char>& argument, CStdStr<char>& text) {
+    return ScriptControl::resolveScriptString(argument, text);
+}
+
+// Pieces between "|", each trimmed; an empty last piece is dropped.
+std::vector<CStdStr<char>> trimmedPieces(const CStdStr<char>& text) {
+    std::vector<CStdStr<char>> pieces;
+    StringTokenizer tokens(text, '|', StringTokenizer::kTrim);
+    tokens.getAllTokens(pieces);
+    for (CStdStr<char>& piece : pieces) piece.TrimRight();
+    return pieces;
+}
+
+// The host's table of style names, filled on first use.
+StyleNameTable& styleNames() {
+    static StyleNameTable table;
+    if (table.empty()) fillStyleNameTable(table);
+    return table;
+}
+
+// Template styles mean different bits per class here.
+StyleClass styleClassOf(const wxWindow* window) {
+    if (dynamic_cast<const wxTopLevelWindow*>(window)) return StyleClass::kFrame;
+    if (dynamic_cast<const wxTextCtrl*>(window)) return StyleClass::kText;
+    if (dynamic_cast<const wxSplitterWindow*>(window)) return StyleClass::kSplitter;
+    return StyleClass::kWindow;
+}
+
+// Field `column` of a list item, fields cut at "|"; false when the item has fewer fields.
+bool replaceField(CStdStr<char>& item, int column, const CStdStr<char>& value) {
+    std::size_t start = 0;
+    for (int field = 0; field < column; ++field) {
+        const std::size_t bar = item.find('|', start);
+        if (bar == CStdStr<char>::npos) return false;
+        start = bar + 1;
+    }
+    const std::size_t end = item.find('|', start);
+    item.replace(start, end == CStdStr<char>::npos ? CStdStr<char>::npos : end - start, value);
+    return true;
+}
+
+// The fields of an item, an empty last field not counted.
+int fieldCount(const CStdStr<char>& item) {
+    std::vector<CStdStr<char>> fields = splitPieces(item, '|');
+    if (fields.back().empty()) fields.pop_back();
+    return static_cast<int>(fields.size());
+}
+
+// Moves the window in its parent, keeping its size; mirrored, x counts from the parent's
+// right edge.
+void moveWindow(const Arguments& a, bool mirror) {
+    wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
+    if (!window) return;
+    int x = number(a[1]);
+    const int y = number(a[2]);
+    if (mirror && window->GetParent() && IsRightToLeftLanguage(NlsFile::GetLanguage())) {
+        const int parentWidth = window->GetParent()->GetClientSize().GetWidth();
+        x = (parentWidth == 0 ? x : parentWidth) - (x + window->GetClientSize().GetWidth());
+    }
+    window->SetSize(x, y, -1, -1, wxSIZE_USE_EXISTING);
+}
 
 // Puts the window into the splitter's pane and returns the window it replaced, if any.
 wxWindow* showInPane(wxSplitterWindow* splitter, wxWindow* window, const CStdStr<char>& pane, bool& known) {
@@ -102,6 +185,181 @@ void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<cha
 
 }  // namespace ScriptControl
 
+CommandResult runSetValue(wxWindow*, Arguments& a) {
+    const CStdStr<char> value = a.size() > 1 ? a[1] : CStdStr<char>();
+    CStdStr<char> text;
+    if (!resolved(value, text)) {
+        getDebugLog() << "ScriptControl::RunScript:SetValue: Unable to resolve script string : " << value << std::endl;
+        return CommandResult::kContinue;
+    }
+    setControlValue(a[0], text);
+    return CommandResult::kContinue;
+}
+
+CommandResult runSetStyle(wxWindow*, Arguments& a) {
+    CStdStr<char> names;
+    if (!resolved(a[1], names)) return CommandResult::kContinue;
+    wxWindow* window = a[0].EqualsNoCase(kWindowMainFrame) ? topWindow() : WindowRegistry::GetWindowByName(a[0]);
+    if (!window) return CommandResult::kContinue;
+    // The first name decides: when it is unknown, the later ones cannot set a style alone.
+    std::int64_t style = -1;
+    bool first = true;
+    for (const CStdStr<char>& name : trimmedPieces(names)) {
+        std::uint32_t bits = 0;
+        const bool known = styleNames().lookup(name, bits);
+        if (first) style = known ? static_cast<std::int64_t>(bits) : -1;
+        else if (known && style != -1) style |= bits;
+        first = false;
+    }
+    if (style == -1) return CommandResult::kContinue;
+    window->SetWindowStyleFlag(translateStyle(styleClassOf(window), static_cast<std::int32_t>(style)));
+    // The frame is drawn again for the new style, in place.
+    window->Refresh();
+    return CommandResult::kContinue;
+}
+
+CommandResult runSetCaption(wxWindow*, Arguments& a) {
+    CStdStr<char> caption;
+    if (!resolved(a[1], caption)) return CommandResult::kContinue;
+    if (auto* choice = dynamic_cast<ChoiceControl*>(WindowRegistry::GetWindowByName(a[0]))) choice->SetLabel(caption);
+    return CommandResult::kContinue;
+}
+
+CommandResult runSetMaxSize(wxWindow*, Arguments& a) {
+    CStdStr<char> length;
+    if (resolved(a[1], length)) setEditMaxLength(a[0], length);
+    return CommandResult::kContinue;
+}
+
+CommandResult runSetBoxParameters(wxWindow*, Arguments& a) {
+    wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
+    auto* combo = dynamic_cast<ComboBox*>(window);
+    auto* list = combo ? nullptr : dynamic_cast<ListBox*>(window);
+    if (list) list->WaitForFill();  // the parameters are not changed under a running fill
+    BoxData* data = combo ? combo->GetData() : list ? list->GetData() : nullptr;
+    if (!data) return CommandResult::kContinue;
+    const bool refresh = a[2].EqualsNoCase(kOptionRefresh);
+    const bool soft = a[2].EqualsNoCase(kOptionSoftRefresh);
+    CStdStr<char> text;
+    resolved(a[1], text);
+    std::vector<CStdStr<char>> parameters = trimmedPieces(text);
+    for (CStdStr<char>& parameter : parameters) {
+        CStdStr<char> piece;
+        resolved(parameter, piece);
+        parameter = piece;
+    }
+    data->SetParameters(parameters);
+    if (!refresh && !soft) return CommandResult::kContinue;
+    if (combo) combo->ReloadData();
+    else list->ReloadData(soft, true);
+    return CommandResult::kContinue;
+}
+
+CommandResult runClearControl(wxWindow*, Arguments& a) {
+    clearControl(a[0]);
+    return CommandResult::kContinue;
+}
+
+CommandResult runRemoveData(wxWindow*, Arguments& a) {
+    CStdStr<char> text;
+    if (resolved(a[1], text)) removeListItem(a[0], text, true);
+    return CommandResult::kContinue;
+}
+
+CommandResult runUpdateListValue(wxWindow*, Arguments& a) {
+    CStdStr<char> rowText, columnText, valueText;
+    resolved(a[1], rowText);
+    resolved(a[2], columnText);
+    resolved(a[3], valueText);
+    auto* list = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName(a[0]));
+    if (!list) return CommandResult::kContinue;
+    list->WaitForFill();
+    BoxData* data = list->GetData();
+    if (!data) return CommandResult::kContinue;
+    const int rows = list->GetItemCount();
+    const bool everyRow = rowText == kEveryIndex;
+    const bool everyColumn = columnText == kEveryIndex;
+    const int firstRow = everyRow ? 0 : number(rowText);
+    const int lastRow = everyRow ? rows - 1 : firstRow;
+    const int firstColumn = everyColumn ? 0 : number(columnText);
+    const int lastColumn = everyColumn ? list->GetDataColumnCount() - 1 : firstColumn;
+    const std::vector<CStdStr<char>> values = trimmedPieces(valueText);
+    const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+
+    std::vector<CStdStr<char>> items = data->GetItems();
+    const int fields = rows > 0 && !items.empty() ? fieldCount(items.front()) : 0;
+    if (values.empty() || lastColumn < 0 || lastColumn >= fields || lastRow < 0 || lastRow >= rows)
+        return CommandResult::kContinue;
+    std::size_t next = 0;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column, ++next) {
+            if (next < values.size() && row >= 0 && static_cast<std::size_t>(row) < items.size())
+                replaceField(items[static_cast<std::size_t>(row)], column, values[next]);
+        }
+    }
+    data->SetItems(items);
+    list->ReloadData(true, false);
+    if (selected >= 0) list->SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    return CommandResult::kContinue;
+}
+
+CommandResult runAddValue(wxWindow*, Arguments& a) {
+    const bool soft = a.size() == 3 && a[2].EqualsNoCase(kOptionSoftRefresh);
+    const bool trimSpace = a.size() == 4 && a[3].EqualsNoCase(kOptionTrimSpace);
+    CStdStr<char> joined;
+    bool first = true;
+    for (const CStdStr<char>& piece : splitPieces(a[1], '|')) {
+        CStdStr<char> text;
+        resolved(piece, text);
+        if (trimSpace) text.Replace(" ", "");
+        if (!first) joined += '|';
+        joined += text;
+        first = false;
+    }
+    addControlValue(a[0], resolveText(joined), soft);
+    return CommandResult::kContinue;
+}
+
+CommandResult runShowMenu(wxWindow*, Arguments& a) {
+    auto* menu = dynamic_cast<DropdownMenu*>(WindowRegistry::GetWindowByName(a[0]));
+    if (!menu) {
+        getDebugLog() << "ScriptControl::RunScript:ShowMenu: Window is invalid : " << a[0] << std::endl;
+        return CommandResult::kContinue;
+    }
+    menu->ShowMenu();
+    return CommandResult::kContinue;
+}
+
+CommandResult runSetFocus(wxWindow*, Arguments& a) {
+    wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
+    if (!window) {
+        getDebugLog() << "ScriptControl::RunScript:SetFocus: Control is invalid : " << a[0] << std::endl;
+        return CommandResult::kContinue;
+    }
+    if (auto* address = dynamic_cast<IPAddressBox*>(window)) address->FocusFirstField();
+    else window->SetFocus();
+    return CommandResult::kContinue;
+}
+
+CommandResult runMoveWindow(wxWindow*, Arguments& a) {
+    moveWindow(a, false);
+    return CommandResult::kContinue;
+}
+
+CommandResult runMoveWindowEx(wxWindow*, Arguments& a) {
+    moveWindow(a, true);
+    return CommandResult::kContinue;
+}
+
+CommandResult runResizeWindow(wxWindow*, Arguments& a) {
+    wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
+    const wxSize size(number(a[1]), number(a[2]));
+    // A page scrolls over its size; any other window takes it.
+    if (auto* page = dynamic_cast<ChildWindow*>(window)) page->SetVirtualSize(size);
+    else if (window) window->SetSize(size);
+    return CommandResult::kContinue;
+}
+
 CommandResult runEnableWindow(wxWindow*, Arguments& a) {
     return switchWindow(a, "ScriptControl::RunScript:EnableWindow: Window is invalid : ", false);
 }
@@ -132,7 +390,7 @@ CommandResult runPopupWindow(wxWindow* parent, Arguments& a) {
 }
 
 CommandResult runChangeWindow(wxWindow* parent, Arguments& a) {
-    ScriptControl::changeWindow(parent, a[0], a[1], a.size() == 3 && a[2].EqualsNoCase("capture"));
+    ScriptControl::changeWindow(parent, a[0], a[1], a.size() == 3 && a[2].EqualsNoCase(kOptionCapture));
     return CommandResult::kContinue;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The host commands that show, hide, enable and exchange windows, with the history of the
-// pages left for "back".
+// The host commands that change windows and controls: their values, styles, captions and
+// list contents, visibility, focus, position and size, pop-up windows and menus, and the
+// exchange of pages in the wizard's panes with the history of the pages left for "back".
 
 #include <vector>
 
@@ -18,6 +19,20 @@ void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<cha
 
 }  // namespace ScriptControl
 
+CommandResult runSetValue(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetStyle(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetCaption(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetMaxSize(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetBoxParameters(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runClearControl(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runRemoveData(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runUpdateListValue(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runAddValue(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runShowMenu(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetFocus(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runMoveWindow(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runMoveWindowEx(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runResizeWindow(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runEnableWindow(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runShowWindow(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runHideMainFrame(wxWindow* parent, std::vector<CStdStr<char>>& arguments);

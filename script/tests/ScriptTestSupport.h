@@ -83,6 +83,18 @@ public:
     bool restart = false;
 };
 
+// The recording extension that cannot resolve strings beginning with "?".
+class RefusingExtension : public RecordingExtension {
+public:
+    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+        if (!input.empty() && input[0] == '?') {
+            output.clear();
+            return false;
+        }
+        return RecordingExtension::resolveString(input, output);
+    }
+};
+
 class ScriptTest : public ::testing::Test {
 protected:
     ScriptTest() {

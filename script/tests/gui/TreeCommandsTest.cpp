@@ -19,18 +19,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Resolves as the recording extension does, and fails on "?" strings.
-class Extension : public scripttest::RecordingExtension {
-public:
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
-        if (!input.empty() && input[0] == '?') {
-            output.clear();
-            return false;
-        }
-        return RecordingExtension::resolveString(input, output);
-    }
-};
-
 class TreeCommandsTest : public scripttest::ScriptTest {
 public:
     TreeCommandsTest() {
@@ -77,7 +65,7 @@ public:
         return machine_.readFile("C:\\answers.isf");
     }
 
-    Extension extension_;
+    scripttest::RefusingExtension extension_;
     TreeControlData description_;
     wxFrame* frame_ = nullptr;
     Tree* tree_ = nullptr;

@@ -1,0 +1,337 @@
+// The window and control commands as the scripts call them, on real controls registered as
+// the control factory registers them.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/NlsFile.h"
+#include "gui/BoxData.h"
+#include "gui/CheckBox.h"
+#include "gui/ComboBox.h"
+#include "gui/DropdownMenu.h"
+#include "gui/IPAddressBox.h"
+#include "gui/ListBox.h"
+#include "gui/SplitterWindow.h"
+#include "gui/tests/ControlTestSupport.h"
+#include "script/ScriptCommands.h"
+#include "script/tests/CGFTestSupport.h"
+#include "script/tests/ScriptTestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// List data that records its parameters and counts how often its items were computed.
+class RecordingData : public BoxData {
+public:
+    void Fill() override { ++fills; }
+    void SetParameters(const std::vector<CStdStr<char>>& given) override { parameters.assign(given.begin(), given.end()); }
+    int fills = 0;
+    Lines parameters;
+};
+
+// A menu that notes that it was popped up instead of waiting in a menu loop.
+class NotedMenu : public DropdownMenu {
+public:
+    NotedMenu(wxWindow* parent, int id, ControlData* data)
+        : DropdownMenu(parent, id, data, wxPoint(0, 0), wxSize(10, 10), 0) {}
+    void ShowMenu() override { ++shown; }
+    int shown = 0;
+};
+
+// An address box that notes where the focus was asked to go.
+class NotedAddressBox : public IPAddressBox {
+public:
+    NotedAddressBox(wxWindow* parent, int id) : IPAddressBox(parent, id, wxPoint(0, 200), "", false) {}
+    void FocusFirstField() override { ++focused; }
+    int focused = 0;
+};
+
+class WindowCommandsTest : public scripttest::ScriptTest {
+public:
+    WindowCommandsTest() {
+        extension_.answer = -1;  // every line goes to the host's own commands
+        ScriptControl::Initialize(&application_, &extension_, "none.cgf", nullptr, variables_);
+        language("en");
+        frame_ = new wxFrame(nullptr, wxID_ANY, "commands", wxPoint(0, 0), wxSize(500, 400));
+        wxTheApp->SetTopWindow(frame_);
+        std::filesystem::remove(machine_.host(scripttest::kLog));
+    }
+    ~WindowCommandsTest() override {
+        wxTheApp->SetTopWindow(nullptr);
+        frame_->Destroy();
+        guitest::pumpEvents(5);
+        NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
+    }
+
+    void language(const std::string& code) {
+        machine_.writeFile("C:\\NLS\\" + code + ".nls", "[Global]\r\nHello=Hello\r\n");
+        NlsFile::LoadFile("C:\\NLS\\" + code + ".nls", code);
+    }
+    template <typename Make>
+    static auto add(const char* name, Make make) {
+        return guitest::registered(name, make);
+    }
+    wxWindow* panel(const char* name, wxWindow* parent, const wxPoint& position, const wxSize& size) {
+        return add(name, [&](int id) { return new wxWindow(parent, id, position, size, wxBORDER_NONE); });
+    }
+    ListBox* list(const char* name, RecordingData& data, const std::vector<CStdStr<char>>& items, int columns) {
+        for (int column = 0; column < columns; ++column) data.AddColumn("C", 40);
+        data.SetItems(items);
+        return add(name, [&](int id) {
+            return new ListBox(frame_, id, &data, wxPoint(0, 0), wxSize(200, 120), wxLC_REPORT | wxLC_SINGLE_SEL);
+        });
+    }
+    // Runs "Name,arg,..." lines as the host runs them for a page.
+    void run(const Lines& lines) {
+        for (const std::string& line : lines) {
+            CStdStr<char> name;
+            std::vector<CStdStr<char>> arguments;
+            splitCommandLine(line, name, arguments);
+            ScriptControl::runCommand(frame_, PathObject(scripttest::tracePath()), name, arguments);
+        }
+    }
+    static std::string stored(const char* name) { return WindowRegistry::GetValue(WindowRegistry::GetIdByName(name)); }
+
+    scripttest::RefusingExtension extension_;
+    cgftest::RecordingApplication application_;
+    wxFrame* frame_ = nullptr;
+};
+
+TEST_F(WindowCommandsTest, SetValueResolvesItsValueAndLogsWhatItCannotResolve) {
+    auto* edit = add("Edit1", [this](int id) { return new wxTextCtrl(frame_, id, "old"); });
+    extension_.variables["Name"] = "Jo";
+    run({"SetValue,Edit1,!Name"});
+    EXPECT_EQ(edit->GetValue(), "Jo");
+    EXPECT_EQ(stored("Edit1"), "Jo");
+    run({"SetValue,Edit1"});  // only the name: the value is empty
+    EXPECT_EQ(edit->GetValue(), "");
+    run({"SetValue,Edit1,?x", "SetValue"});
+    EXPECT_EQ(edit->GetValue(), "");
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:SetValue: Unable to resolve script string : ?x",
+                                 "ScriptControl::RunScript:SetValue: Invalid parameters."}));
+}
+
+TEST_F(WindowCommandsTest, SetStyleTakesItsStyleFromTheFirstName) {
+    auto* edit = add("Edit1", [this](int id) { return new wxTextCtrl(frame_, id, ""); });
+    const long before = edit->GetWindowStyleFlag();
+    ASSERT_FALSE(before & wxSIMPLE_BORDER);
+    run({"SetStyle,Edit1,NOSUCH|SIMPLE_BORDER", "SetStyle,Nothing,SIMPLE_BORDER", "SetStyle,Edit1,?x"});
+    EXPECT_EQ(edit->GetWindowStyleFlag(), before);
+    run({"SetStyle,Edit1,simple_border | NOSUCH"});
+    EXPECT_EQ(edit->GetWindowStyleFlag(), wxSIMPLE_BORDER);  // the whole style replaced
+    run({"SetStyle,mainframe,SYSTEM_MENU|SIMPLE_BORDER"});
+    EXPECT_EQ(frame_->GetWindowStyleFlag() & (wxSYSTEM_MENU | wxSIMPLE_BORDER | wxCAPTION),
+              wxSYSTEM_MENU | wxSIMPLE_BORDER);
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+TEST_F(WindowCommandsTest, CaptionsFocusMenusAndMaximumLengths) {
+    auto* box = add("Check", [this](int id) { return new CheckBox(frame_, id, "old", wxPoint(0, 0), wxSize(150, 20)); });
+    auto* edit = add("Edit1", [this](int id) { return new wxTextCtrl(frame_, id, "keep"); });
+    BoxData menuData;
+    auto* menu = add("Menu", [&](int id) { return new NotedMenu(frame_, id, &menuData); });
+    auto* address = add("Address", [this](int id) { return new NotedAddressBox(frame_, id); });
+    extension_.variables["Caption"] = "New caption";
+    run({"SetCaption,Check,!Caption", "SetCaption,Edit1,!Caption", "SetCaption,Check,?x"});
+    EXPECT_EQ(box->LabelText(), "New caption");
+    EXPECT_EQ(edit->GetValue(), "keep");
+
+    run({"ShowMenu,Menu", "ShowMenu,Edit1", "SetFocus,Address", "SetFocus,Nothing"});
+    EXPECT_EQ(menu->shown, 1);
+    EXPECT_EQ(address->focused, 1);
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:ShowMenu: Window is invalid : Edit1",
+                                 "ScriptControl::RunScript:SetFocus: Control is invalid : Nothing"}));
+}
+
+TEST_F(WindowCommandsTest, EnableAndShowTakeOnlyTrueAsOn) {
+    wxWindow* button = panel("Btn", frame_, wxPoint(0, 0), wxSize(50, 20));
+    struct Case {
+        const char* line;
+        bool enabled;
+        bool shown;
+    } cases[] = {
+        {"EnableWindow,Btn,1", false, true},
+        {"EnableWindow,Btn,TRUE", true, true},
+        {"EnableWindow,Btn,yes", false, true},
+        {"ShowWindow,Btn,false", false, false},
+        {"ShowWindow,btn,True", false, true},
+    };
+    for (const Case& c : cases) {
+        run({c.line});
+        EXPECT_EQ(button->IsEnabled(), c.enabled) << c.line;
+        EXPECT_EQ(button->IsShown(), c.shown) << c.line;
+    }
+    run({"EnableWindow,Nothing,true", "ShowWindow,Nothing,true"});
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:EnableWindow: Window is invalid : Nothing",
+                                 "ScriptControl::RunScript:ShowWindow: Window is invalid : Nothing"}));
+}
+
+TEST_F(WindowCommandsTest, MoveWindowExMirrorsInARightToLeftInterface) {
+    wxWindow* wide = panel("Wide", frame_, wxPoint(0, 0), wxSize(400, 100));
+    wxWindow* empty = panel("Empty", frame_, wxPoint(0, 0), wxSize(0, 100));
+    panel("Btn", wide, wxPoint(0, 0), wxSize(100, 30));
+    panel("Flat", empty, wxPoint(0, 0), wxSize(100, 30));
+    struct Case {
+        const char* language;
+        const char* line;
+        const char* name;
+        int x;
+    } cases[] = {
+        {"he", "MoveWindowEx,Btn,10,20", "Btn", 290},
+        {"ar", "MoveWindowEx,Btn,0,20", "Btn", 300},
+        {"he", "MoveWindow,Btn,10,20", "Btn", 10},
+        {"en", "MoveWindowEx,Btn,10,20", "Btn", 10},
+        {"he", "MoveWindowEx,Flat,10,20", "Flat", -100},  // a parent without width: x stands in for it
+    };
+    for (const Case& c : cases) {
+        language(c.language);
+        run({c.line});
+        wxWindow* window = WindowRegistry::GetWindowByName(c.name);
+        EXPECT_EQ(window->GetPosition(), wxPoint(c.x, 20)) << c.language << " " << c.line;
+        EXPECT_EQ(window->GetSize(), wxSize(100, 30)) << c.line;
+    }
+    run({"ResizeWindow,Btn,120,40", "MoveWindow,Nothing,1,1", "ResizeWindow,Nothing,1,1"});
+    EXPECT_EQ(WindowRegistry::GetWindowByName("Btn")->GetRect(), wxRect(10, 20, 120, 40));
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+TEST_F(WindowCommandsTest, UpdateListValueRewritesCellsRowByRow) {
+    struct Case {
+        std::vector<CStdStr<char>> items;
+        int columns;
+        const char* line;
+        Lines expected;
+    } cases[] = {
+        {{"a|b|c", "d|e|f", "g|h|i"}, 3, "UpdateListValue,List1,*,2,x|y|z", {"a|b|x", "d|e|y", "g|h|z"}},
+        {{"a|b|c", "d|e|f"}, 3, "UpdateListValue,List1,*,2,x | y|z", {"a|b|x", "d|e|y"}},
+        {{"a|b|c", "d|e|f", "g|h|i"}, 3, "UpdateListValue,List1,1,*,A|B", {"a|b|c", "A|B|f", "g|h|i"}},
+        {{"a|b|c|", "d|e|f|"}, 4, "UpdateListValue,List1,0,3,x", {"a|b|c|", "d|e|f|"}},  // column = fields
+        {{"a|b|c", "d|e|f"}, 3, "UpdateListValue,List1,2,0,x", {"a|b|c", "d|e|f"}},      // no such row
+        {{"a|b|c", "d|e"}, 3, "UpdateListValue,List1,*,2,x|y", {"a|b|x", "d|e"}},         // a short item kept
+        {{"a|b|c", "d|e|f"}, 3, "UpdateListValue,List1,0,1,!None", {"a|b|c", "d|e|f"}},  // no values
+    };
+    for (const Case& c : cases) {
+        WindowRegistry::ResetForTests();
+        RecordingData data;
+        ListBox* box = list("List1", data, c.items, c.columns);
+        box->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        run({c.line});
+        const std::vector<CStdStr<char>> items = data.GetItems();
+        EXPECT_EQ(Lines(items.begin(), items.end()), c.expected) << c.line;
+        EXPECT_EQ(box->GetItemText(0, 2).utf8_string(), c.expected[0].substr(4, 1)) << c.line;
+        EXPECT_EQ(box->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1) << c.line;
+        box->Destroy();
+    }
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+TEST_F(WindowCommandsTest, AddValueRemoveDataAndClearControlChangeListData) {
+    RecordingData listData;
+    RecordingData comboData;
+    ListBox* box = list("List1", listData, {"one", "two"}, 1);
+    auto* combo = add("Combo1", [&](int id) {
+        return new ComboBox(frame_, id, &comboData, wxPoint(0, 150), wxSize(150, -1), wxCB_DROPDOWN | wxCB_READONLY);
+    });
+    extension_.variables["Piece"] = "P Q";
+    const int fills = listData.fills;
+    struct Case {
+        const char* line;
+        const char* added;
+        int fetched;  // times the list's items were computed again
+    } cases[] = {
+        {"AddValue,List1,A,softRefresh", "A", 0},
+        {"AddValue,List1,B,SOFTREFRESH,x", "B", 1},            // four arguments: the third not examined
+        {"AddValue,List1,C,softRefresh,trimSpace", "C", 2},
+        {"AddValue,List1,X |!Piece,x,trimSpace", "X|PQ", 3},  // every blank of each piece removed
+        {"AddValue,List1,X |!Piece", "X |P Q", 4},
+        {"AddValue,List1,%Global.Hello%|!Piece", "Hello|P Q", 5},  // text keys after joining
+    };
+    for (const Case& c : cases) {
+        run({c.line});
+        EXPECT_EQ(listData.GetItems().back(), c.added) << c.line;
+        EXPECT_EQ(listData.fills - fills, c.fetched) << c.line;
+    }
+    EXPECT_EQ(box->GetItemCount(), 8);
+    run({"AddValue,Combo1,A | B,x,trimSpace"});
+    EXPECT_EQ(combo->GetItemText(0), "A|B");
+
+    extension_.variables["Row"] = "two";
+    run({"RemoveData,List1,!Row", "RemoveData,List1,?x"});
+    EXPECT_EQ(box->GetItemCount(), 7);
+    EXPECT_EQ(box->FindItem(-1, "two"), -1);
+    run({"ClearControl,Combo1", "ClearControl,List1", "ClearControl"});
+    EXPECT_EQ(box->GetItemCount(), 0);
+    EXPECT_EQ(combo->GetCount(), 0u);
+    EXPECT_EQ(logLines(), Lines{"ScriptControl::RunScript:ClearControl: Invalid parameters."});
+}
+
+TEST_F(WindowCommandsTest, SetBoxParametersHandsResolvedPiecesAndReloadsOnRequest) {
+    RecordingData listData;
+    RecordingData comboData;
+    list("List1", listData, {"a"}, 1);
+    add("Combo1", [&](int id) {
+        return new ComboBox(frame_, id, &comboData, wxPoint(0, 150), wxSize(150, -1), wxCB_DROPDOWN | wxCB_READONLY);
+    });
+    extension_.variables["Model"] = "Laser";
+    struct Case {
+        const char* line;
+        RecordingData* data;
+        Lines parameters;
+        int fetched;
+    } cases[] = {
+        {"SetBoxParameters,List1,Acme | !Model|,none", &listData, {"Acme", "Laser"}, 0},
+        {"SetBoxParameters,List1,x,refresh", &listData, {"x"}, 1},
+        {"SetBoxParameters,List1,y,SoftRefresh", &listData, {"y"}, 1},
+        {"SetBoxParameters,Combo1,!Model,refresh", &comboData, {"Laser"}, 1},
+    };
+    for (const Case& c : cases) {
+        const int before = c.data->fills;
+        run({c.line});
+        EXPECT_EQ(c.data->parameters, c.parameters) << c.line;
+        EXPECT_EQ(c.data->fills - before, c.fetched) << c.line;
+    }
+}
+
+TEST_F(WindowCommandsTest, ChangeWindowThenGoBackShowsTheReplacedPaneAgain) {
+    auto* splitter = add("Split", [this](int id) {
+        return new SplitterWindow(frame_, id, wxPoint(0, 0), wxSize(400, 300), wxSP_3D, "Split");
+    });
+    wxWindow* left = panel("Left", splitter, wxPoint(0, 0), wxSize(100, 300));
+    wxWindow* page1 = panel("Page1", splitter, wxPoint(0, 0), wxSize(100, 300));
+    wxWindow* page2 = panel("Page2", frame_, wxPoint(0, 0), wxSize(50, 50));
+    splitter->SplitVertically(left, page1, 150);
+    frame_->Show();
+    guitest::pumpEvents(5);
+    const wxRect place = page1->GetRect();
+
+    run({"GoBack"});  // an empty history: nothing, no log line
+    run({"ChangeWindow,Page2,Split.right,capture"});
+    EXPECT_EQ(splitter->GetWindow2(), page2);
+    EXPECT_FALSE(page1->IsShown());
+    EXPECT_EQ(application_.history, std::vector<CStdStr<char>>{"Page1,Split.right"});
+    run({"GoBack"});
+    EXPECT_EQ(splitter->GetWindow2(), page1);
+    EXPECT_TRUE(page1->IsShown());
+    EXPECT_FALSE(page2->IsShown());
+    EXPECT_EQ(page1->GetRect(), place);
+    EXPECT_TRUE(application_.history.empty());
+
+    // Without "capture" nothing is kept; a place without "." is another window's.
+    run({"ChangeWindow,Page2,Split.right,x", "ChangeWindow,Left,Page2"});
+    EXPECT_TRUE(application_.history.empty());
+    EXPECT_FALSE(page2->IsShown());
+    EXPECT_EQ(left->GetParent(), splitter);
+    EXPECT_EQ(left->GetClientSize(), page2->GetSize());
+
+    application_.history = {"broken", "Page1"};
+    run({"GoBack", "GoBack"});
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:GoBack: Problem with stored windows.",
+                                 "ScriptControl::RunScript:GoBack: Problem with stored windows."}));
+}
+
+}  // namespace
