@@ -11,6 +11,7 @@
 #include "foundation/NlsFile.h"
 #include "gui/BoxData.h"
 #include "gui/CheckBox.h"
+#include "gui/ChildWindow.h"
 #include "gui/ComboBox.h"
 #include "gui/DropdownMenu.h"
 #include "gui/IPAddressBox.h"
@@ -195,8 +196,11 @@ TEST_F(WindowCommandsTest, MoveWindowExMirrorsInARightToLeftInterface) {
         EXPECT_EQ(window->GetPosition(), wxPoint(c.x, 20)) << c.language << " " << c.line;
         EXPECT_EQ(window->GetSize(), wxSize(100, 30)) << c.line;
     }
-    run({"ResizeWindow,Btn,120,40", "MoveWindow,Nothing,1,1", "ResizeWindow,Nothing,1,1"});
+    auto* page = add("Page", [this](int) { return new ChildWindow(frame_, nullptr, &application_, wxPoint(0, 0), 200, 100, 0); });
+    run({"ResizeWindow,Btn,120,40", "ResizeWindow,Page,800,900", "MoveWindow,Nothing,1,1", "ResizeWindow,Nothing,1,1"});
     EXPECT_EQ(WindowRegistry::GetWindowByName("Btn")->GetRect(), wxRect(10, 20, 120, 40));
+    EXPECT_EQ(page->GetVirtualSize(), wxSize(800, 900));  // a page scrolls over the size
+    EXPECT_EQ(page->GetSize(), wxSize(200, 100));
     EXPECT_EQ(logLines(), Lines{});
 }
 
