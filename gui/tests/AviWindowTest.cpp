@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/evtloop.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <array>
 #include <functional>
@@ -230,12 +232,26 @@ TEST_F(AviWindowTest, AMissingOrUnplayableFileLeavesAnEmptyWindow) {
 }
 
 TEST_F(AviWindowTest, KeyboardTraversalNeverStopsOnTheWindow) {
+    // The clip stands between two fields in the panel's Tab order.
+    auto* before = new wxTextCtrl(panel_, wxID_ANY, "", wxPoint(10, 80), wxSize(80, 26));
     const std::string bytes = aviFile(threeFrames(8, 8));
     AviWindow* window = make("C:\\Clips\\spin.avi", &bytes);
+    auto* after = new wxTextCtrl(panel_, wxID_ANY, "", wxPoint(10, 110), wxSize(80, 26));
     // What the panel's Tab handling asks of each child, shown and enabled as it is here.
     ASSERT_TRUE(window->IsShownOnScreen());
     EXPECT_FALSE(window->CanAcceptFocus());
     EXPECT_FALSE(window->CanAcceptFocusFromKeyboard());
+
+    // Tab and Shift+Tab pressed for real: the focus goes from one field to the other. A press
+    // is made again only when the focus did not move at all.
+    wxUIActionSimulator input;
+    auto focusLeaves = [](wxWindow* from) { return [from] { return wxWindow::FindFocus() != from; }; };
+    before->SetFocus();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == before; }));
+    ASSERT_TRUE(realInput([&] { input.Char(WXK_TAB); }, focusLeaves(before)));
+    EXPECT_EQ(wxWindow::FindFocus(), after);
+    ASSERT_TRUE(realInput([&] { input.Char(WXK_TAB, wxMOD_SHIFT); }, focusLeaves(after)));
+    EXPECT_EQ(wxWindow::FindFocus(), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,6 +205,33 @@ TEST_F(ListProvidersTest, ComputersAreAddedOncePerAddressAndNeverTheLocalOne) {
     empty.AddItem(CStdStr<char>(plat::localHostName()) + "|me");
     EXPECT_TRUE(empty.GetItems().empty());
     EXPECT_EQ(boxes.boxes().size(), 2u);
+}
+
+// The demo's list: the sample library reads the catalogue on the machine it finds as the
+// program's own libraries do.
+TEST_F(ListProvidersTest, TheSampleLibraryListsACataloguesModelsByManufacturer) {
+    NamingScript script;
+    installProvider();
+    demoCatalogue();
+    machine_.writeFile("C:\\Config\\Other.ini", "[Manufacturer]\r\n1=Acme\r\n2=Nobody\r\n[Acme]\r\n1=Acme 200\r\n");
+    ::setenv("UNINSTALLER_MACHINE", machine_.root().c_str(), 1);
+    const struct {
+        const char* catalogue;
+        Items models;
+    } cases[] = {
+        {"C:\\Config\\Drivers.ini", {"Demo Laser 4000|Demo Imaging", "Demo Jet 200|Demo Imaging"}},
+        // A manufacturer without a section of its models has none.
+        {"C:\\Config\\Other.ini", {"Acme 200|Acme"}},
+        {"C:\\Config\\missing.ini", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        DllBoxData models("listprov.dll", "ListModels", c.catalogue);
+        models.AddItem("old");
+        models.Fill();
+        EXPECT_EQ(models.GetItems(), c.models) << c.catalogue;
+    }
+    ::unsetenv("UNINSTALLER_MACHINE");
 }
 
 TEST_F(ListProvidersTest, ALibraryListIsLoadedFromTheProgramFolderAndFilledFromItsFunction) {

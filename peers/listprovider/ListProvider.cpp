@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/IniFile.h"
+#include "platform/Machine.h"
+
 #define PROVIDER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -65,3 +68,26 @@ PROVIDER_EXPORT std::vector<std::string>* ListDebugLog(std::vector<std::string>*
 
 // No list at all.
 PROVIDER_EXPORT std::vector<std::string>* ListNothing(std::vector<std::string>*) { return nullptr; }
+
+// The printer models of a driver catalogue, the INI file that parameter 1 names on the
+// machine: "<model>|<manufacturer>" per model, the manufacturers ("Manufacturer" section)
+// and each one's models in the file's order. Empty without a parameter, a machine or a
+// readable catalogue.
+PROVIDER_EXPORT std::vector<std::string>* ListModels(std::vector<std::string>* parameters) {
+    std::vector<std::string>& items = result();
+    items.clear();
+    // The machine layer ends a process that has no machine: ask before anything reads one.
+    if (!parameters || parameters->empty() || (*parameters)[0].empty() || !plat::Machine::current()) return &items;
+    IniFile catalogue;
+    if (!catalogue.Read((*parameters)[0])) return &items;
+    IniSection* makers = catalogue.GetSection("Manufacturer");
+    if (!makers) return &items;
+    CStdStr<char> key, maker, model;
+    for (bool more = makers->First(); more && makers->GetCurrentValue(key, maker); makers->Next()) {
+        IniSection* models = catalogue.GetSection(maker);
+        if (!models) continue;
+        for (bool any = models->First(); any && models->GetCurrentValue(key, model); models->Next())
+            items.push_back(model + "|" + maker);
+    }
+    return &items;
+}

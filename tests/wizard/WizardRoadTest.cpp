@@ -12,6 +12,8 @@
 
 #include <wx/gauge.h>
 
+#include "gui/AviWindow.h"
+#include "gui/ClipPlayer.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "platform/Spooler.h"
@@ -69,17 +71,22 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 
     // The status texts as the progress page shows them while the engine works.
     std::vector<std::string> statuses;
-    // Meanwhile nothing can be clicked away.
+    // Meanwhile nothing can be clicked away, and the page's clip (installed beside the
+    // program) plays.
     bool buttonsOff = true;
+    bool clipPlays = true;
     road::StatusWatch watch([&](const std::string& text) {
         statuses.push_back(text);
         for (const char* button : {"Back", "Remove", "Cancel"})
             buttonsOff = buttonsOff && !WindowRegistry::GetWindowByName(button)->IsEnabled();
+        const auto* clip = dynamic_cast<AviWindow*>(WindowRegistry::GetWindowByName("ProgressClip"));
+        clipPlays = clipPlays && clip && clip->GetPlayer() && clip->GetPlayer()->frameCount() > 1 && clip->IsPlaying();
     });
     road::click("Remove");
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }));
     ASSERT_FALSE(statuses.empty());
     EXPECT_TRUE(buttonsOff);
+    EXPECT_TRUE(clipPlays);
     EXPECT_EQ(statuses.front(), "Removing printer driver Demo Jet 200...") << statuses.size();
     auto* bar = dynamic_cast<wxGauge*>(WindowRegistry::GetWindowByName("ProgressBar"));
     ASSERT_NE(bar, nullptr);

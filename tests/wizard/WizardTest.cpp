@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
 #include <wx/splitter.h>
 
 #include "app/UninstallApp.h"
@@ -21,6 +23,7 @@
 #include "gui/FocusHandler.h"
 #include "gui/FrameWindow.h"
 #include "gui/LeafControls.h"
+#include "gui/ListBox.h"
 #include "gui/RadioButton.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TestFiles.h"
@@ -51,6 +54,10 @@ protected:
         machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf",
                            guitest::readHostFile(fs::path(DEMO_DIR) / "product" / "QenFiles.ulf"));
         machine_.writeFile(std::string(kProduct) + "\\Uninstall\\engine.dll", "");
+        // The welcome page's list provider, which finds the machine as the program's libraries do.
+        const fs::path provider = machine_.host(std::string(kProduct) + "\\Uninstall\\listprov.dll");
+        fs::copy_file(LISTPROV_DLL, provider, fs::copy_options::overwrite_existing);
+        ::setenv("UNINSTALLER_MACHINE", machine_.root().c_str(), 1);
         plat::setModuleFileName(std::string(kProduct) + "\\Uninstall\\uninstaller.exe");
         temp_ = SystemPath(SystemPath::kTemp).getFullPath();
     }
@@ -64,6 +71,7 @@ protected:
         WindowRegistry::ResetForTests();
         FocusHandler::DeleteAll();
         setFixedDisplayMetrics(0);
+        ::unsetenv("UNINSTALLER_MACHINE");
     }
 
     // Starts the application as a person would, with the arguments after the program name.
@@ -108,6 +116,19 @@ protected:
         }
         return names;
     }
+    // "column 0|column 1|..." for every row of a list.
+    std::vector<std::string> rows(const char* name) {
+        std::vector<std::string> out;
+        auto* list = dynamic_cast<wxListCtrl*>(window(name));
+        if (!list) return out;
+        for (long row = 0; row < list->GetItemCount(); ++row) {
+            std::string text;
+            for (int column = 0; column < list->GetColumnCount(); ++column)
+                text += (column ? "|" : "") + list->GetItemText(row, column).utf8_string();
+            out.push_back(text);
+        }
+        return out;
+    }
     std::string htmlText(const char* name) {
         auto* html = dynamic_cast<wxHtmlWindow*>(window(name));
         return html ? html->ToText().ToStdString() : std::string();
@@ -139,8 +160,17 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     ASSERT_NE(welcome, nullptr);
     EXPECT_EQ(shownPage(), welcome);
     EXPECT_TRUE(welcome->IsShownOnScreen());
-    EXPECT_EQ(childNames(welcome), (Lines{"WelcomeTitle", "WelcomeText", "MonitorNote", "UnplugNote", "SpoolerNote",
-                                          "KeepSettingsBox"}));
+    EXPECT_EQ(childNames(welcome), (Lines{"WelcomeTitle", "WelcomeText", "ModelList", "MonitorNote", "UnplugNote",
+                                          "SpoolerNote", "KeepSettingsBox"}));
+    // The catalogue's models, filled in the background from the provider library.
+    auto* models = dynamic_cast<ListBox*>(window("ModelList"));
+    ASSERT_NE(models, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !models->IsFilling() && models->GetItemCount() > 0; }))
+        << ::testing::PrintToString(logLines());
+    EXPECT_EQ(rows("ModelList"), (Lines{"Demo Laser 4000", "Demo Jet 200"}));
+    wxListItem heading;
+    ASSERT_TRUE(models->GetColumn(0, heading));
+    EXPECT_EQ(heading.GetText().utf8_string(), "Supported printer models");
     EXPECT_EQ(htmlText("WelcomeTitle"), "Welcome to the Demo Printer Suite uninstall wizard");
     EXPECT_EQ(htmlText("UnplugNote"), "Unplug the printer's USB cable before removing its driver.");
     EXPECT_TRUE(window("UnplugNote")->IsShown());
@@ -158,6 +188,8 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_EQ(dynamic_cast<ChildWindow*>(welcome)->BackgroundImagePosition(), wxPoint(0, 0));
     guitest::saveScreenshot(frame, "wizard-welcome-en");
 
+    // The list's own events have run.
+    guitest::pumpEvents(5);
     traced();
     clickButton(window("Next"));
     // The event's section, its command lines, then the page's enable section (whose last

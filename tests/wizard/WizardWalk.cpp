@@ -18,6 +18,7 @@
 #include <wx/toplevel.h>
 
 #include "app/UninstallApp.h"
+#include "gui/ListBox.h"
 #include "gui/MessageDialog.h"
 #include "gui/Toolkit.h"
 #include "gui/tests/WindowTestSupport.h"
@@ -81,6 +82,11 @@ int main(int argc, char** argv) {
     } else if (!guitest::pumpUntil([] { return road::pageShown("Welcome"); })) {
         fail("the welcome page did not show");
     } else {
+        // The page's list of printer models fills in the background: shown once it has.
+        guitest::pumpUntil([] {
+            auto* models = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName("ModelList"));
+            return !models || (!models->IsFilling() && models->GetItemCount() > 0);
+        });
         shoot("Welcome page", "1-welcome.png");
         road::click("Next");
         Tree* tree = road::uninstallTree();
