@@ -75,6 +75,10 @@ struct DemoTemplatesTest : AppTest {
             std::replace(relative.begin(), relative.end(), '/', '\\');
             config(relative, sourceFile("demo/Config/" + std::filesystem::relative(entry.path(), demo).string()));
         }
+        // The welcome page's list loads its provider from the program folder when it is built.
+        const std::filesystem::path provider = machine_.host("C:\\Program Files\\Acme\\Bin\\listprov.dll");
+        std::filesystem::create_directories(provider.parent_path());
+        std::filesystem::copy_file(LISTPROV_DLL, provider, std::filesystem::copy_options::overwrite_existing);
     }
     ~DemoTemplatesTest() override { setFixedDisplayMetrics(0); }
 };

@@ -243,14 +243,26 @@ TEST_F(AviWindowTest, KeyboardTraversalNeverStopsOnTheWindow) {
     EXPECT_FALSE(window->CanAcceptFocusFromKeyboard());
 
     // Tab and Shift+Tab pressed for real: the focus goes from one field to the other. A press
-    // is made again only when the focus did not move at all.
+    // is made again only when the focus did not move on in this program (it stayed, or a
+    // window of another test on the display took it, which the try's raise undoes).
     wxUIActionSimulator input;
-    auto focusLeaves = [](wxWindow* from) { return [from] { return wxWindow::FindFocus() != from; }; };
+    auto press = [&](wxWindow* from, int modifiers) {
+        return [&input, from, modifiers] {
+            if (!wxWindow::FindFocus()) {
+                from->SetFocus();
+                guitest::pumpUntil([from] { return wxWindow::FindFocus() == from; }, 50);
+            }
+            input.Char(WXK_TAB, modifiers);
+        };
+    };
+    auto movedOn = [](wxWindow* from) {
+        return [from] { return wxWindow::FindFocus() && wxWindow::FindFocus() != from; };
+    };
     before->SetFocus();
     ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == before; }));
-    ASSERT_TRUE(realInput([&] { input.Char(WXK_TAB); }, focusLeaves(before)));
+    ASSERT_TRUE(realInput(press(before, wxMOD_NONE), movedOn(before)));
     EXPECT_EQ(wxWindow::FindFocus(), after);
-    ASSERT_TRUE(realInput([&] { input.Char(WXK_TAB, wxMOD_SHIFT); }, focusLeaves(after)));
+    ASSERT_TRUE(realInput(press(after, wxMOD_SHIFT), movedOn(after)));
     EXPECT_EQ(wxWindow::FindFocus(), before);
 }
 
