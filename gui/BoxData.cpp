@@ -38,6 +38,18 @@ GridData* makeGridData(bool languageMismatch) {
     return new GridData;
 }
 
+std::vector<CStdStr<char>> splitWithoutTrimming(const CStdStr<char>& text, char delimiter) {
+    std::vector<CStdStr<char>> parts;
+    if (text.empty()) return parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find(delimiter, begin);
+        parts.emplace_back(text.substr(begin, end == CStdStr<char>::npos ? CStdStr<char>::npos : end - begin));
+        if (end == CStdStr<char>::npos) return parts;
+        begin = end + 1;
+    }
+}
+
 std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item) {
     std::vector<CStdStr<char>> fields;
     StringTokenizer tokens(item, '|', StringTokenizer::kQuotes);

@@ -92,5 +92,8 @@ BoxData* makeListData(ListSource source, const ListSourceSettings& settings);
 // The fields of one item, split at "|"; a field that begins with a quote may hold "|" up to
 // its closing quote, and loses its quotes. An empty item has no fields.
 std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item);
+// The parts between the delimiters exactly as written (no quotes, no trimming); an empty
+// text has none.
+std::vector<CStdStr<char>> splitWithoutTrimming(const CStdStr<char>& text, char delimiter);
 // The data object of a grid: the language-mismatch rows, or a plain grid.
 GridData* makeGridData(bool languageMismatch);

@@ -240,8 +240,13 @@ void ChildWindow::OnLinkClicked(wxCommandEvent& event) {
     if (WindowRegistry::GetWindowById(event.GetId())) RunControlEvent(event.GetId(), kEventLinkClicked);
 }
 
-void ChildWindow::OnImageListChange(wxCommandEvent&) {
-    // Only the program's image list box raises a section here.
+void ChildWindow::OnImageListChange(wxCommandEvent& event) {
+    // Only the program's image list box raises a section here; its value is the language
+    // code of the selected row.
+    const wxWindow* list = WindowRegistry::GetWindowById(event.GetId());
+    if (!isBitmapListBox(list)) return;
+    WindowRegistry::SetValue(event.GetId(), bitmapListSelection(list));
+    RunControlEvent(event.GetId(), kEventImageListChange);
 }
 
 void ChildWindow::OnPaint(wxPaintEvent& event) {

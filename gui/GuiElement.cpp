@@ -61,19 +61,6 @@ CStdStr<char> inProgramFolder(const CStdStr<char>& fileName) {
     return path.getFullPath();
 }
 
-// Parts between the delimiters exactly as written.
-std::vector<CStdStr<char>> splitWithoutTrimming(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> parts;
-    if (text.empty()) return parts;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find(delimiter, begin);
-        parts.emplace_back(text.substr(begin, end == CStdStr<char>::npos ? CStdStr<char>::npos : end - begin));
-        if (end == CStdStr<char>::npos) return parts;
-        begin = end + 1;
-    }
-}
-
 int buttonKindOf(const CStdStr<char>& type, bool hasType) {
     if (!hasType) return kKindButton;
     if (type.EqualsNoCase(kTypeDirBrowse)) return kKindDirBrowse;

@@ -23,6 +23,8 @@ inline const wxEventTypeTag<wxCommandEvent> kEvtRadioSelect(7777);
 inline const wxEventTypeTag<wxCommandEvent> kEvtCheckboxCheck(7778);
 // An IP-address box's value changed ("IPChange").
 inline const wxEventTypeTag<wxCommandEvent> kEvtIPChange(8000);
+// Return or a double click on the image list; no window handles it.
+inline const wxEventTypeTag<wxCommandEvent> kEvtImageListReturn(6009);
 // The language command's request; no window handles it.
 inline const wxEventTypeTag<wxCommandEvent> kEvtChangeLanguage(8010);
 

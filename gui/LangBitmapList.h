@@ -7,6 +7,8 @@
 
 #include <wx/image.h>
 
+class wxDC;
+
 #include "foundation/CStdStr.h"
 
 class LangBitmapList {
@@ -19,6 +21,10 @@ public:
     // The index of the code (ignoring case) among the loaded ones, or -1.
     int IndexOf(const CStdStr<char>& code) const;
     CStdStr<char> GetName(int index) const;
+    // Draws picture `index` as one row at y: its dark pixels (green 0) in the text colour
+    // over the row's background, the selection's colours when selected. In a right-to-left
+    // interface the picture stands at the right. True.
+    bool Draw(int index, wxDC& dc, int x, int y, bool selected, bool focused) const;
     const wxImage& GetPicture(int index) const { return pictures_[static_cast<std::size_t>(index)]; }
 
     int GetCount() const { return static_cast<int>(names_.size()); }

@@ -2,12 +2,11 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/listbox.h>
 #include <wx/listctrl.h>
-#include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include "gui/AviWindow.h"
+#include "gui/BitmapListBox.h"
 #include "gui/BrowseButtons.h"
 #include "gui/CheckBox.h"
 #include "gui/CheckTree.h"
@@ -16,6 +15,7 @@
 #include "gui/DropdownMenu.h"
 #include "gui/EditBox.h"
 #include "gui/ExtButton.h"
+#include "gui/GridControl.h"
 #include "gui/IPAddressBox.h"
 #include "gui/ListBox.h"
 #include "gui/RadioButton.h"
@@ -199,14 +199,25 @@ std::vector<wxWindow*> ipAddressBoxParts(const wxWindow* box) {
     return std::vector<wxWindow*>(parts.begin(), parts.end());
 }
 
-wxWindow* createGrid(wxWindow* parent, int id, ControlData*, const wxPoint& position, const wxSize& size,
-                     std::int32_t style) {
-    return new wxPanel(parent, id, position, size, translateStyle(StyleClass::kWindow, style), "panel");
+wxWindow* createGrid(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                     const wxSize& size, std::int32_t style) {
+    auto* grid = new GridControl(parent, id, description, position, size, translateStyle(StyleClass::kWindow, style),
+                                 "panel");
+    grid->BuildGrid();  // the columns and first rows come with the control
+    return grid;
 }
 
-wxWindow* createImageListBox(wxWindow* parent, int id, ControlData*, const wxPoint& position, std::int32_t style) {
-    return new wxListBox(parent, id, position, wxDefaultSize, 0, nullptr, translateStyle(StyleClass::kWindow, style),
-                         wxDefaultValidator, "bitmapListBox");
+wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                             std::int32_t style) {
+    return new BitmapListBox(parent, id, description, position, translateStyle(StyleClass::kWindow, style),
+                             "bitmapListBox");
+}
+
+bool isBitmapListBox(const wxWindow* window) { return dynamic_cast<const BitmapListBox*>(window) != nullptr; }
+
+CStdStr<char> bitmapListSelection(const wxWindow* window) {
+    const auto* list = dynamic_cast<const BitmapListBox*>(window);
+    return list ? list->GetStringSelection() : CStdStr<char>();
 }
 
 wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

@@ -81,6 +81,9 @@ wxWindow* createGrid(wxWindow* parent, int id, ControlData* description, const w
                      const wxSize& size, std::int32_t style);
 wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                              std::int32_t style);
+bool isBitmapListBox(const wxWindow* window);
+// The language code of the image list's selected row; empty for any other window.
+CStdStr<char> bitmapListSelection(const wxWindow* window);
 wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                         const wxSize& size, std::int32_t style);
 bool isDropdownMenu(const wxWindow* window);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/BitmapListBox.h"
 #include "gui/CheckBox.h"
 #include "gui/CheckTree.h"
 #include "gui/ChildWindow.h"
@@ -17,6 +18,7 @@
 #include "gui/FrameWindow.h"
 #include "gui/GuiEvents.h"
 #include "gui/IPAddressBox.h"
+#include "gui/LangBitmapList.h"
 #include "gui/LeafControls.h"
 #include "gui/PopupWindow.h"
 #include "gui/RadioButton.h"
@@ -69,6 +71,7 @@ protected:
     ButtonData next_, back_;
     WindowData welcome_;
     ControlData name_;
+    ImageListData languages_;
     wxFrame* frame_ = nullptr;
 };
 
@@ -195,6 +198,31 @@ TEST_F(WindowEventsTest, ATreeStoresTheSelectedPathAndRunsItsSections) {
                            "Event:Welcome.Parts.TreeChanging=Drivers",
                            "Event:Welcome.Parts.TreeChange=Drivers.Laser",
                            "Event:Welcome.Parts.TreeChecked=DRIVERS.LASER"}));
+}
+
+TEST_F(WindowEventsTest, TheImageListStoresTheChosenLanguageBeforeItsSectionRuns) {
+    for (const char* code : {"en", "de"}) picture(std::string(guitest::kImages) + "\\" + code + ".bmp", 30, 12);
+    auto* pictures = new LangBitmapList;
+    ASSERT_TRUE(pictures->Load(guitest::kImages, {"en", "de"}));
+    languages_.SetImageList(pictures);
+    application_.add("Welcome", makeItem(kKindImageListBox, "Language", 250, 20, -1, -1, &languages_));
+    ChildWindow* page = makeWelcome();
+    page->Hide();
+    auto* list = dynamic_cast<BitmapListBox*>(control("Language"));
+    ASSERT_NE(list, nullptr);
+    script_.take();
+    std::vector<std::string> seen;
+    script_.onRecord = [&](const std::string& call) {
+        if (call.rfind("Event:", 0) == 0) seen.push_back(call + "=" + WindowRegistry::GetValue(list->GetId()));
+    };
+    // The page reads the selection when it handles the queued change.
+    list->Select(1);
+    list->Select(1);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return seen.size() >= 1; }));
+    list->Select(0);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return seen.size() >= 2; }));
+    guitest::pumpEvents();
+    EXPECT_EQ(seen, (Calls{"Event:Welcome.Language.ImageListChange=de", "Event:Welcome.Language.ImageListChange=en"}));
 }
 
 TEST_F(WindowEventsTest, CheckRadioAndIpEventsStoreTheStatesTheControlsReportBeforeTheirSectionRuns) {
