@@ -83,8 +83,10 @@ inline bool install(const fs::path& folder, bool baseOnly, bool cgf = false) {
 }
 
 // The suite installed on a machine that install(folder, true) made.
-inline bool installSuite(const fs::path& folder) {
-    return runHost({"bash", DEMO_DIR "/install", folder.string(), "--suite-only"}) == 0;
+inline bool installSuite(const fs::path& folder, bool cgf = false) {
+    std::vector<std::string> args{"bash", DEMO_DIR "/install", folder.string(), "--suite-only"};
+    if (cgf) args.push_back("--cgf");
+    return runHost(args) == 0;
 }
 
 inline std::string lower(std::string text) {

@@ -3,7 +3,8 @@
 // every item it lists with the real engine library, and the machine tool's snapshot then
 // equals the one taken before the install, apart from the journal, the uninstall log (which
 // records the other product alone again), the debug log and the answers file, which the
-// program writes for the engine library into the temporary folder and leaves there.
+// program writes for the engine library into the temporary folder and leaves there. The same
+// with the wizard's script in either language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,9 +22,10 @@ namespace {
 
 using namespace wizardtest;
 
-using WizardFullRemovalTest = DemoMachinesTest;
+// The parameter: the demo's wizard script in the CGF language instead of the block language.
+class WizardFullRemovalTest : public DemoMachinesTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(WizardFullRemovalTest, RemovingEveryItemLeavesTheMachineAsBeforeTheInstall) {
+TEST_P(WizardFullRemovalTest, RemovingEveryItemLeavesTheMachineAsBeforeTheInstall) {
     const fs::path root = machine("demo");
     ASSERT_TRUE(demo::install(root, true));
     const std::vector<std::string> before = demo::machineSnapshot(root, {kUlf});
@@ -32,7 +34,7 @@ TEST_F(WizardFullRemovalTest, RemovingEveryItemLeavesTheMachineAsBeforeTheInstal
     const demo::LogContent logBefore = demo::logContent(kUlf);
     plat::Machine::use({});
 
-    ASSERT_TRUE(demo::installSuite(root));
+    ASSERT_TRUE(demo::installSuite(root, GetParam()));
     const std::vector<std::string> installed = demo::machineSnapshot(root, {kUlf});
     EXPECT_GT(demo::snapshotChanges(before, installed).size(), 20u);
 
@@ -64,5 +66,8 @@ TEST_F(WizardFullRemovalTest, RemovingEveryItemLeavesTheMachineAsBeforeTheInstal
     const std::vector<std::string> after = demo::machineSnapshot(root, {kUlf, kDebugLog, kAnswers});
     EXPECT_EQ(demo::snapshotChanges(before, after), (std::vector<std::string>{}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Script, WizardFullRemovalTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Cgf" : "Block"); });
 
 }  // namespace
