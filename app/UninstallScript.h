@@ -6,6 +6,7 @@
 //
 // GUI thread only, inside the script host.
 
+#include <set>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -39,6 +40,9 @@ public:
     // The uninstall tree (PopulateUninstallTree): the names of the section appended to
     // componentNames; the tree's items made anew from them and the answers file.
     void loadComponentNames(const CStdStr<char>& section);
+    // Asks the spooler about the queue of every printer and driver that the tree will show,
+    // once, before the tree is filled; the tree greys out those found busy.
+    void askPrinterQueues();
     void PopulateTree(Tree& tree, const CStdStr<char>& windowRef);
     // The entries of the section as items below the parent (the item its path names).
     void addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section, const CStdStr<char>& windowRef);
@@ -55,6 +59,8 @@ private:
     CStdStr<char>& variable(const CStdStr<char>& name);
 
     UninstallApp& app_;
+    // The printers and drivers whose queues held jobs at the last askPrinterQueues.
+    std::set<CStdStr<char>> busyQueues_;
 };
 
 // The text of a format piece with one conversion filled with a text: every conversion

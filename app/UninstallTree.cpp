@@ -62,8 +62,23 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a)
         return;
     }
     if (a.empty()) return;
-    if (auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0])))
+    if (auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]))) {
+        askPrinterQueues();
         PopulateTree(*tree, a.size() > 1 ? a[1] : CStdStr<char>());
+    }
+}
+
+void UninstallScript::askPrinterQueues() {
+    busyQueues_.clear();
+    for (const CStdStr<char>& name : componentNames) {
+        if (!name.EqualsNoCase(AnswersFile::kPrintersSection) && !name.EqualsNoCase(AnswersFile::kDriversSection))
+            continue;
+        IniSection* section = app_.answersFile.GetSection(name);
+        if (!section) continue;
+        CStdStr<char> entry, value;
+        for (bool more = section->First(); more && section->GetCurrentValue(entry, value); section->Next())
+            if (!entry.empty() && !PrinterComponent::IsQueueEmpty(entry)) busyQueues_.insert(entry);
+    }
 }
 
 void UninstallScript::writeTreeToScript(const std::vector<CStdStr<char>>& a) {
@@ -124,7 +139,7 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
                                      windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
-                if (!PrinterComponent::IsQueueEmpty(entry)) {
+                if (busyQueues_.count(entry)) {
                     tree.SetCheckState(item, kTreeUnavailable);
                     tree.EnableItem(item, false);
                 }

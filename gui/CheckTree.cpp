@@ -37,11 +37,18 @@ wxTreeItemId firstChildWhere(const wxTreeCtrl& tree, const wxTreeItemId& item, F
     return wxTreeItemId();
 }
 
-// Labels are mostly plain ASCII, which needs no conversion from the code page.
+// Labels are mostly plain ASCII, which needs no conversion from the code page: each
+// character widens to itself (the toolkit's own ASCII conversion checks every character
+// again, at several times the cost).
 wxString toWx(const CStdStr<char>& text) {
-    for (unsigned char c : text)
+    wchar_t wide[128];
+    if (text.size() > sizeof wide / sizeof wide[0]) return text.ToWxString();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) return text.ToWxString();
-    return wxString::FromAscii(text.c_str(), text.size());
+        wide[i] = static_cast<wchar_t>(c);
+    }
+    return wxString(wide, text.size());
 }
 
 // The text after the last ".", or the whole text.
@@ -91,24 +98,25 @@ wxBitmap stateImage(Face face) {
 
 TreeData::TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
                    const CStdStr<char>& windowRef, std::int32_t level)
-    : path_(path), name_(name), labelTemplate_(labelTemplate), windowRef_(windowRef), level_(level) {}
+    : level_(level), name_(name), path_(path), labelTemplate_(labelTemplate), windowRef_(windowRef) {}
 
 // The section name travels too: a printer or driver item that is hidden or moved is still
 // written into the answers file under the name the engine knows it by.
 TreeData::TreeData(const TreeData& other)
     : wxTreeItemData(),
-      path_(other.path_),
+      attributes_(other.attributes_),
+      state_(other.state_),
+      lockCount_(other.lockCount_),
+      level_(other.level_),
+      enabled_(other.enabled_),
       name_(other.name_),
       sectionName_(other.sectionName_),
+      virtualParent_(other.virtualParent_),
+      path_(other.path_),
       labelTemplate_(other.labelTemplate_),
       labelValue_(other.labelValue_),
       windowRef_(other.windowRef_),
-      virtualParent_(other.virtualParent_),
-      level_(other.level_),
-      dependencies_(other.dependencies_),
-      lockCount_(other.lockCount_),
-      attributes_(other.attributes_),
-      enabled_(other.enabled_) {
+      dependencies_(other.dependencies_) {
     detached_.reserve(other.detached_.size());
     for (const auto& child : other.detached_) detached_.push_back(std::make_unique<TreeData>(*child));
 }
@@ -132,6 +140,10 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
     Bind(wxEVT_RIGHT_DOWN, &Tree::OnRightClick, this);
     Bind(wxEVT_RIGHT_DCLICK, &Tree::OnRightClick, this);
     Bind(wxEVT_LEAVE_WINDOW, &Tree::OnLeaveWindow, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ShowStatesOnScreen();
+        event.Skip();
+    });
     // A deleted item is no longer the one pressed.
     Bind(wxEVT_TREE_DELETE_ITEM, [this](wxTreeEvent& event) {
         if (event.GetItem() == pressedItem_) pressedItem_.Unset();
@@ -140,6 +152,74 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
 }
 
 Tree::~Tree() = default;
+
+int Tree::DoGetItemState(const wxTreeItemId& item) const {
+    const TreeData* data = GetTreeData(item);
+    return data ? data->state_ : wxTreeCtrl::DoGetItemState(item);
+}
+
+void Tree::DoSetItemState(const wxTreeItemId& item, int state) {
+    TreeData* data = GetTreeData(item);
+    if (!data) {
+        wxTreeCtrl::DoSetItemState(item, state);
+        return;
+    }
+    data->state_ = state;
+}
+
+// Thawing leaves the layout to the next drawing or idle time (see LayOut).
+void Tree::DoThaw() {
+    wxWindow::DoThaw();
+    Refresh();
+}
+
+void Tree::LayOut() {
+    if (m_dirty && !IsFrozen()) DoDirtyProcessing();
+}
+
+void Tree::ShowState(const wxTreeItemId& item) {
+    if (const TreeData* data = GetTreeData(item); data && wxTreeCtrl::DoGetItemState(item) != data->state_)
+        wxTreeCtrl::DoSetItemState(item, data->state_);
+}
+
+void Tree::ShowStatesOnScreen() {
+    LayOut();
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk()) return;
+    if (!HasFlag(wxTR_HIDE_ROOT)) ShowState(root);
+    ShowStatesOnScreen(root, GetClientSize().GetHeight());
+}
+
+bool Tree::ShowStatesOnScreen(const wxTreeItemId& parent, int height) {
+    if (parent != GetRootItem() && !IsExpanded(parent)) return true;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        wxRect rect;
+        if (!wxTreeCtrl::GetBoundingRect(child, rect)) continue;
+        if (rect.GetTop() >= height) return false;
+        if (rect.GetBottom() >= 0) ShowState(child);
+        if (!ShowStatesOnScreen(child, height)) return false;
+    }
+    return true;
+}
+
+// The toolkit places an item's text after its state image.
+wxTreeItemId Tree::DoTreeHitTest(const wxPoint& point, int& flags) const {
+    auto* self = const_cast<Tree*>(this);
+    self->LayOut();
+    const wxTreeItemId item = wxTreeCtrl::DoTreeHitTest(point, flags);
+    if (!item.IsOk() || wxTreeCtrl::DoGetItemState(item) == DoGetItemState(item)) return item;
+    self->ShowState(item);
+    flags = 0;
+    return wxTreeCtrl::DoTreeHitTest(point, flags);
+}
+
+bool Tree::GetBoundingRect(const wxTreeItemId& item, wxRect& rect, bool textOnly) const {
+    auto* self = const_cast<Tree*>(this);
+    self->LayOut();
+    if (item.IsOk()) self->ShowState(item);
+    return wxTreeCtrl::GetBoundingRect(item, rect, textOnly);
+}
 
 void Tree::CreateStateImages() {
     auto* images = new wxImageList(kImageSize, kImageSize, true, 5);
@@ -172,9 +252,13 @@ bool Tree::IsItemDisabled(const wxTreeItemId& item) const {
 
 int Tree::GetCheckState(const wxTreeItemId& item) const {
     const TreeData* data = GetTreeData(item);
-    if (!data || !data->Has(kTreeCheckable)) return kTreeStateUndefined;
+    return data ? GetCheckState(item, *data) : kTreeStateUndefined;
+}
+
+int Tree::GetCheckState(const wxTreeItemId& item, const TreeData& data) const {
+    if (!data.Has(kTreeCheckable)) return kTreeStateUndefined;
     if (item == GetRootItem() && HasFlag(wxTR_HIDE_ROOT)) return kTreeStateUndefined;
-    return GetItemState(item);
+    return data.state_;
 }
 
 bool Tree::IsItemChecked(const wxTreeItemId& item) const { return GetCheckState(item) == kTreeChecked; }
@@ -189,8 +273,8 @@ bool Tree::IsItemCheckedOrPartial(const wxTreeItemId& item) const {
 void Tree::SetCheckState(const wxTreeItemId& item, int state) {
     TreeData* data = GetTreeData(item);
     if (!data || !data->Has(kTreeCheckable)) return;
-    const int old = GetItemState(item);
-    SetItemState(item, state);
+    const int old = data->state_;
+    data->state_ = state;
     if (state == kTreeUnavailable) SetItemTextColour(item, wxColour("GREY"));
     const bool change = ((old == kTreeUnchecked || old == kTreePartial) && state == kTreeChecked) ||
                         ((state == kTreeUnchecked || state == kTreePartial) && old == kTreeChecked);
@@ -228,7 +312,7 @@ void Tree::CheckItem(const wxTreeItemId& item, bool check, bool propagate, bool 
     if (!data || !data->Has(kTreeCheckable)) return;
     const bool disabled = data->enabled_ == 0;
     if (disabled && !force) return;
-    if (GetItemState(item) == kTreeUnavailable) return;
+    if (data->state_ == kTreeUnavailable) return;
     SetCheckState(item, check ? kTreeChecked : kTreeUnchecked);
     if (disabled) EnableItem(item, true);
     if (!propagate) return;
@@ -546,6 +630,7 @@ wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& new
         copy->path_ = data->path_;
         if (const TreeData* oldParent = GetTreeData(GetItemParent(item))) copy->virtualParent_ = oldParent->name_;
     }
+    copy->state_ = created->state_;
     SetItemData(moved, copy);
     delete created;
     for (const wxTreeItemId& child : childrenOf(*this, item)) ReparentOne(child, moved, keepPath);

@@ -6,6 +6,12 @@
 // hide them into their parent's data and move them with their subtree.
 //
 // GUI thread only. A toggle by the user posts the TreeChecked event (7010) to the parent.
+//
+// Each item's state image is kept in its data and handed to the toolkit only when the item
+// is on the screen (as the tree is drawn) or hit-tested or measured: the toolkit measures an
+// item's text as soon as its state image is set, which in a large tree filled at once would
+// measure every item, shown or not. For the same reason a thawed tree is laid out when it
+// is next drawn or idle, as a tree that was never frozen is.
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +61,7 @@ public:
     const CStdStr<char>& GetLabelTemplate() const { return labelTemplate_; }
     const CStdStr<char>& GetLabelValue() const { return labelValue_; }
     CStdStr<char> GetWindowRef() const { return windowRef_; }
-    CStdStr<char> GetVirtualParent() const { return virtualParent_; }
+    const CStdStr<char>& GetVirtualParent() const { return virtualParent_; }
     void SetVirtualParent(const CStdStr<char>& name) {
         if (virtualParent_ != name) virtualParent_ = name;
     }
@@ -71,19 +77,23 @@ public:
 private:
     friend class Tree;
 
-    CStdStr<char> path_;
+    // What a walk over every item reads (the check state, the answers file's key) comes first,
+    // so that it mostly lies in the item's first cache lines.
+    std::uint32_t attributes_ = 0;
+    // The item's state image, which the toolkit is given only once the item is on the screen.
+    std::int32_t state_ = wxTREE_ITEMSTATE_NONE;
+    std::int32_t lockCount_ = 0;
+    std::int32_t level_;
+    std::uint8_t enabled_ = 1;
     CStdStr<char> name_;
     CStdStr<char> sectionName_;
+    CStdStr<char> virtualParent_;
+    std::vector<std::unique_ptr<TreeData>> detached_;
+    CStdStr<char> path_;
     CStdStr<char> labelTemplate_;
     CStdStr<char> labelValue_;
     CStdStr<char> windowRef_;
-    CStdStr<char> virtualParent_;
-    std::int32_t level_;
-    std::vector<std::unique_ptr<TreeData>> detached_;
     std::vector<CStdStr<char>> dependencies_;
-    std::int32_t lockCount_ = 0;
-    std::uint32_t attributes_ = 0;
-    std::uint8_t enabled_ = 1;
 };
 
 class Tree : public wxTreeCtrl, public TreeQuery {
@@ -101,6 +111,8 @@ public:
     bool IsItemDisabled(const wxTreeItemId& item) const;
     // -1 for the hidden root, for an item that is not checkable and for one without data.
     int GetCheckState(const wxTreeItemId& item) const;
+    // The same for an item whose data is at hand.
+    int GetCheckState(const wxTreeItemId& item, const TreeData& data) const;
     bool IsItemChecked(const wxTreeItemId& item) const;
     bool IsItemCheckedOrPartial(const wxTreeItemId& item) const;
 
@@ -141,11 +153,27 @@ public:
     // Refused, with a log line, below the item itself or one of its descendants.
     void ReparentItem(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath);
 
+    bool GetBoundingRect(const wxTreeItemId& item, wxRect& rect, bool textOnly = false) const override;
+
     // TreeQuery.
     bool checkStateOfPath(const CStdStr<char>& path, int& state) const override;
     std::vector<int> topLevelCheckStates() const override;
 
+protected:
+    // The state image of an item with data is its data's; see ShowState.
+    int DoGetItemState(const wxTreeItemId& item) const override;
+    void DoSetItemState(const wxTreeItemId& item, int state) override;
+    wxTreeItemId DoTreeHitTest(const wxPoint& point, int& flags) const override;
+    void DoThaw() override;
+
 private:
+    // Lays out a tree changed since it was thawed and hands the toolkit the state image of
+    // the item, or of every item on the screen.
+    void LayOut();
+    void ShowState(const wxTreeItemId& item);
+    void ShowStatesOnScreen();
+    // False once the items below have passed the bottom of the window.
+    bool ShowStatesOnScreen(const wxTreeItemId& parent, int height);
     void CreateStateImages();
     void PostChecked();
     bool IsSelfOrDescendant(const wxTreeItemId& item, const wxTreeItemId& of) const;

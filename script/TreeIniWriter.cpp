@@ -37,10 +37,11 @@ bool isValueSection(const Names& valueSections, const CStdStr<char>& name) {
     return std::find(valueSections.begin(), valueSections.end(), name) != valueSections.end();
 }
 
-const char* stateValue(int state) {
-    if (state == kTreeChecked) return "2";
-    if (state == kTreePartial) return "1";
-    return "0";
+const CStdStr<char>& stateValue(int state) {
+    static const CStdStr<char> checked("2"), partial("1"), other("0");
+    if (state == kTreeChecked) return checked;
+    if (state == kTreePartial) return partial;
+    return other;
 }
 
 bool wanted(const Tree& tree, const CStdStr<char>& name, Names& walking) {
@@ -68,30 +69,48 @@ bool wanted(const Tree& tree, const CStdStr<char>& name, Names& walking) {
     return true;
 }
 
+// The recursion reads each item's data once: a large tree's items lie far apart in memory,
+// and every further look-up of the same item costs a trip there.
+struct TreeWalk {
+    IniFile& ini;
+    const Tree& tree;
+    const Names& valueSections;
+    wxTreeItemId root;
+
+    void write(const wxTreeItemId& item, const TreeData* data, const CStdStr<char>& sectionName) const;
+};
+
+void TreeWalk::write(const wxTreeItemId& item, const TreeData* data, const CStdStr<char>& sectionName) const {
+    if (data && !data->GetDetachedChildren().empty() &&
+        (item == root || tree.GetCheckState(item, *data) == kTreeChecked))
+        for (const auto& hidden : data->GetDetachedChildren())
+            ScriptControl::writeTreeItemToIni(ini, tree, *hidden, *data, valueSections);
+    wxTreeItemIdValue cookie;
+    wxTreeItemId child = tree.GetFirstChild(item, cookie);
+    if (!child.IsOk()) return;
+    IniSection* section = sectionNamed(ini, sectionName);
+    const bool labels = isValueSection(valueSections, sectionName);
+    for (; child.IsOk(); child = tree.GetNextChild(item, cookie)) {
+        const TreeData* childData = tree.GetTreeData(child);
+        if (!childData) continue;
+        const int state = tree.GetCheckState(child, *childData);
+        if (state != kTreeStateUndefined) {
+            const CStdStr<char>& virtualParent = childData->GetVirtualParent();
+            IniSection* target = virtualParent.empty() ? section : sectionNamed(ini, virtualParent);
+            if (labels) addLine(target, childData->GetKey(), childData->GetLabelValue());
+            else addLine(target, childData->GetKey(), stateValue(state));
+        }
+        write(child, childData, childData->GetKey());
+    }
+}
+
 }  // namespace
 
 namespace ScriptControl {
 
 void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdStr<char>& sectionName,
                     const Names& valueSections) {
-    const TreeData* data = tree.GetTreeData(item);
-    if (data && (item == tree.GetRootItem() || tree.GetCheckState(item) == kTreeChecked))
-        for (const auto& hidden : data->GetDetachedChildren()) writeTreeItemToIni(ini, tree, *hidden, *data, valueSections);
-    if (tree.GetChildrenCount(item, false) == 0) return;
-    IniSection* section = sectionNamed(ini, sectionName);
-    const bool labels = isValueSection(valueSections, sectionName);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie)) {
-        const TreeData* childData = tree.GetTreeData(child);
-        if (!childData) continue;
-        const int state = tree.GetCheckState(child);
-        if (state != kTreeStateUndefined) {
-            const CStdStr<char> virtualParent = childData->GetVirtualParent();
-            IniSection* target = virtualParent.empty() ? section : sectionNamed(ini, virtualParent);
-            addLine(target, childData->GetKey(), labels ? childData->GetLabelValue() : CStdStr<char>(stateValue(state)));
-        }
-        writeTreeToIni(ini, tree, child, childData->GetKey(), valueSections);
-    }
+    TreeWalk{ini, tree, valueSections, tree.GetRootItem()}.write(item, tree.GetTreeData(item), sectionName);
 }
 
 void writeTreeItemToIni(IniFile& ini, const Tree& tree, const TreeData& hidden, const TreeData& parent,
@@ -100,7 +119,7 @@ void writeTreeItemToIni(IniFile& ini, const Tree& tree, const TreeData& hidden, 
     IniSection* section = sectionNamed(ini, parent.GetKey());
     CStdStr<char> value = hidden.Has(kTreeManualFullCheck) ? "2" : "0";
     if (isValueSection(valueSections, parent.GetText())) value = hidden.GetLabelValue();
-    const CStdStr<char> virtualParent = hidden.GetVirtualParent();
+    const CStdStr<char>& virtualParent = hidden.GetVirtualParent();
     addLine(virtualParent.empty() ? section : sectionNamed(ini, virtualParent), hidden.GetKey(), value);
     for (const auto& child : hidden.GetDetachedChildren()) writeTreeItemToIni(ini, tree, *child, hidden, valueSections);
 }

@@ -1,13 +1,14 @@
 // The uninstall tree of a generated product: 500 components (each with one child), 100
 // printers and 100 printer drivers no printer uses, from the uninstall log and the spooler
-// (collectUninstallInfo) to the tree shown (PopulateUninstallTree), against the same product
+// (collectUninstallInfo) to the tree filled (PopulateUninstallTree), against the same product
 // doubled: the time should grow linearly (ratio within 2.2). And the fill of the tree alone
-// against appending the same items to a bare wxTreeCtrl (within 2x), with the printers and
-// drivers (whose queues the fill asks the spooler about) and without them.
+// (PopulateTree, the printers' queues asked before it by the command) against appending the
+// same texts to a bare wxTreeCtrl (within 2x), with the printers and drivers and without.
+// Each measure starts on a new, empty tree; neither tree is drawn, so neither is laid out.
 //
 //   xvfb-run -a uninstall_tree_bench [rounds]
 //
-// Prints the best time of each and the ratios.
+// Prints the best time of each over the rounds (after one round of warm-up) and the ratios.
 
 #include <algorithm>
 #include <chrono>
@@ -76,42 +77,65 @@ struct Times {
     std::size_t items = 0;
 };
 
-void appendAll(wxTreeCtrl& bare, Tree& tree, const wxTreeItemId& from, const wxTreeItemId& to) {
+// The texts of the tree's items, each with the index of its parent (-1: the root).
+struct Shape {
+    std::vector<wxString> texts;
+    std::vector<int> parents;
+};
+
+void shapeOf(const Tree& tree, const wxTreeItemId& parent, int parentIndex, Shape& shape) {
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(from, cookie); item.IsOk(); item = tree.GetNextChild(from, cookie))
-        appendAll(bare, tree, item, bare.AppendItem(to, tree.GetItemText(item)));
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+        shape.texts.push_back(tree.GetItemText(item));
+        shape.parents.push_back(parentIndex);
+        shapeOf(tree, item, static_cast<int>(shape.texts.size()) - 1, shape);
+    }
 }
 
+Tree* newTree(wxWindow* frame) {
+    WindowRegistry::ResetForTests();
+    auto* tree = new Tree(frame, WindowRegistry::Register("Tree"), wxPoint(0, 0), wxSize(300, 400),
+                          wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, nullptr);
+    WindowRegistry::SetWindow(WindowRegistry::GetIdByName("Tree"), tree);
+    return tree;
+}
+
+// Each measure on a new, empty tree; the first round warms up and is not counted.
 Times measure(int components, int printers, int drivers, int rounds) {
     Times best;
     auto machine = makeMachine(components, printers, drivers);
     UninstallApp app;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
-    for (int round = 0; round < rounds; ++round) {
-        WindowRegistry::ResetForTests();
-        auto* tree = new Tree(frame, WindowRegistry::Register("Tree"), wxPoint(0, 0), wxSize(300, 400),
-                              wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT, nullptr);
-        WindowRegistry::SetWindow(WindowRegistry::GetIdByName("Tree"), tree);
-        {
-            app.answersFile.Clear();
-            loadProductIni(std::string(kConfig) + "\\product.ini");
-            std::vector<CStdStr<char>> arguments{"Tree"};
-            auto start = std::chrono::steady_clock::now();
-            app.collectUninstallInfo();
-            app.uninstallScript.RunScript("PopulateUninstallTree", arguments);
-            best.full = std::min(best.full, seconds(start));
-
-            start = std::chrono::steady_clock::now();
-            app.uninstallScript.PopulateTree(*tree, "");
-            best.fill = std::min(best.fill, seconds(start));
-            best.items = tree->GetCount();
-        }
-        auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
-        const auto start = std::chrono::steady_clock::now();
-        appendAll(*bare, *tree, tree->GetRootItem(), bare->AddRoot("Root"));
-        best.bare = std::min(best.bare, seconds(start));
-        delete bare;
+    for (int round = 0; round <= rounds; ++round) {
+        const bool counted = round > 0;
+        app.answersFile.Clear();
+        loadProductIni(std::string(kConfig) + "\\product.ini");
+        std::vector<CStdStr<char>> arguments{"Tree"};
+        Tree* tree = newTree(frame);
+        auto start = std::chrono::steady_clock::now();
+        app.collectUninstallInfo();
+        app.uninstallScript.RunScript("PopulateUninstallTree", arguments);
+        if (counted) best.full = std::min(best.full, seconds(start));
         delete tree;
+
+        // The fill alone, from the answers file and the queues the command found busy.
+        tree = newTree(frame);
+        start = std::chrono::steady_clock::now();
+        app.uninstallScript.PopulateTree(*tree, "");
+        if (counted) best.fill = std::min(best.fill, seconds(start));
+        best.items = tree->GetCount();
+        Shape shape;
+        shapeOf(*tree, tree->GetRootItem(), -1, shape);
+        delete tree;
+
+        auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+        std::vector<wxTreeItemId> added(shape.texts.size());
+        start = std::chrono::steady_clock::now();
+        const wxTreeItemId root = bare->AddRoot("Root");
+        for (std::size_t i = 0; i < shape.texts.size(); ++i)
+            added[i] = bare->AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], shape.texts[i]);
+        if (counted) best.bare = std::min(best.bare, seconds(start));
+        delete bare;
         productIni().Clear();
         DriversIni::globalFile().Clear();
         DriversIni::globalNameCache().clear();
@@ -123,7 +147,7 @@ Times measure(int components, int printers, int drivers, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     int toolkitArgc = 1;
     wxApp::SetInstance(new wxApp());
     if (!Toolkit::start(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
@@ -139,8 +163,7 @@ int main(int argc, char** argv) {
     std::printf("tree fill: %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f (target: within 2x)\n", single.fill,
                 single.bare, single.fill / single.bare);
     std::printf("tree fill doubled: %.4f s, ratio %.2f\n", doubled.fill, doubled.fill / single.fill);
-    // The printers' queues are asked at the spooler as the tree is filled; without printers
-    // and drivers the fill is the tree's own work.
+    // Without printers and drivers: the components alone.
     const Times components = measure(500, 0, 0, rounds);
     std::printf("components only: tree fill %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f\n", components.fill,
                 components.bare, components.fill / components.bare);

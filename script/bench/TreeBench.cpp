@@ -1,14 +1,16 @@
-// The check-box tree at size: filling it through item paths against appending the same items,
-// each with its check-box state image, to a bare toolkit tree (target: within 2x), and
-// writing a tree of 10,000 and of 20,000 items into an answers file (target: linear, the
-// ratio of the two times within 2.2). The trees have the uninstall tree's shape: groups of
-// twenty items below the root. For reference it also times the bare tree given the texts
-// alone: the toolkit measures an item's text when its state image is set, and a bare tree
-// without images defers that work until the items are drawn.
+// The check-box tree at size: filling it through item paths against appending the same
+// items to a bare toolkit tree given their texts alone (target: within 2x), and writing a tree
+// of 10,000 and of 20,000 items into an answers file (target: linear, the ratio of the two
+// times within 2.2). The trees have the uninstall tree's shape: groups of twenty items below
+// the root. For reference it also times a bare tree that sets a state image on every item,
+// which makes the toolkit measure each item's text at once (the check-box tree hands its
+// state images over only for the items on the screen).
 //
-//   xvfb-run -a script_tree_bench [rounds]
+//   xvfb-run -a script_tree_bench [rounds] [fill | writer | larger]
 //
-// Prints the best time of each measure and the ratios.
+// The fill and the writer by default, or one of them; "larger" adds the writer over 50,000
+// and 100,000 items. The fill prints the best time of each tree; the writer, for each size,
+// the median and the best time of a write over the rounds, and their ratios.
 
 #include <algorithm>
 #include <chrono>
@@ -61,8 +63,27 @@ std::vector<Item> items(int count) {
     return out;
 }
 
+double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct WriterTimes {
+    double median;
+    double best;
+};
+
 void fill(Tree& tree, const std::vector<Item>& list) {
     for (const Item& item : list) tree.AddItem(item.path, item.label, "", true, false, false);
+}
+
+// Every third group checked, so the three values occur.
+void checkEveryThirdGroup(Tree& tree) {
+    wxTreeItemIdValue cookie;
+    int n = 0;
+    const wxTreeItemId root = tree.GetRootItem();
+    for (wxTreeItemId group = tree.GetFirstChild(root, cookie); group.IsOk(); group = tree.GetNextChild(root, cookie), ++n)
+        if (n % 3 == 0) tree.CheckItem(group, true, true, false);
 }
 
 void fillBare(wxTreeCtrl& tree, const std::vector<Item>& list, bool stateImages) {
@@ -80,10 +101,69 @@ void fillBare(wxTreeCtrl& tree, const std::vector<Item>& list, bool stateImages)
     }
 }
 
+constexpr long kStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT;
+
+void measureFill(wxWindow* frame, int rounds) {
+    const std::vector<Item> list = items(10000);
+    const double ours = best(rounds, [&] {
+        auto* tree = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle, nullptr);
+        fill(*tree, list);
+        tree->Destroy();
+    });
+    double bare[2];
+    for (int images = 0; images < 2; ++images) {
+        bare[images] = best(rounds, [&] {
+            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle);
+            fillBare(*tree, list, images == 1);
+            tree->Destroy();
+        });
+    }
+    std::printf("fill of %zu items: check-box tree %.1f ms, bare tree %.1f ms, ratio %.2f (target 2.0); "
+                "bare tree with state images %.1f ms\n",
+                list.size(), ours * 1e3, bare[0] * 1e3, ours / bare[0], bare[1] * 1e3);
+}
+
+// The writer over count and twice count items. Each size is written after a warm-up, in
+// turns with the other size, so that a busy machine slows both alike; a measure is a batch
+// of writes, long enough for the clock, and the median and the best of the measures are
+// compared.
+void measureWriter(wxWindow* frame, int rounds, int count, const char* target) {
+    const int itemCounts[2] = {count, 2 * count};
+    Tree* trees[2];
+    for (int i = 0; i < 2; ++i) {
+        trees[i] = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle, nullptr);
+        fill(*trees[i], items(itemCounts[i]));
+        checkEveryThirdGroup(*trees[i]);
+    }
+    // About 50 ms a batch at the smaller size on an idle machine.
+    const int batch = std::max(1, 500000 / count);
+    const auto writeBatch = [&](Tree& tree) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < batch; ++k) {
+            IniFile answers;
+            ScriptControl::writeTreeToIni(answers, tree, tree.GetRootItem(), tree.GetRootName(), {});
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / batch;
+    };
+    for (Tree* tree : trees) writeBatch(*tree);
+    std::vector<double> samples[2];
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < 2; ++i) samples[i].push_back(writeBatch(*trees[i]));
+    WriterTimes times[2];
+    for (int i = 0; i < 2; ++i) {
+        times[i] = {median(samples[i]), *std::min_element(samples[i].begin(), samples[i].end())};
+        trees[i]->Destroy();
+    }
+    std::printf("writer: %d items %.2f ms (best %.2f), %d items %.2f ms (best %.2f), ratio %.2f (best %.2f)%s\n",
+                itemCounts[0], times[0].median * 1e3, times[0].best * 1e3, itemCounts[1], times[1].median * 1e3,
+                times[1].best * 1e3, times[1].median / times[0].median, times[1].best / times[0].best, target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const std::string part = argc > 2 ? argv[2] : "";
     wxApp::SetInstance(new wxApp());
     int toolkitArgc = 1;  // the rounds are ours, not the toolkit's
     if (!Toolkit::start(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
@@ -91,57 +171,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 600));
-    const long style = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT;
-    const std::vector<Item> small = items(10000);
-    const std::vector<Item> large = items(20000);
-
-    const double ours = best(rounds, [&] {
-        auto* tree = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), style, nullptr);
-        fill(*tree, small);
-        tree->Destroy();
-    });
-    double bare[2];
-    for (int images = 0; images < 2; ++images) {
-        bare[images] = best(rounds, [&] {
-            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), style);
-            fillBare(*tree, small, images == 1);
-            tree->Destroy();
-        });
-    }
-    std::printf("fill of %zu items: check-box tree %.1f ms, bare tree with state images %.1f ms, ratio %.2f "
-                "(target 2.0); bare tree of texts alone %.1f ms\n",
-                small.size(), ours * 1e3, bare[1] * 1e3, ours / bare[1], bare[0] * 1e3);
-
-    // Both trees are built first and written in turns, ten writes a measure, so that a busy
-    // machine slows both sizes alike.
-    const std::vector<Item>* sizes[2] = {&small, &large};
-    Tree* trees[2];
-    for (int i = 0; i < 2; ++i) {
-        trees[i] = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), style, nullptr);
-        fill(*trees[i], *sizes[i]);
-        // Every third group checked, so the three values occur.
-        wxTreeItemIdValue cookie;
-        int n = 0;
-        const wxTreeItemId root = trees[i]->GetRootItem();
-        for (wxTreeItemId group = trees[i]->GetFirstChild(root, cookie); group.IsOk();
-             group = trees[i]->GetNextChild(root, cookie), ++n)
-            if (n % 3 == 0) trees[i]->CheckItem(group, true, true, false);
-    }
-    double writes[2] = {1e30, 1e30};
-    for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < 2; ++i) {
-            writes[i] = std::min(writes[i], best(1, [&] {
-                                     for (int k = 0; k < 10; ++k) {
-                                         IniFile answers;
-                                         ScriptControl::writeTreeToIni(answers, *trees[i], trees[i]->GetRootItem(),
-                                                                       trees[i]->GetRootName(), {});
-                                     }
-                                 }) / 10);
-        }
-    }
-    for (Tree* tree : trees) tree->Destroy();
-    std::printf("writer: %zu items %.1f ms, %zu items %.1f ms, ratio %.2f (target 2.2)\n", small.size(),
-                writes[0] * 1e3, large.size(), writes[1] * 1e3, writes[1] / writes[0]);
+    if (part.empty() || part == "fill") measureFill(frame, rounds);
+    if (part != "fill") measureWriter(frame, rounds, 10000, " (target 2.2)");
+    if (part == "larger") measureWriter(frame, rounds, 50000, "");
     frame->Destroy();
     wxTheApp->OnExit();
     Toolkit::stop();
