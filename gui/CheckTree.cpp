@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -231,8 +232,12 @@ void Tree::CreateStateImages() {
 
 // ---- Queries ---------------------------------------------------------------------------
 
+// Asked several times for every item of a large fill or walk: an exact type test is a
+// fraction of the cost of a cast that searches the class hierarchy (no class derives from
+// TreeData).
 TreeData* Tree::GetTreeData(const wxTreeItemId& item) const {
-    return item.IsOk() ? dynamic_cast<TreeData*>(GetItemData(item)) : nullptr;
+    wxTreeItemData* data = item.IsOk() ? GetItemData(item) : nullptr;
+    return data && typeid(*data) == typeid(TreeData) ? static_cast<TreeData*>(data) : nullptr;
 }
 
 std::int32_t Tree::GetItemLevel(const wxTreeItemId& item) const {

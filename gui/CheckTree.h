@@ -42,7 +42,7 @@ enum TreeCheckState : int {
     kTreeUnavailable = 4,
 };
 
-class TreeData : public wxTreeItemData {
+class TreeData final : public wxTreeItemData {
 public:
     TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
              const CStdStr<char>& windowRef, std::int32_t level);
