@@ -2,6 +2,8 @@
 # GoogleTest executable from every .cpp in its tests/ subfolder.
 #
 #   uninstaller_layer(NAME name [LABEL unit|gui|e2e] [DEPS lib...] [TEST_DEPS lib...])
+#
+# A GUI layer's tests with real input run apart (see below).
 function(uninstaller_layer)
   cmake_parse_arguments(L "" "NAME;LABEL" "DEPS;TEST_DEPS" ${ARGN})
   if(NOT L_LABEL)
@@ -29,9 +31,24 @@ function(uninstaller_layer)
       set(test_main "")
     endif()
     target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock ${test_main})
+    # Tests with real input (a suite named *RealInput*) move the display's one pointer and
+    # press keys: they run together, in order, on a display of their own.
     gtest_discover_tests(${L_NAME}_tests
+      TEST_FILTER "-*RealInput*"
       PROPERTIES LABELS ${L_LABEL}
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)
+    set(real_input FALSE)
+    foreach(source ${test_sources})
+      file(STRINGS ${source} hits REGEX "RealInput")
+      if(hits)
+        set(real_input TRUE)
+      endif()
+    endforeach()
+    if(real_input)
+      add_test(NAME ${L_NAME}.real_input
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${L_NAME}_tests> --gtest_filter=*RealInput*)
+      set_tests_properties(${L_NAME}.real_input PROPERTIES LABELS ${L_LABEL})
+    endif()
   endif()
 endfunction()

@@ -231,7 +231,10 @@ TEST_F(AviWindowTest, AMissingOrUnplayableFileLeavesAnEmptyWindow) {
     EXPECT_EQ(wxTopLevelWindows.size(), 1u);
 }
 
-TEST_F(AviWindowTest, KeyboardTraversalNeverStopsOnTheWindow) {
+// Typed or clicked through the display: run apart, on a display of their own.
+using AviWindowRealInputTest = AviWindowTest;
+
+TEST_F(AviWindowRealInputTest, KeyboardTraversalNeverStopsOnTheWindow) {
     // The clip stands between two fields in the panel's Tab order.
     auto* before = new wxTextCtrl(panel_, wxID_ANY, "", wxPoint(10, 80), wxSize(80, 26));
     const std::string bytes = aviFile(threeFrames(8, 8));

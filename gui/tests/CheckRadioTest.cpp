@@ -207,7 +207,10 @@ TEST_F(CheckRadioTest, ARadioButtonIsCheckedByAReleaseInsideOrTheSpaceBarAndTell
     EXPECT_EQ(radios(), (ToldList{{first->GetId(), 1}}));
 }
 
-TEST_F(CheckRadioTest, RealClicksAndKeysReachTheControls) {
+// Typed or clicked through the display: run apart, on a display of their own.
+using CheckRadioRealInputTest = CheckRadioTest;
+
+TEST_F(CheckRadioRealInputTest, RealClicksAndKeysReachTheControls) {
     CheckBox* keep = checkBox("Keep", 10);
     RadioButton* one = radio("One", RadioButton::kGroupStyle, 40);
     RadioButton* two = radio("Two", 0, 65);

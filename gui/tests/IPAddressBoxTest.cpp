@@ -110,7 +110,10 @@ TEST_F(IPAddressBoxTest, SetValueShowsFourPartsAndChecksEachChangedFieldAsTyped)
     EXPECT_EQ(changes(), 0u);
 }
 
-TEST_F(IPAddressBoxTest, TypingMovesThroughTheFieldsAndKeepsEachInItsRange) {
+// Typed or clicked through the display: run apart, on a display of their own.
+using IPAddressBoxRealInputTest = IPAddressBoxTest;
+
+TEST_F(IPAddressBoxRealInputTest, TypingMovesThroughTheFieldsAndKeepsEachInItsRange) {
     IPAddressBox* ip = box(false);
     wxTextCtrl* one = ip->Field(1);
     wxTextCtrl* two = ip->Field(2);
@@ -173,7 +176,7 @@ TEST_F(IPAddressBoxTest, TypingMovesThroughTheFieldsAndKeepsEachInItsRange) {
     EXPECT_EQ(one->GetInsertionPoint(), 1);
 }
 
-TEST_F(IPAddressBoxTest, AnAddressBoxTakesNoZeroInItsFirstFieldButASubnetBoxDoes) {
+TEST_F(IPAddressBoxRealInputTest, AnAddressBoxTakesNoZeroInItsFirstFieldButASubnetBoxDoes) {
     for (bool subnet : {false, true}) {
         SCOPED_TRACE(subnet);
         panel_->DestroyChildren();
