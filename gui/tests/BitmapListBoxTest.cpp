@@ -100,7 +100,10 @@ protected:
     Events events_;
 };
 
-TEST_F(BitmapListBoxTest, UpAndDownSelectOneRowAtATimeAndEachChangeIsPostedOnce) {
+// Typed or clicked through the display: run apart, on a display of their own.
+using BitmapListBoxRealInputTest = BitmapListBoxTest;
+
+TEST_F(BitmapListBoxRealInputTest, UpAndDownSelectOneRowAtATimeAndEachChangeIsPostedOnce) {
     fivePictures();
     BitmapListBox* box = makeBox({"en", "de", "fr", "it", "es"}, 3);
     ASSERT_NE(box, nullptr);

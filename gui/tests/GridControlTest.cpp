@@ -128,7 +128,10 @@ TEST_F(GridControlTest, TheChoiceCellDrawsItsValueBesideADropDownButton) {
 // A page's grid of the components whose languages leave the interface language out, with
 // real clicks and keys: one click opens a choice cell's list; choosing the value it has
 // changes nothing, choosing another one changes the cell.
-TEST_F(GridControlTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceChangesIt) {
+// Typed or clicked through the display: run apart, on a display of their own.
+using GridControlRealInputTest = GridControlTest;
+
+TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceChangesIt) {
     machine_.writeFile("C:\\Program Files\\Demo\\Config\\install.clm",
                        "[Components]\r\nCore=en,de\r\nFax=de,fr,it\r\nScan=fr\r\n[Core]\r\n[Fax]\r\n[Scan]\r\n");
     LanguageGridData data;
