@@ -9,8 +9,6 @@
 #include <wx/window.h>
 
 #include "foundation/DebugLog.h"
-#include "foundation/NlsFile.h"
-#include "foundation/LanguageCodes.h"
 #include "foundation/Resolver.h"
 #include "foundation/StringTokenizer.h"
 #include "gui/BoxData.h"
@@ -28,6 +26,7 @@
 #include "gui/StyleNameTable.h"
 #include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
+#include "gui/WindowLayout.h"
 #include "gui/WindowRegistry.h"
 #include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
@@ -109,7 +108,7 @@ void moveWindow(const Arguments& a, bool mirror) {
     if (!window) return;
     int x = number(a[1]);
     const int y = number(a[2]);
-    if (mirror && window->GetParent() && IsRightToLeftLanguage(NlsFile::GetLanguage())) {
+    if (mirror && window->GetParent() && isRightToLeftInterface()) {
         const int parentWidth = window->GetParent()->GetClientSize().GetWidth();
         x = (parentWidth == 0 ? x : parentWidth) - (x + window->GetClientSize().GetWidth());
     }
