@@ -12,10 +12,12 @@
 #include "foundation/PathObject.h"
 #include "foundation/Resolver.h"
 #include "foundation/TextFile.h"
+#include "gui/BitmapListBox.h"
 #include "gui/BoxData.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
 #include "gui/EditBox.h"
+#include "gui/GridControl.h"
 #include "gui/IPAddressBox.h"
 #include "gui/LeafControls.h"
 #include "gui/ListBox.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
+constexpr const char* kFallbackLanguage = "en";
 
 // "1" and "0" stand for the two states.
 CStdStr<char> stateText(const CStdStr<char>& value) {
@@ -110,9 +113,14 @@ void setControlValue(const CStdStr<char>& name, const CStdStr<char>& value) {
         html->SetHtmlText(resolved, CStdStr<char>());
     } else if (auto* frame = dynamic_cast<wxStaticBox*>(window)) {
         frame->SetLabel(resolved.ToWxString());
+    } else if (auto* languages = dynamic_cast<BitmapListBox*>(window)) {
+        // An unknown code falls back to English, else the first language; the selection's
+        // own event stores the value.
+        int index = languages->IndexOf(value);
+        if (index < 0) index = languages->IndexOf(kFallbackLanguage);
+        languages->Select(index < 0 ? 0 : index);
+        return;
     } else {
-        // The language list (a bitmap list box) selects the code here once it exists: its own
-        // index of the value, else of "en", else 0; its selection event stores the value.
         return;
     }
     WindowRegistry::SetValue(id, resolved);
@@ -128,8 +136,9 @@ void addControlValue(const CStdStr<char>& name, const CStdStr<char>& value, bool
         if (!data) return;
         data->AddItem(value);
         list->ReloadData(reuse, false);
+    } else if (auto* grid = dynamic_cast<GridControl*>(window)) {
+        grid->AddRow(value);
     }
-    // A grid adds a row from the value here once the grid control exists.
 }
 
 void removeListItem(const CStdStr<char>& name, const CStdStr<char>& text, bool reuse) {
@@ -170,7 +179,7 @@ int getControlSize(const CStdStr<char>& name) {
     if (auto* list = dynamic_cast<wxListCtrl*>(window)) return list->GetItemCount();
     if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) return static_cast<int>(tree->GetCount());
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) return text->GetLineLength(0);
-    // A grid gives its row count here once the grid control exists.
+    if (auto* grid = dynamic_cast<GridControl*>(window)) return grid->GetNumberRows();
     return 0;
 }
 

@@ -94,7 +94,6 @@ void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& a
 }  // namespace
 
 const std::vector<HostCommand>& hostCommands() {
-    // RefreshGrid gets its work from the grid control; until then its row only checks counts.
     static const std::vector<HostCommand> table = {
         {"Break", 0, -1, nullptr, runBreak},
         {"ExitApp", 1, 2, nullptr, runExitApp},
@@ -104,7 +103,7 @@ const std::vector<HostCommand>& hostCommands() {
         {"SetCaption", 2, 2, "ScriptControl::RunScript:SetCaption: Invalid parameters passed", runSetCaption},
         {"SetMaxSize", 2, 2, nullptr, runSetMaxSize},
         {"SetBoxParameters", 3, 3, nullptr, runSetBoxParameters},
-        {"RefreshGrid", 1, -1, nullptr, nullptr},
+        {"RefreshGrid", 1, -1, nullptr, runRefreshGrid},
         {"ClearControl", 1, 1, "ScriptControl::RunScript:ClearControl: Invalid parameters.", runClearControl},
         {"RemoveData", 2, 2, "ScriptControl::RunScript:RemoveData: Invalid parameters.", runRemoveData},
         {"UpdateListValue", 4, 4, "ScriptControl::RunScript:UpdateListValue: Invalid parameters.", runUpdateListValue},

@@ -17,10 +17,12 @@
 #include "gui/ComboBox.h"
 #include "gui/ControlValues.h"
 #include "gui/DropdownMenu.h"
+#include "gui/GridControl.h"
 #include "gui/GuiApplication.h"
 #include "gui/GuiNames.h"
 #include "gui/IPAddressBox.h"
 #include "gui/LeafControls.h"
+#include "gui/ListProviders.h"
 #include "gui/ListBox.h"
 #include "gui/PopupWindow.h"
 #include "gui/StyleNameTable.h"
@@ -251,6 +253,17 @@ CommandResult runSetBoxParameters(wxWindow*, Arguments& a) {
     if (!refresh && !soft) return CommandResult::kContinue;
     if (combo) combo->ReloadData();
     else list->ReloadData(soft, true);
+    return CommandResult::kContinue;
+}
+
+CommandResult runRefreshGrid(wxWindow*, Arguments& a) {
+    auto* grid = dynamic_cast<GridControl*>(WindowRegistry::GetWindowByName(a[0]));
+    if (!grid) return CommandResult::kContinue;
+    const bool languageMismatch = a.size() < 2 || a[1].empty() || a[1].EqualsNoCase(kGridLanguageMismatch);
+    auto* data = dynamic_cast<LanguageGridData*>(grid->GetData());
+    if (!languageMismatch || !data) return CommandResult::kContinue;
+    data->Fill();
+    grid->ReloadRows();
     return CommandResult::kContinue;
 }
 

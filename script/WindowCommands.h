@@ -24,6 +24,7 @@ CommandResult runSetStyle(wxWindow* parent, std::vector<CStdStr<char>>& argument
 CommandResult runSetCaption(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runSetMaxSize(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runSetBoxParameters(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runRefreshGrid(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runClearControl(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runRemoveData(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runUpdateListValue(wxWindow* parent, std::vector<CStdStr<char>>& arguments);

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "gui/BitmapListBox.h"
 #include "gui/BoxData.h"
 #include "gui/CheckBox.h"
 #include "gui/ComboBox.h"
+#include "gui/ControlData.h"
 #include "gui/ControlValues.h"
 #include "gui/EditBox.h"
+#include "gui/GridControl.h"
 #include "gui/IPAddressBox.h"
+#include "gui/LangBitmapList.h"
+#include "gui/LeafControls.h"
 #include "gui/ListBox.h"
 #include "gui/RadioButton.h"
 #include "gui/StandardText.h"
@@ -223,6 +228,51 @@ TEST_F(ControlValuesTest, AMaximumLengthIsSetOnlyWhenAboveZero) {
     }
     setEditMaxLength("Edit", "7x");
     EXPECT_EQ(kept(), "abcdefg");
+}
+
+TEST_F(ControlValuesTest, TheLanguageListSelectsTheCodeElseEnglishElseItsFirst) {
+    for (const char* code : {"de", "en", "fr"}) {
+        wxImage picture(40, 12);
+        const std::filesystem::path host = machine_.host(std::string("C:\\Lang\\") + code + ".bmp");
+        std::filesystem::create_directories(host.parent_path());
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(host.string()), wxBITMAP_TYPE_BMP));
+    }
+    struct Case {
+        std::vector<CStdStr<char>> codes;
+        const char* value;
+        const char* selected;
+    } cases[] = {
+        {{"de", "en", "fr"}, "fr", "fr"},
+        {{"de", "en", "fr"}, "xx", "en"},
+        {{"fr", "de"}, "xx", "fr"},
+    };
+    for (const Case& c : cases) {
+        WindowRegistry::ResetForTests();
+        ImageListData data;
+        auto* pictures = new LangBitmapList;
+        ASSERT_TRUE(pictures->Load("C:\\Lang", c.codes));
+        data.SetImageList(pictures);
+        auto* box = dynamic_cast<BitmapListBox*>(
+            add("Language", [&](int id) { return createImageListBox(panel_, id, &data, wxPoint(0, 0), 0); }));
+        ASSERT_NE(box, nullptr);
+        setControlValue("Language", c.value);
+        EXPECT_EQ(box->GetStringSelection(), c.selected) << c.value;
+        EXPECT_EQ(stored("Language"), "") << "the page's selection event stores it";
+        box->Destroy();
+    }
+}
+
+TEST_F(ControlValuesTest, AGridTakesRowsAndCountsThem) {
+    GridData data;
+    data.AddColumn("Name", 80);
+    data.AddColumn("Language", 80);
+    auto* grid = dynamic_cast<GridControl*>(
+        add("Grid", [&](int id) { return createGrid(panel_, id, &data, wxPoint(0, 0), wxSize(200, 100), 0); }));
+    ASSERT_NE(grid, nullptr);
+    addControlValue("Grid", "Driver;English|German", false);
+    addControlValue("Grid", "Monitor;French", true);
+    EXPECT_EQ(getControlSize("Grid"), 2);
+    EXPECT_EQ(grid->GetRowText(1), "Monitor;French");
 }
 
 }  // namespace

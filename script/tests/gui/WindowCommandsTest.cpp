@@ -14,8 +14,11 @@
 #include "gui/ChildWindow.h"
 #include "gui/ComboBox.h"
 #include "gui/DropdownMenu.h"
+#include "gui/GridControl.h"
 #include "gui/IPAddressBox.h"
+#include "gui/LeafControls.h"
 #include "gui/ListBox.h"
+#include "gui/ListProviders.h"
 #include "gui/SplitterWindow.h"
 #include "gui/tests/ControlTestSupport.h"
 #include "script/ScriptCommands.h"
@@ -33,6 +36,16 @@ public:
     void SetParameters(const std::vector<CStdStr<char>>& given) override { parameters.assign(given.begin(), given.end()); }
     int fills = 0;
     Lines parameters;
+};
+
+// Language-mismatch rows that count how often they were computed.
+class CountingMismatchData : public LanguageGridData {
+public:
+    void Fill() override {
+        ++fills;
+        rows_ = {"Components.Fax;German;Fax", "Components.Scan;French;Scan"};
+    }
+    int fills = 0;
 };
 
 // A menu that notes that it was popped up instead of waiting in a menu loop.
@@ -299,6 +312,31 @@ TEST_F(WindowCommandsTest, SetBoxParametersHandsResolvedPiecesAndReloadsOnReques
         EXPECT_EQ(c.data->parameters, c.parameters) << c.line;
         EXPECT_EQ(c.data->fills - before, c.fetched) << c.line;
     }
+}
+
+TEST_F(WindowCommandsTest, RefreshGridRecomputesOnlyALanguageMismatchGrid) {
+    CountingMismatchData mismatch;
+    GridData plain;
+    for (GridData* data : {static_cast<GridData*>(&mismatch), &plain}) {
+        data->AddColumn("Name", 80);
+        data->AddColumn("Language", 80);
+    }
+    auto* grid = add("Grid", [&](int id) { return createGrid(frame_, id, &mismatch, wxPoint(0, 0), wxSize(200, 100), 0); });
+    auto* other = add("Other", [&](int id) { return createGrid(frame_, id, &plain, wxPoint(0, 100), wxSize(200, 100), 0); });
+    const int before = mismatch.fills;
+    struct Case {
+        const char* line;
+        int fills;
+    } cases[] = {
+        {"RefreshGrid,Grid", 1}, {"RefreshGrid,Grid,langmismatch", 2}, {"RefreshGrid,Grid,,x", 3},
+        {"RefreshGrid,Grid,Other", 3}, {"RefreshGrid,Other", 3}, {"RefreshGrid,Nothing", 3},
+    };
+    for (const Case& c : cases) {
+        run({c.line});
+        EXPECT_EQ(mismatch.fills - before, c.fills) << c.line;
+    }
+    EXPECT_EQ(static_cast<GridControl*>(grid)->GetNumberRows(), 2);
+    EXPECT_EQ(static_cast<GridControl*>(other)->GetNumberRows(), 0);
 }
 
 TEST_F(WindowCommandsTest, ChangeWindowThenGoBackShowsTheReplacedPaneAgain) {
