@@ -193,7 +193,7 @@ TEST_F(AviWindowTest, PlaysFromTheFirstFrameLoopsAndRestartsOnEveryShow) {
 
     // Past the last frame it starts again.
     ASSERT_TRUE(reaches(window, 2));
-    guitest::saveShot(frame_, "avi-window-playing");
+    guitest::saveScreenshot(frame_, "avi-window-playing");
     ASSERT_TRUE(reaches(window, 0));
 
     ASSERT_TRUE(reaches(window, 1));

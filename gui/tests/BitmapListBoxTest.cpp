@@ -166,7 +166,7 @@ TEST_F(BitmapListBoxRealInputTest, UpAndDownSelectOneRowAtATimeAndEachChangeIsPo
     wxUIActionSimulator input;
     ASSERT_TRUE(realInput([&] { input.Char(WXK_DOWN); }, [&] { return box->GetSelection() == 2; }));
     EXPECT_EQ(take(), (Events{{7020, id}}));
-    guitest::saveShot(frame_, "bitmap-list");
+    guitest::saveScreenshot(frame_, "bitmap-list");
 }
 
 TEST_F(BitmapListBoxTest, ShowsARowPerPictureThatLoadedAndNoneWithoutPictures) {

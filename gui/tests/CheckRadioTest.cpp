@@ -301,7 +301,7 @@ TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {
         EXPECT_TRUE(WindowRegistry::GetValue(WindowRegistry::GetIdByName("Now")) == "true");
         on->SetFocus();
         pumpUntil([&] { return wxWindow::FindFocus() == on; });
-        guitest::saveShot(panel_, std::string("check-radio-") + language);
+        guitest::saveScreenshot(panel_, std::string("check-radio-") + language);
     }
 }
 

@@ -368,7 +368,7 @@ TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
     EXPECT_TRUE(checkedEvents_.empty());  // queued, not sent at once
     EXPECT_TRUE(guitest::pumpUntil([this] { return !checkedEvents_.empty(); }));
     EXPECT_EQ(checkedEvents_, std::vector<int>{tree_->GetId()});
-    guitest::saveShot(frame_, "tree-partly-checked");
+    guitest::saveScreenshot(frame_, "tree-partly-checked");
 
     // A click on the label selects without toggling; a disabled item's image only selects.
     click(labelOf(at("Group.Two")));
@@ -376,7 +376,7 @@ TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
     click(stateImageOf(at("Locked")));
     EXPECT_EQ(tree_->GetFocusedItem(), at("Locked"));
     EXPECT_EQ(states({"Group.Two", "Locked"}), "Group.Two=1 Locked=1*");
-    guitest::saveShot(frame_, "tree-disabled");
+    guitest::saveScreenshot(frame_, "tree-disabled");
 
     // A press on one item and a release on another does nothing.
     guitest::sendMouse(tree_, wxEVT_LEFT_DOWN, stateImageOf(at("Group")).x, stateImageOf(at("Group")).y);
@@ -385,7 +385,7 @@ TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
 
     click(stateImageOf(at("Group")));
     EXPECT_EQ(states({"Group", "Group.One", "Group.Two"}), "Group=2 Group.One=2 Group.Two=2");
-    guitest::saveShot(frame_, "tree-checked");
+    guitest::saveScreenshot(frame_, "tree-checked");
     EXPECT_TRUE(guitest::pumpUntil([this] { return checkedEvents_.size() == 2; }));
 
     // The keys act on the selected item when released.

@@ -19,13 +19,12 @@
 #include "foundation/NlsFile.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/WindowRegistry.h"
+#include "gui/tests/ShotTestSupport.h"
 #include "platform/TestMachine.h"
 
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <X11/Xutil.h>
 
 namespace guitest {
 
@@ -64,40 +63,6 @@ inline bool sendMouse(wxWindow* window, wxEventType type, int x = 1, int y = 1) 
     event.SetEventObject(window);
     event.SetId(window->GetId());
     return window->GetEventHandler()->ProcessEvent(event);
-}
-
-// What the window shows on the screen, saved as "<GUI_SHOTS_DIR>/<name>.png" only when that
-// variable is set; the path, or an empty text. The pixels come from the display itself, as
-// the person at it would see them.
-inline std::string saveShot(wxWindow* window, const std::string& name) {
-    const char* folder = std::getenv("GUI_SHOTS_DIR");
-    if (!folder || !*folder) return {};
-    window->Refresh();
-    window->Update();
-    pumpEvents(50);
-    const wxRect rect = window->GetScreenRect();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return {};
-    XSync(display, False);
-    XImage* pixels = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height,
-                               AllPlanes, ZPixmap);
-    std::string path;
-    if (pixels) {
-        wxImage shot(rect.width, rect.height);
-        for (int y = 0; y < rect.height; ++y) {
-            for (int x = 0; x < rect.width; ++x) {
-                const unsigned long pixel = XGetPixel(pixels, x, y);
-                shot.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
-            }
-        }
-        XDestroyImage(pixels);
-        std::filesystem::create_directories(folder);
-        path = (std::filesystem::path(folder) / (name + ".png")).string();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        if (!shot.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) path.clear();
-    }
-    XCloseDisplay(display);
-    return path;
 }
 
 // The window that make(id) returns for a new registry id, registered under the name as the

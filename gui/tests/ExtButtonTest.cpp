@@ -189,7 +189,7 @@ TEST_F(ExtButtonTest, EachStateShowsItsCaptionAndImage) {
                 EXPECT_EQ(target->GetLabelWindow()->GetPosition(), c.labelAt) << c.name;
                 // The generated caption sits on the face colour.
                 EXPECT_NE(page.find("bgcolor=\"#0050a0\""), std::string::npos) << c.name;
-                guitest::saveShot(target, std::string("button-") + c.name);
+                guitest::saveScreenshot(target, std::string("button-") + c.name);
             }
             // Back to the normal state.
             sendKey(target, wxEVT_KEY_UP, WXK_SPACE);

@@ -172,7 +172,7 @@ TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceC
     EXPECT_TRUE(grid->IsCellEditControlShown());
     EXPECT_EQ(grid->GetGridCursorRow(), 0);
     EXPECT_EQ(grid->GetGridCursorCol(), 1);
-    guitest::saveShot(frame_, "grid-choice-open");
+    guitest::saveScreenshot(frame_, "grid-choice-open");
 
     // Return takes the highlighted entry, the cell's own value: no change is reported.
     ASSERT_TRUE(realInput([&] { input.Char(WXK_RETURN); }, [&] { return !grid->IsCellEditControlShown(); }));
@@ -192,7 +192,7 @@ TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceC
         [&] { return !grid->IsCellEditControlShown(); }));
     EXPECT_EQ(changes, (std::vector<wxString>{"German"}));  // the event carries the old value
     EXPECT_EQ(grid->GetRowText(0), "Components.Fax;French;Fax");
-    guitest::saveShot(frame_, "grid-choice-changed");
+    guitest::saveScreenshot(frame_, "grid-choice-changed");
 }
 
 }  // namespace

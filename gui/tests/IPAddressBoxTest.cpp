@@ -270,7 +270,7 @@ TEST_F(IPAddressBoxTest, TheFactoryMirrorsTheBoxAndItsPartsInARightToLeftInterfa
         }
         EXPECT_FALSE(made[0]->IsSubnet());
         EXPECT_TRUE(made[1]->IsSubnet());
-        made[0]->SetValue("192.168.0.1");
+        made[0]->SetValue("192.168.100.255");  // three digits in every field
         made[1]->SetValue("255.255.255.0");
         made[2]->SetValue("10.0.0.138");
         made[2]->Enable(false);
@@ -285,7 +285,7 @@ TEST_F(IPAddressBoxTest, TheFactoryMirrorsTheBoxAndItsPartsInARightToLeftInterfa
             EXPECT_EQ(first.x, 28);
         }
         ASSERT_TRUE(pumpUntil([&] { return made[2]->Field(4)->IsShownOnScreen(); }));
-        guitest::saveShot(panel_, std::string("ip-address-box-") + code);
+        guitest::saveScreenshot(panel_, std::string("ip-address-box-") + code);
     }
 }
 

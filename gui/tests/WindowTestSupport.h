@@ -3,9 +3,6 @@
 // (and can act when one runs), an application with templates of the test's own, bounded
 // event pumps, and screenshots of a window when GUI_SHOTS_DIR names a folder.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +19,7 @@
 #include "gui/GuiApplication.h"
 #include "gui/PageScript.h"
 #include "gui/TemplateItem.h"
+#include "gui/tests/ShotTestSupport.h"
 
 namespace guitest {
 
@@ -149,53 +147,6 @@ inline bool pumpUntil(const std::function<bool()>& done, int rounds = 250) {
 
 inline void pumpEvents(int rounds = 10) {
     pumpUntil([] { return false; }, rounds);
-}
-
-// What the window shows on the screen, once it has painted; an empty image when the screen
-// cannot be read.
-inline wxImage grabWindow(wxWindow* window) {
-    if (!window) return wxImage();
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    pumpEvents(100);
-    const wxRect rect = window->GetScreenRect();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return wxImage();
-    XSync(display, False);
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width, rect.height, AllPlanes,
-                             ZPixmap);
-    wxImage image;
-    if (shot) {
-        image.Create(rect.width, rect.height);
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x) {
-                const unsigned long pixel = XGetPixel(shot, x, y);
-                image.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
-            }
-        XDestroyImage(shot);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
-// Saves what the window shows on the screen as a PNG file; false when it could not.
-inline bool saveWindowPng(wxWindow* window, const std::string& path) {
-    const wxImage image = grabWindow(window);
-    if (!image.IsOk()) return false;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    return image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-}
-
-// Saves what the window shows on the screen as "<GUI_SHOTS_DIR>/<name>.png" when that
-// variable is set; returns the path, or an empty text.
-inline std::string saveScreenshot(wxWindow* window, const std::string& name) {
-    const char* folder = std::getenv("GUI_SHOTS_DIR");
-    if (!folder || !*folder || !window) return {};
-    const std::string path = (std::filesystem::path(folder) / (name + ".png")).string();
-    return saveWindowPng(window, path) ? path : std::string();
 }
 
 }  // namespace guitest
