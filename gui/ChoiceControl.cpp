@@ -12,19 +12,6 @@
 
 wxIMPLEMENT_ABSTRACT_CLASS(ChoiceControl, wxControl);
 
-ChoiceControl::RedirectHandler::RedirectHandler(ChoiceControl* owner) : owner_(owner) {
-    Bind(wxEVT_LEFT_DOWN, &RedirectHandler::OnMouse, this);
-    Bind(wxEVT_LEFT_UP, &RedirectHandler::OnMouse, this);
-}
-
-void ChoiceControl::RedirectHandler::OnMouse(wxMouseEvent& event) {
-    wxMouseEvent forwarded(event);
-    forwarded.SetPosition(event.GetPosition() + owner_->labelPosition_);
-    forwarded.SetEventObject(owner_);
-    forwarded.SetId(owner_->GetId());
-    owner_->GetEventHandler()->ProcessEvent(forwarded);
-}
-
 int ChoiceControl::SystemBoxSide() {
     static const int side = [] {
         wxScreenDC dc;
@@ -52,8 +39,7 @@ bool ChoiceControl::CreateChoice(wxWindow* parent, wxWindowID id, const CStdStr<
                             wxSize(std::max(labelSize_.x, 1), std::max(labelSize_.y, 1)), wxHW_SCROLLBAR_NEVER);
     // The page stands in a line of its own height: no margin of the HTML window around it.
     label_->SetBorders(0);
-    redirect_ = new RedirectHandler(this);
-    label_->PushEventHandler(redirect_);
+    label_->PushEventHandler(new LabelPressRedirect(this));
     ShowLabel();
     label_->Show();
 
@@ -71,10 +57,9 @@ ChoiceControl::~ChoiceControl() {
     // The toolkit must not route the mouse to a window that is gone.
     if (HasCapture()) ReleaseMouse();
     if (label_) {
-        label_->PopEventHandler(false);
+        label_->PopEventHandler(true);
         label_->Destroy();
     }
-    delete redirect_;
 }
 
 void ChoiceControl::SetLabel(const CStdStr<char>& text) {

@@ -4,9 +4,7 @@
 // the mouse is held, and a state the page learns through the program's own command events.
 // Each class draws its own box and signs and handles its own presses and keys.
 //
-// A press on the label is a press on the control: the label carries a redirect handler that
-// hands its left-button presses and releases to the control and leaves every other event
-// (link hovering, painting) with the label.
+// A press on the label is a press on the control (the label carries a LabelPressRedirect).
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -40,16 +38,6 @@ public:
 
     // The character height of the system's default interface font, measured once.
     static int SystemBoxSide();
-
-    // Forwards the label's left-button presses and releases to the control.
-    class RedirectHandler : public wxEvtHandler {
-    public:
-        explicit RedirectHandler(ChoiceControl* owner);
-
-    private:
-        void OnMouse(wxMouseEvent& event);
-        ChoiceControl* owner_;
-    };
 
 protected:
     ChoiceControl() = default;
@@ -86,7 +74,6 @@ protected:
     void OnLeave(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
 
-    RedirectHandler* redirect_ = nullptr;
     wxPoint labelPosition_;
     TextWindow* label_ = nullptr;
     CStdStr<char> labelText_;

@@ -56,8 +56,7 @@ ExtButton::ExtButton(wxWindow* parent, wxWindowID id, ControlData* description, 
     labelRect.width = std::max(labelRect.width, 1);
     labelRect.height = std::max(labelRect.height, 1);
     label_ = new TextWindow(this, wxID_ANY, labelRect.GetPosition(), labelRect.GetSize(), wxHW_SCROLLBAR_NEVER);
-    label_->Bind(wxEVT_LEFT_DOWN, &ExtButton::OnLabelMouse, this);
-    label_->Bind(wxEVT_LEFT_UP, &ExtButton::OnLabelMouse, this);
+    label_->PushEventHandler(new LabelPressRedirect(this));
     ShowCaption(description_->GetText());
 
     CStdStr<char> up, down, disabled, focus;
@@ -85,6 +84,8 @@ ExtButton::~ExtButton() {
     // The toolkit must not route the mouse to a window that is gone.
     if (HasCapture()) ReleaseMouse();
     if (isDefault_) WindowRegistry::RemoveDefaultButton(this);
+    // The label goes with the button's children, after this; its redirect goes first.
+    if (label_) label_->PopEventHandler(true);
 }
 
 void ExtButton::SetFonts(const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
@@ -350,12 +351,4 @@ void ExtButton::OnKeyUp(wxKeyEvent& event) {
     inside_ = false;
     Refresh();
     Click();
-}
-
-void ExtButton::OnLabelMouse(wxMouseEvent& event) {
-    wxMouseEvent forwarded(event);
-    forwarded.SetPosition(event.GetPosition() + label_->GetPosition());
-    forwarded.SetEventObject(this);
-    forwarded.SetId(GetId());
-    GetEventHandler()->ProcessEvent(forwarded);
 }

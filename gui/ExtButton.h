@@ -64,8 +64,6 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
-    // Presses on the label are the button's.
-    void OnLabelMouse(wxMouseEvent& event);
 
     bool IsFocused() const;
     // The face, the bevel of the state and the focus rectangle; the label's image and place.

@@ -7,13 +7,25 @@
 #include "foundation/NlsFile.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/Fonts.h"
+#include "gui/GuiEvents.h"
 #include "gui/WxText.h"
 #include "platform/Shell.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(TextWindow, wxHtmlWindow);
 
-// The page windows know the link event by this number ("LinkClicked").
-const wxEventType TextWindow::kLinkClickedEvent = 7030;
+LabelPressRedirect::LabelPressRedirect(wxWindow* control) : control_(control) {
+    Bind(wxEVT_LEFT_DOWN, &LabelPressRedirect::OnMouse, this);
+    Bind(wxEVT_LEFT_UP, &LabelPressRedirect::OnMouse, this);
+}
+
+void LabelPressRedirect::OnMouse(wxMouseEvent& event) {
+    const auto* label = dynamic_cast<const wxWindow*>(event.GetEventObject());
+    wxMouseEvent forwarded(event);
+    if (label) forwarded.SetPosition(event.GetPosition() + label->GetPosition());
+    forwarded.SetEventObject(control_);
+    forwarded.SetId(control_->GetId());
+    control_->GetEventHandler()->ProcessEvent(forwarded);
+}
 
 CStdStr<char> htmlColourText(const wxColour& colour) {
     char text[16];
@@ -94,7 +106,7 @@ void TextWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     // A link the shell cannot open still raises the event.
     if (!target.empty()) plat::shellExecute("open", target, "", "");
     if (wxWindow* parent = GetParent()) {
-        wxCommandEvent event(kLinkClickedEvent, GetId());
+        wxCommandEvent event(kEvtLinkClicked, GetId());
         event.SetEventObject(this);
         wxPostEvent(parent->GetEventHandler(), event);
     }

@@ -17,6 +17,20 @@ CStdStr<char> htmlColourText(const wxColour& colour);
 CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
                            const CStdStr<char>& image, const CStdStr<char>& text);
 
+// Hands the left-button presses and releases on a control's label (a child window) to the
+// control, at the control's coordinates: a press on the label is a press on the control.
+// Every other event (link hovering, painting) stays with the label. The control pushes it
+// onto the label's handlers and pops it (deleting it) before the label goes.
+class LabelPressRedirect : public wxEvtHandler {
+public:
+    explicit LabelPressRedirect(wxWindow* control);
+
+private:
+    void OnMouse(wxMouseEvent& event);
+
+    wxWindow* control_;
+};
+
 class TextWindow : public wxHtmlWindow {
 public:
     // The style is the toolkit's.
@@ -38,9 +52,6 @@ public:
     // Opens the link's target with the shell and raises the link event on the parent; the
     // toolkit's own link handling (a browser) never runs.
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
-
-    // The command event raised on the parent, carrying the window's id.
-    static const wxEventType kLinkClickedEvent;
 
 private:
     bool handCursor_ = false;

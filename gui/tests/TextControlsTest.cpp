@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiEvents.h"
 #include "gui/StandardText.h"
 #include "gui/TextWindow.h"
 #include "gui/tests/ControlTestSupport.h"
@@ -110,7 +111,7 @@ TEST_F(TextControlsTest, TextInTheInterfaceCodePageReachesTheToolkitAsItsLetters
 
 TEST_F(TextControlsTest, AClickedLinkGoesToTheShellAndRaisesTheLinkEventOnTheParent) {
     std::vector<int> raised;
-    panel_->Bind(wxEventTypeTag<wxCommandEvent>(TextWindow::kLinkClickedEvent),
+    panel_->Bind(kEvtLinkClicked,
                  [&raised](wxCommandEvent& event) { raised.push_back(event.GetId()); });
     TextWindow* text = textWindow(panel_);
     text->SetHtmlText("Read <a href=\"http://example.com/help.htm\">the help</a>.", "");
