@@ -3,6 +3,7 @@
 // a GridData. Within an item "|" separates the fields (a list row's columns, a combo box
 // item's text and value); a grid row's cells are joined by ";".
 
+#include <memory>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -22,6 +23,10 @@ struct ItemImageInfo {
 
 class BoxData : public ControlData {
 public:
+    BoxData() = default;
+    // A copy of the same kind: each control made from one template item fills its own, so
+    // two of them filling at once never share one.
+    virtual std::unique_ptr<BoxData> Copy() const { return std::unique_ptr<BoxData>(new BoxData(*this)); }
     virtual std::vector<CStdStr<char>> GetItems() const { return items_; }
     virtual void SetItems(const std::vector<CStdStr<char>>& items) { items_ = items; }
     virtual void AddItem(const CStdStr<char>& item) { items_.push_back(item); }
@@ -41,6 +46,8 @@ public:
     virtual bool GetSkipHighlight() const { return skipHighlight_; }
 
 protected:
+    BoxData(const BoxData&) = default;
+
     bool async_ = false;
 
 private:

@@ -19,7 +19,6 @@ class ControlData {
 public:
     ControlData() = default;
     virtual ~ControlData() = default;
-    ControlData(const ControlData&) = delete;
     ControlData& operator=(const ControlData&) = delete;
 
     virtual CStdStr<char> GetCaption() const { return caption_; }
@@ -31,6 +30,9 @@ public:
     virtual int GetMaxSize() const { return maxSize_; }
 
 protected:
+    // Copied whole only by a kind that gives each control its own (list data).
+    ControlData(const ControlData&) = default;
+
     CStdStr<char> caption_;  // the heading a list shows while it loads (list data only)
 
 private:

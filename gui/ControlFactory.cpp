@@ -2,12 +2,16 @@
 // control receives, and how it is adapted to a right-to-left interface.
 #include "gui/ControlFactory.h"
 
+#include <wx/clntdata.h>
 #include <wx/gauge.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 
+#include <memory>
+
 #include "foundation/LanguageCodes.h"
 #include "foundation/NlsFile.h"
+#include "gui/BoxData.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
 #include "gui/FocusHandler.h"
@@ -29,6 +33,16 @@ constexpr int kGaugeRange = 100;
 void setFont(wxWindow* window, const wxFont& font) {
     if (window && font.IsOk()) window->SetFont(font);
 }
+
+// A control's own copy of its item's list data, freed with the control's window once the
+// control has ended its fill.
+class OwnListData : public wxClientData {
+public:
+    explicit OwnListData(std::unique_ptr<BoxData> data) : data_(std::move(data)) {}
+
+private:
+    std::unique_ptr<BoxData> data_;
+};
 
 void setParentColours(wxWindow* control, const wxColour& text, const wxColour& background) {
     if (text.IsOk()) control->SetForegroundColour(text);
@@ -107,6 +121,13 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
     const bool plainText = kind == kKindStaticText && staticTextIsPlain(controlData, language);
     const std::int32_t style = itemStyle(kind, this->style, plainText);
     const bool rtlLayout = rtl && exStyle == 0;
+    // Each list, combo box and menu fills a copy of its own: two controls of one item (a page
+    // made twice) would otherwise fill one data object at once.
+    const auto* listData = kind == kKindListBox || kind == kKindMenu || kind == kKindComboBox
+                               ? dynamic_cast<const BoxData*>(controlData)
+                               : nullptr;
+    std::unique_ptr<BoxData> ownData = listData ? listData->Copy() : nullptr;
+    ControlData* const description = ownData ? ownData.get() : controlData;
 
     wxWindow* control = nullptr;
     bool defaultFont = true;
@@ -139,7 +160,7 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
         if (kind == kKindCheckBox) WindowRegistry::SetValue(id, "false");
         break;
     case kKindComboBox:
-        control = createComboBox(parent, id, controlData, position, size, style);
+        control = createComboBox(parent, id, description, position, size, style);
         applyExtendedStyle(control, exStyle);
         if (rtlLayout) applyRightToLeftLayout(control);
         break;
@@ -189,8 +210,8 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
     case kKindListBox:
     case kKindMenu:
     case kKindTree:
-        control = kind == kKindListBox ? createListBox(parent, id, controlData, position, size, style)
-                  : kind == kKindMenu  ? createMenu(parent, id, controlData, position, size, style)
+        control = kind == kKindListBox ? createListBox(parent, id, description, position, size, style)
+                  : kind == kKindMenu  ? createMenu(parent, id, description, position, size, style)
                                        : createTree(parent, id, controlData, position, size, style);
         applyExtendedStyle(control, exStyle);
         if (rtlLayout) applyRightToLeftLayout(control);
@@ -239,6 +260,7 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
         return nullptr;  // no creatable kind: the name stays registered without a window
     }
 
+    if (ownData) static_cast<wxEvtHandler*>(control)->SetClientObject(new OwnListData(std::move(ownData)));
     if (defaultFont) setFont(control, interfaceDefaultFont());
     if (rtl && kind != kKindWindow) {
         const wxRect bounds = control->GetRect();

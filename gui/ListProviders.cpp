@@ -179,23 +179,23 @@ DllBoxData::DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function,
     caption_ = NlsFile::GetString("ListBoxSearching");
     PathObject full(path);
     if (!full.hasFolder()) full.setFolder(SystemPath(SystemPath::kProgramFolder).getFolder());
-    library_ = plat::loadLibrary(full.getFullPath());
-    if (!library_) {
+    void* library = plat::loadLibrary(full.getFullPath());
+    if (!library) {
         getDebugLog() << "DllBoxData::ctor: DLL not loaded: " << full.getFullPath() << " (Error code: "
                       << plat::lastError() << ")" << std::endl;
         return;
     }
-    if (auto setup = reinterpret_cast<SetupDebugLogFunction>(plat::getProcAddress(library_, "SetupDebugLog"))) {
+    library_.reset(library, plat::freeLibrary);
+    if (auto setup = reinterpret_cast<SetupDebugLogFunction>(plat::getProcAddress(library, "SetupDebugLog"))) {
         char* copy = ::strdup(getDebugLog().getFileName().c_str());
         setup(copy);
         std::free(copy);
     }
-    list_ = reinterpret_cast<ListFunction>(plat::getProcAddress(library_, function.c_str()));
+    list_ = reinterpret_cast<ListFunction>(plat::getProcAddress(library, function.c_str()));
     if (!list_) {
         getDebugLog() << "DllBoxData::ctor: GetProcAddress failed.  Function: " << function << " (Error code: "
                       << plat::lastError() << ")" << std::endl;
-        plat::freeLibrary(library_);
-        library_ = nullptr;
+        library_.reset();
     }
     if (!parameterText.empty()) {
         std::vector<CStdStr<char>> parts;
@@ -208,10 +208,6 @@ DllBoxData::DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function,
         }
         SetParameters(parts);
     }
-}
-
-DllBoxData::~DllBoxData() {
-    if (library_) plat::freeLibrary(library_);
 }
 
 void DllBoxData::SetItems(const std::vector<CStdStr<char>>& items) { BoxData::SetItems(items); }

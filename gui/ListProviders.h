@@ -4,6 +4,7 @@
 // function, and the grid rows of the components whose languages leave out the interface
 // language.
 
+#include <memory>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -13,6 +14,7 @@
 class ManufacturerBoxData : public BoxData {
 public:
     ManufacturerBoxData();
+    std::unique_ptr<BoxData> Copy() const override { return std::make_unique<ManufacturerBoxData>(*this); }
     // Ignores the items given and reloads the names ("RemoveData" cannot shorten the list).
     void SetItems(const std::vector<CStdStr<char>>& items) override;
     void LoadManufacturers();
@@ -23,6 +25,7 @@ class PrinterBoxData : public BoxData {
 public:
     // One item per model (for its default driver), or one per stream it supports.
     explicit PrinterBoxData(bool oneItemPerModel);
+    std::unique_ptr<BoxData> Copy() const override { return std::make_unique<PrinterBoxData>(*this); }
 
     // Makes the text the only manufacturer listed; the items stay as they are.
     void AddItem(const CStdStr<char>& item) override;
@@ -48,6 +51,7 @@ private:
 // second item of the same address are refused.
 class ComputerBoxData : public BoxData {
 public:
+    std::unique_ptr<BoxData> Copy() const override { return std::make_unique<ComputerBoxData>(*this); }
     void AddItem(const CStdStr<char>& item) override;
     // The address an item names: its text before "|" when that is a dotted address, else
     // what that host name resolves to; empty when it cannot be found.
@@ -64,7 +68,8 @@ public:
 
     // A path without a folder is taken from the program folder, never along a search path.
     DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function, const CStdStr<char>& parameterText);
-    ~DllBoxData() override;
+    // The copy shares the loaded library, which goes with the last of them.
+    std::unique_ptr<BoxData> Copy() const override { return std::make_unique<DllBoxData>(*this); }
 
     void SetItems(const std::vector<CStdStr<char>>& items) override;
     void SetParameters(const std::vector<CStdStr<char>>& parameters) override;
@@ -74,7 +79,7 @@ public:
     bool hasListFunction() const { return list_ != nullptr; }
 
 private:
-    void* library_ = nullptr;
+    std::shared_ptr<void> library_;
     ListFunction list_ = nullptr;
     std::vector<CStdStr<char>> parameters_;
 };

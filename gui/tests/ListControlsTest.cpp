@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "gui/BoxData.h"
@@ -18,6 +20,7 @@
 #include "gui/FocusHandler.h"
 #include "gui/GuiEvents.h"
 #include "gui/ListBox.h"
+#include "gui/ListProviders.h"
 #include "gui/TemplateItem.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TemplateTestSupport.h"
@@ -28,42 +31,58 @@ namespace {
 using Calls = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
-// List data that fills in the background and whose fill waits at a gate the test opens;
-// it notes the thread it filled on.
+// List data that fills in the background and whose fill waits at a gate the test opens. Its
+// copies (each control fills its own) share the gate, which counts the fills begun and done
+// and notes the thread of the last.
 class GatedData : public BoxData {
 public:
-    explicit GatedData(std::vector<CStdStr<char>> rows, bool open = true) : rows_(std::move(rows)), open_(open) {
+    explicit GatedData(std::vector<CStdStr<char>> rows, bool open = true)
+        : rows_(std::move(rows)), gate_(std::make_shared<Gate>()) {
+        gate_->open = open;
         async_ = true;
         caption_ = "Loading";
     }
+    std::unique_ptr<BoxData> Copy() const override { return std::unique_ptr<BoxData>(new GatedData(*this)); }
     void Fill() override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        started_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return open_; });
-        fillThread = std::this_thread::get_id();
-        ++fills;
+        std::unique_lock<std::mutex> lock(gate_->mutex);
+        ++gate_->started;
+        gate_->changed.notify_all();
+        gate_->changed.wait(lock, [this] { return gate_->open; });
+        gate_->fillThread = std::this_thread::get_id();
+        ++gate_->fills;
         SetItems(rows_);
     }
     void waitStarted() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return started_; });
+        std::unique_lock<std::mutex> lock(gate_->mutex);
+        gate_->changed.wait(lock, [this] { return gate_->started > 0; });
     }
     void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
+        std::lock_guard<std::mutex> lock(gate_->mutex);
+        gate_->open = true;
+        gate_->changed.notify_all();
     }
-
-    std::thread::id fillThread;
-    int fills = 0;
+    int started() const { return read(&Gate::started); }
+    int fills() const { return read(&Gate::fills); }
+    std::thread::id fillThread() const { return read(&Gate::fillThread); }
 
 private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        int started = 0;
+        int fills = 0;
+        std::thread::id fillThread;
+    };
+    GatedData(const GatedData&) = default;
+    template <typename T>
+    T read(T Gate::*field) const {
+        std::lock_guard<std::mutex> lock(gate_->mutex);
+        return (*gate_).*field;
+    }
+
     std::vector<CStdStr<char>> rows_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_;
-    bool started_ = false;
+    std::shared_ptr<Gate> gate_;
 };
 
 class ListControlsTest : public guitest::TemplateTest {
@@ -278,8 +297,8 @@ TEST_F(ListControlsTest, ABackgroundListShowsItsCaptionFillsOnAWorkerAndFinishes
     ASSERT_TRUE(guitest::pumpUntil([&] { return finished > 0; }));
     guitest::pumpEvents(5);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(data.fills, 1);
-    EXPECT_NE(data.fillThread, std::this_thread::get_id());
+    EXPECT_EQ(data.fills(), 1);
+    EXPECT_NE(data.fillThread(), std::this_thread::get_id());
     EXPECT_EQ(headings(*list), (Texts{"Name", "Value"}));
     EXPECT_EQ(rows(*list), (Texts{"r1|x", "r2|y"}));
 
@@ -297,7 +316,7 @@ TEST_F(ListControlsTest, ABackgroundListShowsItsCaptionFillsOnAWorkerAndFinishes
     // Reuse and refill: computed here, no placeholder and no event.
     list->ReloadData(true, true);
     EXPECT_FALSE(list->IsFilling());
-    EXPECT_EQ(data.fillThread, std::this_thread::get_id());
+    EXPECT_EQ(data.fillThread(), std::this_thread::get_id());
     guitest::pumpEvents(10);
     EXPECT_EQ(finished, 2);
 }
@@ -314,7 +333,7 @@ TEST_F(ListControlsTest, AListDestroyedDuringItsFillWaitsForTheWorker) {
     list->Destroy();
     guitest::pumpEvents(20);
     EXPECT_EQ(finished, 0);
-    EXPECT_EQ(data.fills, 1);
+    EXPECT_EQ(data.fills(), 1);
 }
 
 TEST_F(ListControlsTest, AComboBoxShowsTheTextBeforeTheBarAndSelectsTheFirstShown) {
@@ -386,6 +405,50 @@ TEST_F(ListControlsTest, AMenuNumbersItsEntriesFrom400AndStoresTheChosenValue) {
     later.open();
     ASSERT_TRUE(guitest::pumpUntil([&] { return background->GetMenu()->GetMenuItemCount() == 1; }));
     EXPECT_EQ(background->ValueOf(400), "v");
+}
+
+// Two controls made from one template item (a page made twice) each fill a copy of their
+// own: the two background fills run at once without sharing a data object.
+TEST_F(ListControlsTest, TwoListsOfOneItemFillTheirOwnDataAtOnce) {
+    GatedData data({"r1|x", "r2|y"}, false);
+    data.AddColumn("Name", 100);
+    data.AddColumn("Value", 100);
+    const TemplateItem item = guitest::makeItem(kKindListBox, "Twice", 0, 0, 300, 150, &data);
+    auto* first = dynamic_cast<ListBox*>(item.Create(frame_, &application_));
+    auto* second = dynamic_cast<ListBox*>(item.Create(frame_, &application_));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return data.started() == 2; }));  // both inside a fill
+    EXPECT_NE(first->GetData(), second->GetData());
+    EXPECT_NE(first->GetData(), &data);
+    data.open();
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !first->IsFilling() && !second->IsFilling(); }));
+    guitest::pumpEvents(5);
+    EXPECT_EQ(data.fills(), 2);
+    for (ListBox* list : {first, second}) {
+        EXPECT_EQ(headings(*list), (Texts{"Name", "Value"}));
+        EXPECT_EQ(rows(*list), (Texts{"r1|x", "r2|y"}));
+    }
+    EXPECT_TRUE(data.GetItems().empty());  // the item's own data is never filled
+
+    // Combo boxes and menus too; every kind of list data copies as its own kind.
+    BoxData plain;
+    plain.SetItems({"a|1", "b|2"});
+    auto* combo = make<ComboBox>(kKindComboBox, "Paper", &plain, 120, 28);
+    auto* menu = make<DropdownMenu>(kKindMenu, "Actions", &plain, 10, 10);
+    EXPECT_NE(combo->GetData(), &plain);
+    EXPECT_NE(menu->GetData(), &plain);
+    EXPECT_NE(combo->GetData(), menu->GetData());
+    EXPECT_EQ(combo->GetCount(), 2u);
+    EXPECT_EQ(menu->GetMenu()->GetMenuItemCount(), 2u);
+    for (ListSource source : {ListSource::Items, ListSource::Manufacturer, ListSource::Printer, ListSource::PrinterEx,
+                              ListSource::Custom, ListSource::Computer}) {
+        const std::unique_ptr<BoxData> made(makeListData(source, ListSourceSettings{"nosuch.dll", "List", "1|2"}));
+        const std::unique_ptr<BoxData> copy = made->Copy();
+        const BoxData& original = *made;
+        EXPECT_EQ(typeid(*copy), typeid(original)) << static_cast<int>(source);
+        EXPECT_EQ(copy->IsAsync(), made->IsAsync());
+        EXPECT_EQ(copy->GetCaption(), made->GetCaption());
+    }
 }
 
 // A page as the wizard builds it from its description: a static list, a column list with
