@@ -144,6 +144,17 @@ struct MachineState {
     std::vector<std::string> printers, drivers, ports, services;
 };
 
+// Every part of two machines' states is the same (each part asserted on its own, so a failure
+// names the part).
+inline void expectSameState(const MachineState& actual, const MachineState& expected) {
+    EXPECT_EQ(actual.files, expected.files);
+    EXPECT_EQ(actual.registry, expected.registry);
+    EXPECT_EQ(actual.printers, expected.printers);
+    EXPECT_EQ(actual.drivers, expected.drivers);
+    EXPECT_EQ(actual.ports, expected.ports);
+    EXPECT_EQ(actual.services, expected.services);
+}
+
 // The current machine's state; `skip` names files that only the run itself leaves.
 inline MachineState machineState(const std::set<std::string>& skip = {}) {
     MachineState s;

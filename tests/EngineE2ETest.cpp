@@ -78,12 +78,7 @@ protected:
         const MachineState before = demo::machineState(runFiles);
         const LogContent beforeLog = demo::logContent(kUlf);
         use(suite_);
-        EXPECT_EQ(after.files, before.files);
-        EXPECT_EQ(after.registry, before.registry);
-        EXPECT_EQ(after.printers, before.printers);
-        EXPECT_EQ(after.drivers, before.drivers);
-        EXPECT_EQ(after.ports, before.ports);
-        EXPECT_EQ(after.services, before.services);
+        demo::expectSameState(after, before);
         // The log now records the other product alone, as it did before the suite.
         EXPECT_EQ(afterLog, beforeLog);
     }

@@ -112,12 +112,7 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     const std::string kept = std::string(kKeptPrinter) + "|Demo Laser 4000 PS|IP_192.168.1.50|DEMOLASER";
     ASSERT_EQ(std::count(wizardState.printers.begin(), wizardState.printers.end(), kept), 1);
     wizardState.printers.erase(std::find(wizardState.printers.begin(), wizardState.printers.end(), kept));
-    EXPECT_EQ(wizardState.files, silentState.files);
-    EXPECT_EQ(wizardState.registry, silentState.registry);
-    EXPECT_EQ(wizardState.printers, silentState.printers);
-    EXPECT_EQ(wizardState.drivers, silentState.drivers);
-    EXPECT_EQ(wizardState.ports, silentState.ports);
-    EXPECT_EQ(wizardState.services, silentState.services);
+    demo::expectSameState(wizardState, silentState);
     EXPECT_EQ(demo::logContent(kUlf), silentLog);
 }
 
