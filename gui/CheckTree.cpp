@@ -131,8 +131,9 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
     CreateStateImages();
     if (const auto* tree = dynamic_cast<const TreeControlData*>(description)) rootName_ = tree->getRootName();
     if (rootName_.empty()) rootName_ = "Root";
-    const wxTreeItemId root = AddRoot(rootName_.ToWxString(), -1, -1, new TreeData(rootName_, rootName_, "", "", 0));
-    SetItemTextColour(root, *wxBLACK);
+    // Items are black unless greyed: as the tree's own colour, not an attribute on each item.
+    SetForegroundColour(*wxBLACK);
+    AddRoot(rootName_.ToWxString(), -1, -1, new TreeData(rootName_, rootName_, "", "", 0));
 
     Bind(wxEVT_LEFT_DOWN, &Tree::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &Tree::OnLeftUp, this);
@@ -172,6 +173,34 @@ void Tree::DoSetItemState(const wxTreeItemId& item, int state) {
 void Tree::DoThaw() {
     wxWindow::DoThaw();
     Refresh();
+}
+
+bool Tree::ProcessEvent(wxEvent& event) {
+    if (quietExpand_ && (event.GetEventType() == wxEVT_TREE_ITEM_EXPANDING ||
+                         event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED))
+        return true;
+    return wxTreeCtrl::ProcessEvent(event);
+}
+
+void Tree::ExpandQuietly(const wxTreeItemId& item) {
+    if (GetEventHandler() != this) {
+        // A handler pushed onto the tree sees the events before the tree does.
+        wxEventBlocker blocker(this, wxEVT_TREE_ITEM_EXPANDING);
+        blocker.Block(wxEVT_TREE_ITEM_EXPANDED);
+        Expand(item);
+        return;
+    }
+    struct Quiet {
+        bool& flag;
+        ~Quiet() { flag = false; }
+    } quiet{quietExpand_};
+    quietExpand_ = true;
+    Expand(item);
+}
+
+wxColour Tree::GetItemTextColour(const wxTreeItemId& item) const {
+    const wxColour own = wxTreeCtrl::GetItemTextColour(item);
+    return own.IsOk() ? own : GetForegroundColour();
 }
 
 void Tree::LayOut() {
@@ -545,9 +574,7 @@ wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdStr<
         shown.Replace("%s", "");
     }
     auto* data = new TreeData(path, lastPart(path), labelTemplate, windowRef, GetItemLevel(parent) + 1);
-    const wxTreeItemId item = AppendItem(parent, toWx(shown), -1, -1, data);
-    SetItemTextColour(item, *wxBLACK);
-    return item;
+    return AppendItem(parent, toWx(shown), -1, -1, data);
 }
 
 void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {

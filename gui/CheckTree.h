@@ -128,6 +128,13 @@ public:
     void EnableItem(const wxTreeItemId& item, bool enable);
     void AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name);
 
+    // Expands the item as Expand does, without the expanding and expanded events: a program
+    // that opens its own items needs no notice of them, and the events travel up through
+    // every parent window.
+    void ExpandQuietly(const wxTreeItemId& item);
+    // An item without a colour of its own shows the tree's (black).
+    wxColour GetItemTextColour(const wxTreeItemId& item) const override;
+
     // Selects the item and raises the selection events, also when it is selected already
     // (so that the page handles the selection again).
     void SelectItemWithEvents(const wxTreeItemId& item);
@@ -165,6 +172,7 @@ protected:
     void DoSetItemState(const wxTreeItemId& item, int state) override;
     wxTreeItemId DoTreeHitTest(const wxPoint& point, int& flags) const override;
     void DoThaw() override;
+    bool ProcessEvent(wxEvent& event) override;
 
 private:
     // Lays out a tree changed since it was thawed and hands the toolkit the state image of
@@ -188,6 +196,7 @@ private:
     void OnLeaveWindow(wxMouseEvent& event);
 
     int stateImageSize_ = 16;
+    bool quietExpand_ = false;
     wxTreeItemId pressedItem_;
     CStdStr<char> rootName_;
     // The items whose dependency lists are being applied: a walk that comes back to one of

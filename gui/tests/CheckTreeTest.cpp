@@ -351,6 +351,68 @@ TEST_F(CheckTreeTest, ReparentingMovesTheSubtreeButNeverBelowItself) {
     EXPECT_EQ(tree_->GetTreeData(at("B"))->GetPath(), "B");
 }
 
+TEST_F(CheckTreeTest, ExpandQuietlyOpensTheItemWithoutExpandEvents) {
+    add("G");
+    add("G.a");
+    add("Leaf");
+    struct Case {
+        const char* what;
+        bool pushedHandler;  // a handler pushed onto the tree sees its events first
+        bool frozen;
+    } cases[] = {
+        {"plain", false, false},
+        {"with a pushed handler", true, false},
+        {"frozen", false, true},
+    };
+    std::vector<std::string> events;
+    const auto record = [&events](const char* where) {
+        return [&events, where](wxTreeEvent& event) {
+            events.push_back(std::string(where) + (event.GetEventType() == wxEVT_TREE_ITEM_EXPANDING ? " expanding"
+                                                                                                      : " expanded"));
+            event.Skip();
+        };
+    };
+    for (wxWindow* window : {static_cast<wxWindow*>(tree_), static_cast<wxWindow*>(panel_)}) {
+        const char* where = window == tree_ ? "tree" : "panel";
+        window->Bind(wxEVT_TREE_ITEM_EXPANDING, record(where));
+        window->Bind(wxEVT_TREE_ITEM_EXPANDED, record(where));
+    }
+    for (const Case& c : cases) {
+        tree_->CollapseAll();
+        events.clear();
+        wxEvtHandler pushed;
+        if (c.pushedHandler) tree_->PushEventHandler(&pushed);
+        if (c.frozen) tree_->Freeze();
+        tree_->ExpandQuietly(at("G"));
+        tree_->ExpandQuietly(at("Leaf"));  // nothing to open
+        if (c.frozen) tree_->Thaw();
+        EXPECT_TRUE(tree_->IsExpanded(at("G"))) << c.what;
+        EXPECT_FALSE(tree_->IsExpanded(at("Leaf"))) << c.what;
+        EXPECT_TRUE(events.empty()) << c.what << ": " << events.front();
+        // The toolkit's own Expand still tells everyone.
+        tree_->Collapse(at("G"));
+        events.clear();
+        tree_->Expand(at("G"));
+        EXPECT_EQ(events, (Lines{"tree expanding", "panel expanding", "tree expanded", "panel expanded"})) << c.what;
+        if (c.pushedHandler) tree_->PopEventHandler();
+    }
+}
+
+TEST_F(CheckTreeTest, ItemsAreBlackUntilGreyed) {
+    add("A");
+    add("B");
+    add("C");
+    tree_->SetCheckState(at("B"), kTreeUnavailable);
+    tree_->EnableItem(at("C"), false);
+    const wxColour grey("GREY");
+    EXPECT_EQ(tree_->GetItemTextColour(tree_->GetRootItem()), *wxBLACK);
+    EXPECT_EQ(tree_->GetItemTextColour(at("A")), *wxBLACK);
+    EXPECT_EQ(tree_->GetItemTextColour(at("B")), grey);
+    EXPECT_EQ(tree_->GetItemTextColour(at("C")), grey);
+    tree_->EnableItem(at("C"), true);
+    EXPECT_EQ(tree_->GetItemTextColour(at("C")), *wxBLACK);
+}
+
 TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
     add("Group");
     add("Group.One");
