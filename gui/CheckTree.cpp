@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -62,6 +63,10 @@ bool sameText(const char* a, std::size_t aLen, const CStdStr<char>& b) {
     return equalNoCase(a, aLen, b.data(), b.size());
 }
 
+TreeData* asTreeData(wxTreeItemData* data) {
+    return data && typeid(*data) == typeid(TreeData) ? static_cast<TreeData*>(data) : nullptr;
+}
+
 // One state image: a 12 x 12 box with a sunken frame in a 16 x 16 picture whose other pixels
 // are the mask colour.
 enum class Face { kUnchecked, kChecked, kPartial, kUnavailable };
@@ -97,6 +102,103 @@ wxBitmap stateImage(Face face) {
 
 }  // namespace
 
+// The name index. Below a parent with many children, the children by their names, built when
+// the parent is first searched and kept up to date from then on; over the whole tree, the
+// items by their stored paths, built at the first search by stored path. Each name or path
+// counts its items and knows the item while it is the only one; several items of one name
+// are told apart by walking, which gives the first in the tree's order as before.
+struct Tree::Index {
+    struct Entry {
+        void* item = nullptr;  // while count is 1; null when not yet known
+        std::uint32_t count = 0;
+    };
+    using Names = std::unordered_map<std::string, Entry>;
+    struct Children {
+        Names byName;
+        // Children a search cannot skip by their names: without data (its children pass
+        // through), or with an empty name or one holding a ".".
+        std::uint32_t irregular = 0;
+    };
+
+    // Below fewer children a walk costs less than the index.
+    static constexpr std::size_t kIndexedFrom = 16;
+
+    std::unordered_map<void*, Children> children;
+    Names paths;
+    bool pathsBuilt = false;
+
+    // The case rules of EqualsNoCase (the C locale's letters).
+    static std::string folded(const char* text, std::size_t size) {
+        std::string out(text, size);
+        for (char& c : out) c = toCLower(c);
+        return out;
+    }
+    static bool regular(const TreeData* data) {
+        return data && !data->name_.empty() && data->name_.find('.') == CStdStr<char>::npos;
+    }
+    static void add(Names& names, std::string key, void* item) {
+        Entry& entry = names[std::move(key)];
+        entry.item = ++entry.count == 1 ? item : nullptr;
+    }
+    static void remove(Names& names, const std::string& key) {
+        const auto found = names.find(key);
+        if (found == names.end()) return;
+        if (--found->second.count == 0) names.erase(found);
+        else found->second.item = nullptr;
+    }
+    static void addChild(Children& kids, void* item, const TreeData* data) {
+        if (!regular(data)) ++kids.irregular;
+        else add(kids.byName, folded(data->name_.data(), data->name_.size()), item);
+    }
+    static void removeChild(Children& kids, const TreeData* data) {
+        if (!regular(data)) --kids.irregular;
+        else remove(kids.byName, folded(data->name_.data(), data->name_.size()));
+    }
+    bool empty() const { return children.empty() && !pathsBuilt; }
+    void reset() {
+        children.clear();
+        paths.clear();
+        pathsBuilt = false;
+    }
+
+    void removePath(const TreeData* data) {
+        if (pathsBuilt && data) remove(paths, folded(data->path_.data(), data->path_.size()));
+    }
+    // Every item below parent that has data, by its stored path.
+    void addPathsBelow(const Tree& tree, const wxTreeItemId& parent) {
+        if (!parent.IsOk()) return;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+             child = tree.GetNextChild(parent, cookie)) {
+            if (const TreeData* data = tree.GetTreeData(child))
+                add(paths, folded(data->path_.data(), data->path_.size()), child.GetID());
+            addPathsBelow(tree, child);
+        }
+    }
+    Children& childrenOf(const Tree& tree, const wxTreeItemId& parent) {
+        const auto [found, added] = children.try_emplace(parent.GetID());
+        if (added) {
+            found->second.byName.reserve(tree.GetChildrenCount(parent, false));
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+                 child = tree.GetNextChild(parent, cookie))
+                addChild(found->second, child.GetID(), tree.GetTreeData(child));
+        }
+        return found->second;
+    }
+    // Forgets what it knows of the items below parent, which are going.
+    void forgetBelow(const Tree& tree, const wxTreeItemId& parent) {
+        if (empty()) return;
+        children.erase(parent.GetID());
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
+             child = tree.GetNextChild(parent, cookie)) {
+            removePath(tree.GetTreeData(child));
+            forgetBelow(tree, child);
+        }
+    }
+};
+
 TreeData::TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
                    const CStdStr<char>& windowRef, std::int32_t level)
     : level_(level), name_(name), path_(path), labelTemplate_(labelTemplate), windowRef_(windowRef) {}
@@ -124,16 +226,23 @@ TreeData::TreeData(const TreeData& other)
 
 TreeData::~TreeData() = default;
 
+void TreeData::SetPath(const CStdStr<char>& path) {
+    if (tree_) tree_->StoredPathChanging(*this, path);
+    path_ = path;
+}
+
 Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
            const ControlData* description)
-    : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, "treeCtrl") {
+    : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, "treeCtrl"), index_(std::make_unique<Index>()) {
     stateImageSize_ = kImageSize;
     CreateStateImages();
     if (const auto* tree = dynamic_cast<const TreeControlData*>(description)) rootName_ = tree->getRootName();
     if (rootName_.empty()) rootName_ = "Root";
     // Items are black unless greyed: as the tree's own colour, not an attribute on each item.
     SetForegroundColour(*wxBLACK);
-    AddRoot(rootName_.ToWxString(), -1, -1, new TreeData(rootName_, rootName_, "", "", 0));
+    auto* rootData = new TreeData(rootName_, rootName_, "", "", 0);
+    rootData->tree_ = this;
+    AddRoot(rootName_.ToWxString(), -1, -1, rootData);
 
     Bind(wxEVT_LEFT_DOWN, &Tree::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &Tree::OnLeftUp, this);
@@ -174,6 +283,87 @@ void Tree::DoThaw() {
     wxWindow::DoThaw();
     Refresh();
 }
+
+// ---- The name index ----------------------------------------------------------------------
+
+wxTreeItemId Tree::DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
+                                int selectedImage, wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, pos, text, image, selectedImage, data);
+    Indexed(item, data);
+    return item;
+}
+
+wxTreeItemId Tree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous, const wxString& text,
+                                 int image, int selectedImage, wxTreeItemData* data) {
+    const wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, previous, text, image, selectedImage, data);
+    Indexed(item, data);
+    return item;
+}
+
+void Tree::Delete(const wxTreeItemId& item) {
+    if (item.IsOk() && item == GetRootItem()) index_->reset();
+    else Unindexed(item, true);
+    wxTreeCtrl::Delete(item);
+}
+
+void Tree::DeleteChildren(const wxTreeItemId& item) {
+    if (item.IsOk() && item == GetRootItem()) index_->reset();
+    else if (item.IsOk()) index_->forgetBelow(*this, item);
+    wxTreeCtrl::DeleteChildren(item);
+}
+
+void Tree::DeleteAllItems() {
+    index_->reset();
+    wxTreeCtrl::DeleteAllItems();
+}
+
+// The toolkit does not delete the data an item had: its owner does.
+void Tree::SetItemData(const wxTreeItemId& item, wxTreeItemData* data) {
+    TreeData* old = GetTreeData(item);
+    Unindexed(item, false);
+    if (old && old != data) old->tree_ = nullptr;
+    wxTreeCtrl::SetItemData(item, data);
+    Indexed(item, data);
+}
+
+void Tree::Indexed(const wxTreeItemId& item, wxTreeItemData* raw) {
+    TreeData* data = asTreeData(raw);
+    if (!item.IsOk()) return;
+    if (data) {
+        data->tree_ = this;
+        data->SetId(item);
+    }
+    Index& index = *index_;
+    if (index.empty()) return;
+    if (!index.children.empty()) {
+        const auto found = index.children.find(GetItemParent(item).GetID());
+        if (found != index.children.end()) Index::addChild(found->second, item.GetID(), data);
+    }
+    if (index.pathsBuilt && data && item != GetRootItem())
+        Index::add(index.paths, Index::folded(data->path_.data(), data->path_.size()), item.GetID());
+}
+
+void Tree::Unindexed(const wxTreeItemId& item, bool subtree) {
+    Index& index = *index_;
+    if (!item.IsOk() || index.empty()) return;
+    const TreeData* data = GetTreeData(item);
+    if (!index.children.empty()) {
+        const auto found = index.children.find(GetItemParent(item).GetID());
+        if (found != index.children.end()) Index::removeChild(found->second, data);
+    }
+    if (item != GetRootItem()) index.removePath(data);
+    if (subtree) index.forgetBelow(*this, item);
+}
+
+void Tree::StoredPathChanging(const TreeData& data, const CStdStr<char>& path) {
+    Index& index = *index_;
+    const wxTreeItemId item = data.GetId();
+    if (!index.pathsBuilt || !item.IsOk() || item == GetRootItem()) return;
+    index.removePath(&data);
+    Index::add(index.paths, Index::folded(path.data(), path.size()), item.GetID());
+}
+
+// ---- Expanding ---------------------------------------------------------------------------
 
 bool Tree::ProcessEvent(wxEvent& event) {
     if (quietExpand_ && (event.GetEventType() == wxEVT_TREE_ITEM_EXPANDING ||
@@ -265,8 +455,7 @@ void Tree::CreateStateImages() {
 // fraction of the cost of a cast that searches the class hierarchy (no class derives from
 // TreeData).
 TreeData* Tree::GetTreeData(const wxTreeItemId& item) const {
-    wxTreeItemData* data = item.IsOk() ? GetItemData(item) : nullptr;
-    return data && typeid(*data) == typeid(TreeData) ? static_cast<TreeData*>(data) : nullptr;
+    return asTreeData(item.IsOk() ? GetItemData(item) : nullptr);
 }
 
 std::int32_t Tree::GetItemLevel(const wxTreeItemId& item) const {
@@ -463,14 +652,19 @@ CStdStr<char> Tree::GetItemPath(const wxTreeItemId& item) const {
 wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const {
     if (!start.IsOk()) return wxTreeItemId();
     if (!byComputedPath) {
-        wxTreeItemId below;
-        const wxTreeItemId match = firstChildWhere(*this, start, [&](const wxTreeItemId& child) {
-            const TreeData* data = GetTreeData(child);
-            if (data && data->path_.EqualsNoCase(text)) return true;
-            below = SearchItem(child, false, text);
-            return below.IsOk();
-        });
-        return below.IsOk() ? below : match;
+        Index& index = *index_;
+        if (!index.pathsBuilt) {
+            index.addPathsBelow(*this, GetRootItem());
+            index.pathsBuilt = true;
+        }
+        const auto found = index.paths.find(Index::folded(text.data(), text.size()));
+        if (found == index.paths.end()) return wxTreeItemId();
+        if (found->second.count > 1) return WalkStoredPath(start, text);
+        if (!found->second.item) found->second.item = WalkStoredPath(GetRootItem(), text).GetID();
+        const wxTreeItemId item(found->second.item);
+        for (wxTreeItemId above = GetItemParent(item); above.IsOk(); above = GetItemParent(above))
+            if (above == start) return item;
+        return wxTreeItemId();
     }
     // By computed path. An item's computed path is its parent's, a "." when that is not
     // empty, and its name; so only a subtree whose computed path is the text's prefix up to a
@@ -484,68 +678,103 @@ wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, co
             return wxTreeItemId();
         offset = startPath.size();
     }
-    struct Walker {
-        const Tree& tree;
-        const CStdStr<char>& text;
-        wxTreeItemId search(const wxTreeItemId& parent, std::size_t offset) const {
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
-                 child = tree.GetNextChild(parent, cookie)) {
-                const TreeData* data = tree.GetTreeData(child);
-                // Where the child's computed path ends in the text, when it is a prefix.
-                std::size_t end = CStdStr<char>::npos;
-                if (!data) {
-                    end = 0;  // an item without data has an empty computed path
-                } else if (offset == 0) {
-                    const std::size_t n = data->name_.size();
-                    if (n <= text.size() && sameText(text.data(), n, data->name_)) end = n;
-                } else {
-                    const std::size_t n = data->name_.size();
-                    if (offset + 1 + n <= text.size() && text[offset] == '.' &&
-                        sameText(text.data() + offset + 1, n, data->name_))
-                        end = offset + 1 + n;
-                }
-                if (end == CStdStr<char>::npos) continue;
-                if (end == text.size()) return child;
-                if (end == 0 || text[end] == '.') {
-                    const wxTreeItemId below = search(child, end);
-                    if (below.IsOk()) return below;
-                }
-            }
-            return wxTreeItemId();
+    return SearchComputedPath(start, text, offset);
+}
+
+wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text,
+                                      std::size_t offset) const {
+    if (!parent.IsOk()) return wxTreeItemId();
+    if (GetChildrenCount(parent, false) < Index::kIndexedFrom) return WalkComputedPath(parent, text, offset);
+    Index::Children& children = index_->childrenOf(*this, parent);
+    if (children.irregular != 0) return WalkComputedPath(parent, text, offset);
+    // Every child has data and a name without a ".": only the child the text's next part
+    // names can match or lead to a match.
+    if (offset != 0 && (offset >= text.size() || text[offset] != '.')) return wxTreeItemId();
+    const std::size_t begin = offset == 0 ? 0 : offset + 1;
+    std::size_t end = text.find('.', begin);
+    if (end == CStdStr<char>::npos) end = text.size();
+    const std::string key = Index::folded(text.data() + begin, end - begin);
+    const auto found = children.byName.find(key);
+    if (found == children.byName.end()) return wxTreeItemId();
+    if (found->second.count > 1) return WalkComputedPath(parent, text, offset);
+    if (!found->second.item) {
+        found->second.item = firstChildWhere(*this, parent, [&](const wxTreeItemId& child) {
+                                 const TreeData* data = GetTreeData(child);
+                                 return data && sameText(key.data(), key.size(), data->name_);
+                             }).GetID();
+    }
+    const wxTreeItemId child(found->second.item);
+    return end == text.size() ? child : SearchComputedPath(child, text, end);
+}
+
+wxTreeItemId Tree::WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        const TreeData* data = GetTreeData(child);
+        // Where the child's computed path ends in the text, when it is a prefix.
+        std::size_t end = CStdStr<char>::npos;
+        if (!data) {
+            end = 0;  // an item without data has an empty computed path
+        } else if (offset == 0) {
+            const std::size_t n = data->name_.size();
+            if (n <= text.size() && sameText(text.data(), n, data->name_)) end = n;
+        } else {
+            const std::size_t n = data->name_.size();
+            if (offset + 1 + n <= text.size() && text[offset] == '.' &&
+                sameText(text.data() + offset + 1, n, data->name_))
+                end = offset + 1 + n;
         }
-    };
-    return Walker{*this, text}.search(start, offset);
+        if (end == CStdStr<char>::npos) continue;
+        if (end == text.size()) return child;
+        if (end == 0 || text[end] == '.') {
+            const wxTreeItemId below = SearchComputedPath(child, text, end);
+            if (below.IsOk()) return below;
+        }
+    }
+    return wxTreeItemId();
+}
+
+wxTreeItemId Tree::WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>& text) const {
+    wxTreeItemId below;
+    const wxTreeItemId match = firstChildWhere(*this, start, [&](const wxTreeItemId& child) {
+        const TreeData* data = GetTreeData(child);
+        if (data && data->path_.EqualsNoCase(text)) return true;
+        below = WalkStoredPath(child, text);
+        return below.IsOk();
+    });
+    return below.IsOk() ? below : match;
 }
 
 wxTreeItemId Tree::FindItemByPath(CStdStr<char>& path, bool newItem) const {
     const wxTreeItemId root = GetRootItem();
     if (path.empty()) return root;
-    std::vector<CStdStr<char>> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t dot = path.find('.', start);
-        parts.push_back(path.substr(start, dot == CStdStr<char>::npos ? CStdStr<char>::npos : dot - start));
-        if (dot == CStdStr<char>::npos) break;
-        start = dot + 1;
-    }
+    const std::size_t parts = static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')) + 1;
+    // The path rebuilt part by part; the item matched so far has the computed path built
+    // before the part's ".".
     CStdStr<char> built;
+    built.reserve(path.size() + 8);
     wxTreeItemId current = root;
     std::size_t matched = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        built = i == 0 ? parts[0] : built + "." + parts[i];
-        if (built.find('#') != CStdStr<char>::npos) {
+    for (std::size_t i = 0, start = 0; i < parts; ++i) {
+        std::size_t end = path.find('.', start);
+        if (end == CStdStr<char>::npos) end = path.size();
+        const std::size_t offset = built.size();
+        if (i > 0) built += '.';
+        built.append(path, start, end - start);
+        start = end + 1;
+        if (built.find('#', offset) != CStdStr<char>::npos) {
             const int count = static_cast<int>(GetChildrenCount(current, false));
-            const int number = newItem && i + 1 == parts.size() ? count : count - 1;
+            const int number = newItem && i + 1 == parts ? count : count - 1;
             built.Replace("#", std::to_string(number).c_str());
         }
-        const wxTreeItemId match = SearchItem(current, true, built);
+        const wxTreeItemId match = SearchComputedPath(current, built, offset);
         if (!match.IsOk()) break;
         current = match;
         ++matched;
     }
-    path = built;
-    if (newItem ? matched + 1 == parts.size() : matched == parts.size()) return current;
-    return SearchItem(root, false, built);
+    path.swap(built);
+    if (newItem ? matched + 1 == parts : matched == parts) return current;
+    return SearchItem(root, false, path);
 }
 
 wxTreeItemId Tree::AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,

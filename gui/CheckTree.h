@@ -13,6 +13,7 @@
 // measure every item, shown or not. For the same reason a thawed tree is laid out when it
 // is next drawn or idle, as a tree that was never frozen is.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "gui/TreeQuery.h"
 
 class ControlData;
+class Tree;
 
 // Attribute bits of an item.
 constexpr std::uint32_t kTreeCheckable = 0x01;
@@ -53,7 +55,7 @@ public:
 
     const CStdStr<char>& GetText() const { return name_; }
     const CStdStr<char>& GetPath() const { return path_; }
-    void SetPath(const CStdStr<char>& path) { path_ = path; }
+    void SetPath(const CStdStr<char>& path);
     const CStdStr<char>& GetSectionName() const { return sectionName_; }
     void SetSectionName(const CStdStr<char>& name) { sectionName_ = name; }
     // The section name when there is one, else the name: what the answers file calls the item.
@@ -94,6 +96,8 @@ private:
     CStdStr<char> labelValue_;
     CStdStr<char> windowRef_;
     std::vector<CStdStr<char>> dependencies_;
+    // The tree whose item carries this data, told when the stored path changes (not copied).
+    Tree* tree_ = nullptr;
 };
 
 class Tree : public wxTreeCtrl, public TreeQuery {
@@ -173,8 +177,36 @@ protected:
     wxTreeItemId DoTreeHitTest(const wxPoint& point, int& flags) const override;
     void DoThaw() override;
     bool ProcessEvent(wxEvent& event) override;
+    // Every way an item comes, goes or changes its data passes here, to keep the name index.
+    wxTreeItemId DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
+                              int selectedImage, wxTreeItemData* data) override;
+    wxTreeItemId DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous, const wxString& text,
+                               int image, int selectedImage, wxTreeItemData* data) override;
+
+public:
+    void Delete(const wxTreeItemId& item) override;
+    void DeleteChildren(const wxTreeItemId& item) override;
+    void DeleteAllItems() override;
+    void SetItemData(const wxTreeItemId& item, wxTreeItemData* data) override;
 
 private:
+    friend class TreeData;
+    // Finds items by their names below a parent and by their stored paths without walking
+    // the tree (CheckTree.cpp).
+    struct Index;
+
+    // The first item below parent, depth first, whose computed path is the text, where the
+    // parent's own computed path is text[0, offset).
+    wxTreeItemId SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
+    // The same by walking every child.
+    wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
+    // The first item below start, depth first, whose stored path is the text, by walking.
+    wxTreeItemId WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>& text) const;
+    void Indexed(const wxTreeItemId& item, wxTreeItemData* data);
+    // Takes the item, and with subtree everything below it, out of the index.
+    void Unindexed(const wxTreeItemId& item, bool subtree);
+    void StoredPathChanging(const TreeData& data, const CStdStr<char>& path);
+
     // Lays out a tree changed since it was thawed and hands the toolkit the state image of
     // the item, or of every item on the screen.
     void LayOut();
@@ -197,6 +229,7 @@ private:
 
     int stateImageSize_ = 16;
     bool quietExpand_ = false;
+    std::unique_ptr<Index> index_;
     wxTreeItemId pressedItem_;
     CStdStr<char> rootName_;
     // The items whose dependency lists are being applied: a walk that comes back to one of

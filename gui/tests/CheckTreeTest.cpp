@@ -5,8 +5,12 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +275,198 @@ TEST_F(CheckTreeTest, PathsNumberChildrenAndFallBackOnStoredPaths) {
     EXPECT_EQ(state, 1);
     EXPECT_EQ(tree_->topLevelCheckStates(), (std::vector<int>{1, 1, 1}));
     EXPECT_FALSE(tree_->checkStateOfPath("Other.Nothing", state));
+}
+
+// What the tree's searches answer, found by walking every item the way the tree defines
+// them: by computed path the first item depth first whose computed path is the text,
+// looking below an item only when its computed path is empty or leads to the text; by
+// stored path the first item depth first below start with that stored path.
+bool sameNoCase(const std::string& a, const std::string& b) { return equalNoCase(a.data(), a.size(), b.data(), b.size()); }
+
+bool leadsTo(const std::string& path, const std::string& text) {
+    return path.empty() || (text.size() > path.size() && text[path.size()] == '.' &&
+                            sameNoCase(text.substr(0, path.size()), path));
+}
+
+wxTreeItemId walkSearch(const Tree& tree, const wxTreeItemId& start, bool byComputedPath, const std::string& text) {
+    if (byComputedPath && start != tree.GetRootItem() && !leadsTo(tree.GetItemPath(start), text)) return {};
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(start, cookie); child.IsOk(); child = tree.GetNextChild(start, cookie)) {
+        const TreeData* data = tree.GetTreeData(child);
+        const std::string path = byComputedPath ? std::string(tree.GetItemPath(child)) : data ? std::string(data->GetPath()) : "";
+        if ((byComputedPath || data) && sameNoCase(path, text)) return child;
+        if (byComputedPath && !leadsTo(path, text)) continue;
+        if (const wxTreeItemId below = walkSearch(tree, child, byComputedPath, text); below.IsOk()) return below;
+    }
+    return {};
+}
+
+// FindItemByPath over the walks: each part found below the last, "#" the child count (a new
+// item's number) or the count less one, else the rebuilt path as a stored path.
+wxTreeItemId walkFind(const Tree& tree, std::string& path, bool newItem) {
+    if (path.empty()) return tree.GetRootItem();
+    std::vector<std::string> parts;
+    std::stringstream split(path);
+    for (std::string part; std::getline(split, part, '.');) parts.push_back(part);
+    if (path.back() == '.') parts.push_back("");
+    std::string built;
+    wxTreeItemId current = tree.GetRootItem();
+    std::size_t matched = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        built += (i == 0 ? "" : ".") + parts[i];
+        const int count = static_cast<int>(tree.GetChildrenCount(current, false));
+        for (std::size_t at; (at = built.find('#')) != std::string::npos;)
+            built.replace(at, 1, std::to_string(newItem && i + 1 == parts.size() ? count : count - 1));
+        const wxTreeItemId match = walkSearch(tree, current, true, built);
+        if (!match.IsOk()) break;
+        current = match;
+        ++matched;
+    }
+    path = built;
+    if (newItem ? matched + 1 == parts.size() : matched == parts.size()) return current;
+    return walkSearch(tree, tree.GetRootItem(), false, built);
+}
+
+void collectPaths(const Tree& tree, const wxTreeItemId& parent, std::vector<wxTreeItemId>& items,
+                  std::vector<std::string>& paths) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk(); child = tree.GetNextChild(parent, cookie)) {
+        items.push_back(child);
+        paths.push_back(std::string(tree.GetItemPath(child)));
+        if (const TreeData* data = tree.GetTreeData(child)) paths.push_back(data->GetPath());
+        collectPaths(tree, child, items, paths);
+    }
+}
+
+// Every search the tree answers from its index against the walks: for each path an item has
+// or had (computed and stored), the same in capitals, with "#" for its last digit, and a
+// part longer; from the root and from every item.
+std::vector<std::string> differencesFromWalks(const Tree& tree, std::set<std::string>& queries) {
+    std::vector<wxTreeItemId> items;
+    std::vector<std::string> paths;
+    if (tree.GetRootItem().IsOk()) collectPaths(tree, tree.GetRootItem(), items, paths);
+    queries.insert({"", "Missing", "G1.Part#", "G1.#", ".G3", "G4.", "G4..x"});
+    for (const std::string& path : paths) {
+        std::string upper = path;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        queries.insert({path, upper, path + ".Missing"});
+        if (!path.empty() && std::isdigit(static_cast<unsigned char>(path.back())))
+            queries.insert(path.substr(0, path.size() - 1) + "#");
+    }
+    // A wrong answer may be an item deleted since: only a live one is asked for its path.
+    const auto name = [&tree, &items](const wxTreeItemId& item) {
+        if (!item.IsOk()) return std::string("none");
+        const std::string id = "@" + std::to_string(reinterpret_cast<std::uintptr_t>(item.GetID()));
+        const bool live = item == tree.GetRootItem() || std::find(items.begin(), items.end(), item) != items.end();
+        return live ? std::string(tree.GetItemPath(item)) + id : "gone" + id;
+    };
+    std::vector<wxTreeItemId> starts = items;
+    starts.push_back(tree.GetRootItem());
+    std::vector<std::string> differences;
+    for (const std::string& query : queries) {
+        for (bool newItem : {false, true}) {
+            CStdStr<char> indexed = query;
+            std::string walked = query;
+            const wxTreeItemId found = tree.FindItemByPath(indexed, newItem);
+            const wxTreeItemId expected = walkFind(tree, walked, newItem);
+            if (found != expected || indexed != walked)
+                differences.push_back("FindItemByPath(" + query + ", " + (newItem ? "new" : "old") + "): " + name(found) +
+                                      " " + indexed + ", walked " + name(expected) + " " + walked);
+        }
+        for (const wxTreeItemId& start : starts) {
+            if (!start.IsOk()) continue;
+            for (bool computed : {false, true}) {
+                const wxTreeItemId found = tree.SearchItem(start, computed, query);
+                const wxTreeItemId expected = walkSearch(tree, start, computed, query);
+                if (found != expected)
+                    differences.push_back("SearchItem(" + name(start) + ", " + (computed ? "computed" : "stored") +
+                                          ", " + query + "): " + name(found) + ", walked " + name(expected));
+            }
+        }
+    }
+    return differences;
+}
+
+TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
+    // Enough children below the root and below G1 for the tree to index them.
+    for (int g = 0; g < 24; ++g) add("G" + std::to_string(g));
+    for (int p = 0; p < 24; ++p) add("G1.Part#");
+    for (int p = 0; p < 3; ++p) add("G2.Sub#");
+    const auto withData = [](const std::string& path, const std::string& name) {
+        return new TreeData(path, name, "", "", 1);
+    };
+    struct Change {
+        const char* what;
+        std::function<void(CheckTreeTest&, Tree&)> apply;
+    } changes[] = {
+        {"filled", [](CheckTreeTest&, Tree&) {}},
+        {"items added by path and appended", [](CheckTreeTest& t, Tree& tree) {
+             t.add("G1.Part#");
+             t.add("G24");
+             tree.AppendItemWithData(t.at("G1"), "G1.Extra", "Extra", "");
+         }},
+        {"a second item of a name, before the first and in other capitals", [&](CheckTreeTest& t, Tree& tree) {
+             t.add("G7.Child");  // found below the second G7 only
+             tree.PrependItem(t.at("G1"), "part5", -1, -1, withData("G1.part5", "part5"));
+             tree.InsertItem(tree.GetRootItem(), t.at("G2"), "g7", -1, -1, withData("g7", "G7"));
+         }},
+        {"an item without data passes its children through", [](CheckTreeTest& t, Tree& tree) {
+             const wxTreeItemId bare = tree.InsertItem(tree.GetRootItem(), 3, "bare");
+             tree.AppendItemWithData(bare, "G9", "G9 again", "");
+             tree.AppendItem(t.at("G1"), "bare below");
+         }},
+        {"an empty name and a name with a dot", [&](CheckTreeTest& t, Tree& tree) {
+             t.add("G4.");
+             t.add("G4..x");
+             const wxTreeItemId dotted = t.add("G5.Dotted");
+             TreeData* old = tree.GetTreeData(dotted);
+             tree.SetItemData(dotted, withData("G5.a.b", "a.b"));
+             delete old;
+         }},
+        {"items deleted", [](CheckTreeTest& t, Tree& tree) {
+             tree.Delete(t.at("G1.Part3"));
+             tree.Delete(t.at("G6"));
+             tree.Delete(t.at("G1.part5"));
+         }},
+        {"children deleted and added again", [](CheckTreeTest& t, Tree& tree) {
+             tree.DeleteChildren(t.at("G2"));
+             t.add("G2.Sub#");
+         }},
+        {"items hidden", [](CheckTreeTest& t, Tree& tree) {
+             tree.HideItem(t.at("G1.Part8"), true);
+             tree.HideItem(t.at("G10"), false);
+         }},
+        {"items moved, with and without their paths", [](CheckTreeTest& t, Tree& tree) {
+             tree.ReparentItem(t.at("G1.Part9"), t.at("G11"), true);
+             tree.ReparentItem(t.at("G12"), t.at("G1"), false);
+             tree.ReparentItem(t.at("G1.Part10"), tree.GetRootItem(), true);
+         }},
+        {"stored paths changed", [](CheckTreeTest& t, Tree& tree) {
+             tree.GetTreeData(t.at("G13"))->SetPath("Elsewhere.G13");
+             tree.GetTreeData(t.at("G1.Part11"))->SetPath("G14");
+             tree.GetTreeData(t.at("G15"))->SetPath("G1.Part12");
+         }},
+        {"data replaced by other data and taken away", [](CheckTreeTest& t, Tree& tree) {
+             for (const char* path : {"G16", "G1.Part13"}) {
+                 const wxTreeItemId item = t.at(path);
+                 TreeData* old = tree.GetTreeData(item);
+                 tree.SetItemData(item, std::string(path) == "G16" ? new wxTreeItemData() : nullptr);
+                 delete old;
+             }
+         }},
+        {"children sorted", [](CheckTreeTest& t, Tree& tree) { tree.SortChildren(t.at("G1")); }},
+        {"everything deleted and a new root filled", [&](CheckTreeTest& t, Tree& tree) {
+             tree.DeleteAllItems();
+             tree.AddRoot("Parts", -1, -1, new TreeData("Parts", "Parts", "", "", 0));
+             for (int g = 0; g < 20; ++g) t.add("G" + std::to_string(g));
+             for (int p = 0; p < 20; ++p) t.add("G1.Part#");
+         }},
+    };
+    std::set<std::string> queries;
+    for (const Change& change : changes) {
+        change.apply(*this, *tree_);
+        EXPECT_EQ(differencesFromWalks(*tree_, queries), std::vector<std::string>{}) << change.what;
+    }
 }
 
 TEST_F(CheckTreeTest, LabelsWithAPlaceholderKeepTheirTemplate) {
