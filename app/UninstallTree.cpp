@@ -23,7 +23,8 @@ namespace {
 // The component's text of the language files; its own name when the language has none, so
 // that no item of the tree stands without a label.
 CStdStr<char> componentLabel(const CStdStr<char>& name) {
-    const CStdStr<char> label = NlsFile::GetString("Components." + name);
+    static const CStdStr<char> kSection("Components");
+    CStdStr<char> label = NlsFile::GetString(kSection, name);
     return label.empty() ? name : label;
 }
 

@@ -114,9 +114,11 @@ CStdStr<char> GetString(const CStdStr<char>& key) {
     // Most keys are "Section.Name": both parts are cut out once, without the detour over a
     // copy of the whole key.
     const std::size_t dot = key.find('.');
-    const bool dotted = dot != std::string::npos && dot > 0;
-    const CStdStr<char> section = dotted ? CStdStr<char>(key.data(), dot) : CStdStr<char>("Global");
-    const CStdStr<char> name = dotted ? CStdStr<char>(key.data() + dot + 1, key.size() - dot - 1) : key;
+    if (dot == std::string::npos || dot == 0) return GetString(CStdStr<char>("Global"), key);
+    return GetString(CStdStr<char>(key.data(), dot), CStdStr<char>(key.data() + dot + 1, key.size() - dot - 1));
+}
+
+CStdStr<char> GetString(const CStdStr<char>& section, const CStdStr<char>& name) {
     CStdStr<char> text;
     const IniSection* found = languageTable().table.GetSection(section);
     if (!found || !found->GetValue(name, text)) return CStdStr<char>();

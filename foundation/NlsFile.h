@@ -28,6 +28,8 @@ CStdStr<char> GetLanguageCode();
 CStdStringList GetLanguageList();
 // The resolved text for a key; empty when the section or the value does not exist.
 CStdStr<char> GetString(const CStdStr<char>& key);
+// The same for a key already cut into its section and name (the name may hold dots).
+CStdStr<char> GetString(const CStdStr<char>& section, const CStdStr<char>& name);
 
 }  // namespace NlsFile
 

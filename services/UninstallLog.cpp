@@ -46,6 +46,17 @@ const ComponentMove kComponentMoves[] = {{"Glyphmere", "Tools", "Install", "1"}}
 
 long decimalValue(const CStdStr<char>& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
+// A component is shared when its settings section without owner has Shared read as the number 1.
+bool hasSharedFlag(const IniSection* special) {
+    CStdStr<char> value;
+    return special && special->GetValue(kShared, value) && decimalValue(value) == 1;
+}
+
+bool endsWithNoCase(const CStdStr<char>& text, const CStdStr<char>& suffix) {
+    return text.size() >= suffix.size() &&
+           equalNoCase(text.data() + text.size() - suffix.size(), suffix.size(), suffix.data(), suffix.size());
+}
+
 // Section and entry names compare ignoring ASCII case.
 struct NameHash {
     std::size_t operator()(const std::string& text) const noexcept { return hashNoCase(text.data(), text.size()); }
@@ -243,6 +254,43 @@ public:
     }
 };
 
+// For each component, the sections getSection names for its settings: "<name>_Special" and
+// "<name>_Special,<owner>", the first of each name as FindSection finds it. The tree of a
+// large product asks every component for its requirements; with this, that is one look-up
+// instead of building and finding two section names per component.
+class UninstallLog::SettingsIndex {
+public:
+    struct Sections {
+        const IniSection* plain = nullptr;  // no owner: a shared component's, and where Shared is
+        const IniSection* owned = nullptr;  // with the owner's tag
+    };
+
+    bool built = false;
+    CStdStr<char> owner;  // the owner it was built for
+    std::unordered_map<std::string, Sections, NameHash, NameEqual> byComponent;
+
+    void build(const UninstallLog& log, const CStdStr<char>& forOwner) {
+        byComponent.clear();
+        owner = forOwner;
+        const CStdStr<char> plainSuffix = kSpecialSuffix;
+        const CStdStr<char> ownedSuffix = plainSuffix + "," + owner;
+        for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+            const IniSection* section = log.GetSectionAt(i);
+            const CStdStr<char>& name = section->GetName();
+            // One name can end in both ways (an owner whose own name ends in "_Special").
+            if (endsWithNoCase(name, plainSuffix)) {
+                Sections& sections = byComponent[name.substr(0, name.size() - plainSuffix.size())];
+                if (!sections.plain) sections.plain = section;
+            }
+            if (!owner.empty() && endsWithNoCase(name, ownedSuffix)) {
+                Sections& sections = byComponent[name.substr(0, name.size() - ownedSuffix.size())];
+                if (!sections.owned) sections.owned = section;
+            }
+        }
+        built = true;
+    }
+};
+
 namespace {
 
 using ReferenceIndex = UninstallLog::ReferenceIndex;
@@ -350,7 +398,8 @@ std::int64_t referenceCount(const ReferenceIndex& index, std::size_t family, con
 
 }  // namespace
 
-UninstallLog::UninstallLog(int loadMode) : IniFile(0), index_(std::make_unique<ReferenceIndex>()) {
+UninstallLog::UninstallLog(int loadMode)
+    : IniFile(0), index_(std::make_unique<ReferenceIndex>()), settings_(std::make_unique<SettingsIndex>()) {
     if (loadMode != 2) Load(false, false);
 }
 
@@ -370,9 +419,7 @@ CStdStr<char> UninstallLog::resolve(const CStdStr<char>& component) const {
 bool UninstallLog::isShared(CStdStr<char> component) const {
     component = resolve(component);
     if (component.EqualsNoCase(kRoot)) return true;
-    const IniSection* special = FindSection(component + kSpecialSuffix);
-    CStdStr<char> value;
-    return special && special->GetValue(kShared, value) && decimalValue(value) == 1;
+    return hasSharedFlag(FindSection(component + kSpecialSuffix));
 }
 
 void UninstallLog::appendOwner(CStdStr<char>& name) const {
@@ -425,6 +472,7 @@ void UninstallLog::deleteSection(CStdStr<char> name) {
         index_->touched(sid);
     }
     IniFile::RemoveSection(name, false);
+    sectionsChanged();
     // A second section of the same name now stands in its place; the index does not know it.
     if (index_->built && FindSection(name)) index_->reset();
 }
@@ -524,9 +572,24 @@ bool UninstallLog::isInList(CStdStr<char> component, const CStdStr<char>& name, 
     return false;
 }
 
-void UninstallLog::getRequiredBy(CStdStr<char> component, std::vector<CStdStr<char>>& list) const {
+void UninstallLog::sectionsChanged() { settings_->built = false; }
+
+const IniSection* UninstallLog::settingsSection(const CStdStr<char>& component) const {
+    SettingsIndex& index = *settings_;
+    if (!index.built || index.owner != owner_) index.build(*this, owner_);
+    const auto found = index.byComponent.find(component);
+    if (found == index.byComponent.end()) return nullptr;
+    const SettingsIndex::Sections& sections = found->second;
+    const bool shared = component.EqualsNoCase(kRoot) || hasSharedFlag(sections.plain);
+    return shared || owner_.empty() ? sections.plain : sections.owned;
+}
+
+void UninstallLog::getRequiredBy(const CStdStr<char>& component, std::vector<CStdStr<char>>& list) const {
+    CStdStr<char> value;
+    const IniSection* section = settingsSection(resolve(component));
+    if (!section || !section->GetValue(kRequiredBy, value)) return;
     std::vector<CStdStr<char>> elements;
-    commaElements(getSpecial(resolve(component), kRequiredBy), elements);
+    commaElements(value, elements);
     for (auto& element : elements) {
         if (!element.empty()) list.push_back(std::move(element));
     }
@@ -802,6 +865,7 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
         if (finish) old.Remove();
     }
     index_->reset();  // the conversion merged sections behind the index's back
+    sectionsChanged();
     applyComponentMoves();
     if (finish && Save()) FileOp::Remove(oldFormat, 0);
     return !unreadable_;
@@ -837,25 +901,37 @@ bool UninstallLog::writeTo(const PathObject& path) {
 
 bool UninstallLog::Read(const CStdStr<char>& path) {
     index_->reset();
+    sectionsChanged();
     return IniFile::Read(path);
 }
 
 void UninstallLog::Clear() {
     index_->reset();
+    sectionsChanged();
     IniFile::Clear();
 }
 
 void UninstallLog::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
     index_->reset();
+    sectionsChanged();
     IniFile::SetValue(section, name, value);
 }
 
 void UninstallLog::AddSection(IniSection* section) {
     index_->reset();
+    sectionsChanged();
     IniFile::AddSection(section);
 }
 
 IniSection* UninstallLog::RemoveSection(const CStdStr<char>& name, bool detach) {
     index_->reset();
+    sectionsChanged();
     return IniFile::RemoveSection(name, detach);
+}
+
+IniSection* UninstallLog::GetOrAddSection(const CStdStr<char>& name) {
+    const std::size_t before = GetSectionCount();
+    IniSection* section = IniFile::GetOrAddSection(name);
+    if (GetSectionCount() != before) sectionsChanged();
+    return section;
 }

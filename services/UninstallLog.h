@@ -74,7 +74,8 @@ public:
     void addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
     void removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
     bool isInList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) const;
-    void getRequiredBy(CStdStr<char> component, std::vector<CStdStr<char>>& list) const;
+    // Appends the non-empty elements of the component's "RequiredBy" setting.
+    void getRequiredBy(const CStdStr<char>& component, std::vector<CStdStr<char>>& list) const;
     // "InstalledBy" is set and, as a whole, is not just this owner.
     bool isInstalledByOthers(CStdStr<char> component) const;
 
@@ -125,11 +126,20 @@ public:
     void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
     void AddSection(IniSection* section);
     IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
+    IniSection* GetOrAddSection(const CStdStr<char>& name) override;
 
     // What countItemReferences keeps between calls; defined beside it.
     class ReferenceIndex;
+    // The settings sections by component, for getRequiredBy; defined beside it.
+    class SettingsIndex;
 
 private:
+    // The section getSpecial reads for the component (null when there is none), found through
+    // the settings index.
+    const IniSection* settingsSection(const CStdStr<char>& component) const;
+    // Every change of which sections the log has (added, removed, read, cleared) drops the
+    // settings index; values changed inside sections need not, it holds the sections only.
+    void sectionsChanged();
 
     CStdStr<char> resolve(const CStdStr<char>& component) const;
     void addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value);
@@ -142,6 +152,7 @@ private:
     CStdStr<char> owner_;
     CStdStr<char> currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;
+    std::unique_ptr<SettingsIndex> settings_;
 };
 
 // The process-wide log the install engine's actions write to (empty until someone loads it).

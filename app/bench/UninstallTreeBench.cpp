@@ -92,6 +92,14 @@ void shapeOf(const Tree& tree, const wxTreeItemId& parent, int parentIndex, Shap
     }
 }
 
+// The baseline: the same texts appended to a bare tree control. A function of its own, so that
+// an instruction count can be taken of it alone (callgrind --toggle-collect).
+[[gnu::noinline]] void fillBare(wxTreeCtrl& bare, const Shape& shape, std::vector<wxTreeItemId>& added) {
+    const wxTreeItemId root = bare.AddRoot("Root");
+    for (std::size_t i = 0; i < shape.texts.size(); ++i)
+        added[i] = bare.AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], shape.texts[i]);
+}
+
 Tree* newTree(wxWindow* frame) {
     WindowRegistry::ResetForTests();
     auto* tree = new Tree(frame, WindowRegistry::Register("Tree"), wxPoint(0, 0), wxSize(300, 400),
@@ -131,9 +139,7 @@ Times measure(int components, int printers, int drivers, int rounds) {
         auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
         std::vector<wxTreeItemId> added(shape.texts.size());
         start = std::chrono::steady_clock::now();
-        const wxTreeItemId root = bare->AddRoot("Root");
-        for (std::size_t i = 0; i < shape.texts.size(); ++i)
-            added[i] = bare->AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], shape.texts[i]);
+        fillBare(*bare, shape, added);
         if (counted) best.bare = std::min(best.bare, seconds(start));
         delete bare;
         productIni().Clear();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/StringTokenizer.h"
 #include "foundation/tests/IniFileTestSupport.h"
 #include "services/tests/UninstallLogTestSupport.h"
 #include "platform/Files.h"
@@ -125,6 +128,74 @@ TEST_F(UninstallLogTest, CommaListsInSettings) {
     Names required{"first"};
     log.getRequiredBy("c", required);
     EXPECT_EQ(required, (Names{"first", "Tool A", "Tool B"}));
+}
+
+// getRequiredBy finds the settings section through an index of the sections; it must read the
+// section getSpecial reads, for every owner and after the log's sections change.
+TEST_F(UninstallLogTest, RequirementsAreReadFromTheSectionGetSpecialReads) {
+    auto addSection = [&](const char* name, const char* requiredBy, const char* shared) {
+        auto* section = new IniSection(name);
+        if (shared) section->AddValue("Shared", shared);
+        section->AddValue("RequiredBy", requiredBy);
+        log.AddSection(section);
+    };
+    addSection("S_Special", "from plain", "1");
+    addSection("S_Special,P1", "not read: S is shared", nullptr);
+    addSection("A_Special", "read without owner", nullptr);
+    addSection("a_special,p1", "from owned", nullptr);
+    addSection("N_Special", "Shared=2 is not shared", "2");
+    addSection("Install_Special", "root", nullptr);
+    addSection("E_Special,P1", "first", nullptr);
+    addSection("e_SPECIAL,P1", "hidden behind the first", nullptr);
+    addSection("F,G_Special,P1", "a comma in the name", nullptr);
+    addSection("X_Special,P1_Special", "the owner's name ends alike", nullptr);
+    addSection("X_Special", "X", nullptr);
+
+    auto viaGetSpecial = [&](const char* component) {
+        Names expected;
+        StringTokenizer(log.getSpecial(component, "RequiredBy"), ',', StringTokenizer::kTrim).getAllTokens(expected);
+        expected.erase(std::remove(expected.begin(), expected.end(), Str()), expected.end());
+        return expected;
+    };
+    const char* components[] = {"S", "s", "A", "N", "install", "E", "F,G", "X", "X_Special,P1", "missing", ""};
+    struct Step {
+        const char* owner;
+        std::function<void()> change;
+    } steps[] = {
+        {"P1", [] {}},
+        {"", [] {}},
+        {"p1", [] {}},
+        {"P1_Special", [] {}},
+        {"P1", [&] { log.RemoveSection("E_Special,P1", false); }},             // the second one shows
+        {"P1", [&] { log.setSpecial("missing", "RequiredBy", "new, one"); }},  // a section added
+        {"P1", [&] { log.setSpecial("A", "RequiredBy", "changed"); }},         // a value changed
+        {"P1", [&] { log.SetValue("N_Special", "Shared", "1"); }},
+        {"P1", [&] { log.setCurrentComponent("A"); }},
+        {"P1", [&] { log.Clear(); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        log.SetProductKey(step.owner);
+        for (const char* component : components) {
+            Names required{"kept"};
+            log.getRequiredBy(component, required);
+            Names expected{"kept"};
+            for (Str& element : viaGetSpecial(component)) expected.push_back(element);
+            EXPECT_EQ(required, expected) << "owner " << step.owner << ", component " << component;
+        }
+    }
+
+    // A few answers spelled out, so that the comparison above is not of two equal faults.
+    UninstallLog small(2);
+    small.SetProductKey("P1");
+    small.SetValue("S_Special", "Shared", "1");
+    small.SetValue("S_Special", "RequiredBy", "Viewer,Fonts");
+    small.SetValue("S_Special,P1", "RequiredBy", "Wrong");
+    small.SetValue("A_Special,p1", "RequiredBy", " Tools");
+    Names required;
+    small.getRequiredBy("s", required);
+    small.getRequiredBy("a", required);
+    EXPECT_EQ(required, (Names{"Viewer", "Fonts", "Tools"}));
 }
 
 TEST_F(UninstallLogTest, TwoProductsShareAComponent) {
