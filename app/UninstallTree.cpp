@@ -1,7 +1,10 @@
 // The uninstall tree: what the start-up collected into the answers file (the product's
 // components with their children, its printers and its drivers) shown as check-box items,
 // a printer with waiting jobs greyed out, and the product's scanner when one is connected.
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/wupdlock.h>
 
@@ -28,6 +31,24 @@ CStdStr<char> componentLabel(const CStdStr<char>& name) {
     return label.empty() ? name : label;
 }
 
+// Calls fn(name) for the names of the section's entries in file order, empty names left out.
+// fn must not walk the same section (the walk position is the section's own).
+template <typename Fn>
+void forEachEntryName(IniSection& section, Fn fn) {
+    CStdStr<char> name, value;
+    for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
+        if (!name.empty()) fn(name);
+}
+
+// The path of a child item: the parent's path, the separator and the child's part, built in
+// one piece.
+CStdStr<char> childPath(const CStdStr<char>& parent, const char* separator, const CStdStr<char>& part) {
+    CStdStr<char> path;
+    path.reserve(parent.size() + std::strlen(separator) + part.size());
+    path.append(parent).append(separator).append(part);
+    return path;
+}
+
 wxTreeItemId addCheckable(Tree& tree, const CStdStr<char>& path, const CStdStr<char>& label,
                           const CStdStr<char>& windowRef) {
     return tree.AddItem(path, label, windowRef, true, false, false);
@@ -49,9 +70,7 @@ wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CSt
 void UninstallScript::loadComponentNames(const CStdStr<char>& sectionName) {
     IniSection* section = app_.answersFile.GetSection(sectionName);
     if (!section) return;
-    CStdStr<char> name, value;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
-        if (!name.empty()) componentNames.push_back(name);
+    forEachEntryName(*section, [&](const CStdStr<char>& name) { componentNames.push_back(name); });
 }
 
 void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a) {
@@ -76,9 +95,9 @@ void UninstallScript::askPrinterQueues() {
             continue;
         IniSection* section = app_.answersFile.GetSection(name);
         if (!section) continue;
-        CStdStr<char> entry, value;
-        for (bool more = section->First(); more && section->GetCurrentValue(entry, value); section->Next())
-            if (!entry.empty() && !PrinterComponent::IsQueueEmpty(entry)) busyQueues_.insert(entry);
+        forEachEntryName(*section, [&](const CStdStr<char>& entry) {
+            if (!PrinterComponent::IsQueueEmpty(entry)) busyQueues_.insert(entry);
+        });
     }
 }
 
@@ -125,19 +144,15 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
     const CStdStr<char> parentPath = tree.GetTreeData(parent)->GetPath();
     const bool printers = parentPath.EqualsNoCase(AnswersFile::kPrintersSection);
     const bool drivers = parentPath.EqualsNoCase(AnswersFile::kDriversSection);
-    // The walk below reads other sections; this one's position is kept by its own walk.
-    std::vector<CStdStr<char>> entries;
-    CStdStr<char> name, value;
-    for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
-        if (!name.empty()) entries.push_back(name);
-
-    for (const CStdStr<char>& entry : entries) {
+    // The walks below read other sections only: an entry's section is named by a longer path,
+    // and the tree raises no events that could run script while it is filled.
+    forEachEntryName(section, [&](const CStdStr<char>& entry) {
         wxTreeItemId item;
         if (printers || drivers) {
             // Numbered in the order added; the answers file knows the item by its own name.
             const CStdStr<char> number = std::to_string(tree.GetChildrenCount(parent, false));
-            item = addCheckableUnder(tree, parent, parentPath + (printers ? ".Printer" : ".Driver") + number, entry,
-                                     windowRef);
+            item = addCheckableUnder(tree, parent, childPath(parentPath, printers ? ".Printer" : ".Driver", number),
+                                     entry, windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
                 if (busyQueues_.count(entry)) {
@@ -146,21 +161,20 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
                 }
             }
         } else {
-            item = addCheckableUnder(tree, parent, parentPath + "." + entry, componentLabel(entry), windowRef);
+            item = addCheckableUnder(tree, parent, childPath(parentPath, ".", entry), componentLabel(entry), windowRef);
         }
-        if (!item.IsOk()) continue;
+        if (!item.IsOk()) return;
         wxTreeItemId last = item;
-        const CStdStr<char> path = tree.GetTreeData(item)->GetPath();
+        const CStdStr<char>& path = tree.GetTreeData(item)->GetPath();
         if (IniSection* children = app_.answersFile.GetSection(path)) {
-            std::vector<CStdStr<char>> grandchildren;
-            for (bool more = children->First(); more && children->GetCurrentValue(name, value); children->Next())
-                if (!name.empty()) grandchildren.push_back(name);
-            for (const CStdStr<char>& child : grandchildren) {
+            forEachEntryName(*children, [&](const CStdStr<char>& child) {
                 const wxTreeItemId added =
-                    addCheckableUnder(tree, item, path + "." + child, componentLabel(child), windowRef);
+                    addCheckableUnder(tree, item, childPath(path, ".", child), componentLabel(child), windowRef);
                 if (added.IsOk()) last = added;
-            }
+            });
         }
-        tree.Expand(tree.GetItemParent(last));
-    }
+        // Expanding an open item does nothing; most entries share their parent.
+        const wxTreeItemId opened = tree.GetItemParent(last);
+        if (!tree.IsExpanded(opened)) tree.ExpandQuietly(opened);
+    });
 }
