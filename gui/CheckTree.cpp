@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -59,7 +60,10 @@ CStdStr<char> lastPart(const CStdStr<char>& path) {
     return dot == CStdStr<char>::npos ? path : CStdStr<char>(path.substr(dot + 1));
 }
 
+// Names mostly differ in their last character (numbered items), which is looked at first.
 bool sameText(const char* a, std::size_t aLen, const CStdStr<char>& b) {
+    if (aLen != b.size()) return false;
+    if (aLen != 0 && toCLower(a[aLen - 1]) != toCLower(b[aLen - 1])) return false;
     return equalNoCase(a, aLen, b.data(), b.size());
 }
 
@@ -121,7 +125,7 @@ struct Tree::Index {
     };
 
     // Below fewer children a walk costs less than the index.
-    static constexpr std::size_t kIndexedFrom = 16;
+    static constexpr std::size_t kIndexedFrom = 32;
 
     std::unordered_map<void*, Children> children;
     Names paths;
@@ -199,9 +203,13 @@ struct Tree::Index {
     }
 };
 
-TreeData::TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
-                   const CStdStr<char>& windowRef, std::int32_t level)
-    : level_(level), name_(name), path_(path), labelTemplate_(labelTemplate), windowRef_(windowRef) {}
+TreeData::TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTemplate, CStdStr<char> windowRef,
+                   std::int32_t level)
+    : level_(level),
+      name_(std::move(name)),
+      path_(std::move(path)),
+      labelTemplate_(std::move(labelTemplate)),
+      windowRef_(std::move(windowRef)) {}
 
 // The section name travels too: a printer or driver item that is hidden or moved is still
 // written into the answers file under the name the engine knows it by.
@@ -746,12 +754,19 @@ wxTreeItemId Tree::WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>
 }
 
 wxTreeItemId Tree::FindItemByPath(CStdStr<char>& path, bool newItem) const {
+    CStdStr<char> rebuilt;
+    const wxTreeItemId item = FindPath(path, rebuilt, newItem);
+    path.swap(rebuilt);
+    return item;
+}
+
+wxTreeItemId Tree::FindPath(const CStdStr<char>& path, CStdStr<char>& built, bool newItem) const {
     const wxTreeItemId root = GetRootItem();
+    built.clear();
     if (path.empty()) return root;
     const std::size_t parts = static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')) + 1;
-    // The path rebuilt part by part; the item matched so far has the computed path built
+    // The path is rebuilt part by part; the item matched so far has the computed path built
     // before the part's ".".
-    CStdStr<char> built;
     built.reserve(path.size() + 8);
     wxTreeItemId current = root;
     std::size_t matched = 0;
@@ -762,48 +777,60 @@ wxTreeItemId Tree::FindItemByPath(CStdStr<char>& path, bool newItem) const {
         if (i > 0) built += '.';
         built.append(path, start, end - start);
         start = end + 1;
-        if (built.find('#', offset) != CStdStr<char>::npos) {
+        // A "#" is the parent's child count (a new item's number) or the count less one.
+        if (std::size_t at = built.find('#', offset); at != CStdStr<char>::npos) {
             const int count = static_cast<int>(GetChildrenCount(current, false));
-            const int number = newItem && i + 1 == parts ? count : count - 1;
-            built.Replace("#", std::to_string(number).c_str());
+            const std::string number = std::to_string(newItem && i + 1 == parts ? count : count - 1);
+            for (; at != CStdStr<char>::npos; at = built.find('#', at + number.size())) built.replace(at, 1, number);
         }
         const wxTreeItemId match = SearchComputedPath(current, built, offset);
         if (!match.IsOk()) break;
         current = match;
         ++matched;
     }
-    path.swap(built);
     if (newItem ? matched + 1 == parts : matched == parts) return current;
-    return SearchItem(root, false, path);
+    return SearchItem(root, false, built);
 }
 
 wxTreeItemId Tree::AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,
                            bool checkable, bool independent, bool childIndependent) {
     wxTreeItemId parent = GetRootItem();
-    CStdStr<char> itemPath = path;
+    CStdStr<char> itemPath;
     if (path.find('.') != CStdStr<char>::npos) {
-        parent = FindItemByPath(itemPath, true);
+        parent = FindPath(path, itemPath, true);
         if (!parent.IsOk()) return wxTreeItemId();
+    } else {
+        itemPath = path;
     }
-    const wxTreeItemId item = AppendItemWithData(parent, itemPath, label, windowRef);
-    TreeData* data = GetTreeData(item);
+    const auto [item, data] = AppendWithData(parent, std::move(itemPath), label, windowRef);
     data->SetAttributes((checkable ? kTreeCheckable : 0) | (independent ? kTreeIndependent : 0) |
                             (childIndependent ? kTreeChildIndependent : 0),
                         false);
-    SetCheckState(item, kTreeUnchecked);
+    // What SetCheckState(kTreeUnchecked) does to a new item: it has no dependencies yet.
+    if (checkable) data->state_ = kTreeUnchecked;
     return item;
 }
 
 wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdStr<char>& path,
                                       const CStdStr<char>& label, const CStdStr<char>& windowRef) {
-    CStdStr<char> shown = label;
-    CStdStr<char> labelTemplate;
-    if (label.find("%s") != CStdStr<char>::npos) {
-        labelTemplate = label;
-        shown.Replace("%s", "");
+    return AppendWithData(parent, CStdStr<char>(path), label, windowRef).first;
+}
+
+std::pair<wxTreeItemId, TreeData*> Tree::AppendWithData(const wxTreeItemId& parent, CStdStr<char>&& path,
+                                                        const CStdStr<char>& label, const CStdStr<char>& windowRef) {
+    const bool hasTemplate = label.find("%s") != CStdStr<char>::npos;
+    wxString shown;
+    if (hasTemplate) {
+        CStdStr<char> text = label;
+        text.Replace("%s", "");
+        shown = toWx(text);
+    } else {
+        shown = toWx(label);
     }
-    auto* data = new TreeData(path, lastPart(path), labelTemplate, windowRef, GetItemLevel(parent) + 1);
-    return AppendItem(parent, toWx(shown), -1, -1, data);
+    CStdStr<char> name = lastPart(path);
+    auto* data = new TreeData(std::move(path), std::move(name), hasTemplate ? label : CStdStr<char>(), windowRef,
+                              GetItemLevel(parent) + 1);
+    return {AppendItem(parent, shown, -1, -1, data), data};
 }
 
 void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {

@@ -46,8 +46,8 @@ enum TreeCheckState : int {
 
 class TreeData final : public wxTreeItemData {
 public:
-    TreeData(const CStdStr<char>& path, const CStdStr<char>& name, const CStdStr<char>& labelTemplate,
-             const CStdStr<char>& windowRef, std::int32_t level);
+    TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTemplate, CStdStr<char> windowRef,
+             std::int32_t level);
     // Copies every field, the detached children deeply.
     TreeData(const TreeData& other);
     TreeData& operator=(const TreeData&) = delete;
@@ -198,6 +198,11 @@ private:
     // The first item below parent, depth first, whose computed path is the text, where the
     // parent's own computed path is text[0, offset).
     wxTreeItemId SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
+    // FindItemByPath with the rebuilt path apart from the one asked for.
+    wxTreeItemId FindPath(const CStdStr<char>& path, CStdStr<char>& rebuilt, bool newItem) const;
+    // AppendItemWithData taking over the path, with the new item's data.
+    std::pair<wxTreeItemId, TreeData*> AppendWithData(const wxTreeItemId& parent, CStdStr<char>&& path,
+                                                      const CStdStr<char>& label, const CStdStr<char>& windowRef);
     // The same by walking every child.
     wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
     // The first item below start, depth first, whose stored path is the text, by walking.

@@ -389,8 +389,8 @@ std::vector<std::string> differencesFromWalks(const Tree& tree, std::set<std::st
 
 TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
     // Enough children below the root and below G1 for the tree to index them.
-    for (int g = 0; g < 24; ++g) add("G" + std::to_string(g));
-    for (int p = 0; p < 24; ++p) add("G1.Part#");
+    for (int g = 0; g < 40; ++g) add("G" + std::to_string(g));
+    for (int p = 0; p < 40; ++p) add("G1.Part#");
     for (int p = 0; p < 3; ++p) add("G2.Sub#");
     const auto withData = [](const std::string& path, const std::string& name) {
         return new TreeData(path, name, "", "", 1);
@@ -458,8 +458,8 @@ TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
         {"everything deleted and a new root filled", [&](CheckTreeTest& t, Tree& tree) {
              tree.DeleteAllItems();
              tree.AddRoot("Parts", -1, -1, new TreeData("Parts", "Parts", "", "", 0));
-             for (int g = 0; g < 20; ++g) t.add("G" + std::to_string(g));
-             for (int p = 0; p < 20; ++p) t.add("G1.Part#");
+             for (int g = 0; g < 40; ++g) t.add("G" + std::to_string(g));
+             for (int p = 0; p < 40; ++p) t.add("G1.Part#");
          }},
     };
     std::set<std::string> queries;
