@@ -61,6 +61,9 @@ private:
     UninstallApp& app_;
     // The printers and drivers whose queues held jobs at the last askPrinterQueues.
     std::set<CStdStr<char>> busyQueues_;
+    // Where a fill builds each item's path and text; the tree keeps copies.
+    CStdStr<char> pathBuffer_;
+    CStdStr<char> textBuffer_;
 };
 
 // The text of a format piece with one conversion filled with a text: every conversion

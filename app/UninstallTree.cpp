@@ -25,10 +25,11 @@ namespace {
 
 // The component's text of the language files; its own name when the language has none, so
 // that no item of the tree stands without a label.
-CStdStr<char> componentLabel(const CStdStr<char>& name) {
+// The text goes into the buffer, so that a fill copies no name that has no text.
+const CStdStr<char>& componentLabel(const CStdStr<char>& name, CStdStr<char>& text) {
     static const CStdStr<char> kSection("Components");
-    CStdStr<char> label = NlsFile::GetString(kSection, name);
-    return label.empty() ? name : label;
+    text = NlsFile::GetString(kSection, name);
+    return text.empty() ? name : text;
 }
 
 // Calls fn(name) for the names of the section's entries in file order, empty names left out.
@@ -40,13 +41,16 @@ void forEachEntryName(IniSection& section, Fn fn) {
         if (!name.empty()) fn(name);
 }
 
-// The path of a child item: the parent's path, the separator and the child's part, built in
-// one piece.
-CStdStr<char> childPath(const CStdStr<char>& parent, const char* separator, const CStdStr<char>& part) {
-    CStdStr<char> path;
-    path.reserve(parent.size() + std::strlen(separator) + part.size());
-    path.append(parent).append(separator).append(part);
+// The path of a child item (the parent's path, the separator and the child's part) built in
+// the buffer: the item keeps a copy, so one buffer serves a whole fill.
+const CStdStr<char>& childPath(CStdStr<char>& path, const CStdStr<char>& parent, const char* separator,
+                               const CStdStr<char>& part) {
+    path.assign(parent).append(separator).append(part);
     return path;
+}
+
+bool sameName(const CStdStr<char>& name, const char* other) {
+    return equalNoCase(name.data(), name.size(), other, std::strlen(other));
 }
 
 wxTreeItemId addCheckable(Tree& tree, const CStdStr<char>& path, const CStdStr<char>& label,
@@ -91,7 +95,7 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a)
 void UninstallScript::askPrinterQueues() {
     busyQueues_.clear();
     for (const CStdStr<char>& name : componentNames) {
-        if (!name.EqualsNoCase(AnswersFile::kPrintersSection) && !name.EqualsNoCase(AnswersFile::kDriversSection))
+        if (!sameName(name, AnswersFile::kPrintersSection) && !sameName(name, AnswersFile::kDriversSection))
             continue;
         IniSection* section = app_.answersFile.GetSection(name);
         if (!section) continue;
@@ -123,7 +127,7 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
     wxWindowUpdateLocker frozen(&tree);
     tree.DeleteChildren(tree.GetRootItem());
     for (const CStdStr<char>& name : componentNames) {
-        const wxTreeItemId item = addCheckable(tree, name, componentLabel(name), windowRef);
+        const wxTreeItemId item = addCheckable(tree, name, componentLabel(name, textBuffer_), windowRef);
         if (!item.IsOk()) continue;
         std::vector<CStdStr<char>> requiredBy;
         app_.uninstallLog.getRequiredBy(name, requiredBy);
@@ -132,7 +136,7 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
     }
     ScanAction scanner({});
     if (scanner.deviceExists()) {
-        addCheckable(tree, "scanner", componentLabel("scanner"), windowRef);
+        addCheckable(tree, "scanner", componentLabel("scanner", textBuffer_), windowRef);
         getDebugLog() << "UninstallScript::PopulateTree: scanner found." << std::endl;
     } else {
         getDebugLog() << "UninstallScript::PopulateTree: scanner NOT found." << std::endl;
@@ -141,9 +145,9 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
 
 void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section,
                                     const CStdStr<char>& windowRef) {
-    const CStdStr<char> parentPath = tree.GetTreeData(parent)->GetPath();
-    const bool printers = parentPath.EqualsNoCase(AnswersFile::kPrintersSection);
-    const bool drivers = parentPath.EqualsNoCase(AnswersFile::kDriversSection);
+    const CStdStr<char>& parentPath = tree.GetTreeData(parent)->GetPath();
+    const bool printers = sameName(parentPath, AnswersFile::kPrintersSection);
+    const bool drivers = sameName(parentPath, AnswersFile::kDriversSection);
     // The walks below read other sections only: an entry's section is named by a longer path,
     // and the tree raises no events that could run script while it is filled.
     forEachEntryName(section, [&](const CStdStr<char>& entry) {
@@ -151,7 +155,8 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
         if (printers || drivers) {
             // Numbered in the order added; the answers file knows the item by its own name.
             const CStdStr<char> number = std::to_string(tree.GetChildrenCount(parent, false));
-            item = addCheckableUnder(tree, parent, childPath(parentPath, printers ? ".Printer" : ".Driver", number),
+            item = addCheckableUnder(tree, parent,
+                                     childPath(pathBuffer_, parentPath, printers ? ".Printer" : ".Driver", number),
                                      entry, windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
@@ -161,7 +166,8 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
                 }
             }
         } else {
-            item = addCheckableUnder(tree, parent, childPath(parentPath, ".", entry), componentLabel(entry), windowRef);
+            item = addCheckableUnder(tree, parent, childPath(pathBuffer_, parentPath, ".", entry),
+                                     componentLabel(entry, textBuffer_), windowRef);
         }
         if (!item.IsOk()) return;
         wxTreeItemId last = item;
@@ -169,7 +175,8 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
         if (IniSection* children = app_.answersFile.GetSection(path)) {
             forEachEntryName(*children, [&](const CStdStr<char>& child) {
                 const wxTreeItemId added =
-                    addCheckableUnder(tree, item, childPath(path, ".", child), componentLabel(child), windowRef);
+                    addCheckableUnder(tree, item, childPath(pathBuffer_, path, ".", child),
+                                      componentLabel(child, textBuffer_), windowRef);
                 if (added.IsOk()) last = added;
             });
         }
