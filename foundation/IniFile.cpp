@@ -56,10 +56,44 @@ bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char
 
 // ---- IniSection -----------------------------------------------------------------------
 
+std::size_t IniSection::slotOf(const CStdStr<char>& name, std::uint32_t hash) const {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (slot.place == 0) return i;
+        if (slot.hash != hash) continue;
+        const CStdStr<char>& known = nameOf(order_[slot.place - 1]);
+        if (equalNoCase(known.data(), known.size(), name.data(), name.size())) return i;
+    }
+}
+
+const IniSection::Entry* IniSection::find(const CStdStr<char>& name) const {
+    if (order_.empty()) return nullptr;
+    const auto hash = static_cast<std::uint32_t>(hashNoCase(name.data(), name.size()));
+    const Slot& slot = index_[slotOf(name, hash)];
+    return slot.place == 0 ? nullptr : &order_[slot.place - 1];
+}
+
+void IniSection::rebuildIndex(std::uint32_t removed) {
+    std::size_t size = 16;
+    while (size < 2 * (order_.size() + 1)) size *= 2;
+    std::vector<Slot> old(size, Slot{0, 0});
+    old.swap(index_);
+    // The names are known to differ, so each goes to the first free slot from its hash.
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.place == 0 || slot.place == removed) continue;
+        std::size_t i = slot.hash & mask;
+        while (index_[i].place != 0) i = (i + 1) & mask;
+        // Past a removed entry the places moved down by one.
+        index_[i] = Slot{slot.hash, removed != 0 && slot.place > removed ? slot.place - 1 : slot.place};
+    }
+}
+
 bool IniSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return false;
-    value = valueOf(it);
+    const Entry* entry = find(name);
+    if (!entry) return false;
+    value = valueOf(*entry);
     return true;
 }
 
@@ -75,8 +109,8 @@ void IniSection::Next() {
 
 bool IniSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
     if (cursor_ >= order_.size()) return false;
-    const auto entry = order_[cursor_];
-    name = *entry->first;
+    const Entry& entry = order_[cursor_];
+    name = nameOf(entry);
     value = valueOf(entry);
     return true;
 }
@@ -89,33 +123,47 @@ bool IniSection::GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& val
 }
 
 void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value) {
-    const std::size_t id = dups_.size();
-    auto it = values_.lower_bound(name);
-    const bool known = it != values_.end() && !values_.key_comp()(name, it->first);
-    dups_.emplace_back(name, value);
-    if (known) {
-        it->second = id;
-    } else {
-        order_.push_back(values_.emplace_hint(it, &dups_.back().first, id));
+    const auto id = static_cast<std::uint32_t>(dups_.size());
+    if (2 * (order_.size() + 1) > index_.size()) {
+        // Room for a typical section's pairs at once.
+        if (order_.empty()) {
+            dups_.reserve(8);
+            order_.reserve(8);
+        }
+        rebuildIndex(0);
     }
+    const auto hash = static_cast<std::uint32_t>(hashNoCase(name.data(), name.size()));
+    Slot& slot = index_[slotOf(name, hash)];
+    dups_.emplace_back(name, value);
+    if (slot.place != 0) {
+        order_[slot.place - 1].latest = id;
+        return;
+    }
+    order_.push_back(Entry{id, id});
+    slot = Slot{hash, static_cast<std::uint32_t>(order_.size())};
 }
 
 void IniSection::RemoveValue(const CStdStr<char>& name) {
-    auto it = values_.find(name);
-    if (it == values_.end()) return;
-    auto place = std::find(order_.begin(), order_.end(), it);
-    if (place != order_.end()) order_.erase(place);
-    values_.erase(it);
+    const Entry* entry = find(name);
+    if (!entry) return;
+    const std::ptrdiff_t place = entry - order_.data();
+    order_.erase(order_.begin() + place);
+    rebuildIndex(static_cast<std::uint32_t>(place + 1));
 }
 
 void IniSection::Merge(const IniSection& other, bool overwrite) {
-    CStdStr<char> existing, value;
-    for (auto it = other.values_.begin(); it != other.values_.end(); ++it) {
-        if (overwrite || !GetValue(*it->first, existing)) {
-            value = other.valueOf(it);  // a copy: merging a section into itself grows the record read from
-            AddValue(*it->first, value);
-        }
-    }
+    std::vector<const Entry*> sorted;
+    sorted.reserve(other.order_.size());
+    for (const Entry& entry : other.order_) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(),
+              [&other](const Entry* x, const Entry* y) { return NoCaseKeyOrder()(other.nameOf(*x), other.nameOf(*y)); });
+    // Copies: merging a section into itself grows the record read from.
+    std::vector<Pair> pairs;
+    pairs.reserve(sorted.size());
+    for (const Entry* entry : sorted) pairs.emplace_back(other.nameOf(*entry), other.valueOf(*entry));
+    CStdStr<char> existing;
+    for (const Pair& pair : pairs)
+        if (overwrite || !GetValue(pair.first, existing)) AddValue(pair.first, pair.second);
 }
 
 bool IniSection::Write(TextFile& file, bool listMode) const {
@@ -127,8 +175,8 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
     const bool plain = typeid(*this) == typeid(IniSection);
-    for (const auto& entry : order_) {
-        const CStdStr<char>& name = *entry->first;
+    for (const Entry& entry : order_) {
+        const CStdStr<char>& name = nameOf(entry);
         const CStdStr<char>* text = &valueOf(entry);
         if (!plain) {
             if (!GetValue(name, value)) continue;

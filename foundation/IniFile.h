@@ -6,8 +6,7 @@
 // which they were added, values the order of their first addition; every pair ever added
 // to a section is also kept, in order, for walks that need repeated names.
 
-#include <deque>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,7 +43,7 @@ public:
     void AddValue(const CStdStr<char>& name, const CStdStr<char>& value);
     // Takes the name out of the order and the map; the repeated-names record keeps it.
     void RemoveValue(const CStdStr<char>& name);
-    // Adds the other section's pairs (in its map's descending name order), replacing known
+    // Adds the other section's pairs (in descending name order, ignoring case), replacing known
     // names only with the overwrite flag.
     void Merge(const IniSection& other, bool overwrite);
 
@@ -55,29 +54,40 @@ public:
 
 private:
     using Pair = std::pair<CStdStr<char>, CStdStr<char>>;
-    // Orders names as NoCaseKeyOrder does, so the map walks them in descending order,
-    // ignoring case; it also compares a plain name with a stored one.
-    struct NameOrder {
-        using is_transparent = void;
-        bool operator()(const CStdStr<char>* x, const CStdStr<char>* y) const { return NoCaseKeyOrder()(*x, *y); }
-        bool operator()(const CStdStr<char>& x, const CStdStr<char>* y) const { return NoCaseKeyOrder()(x, *y); }
-        bool operator()(const CStdStr<char>* x, const CStdStr<char>& y) const { return NoCaseKeyOrder()(*x, y); }
+    // A live name: its first pair in dups_ (so the spelling of its first addition) and its
+    // latest pair, which holds the value.
+    struct Entry {
+        std::uint32_t first;
+        std::uint32_t latest;
     };
-    // Each name, held by its first pair in dups_ (so in the spelling of its first addition),
-    // with the id of its latest pair, which holds the value. Each text is stored once.
-    using ValueMap = std::map<const CStdStr<char>*, std::size_t, NameOrder>;
+    // A slot of the name index: the name's hash and its entry's place in order_ plus one
+    // (zero: an empty slot).
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t place;
+    };
 
-    const CStdStr<char>& valueOf(ValueMap::const_iterator entry) const { return dups_[entry->second].second; }
+    const CStdStr<char>& nameOf(const Entry& entry) const { return dups_[entry.first].first; }
+    const CStdStr<char>& valueOf(const Entry& entry) const { return dups_[entry.latest].second; }
+    // The entry of a name (ignoring case), or null.
+    const Entry* find(const CStdStr<char>& name) const;
+    // The slot that holds the name, or the empty slot where it would go.
+    std::size_t slotOf(const CStdStr<char>& name, std::uint32_t hash) const;
+    // Makes the index anew, large enough for one more name than the order holds, leaving out
+    // the entry at place removed (counted from one) when it is not zero.
+    void rebuildIndex(std::uint32_t removed);
 
     CStdStr<char> name_;
     unsigned cursor_ = 0;
     unsigned dupCursor_ = 0;
-    ValueMap values_;
-    // Names in order of first addition, as entries of values_.
-    std::vector<ValueMap::iterator> order_;
-    // Every pair added; a pair's id is its index. A deque never moves its elements, so the
-    // map's name pointers stay valid.
-    std::deque<Pair> dups_;
+    // Every pair added; a pair's id is its index.
+    std::vector<Pair> dups_;
+    // Live names in order of first addition.
+    std::vector<Entry> order_;
+    // Open addressing over order_ (a power-of-two size, at most half full): a name is found
+    // in about one probe, whatever the section's size, and adding one allocates nothing
+    // most of the time.
+    std::vector<Slot> index_;
 };
 
 class IniFile {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -238,6 +239,45 @@ TEST(IniFileTest, CursorsAndRemovedValues) {
     value = "untouched";
     EXPECT_FALSE(fresh.GetValue("missing", value));
     EXPECT_EQ(value, "untouched");
+}
+
+// A section large enough to grow its name index several times, with names removed, added
+// again in another spelling and changed, answers as a plain list of pairs does.
+TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
+    IniSection section("S");
+    Pairs model;  // the live names in order, each with its latest value
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto place = [&](const std::string& name) {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (lower(model[i].first) == lower(name)) return static_cast<int>(i);
+        return -1;
+    };
+    const auto add = [&](const std::string& name, const std::string& value) {
+        section.AddValue(name, value);
+        if (const int i = place(name); i >= 0) model[i].second = value;
+        else model.emplace_back(name, value);
+    };
+    for (int i = 0; i < 300; ++i) add("Name" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 300; i += 3) {
+        section.RemoveValue("NAME" + std::to_string(i));
+        model.erase(model.begin() + place("Name" + std::to_string(i)));
+    }
+    for (int i = 0; i < 300; i += 6) add("name" + std::to_string(i), "again");
+    for (int i = 1; i < 300; i += 5) add("NAME" + std::to_string(i), "changed");
+    section.RemoveValue("absent");
+
+    EXPECT_EQ(walk(section), model);
+    CStdStr<char> value;
+    for (int i = 0; i < 310; ++i) {
+        const std::string name = "nAmE" + std::to_string(i);
+        const int at = place(name);
+        EXPECT_EQ(section.GetValue(name, value), at >= 0) << name;
+        if (at >= 0) EXPECT_EQ(value, model[at].second) << name;
+    }
+    EXPECT_EQ(section.GetValueCount(), model.size());
 }
 
 TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
