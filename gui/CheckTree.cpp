@@ -140,6 +140,24 @@ struct Tree::Index {
     static bool regular(const TreeData* data) {
         return data && !data->name_.empty() && data->name_.find('.') == CStdStr<char>::npos;
     }
+    // Which of a parent's 128 name bits a name sets (by the same case rules).
+    static std::uint32_t nameBit(const char* text, std::size_t size) {
+        std::uint32_t hash = 2166136261u;
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(toCLower(text[i]))) * 16777619u;
+        return (hash ^ (hash >> 15)) & 127u;
+    }
+    static void noteChild(TreeData& parent, const TreeData* child) {
+        if (!regular(child)) {
+            parent.childrenPlain_ = 0;
+            return;
+        }
+        const std::uint32_t bit = nameBit(child->name_.data(), child->name_.size());
+        parent.childNameBits_[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
+    }
+    static bool mayHaveChild(const TreeData& parent, const char* name, std::size_t size) {
+        const std::uint32_t bit = nameBit(name, size);
+        return (parent.childNameBits_[bit >> 6] >> (bit & 63u)) & 1u;
+    }
     static void add(Names& names, std::string key, void* item) {
         Entry& entry = names[std::move(key)];
         entry.item = ++entry.count == 1 ? item : nullptr;
@@ -318,6 +336,7 @@ void Tree::DeleteChildren(const wxTreeItemId& item) {
     if (item.IsOk() && item == GetRootItem()) index_->reset();
     else if (item.IsOk()) index_->forgetBelow(*this, item);
     wxTreeCtrl::DeleteChildren(item);
+    if (TreeData* data = GetTreeData(item)) NoteChildNames(item, *data);
 }
 
 void Tree::DeleteAllItems() {
@@ -340,7 +359,9 @@ void Tree::Indexed(const wxTreeItemId& item, wxTreeItemData* raw) {
     if (data) {
         data->tree_ = this;
         data->SetId(item);
+        NoteChildNames(item, *data);
     }
+    if (TreeData* parentData = GetTreeData(GetItemParent(item))) Index::noteChild(*parentData, data);
     Index& index = *index_;
     if (index.empty()) return;
     if (!index.children.empty()) {
@@ -361,6 +382,15 @@ void Tree::Unindexed(const wxTreeItemId& item, bool subtree) {
     }
     if (item != GetRootItem()) index.removePath(data);
     if (subtree) index.forgetBelow(*this, item);
+}
+
+// A bit stays when its child goes: it only makes a search walk.
+void Tree::NoteChildNames(const wxTreeItemId& item, TreeData& data) const {
+    data.childrenPlain_ = 1;
+    data.childNameBits_[0] = data.childNameBits_[1] = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
+        Index::noteChild(data, GetTreeData(child));
 }
 
 void Tree::StoredPathChanging(const TreeData& data, const CStdStr<char>& path) {
@@ -692,18 +722,25 @@ wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, co
 wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text,
                                       std::size_t offset) const {
     if (!parent.IsOk()) return wxTreeItemId();
-    if (GetChildrenCount(parent, false) < Index::kIndexedFrom) return WalkComputedPath(parent, text, offset);
-    Index::Children& children = index_->childrenOf(*this, parent);
-    if (children.irregular != 0) return WalkComputedPath(parent, text, offset);
-    // Every child has data and a name without a ".": only the child the text's next part
-    // names can match or lead to a match.
+    // A child without data passes its children through, and a name holding a "." or an
+    // empty one can stand for several parts: while no child is like that, only the child
+    // the text's next part names can match or lead to a match.
+    const bool indexed = GetChildrenCount(parent, false) >= Index::kIndexedFrom;
+    Index::Children* children = indexed ? &index_->childrenOf(*this, parent) : nullptr;
+    const TreeData* parentData = indexed ? nullptr : GetTreeData(parent);
+    if (indexed ? children->irregular != 0 : !parentData || !parentData->childrenPlain_)
+        return WalkComputedPath(parent, text, offset);
     if (offset != 0 && (offset >= text.size() || text[offset] != '.')) return wxTreeItemId();
     const std::size_t begin = offset == 0 ? 0 : offset + 1;
     std::size_t end = text.find('.', begin);
     if (end == CStdStr<char>::npos) end = text.size();
+    if (!indexed) {
+        if (!Index::mayHaveChild(*parentData, text.data() + begin, end - begin)) return wxTreeItemId();
+        return WalkComputedPath(parent, text, offset);
+    }
     const std::string key = Index::folded(text.data() + begin, end - begin);
-    const auto found = children.byName.find(key);
-    if (found == children.byName.end()) return wxTreeItemId();
+    const auto found = children->byName.find(key);
+    if (found == children->byName.end()) return wxTreeItemId();
     if (found->second.count > 1) return WalkComputedPath(parent, text, offset);
     if (!found->second.item) {
         found->second.item = firstChildWhere(*this, parent, [&](const wxTreeItemId& child) {

@@ -87,6 +87,10 @@ private:
     std::int32_t lockCount_ = 0;
     std::int32_t level_;
     std::uint8_t enabled_ = 1;
+    // While the item's children all have data and names without a "." (kept by the tree):
+    // a bit for each child's name, so that a search for a name no child has stops at once.
+    std::uint8_t childrenPlain_ = 1;
+    std::uint64_t childNameBits_[2] = {0, 0};
     CStdStr<char> name_;
     CStdStr<char> sectionName_;
     CStdStr<char> virtualParent_;
@@ -211,6 +215,8 @@ private:
     // Takes the item, and with subtree everything below it, out of the index.
     void Unindexed(const wxTreeItemId& item, bool subtree);
     void StoredPathChanging(const TreeData& data, const CStdStr<char>& path);
+    // Sets the item's name bits afresh from its children.
+    void NoteChildNames(const wxTreeItemId& item, TreeData& data) const;
 
     // Lays out a tree changed since it was thawed and hands the toolkit the state image of
     // the item, or of every item on the screen.

@@ -414,6 +414,9 @@ TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
              const wxTreeItemId bare = tree.InsertItem(tree.GetRootItem(), 3, "bare");
              tree.AppendItemWithData(bare, "G9", "G9 again", "");
              tree.AppendItem(t.at("G1"), "bare below");
+             // "G3.Deep" is found through the item without data below G3.
+             const wxTreeItemId inside = tree.AppendItem(t.at("G3"), "bare inside");
+             tree.AppendItemWithData(tree.AppendItemWithData(inside, "G3", "G3 inside", ""), "G3.Deep", "Deep", "");
          }},
         {"an empty name and a name with a dot", [&](CheckTreeTest& t, Tree& tree) {
              t.add("G4.");
@@ -446,11 +449,13 @@ TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
              tree.GetTreeData(t.at("G1.Part11"))->SetPath("G14");
              tree.GetTreeData(t.at("G15"))->SetPath("G1.Part12");
          }},
-        {"data replaced by other data and taken away", [](CheckTreeTest& t, Tree& tree) {
-             for (const char* path : {"G16", "G1.Part13"}) {
+        {"data replaced by other data and taken away", [&](CheckTreeTest& t, Tree& tree) {
+             const std::pair<const char*, wxTreeItemData*> replaced[] = {
+                 {"G16", new wxTreeItemData()}, {"G1.Part13", nullptr}, {"G2", withData("G2", "G2")}};
+             for (const auto& [path, data] : replaced) {
                  const wxTreeItemId item = t.at(path);
                  TreeData* old = tree.GetTreeData(item);
-                 tree.SetItemData(item, std::string(path) == "G16" ? new wxTreeItemData() : nullptr);
+                 tree.SetItemData(item, data);
                  delete old;
              }
          }},
