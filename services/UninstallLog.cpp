@@ -735,7 +735,8 @@ void UninstallLog::getChildren(CStdStr<char> component, std::vector<CStdStr<char
 void UninstallLog::getChildren(CStdStr<char> component, CStdStringList& list, bool all) const {
     std::vector<CStdStr<char>> children;
     getChildren(component, children, all);
-    for (const auto& child : children) list.insert(child);
+    // The children come sorted: inserted one by one, each would walk the whole list.
+    list.insertEach(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
 }
 
 bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const {
