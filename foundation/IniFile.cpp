@@ -76,7 +76,7 @@ const IniSection::Entry* IniSection::find(const CStdStr<char>& name) const {
 
 void IniSection::rebuildIndex(std::uint32_t removed) {
     std::size_t size = 16;
-    while (size < 2 * (order_.size() + 1)) size *= 2;
+    while (4 * (order_.size() + 1) > 3 * size) size *= 2;
     std::vector<Slot> old(size, Slot{0, 0});
     old.swap(index_);
     // The names are known to differ, so each goes to the first free slot from its hash.
@@ -124,7 +124,7 @@ bool IniSection::GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& val
 
 void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value) {
     const auto id = static_cast<std::uint32_t>(dups_.size());
-    if (2 * (order_.size() + 1) > index_.size()) {
+    if (4 * (order_.size() + 1) > 3 * index_.size()) {
         // Room for a typical section's pairs at once.
         if (order_.empty()) {
             dups_.reserve(8);

@@ -84,9 +84,9 @@ private:
     std::vector<Pair> dups_;
     // Live names in order of first addition.
     std::vector<Entry> order_;
-    // Open addressing over order_ (a power-of-two size, at most half full): a name is found
-    // in about one probe, whatever the section's size, and adding one allocates nothing
-    // most of the time.
+    // Open addressing over order_ (a power-of-two size, at most three quarters full): a name
+    // is found in a probe or two, whatever the section's size, and adding one allocates
+    // nothing most of the time.
     std::vector<Slot> index_;
 };
 

@@ -10,14 +10,12 @@ namespace {
 
 using Names = std::vector<CStdStr<char>>;
 
-bool holdsAny(const CStdStr<char>& text, const char* characters) {
-    return text.find_first_of(characters) != CStdStr<char>::npos;
-}
+bool holds(const CStdStr<char>& text, char c) { return text.find(c) != CStdStr<char>::npos; }
 
 // The section of that name, made when missing; null, with a log line, for a name that would
 // end the section's header early. (Line breaks never reach the file: it drops them.)
 IniSection* sectionNamed(IniFile& ini, const CStdStr<char>& name) {
-    if (holdsAny(name, "]")) {
+    if (holds(name, ']')) {
         getDebugLog() << "ScriptControl::writeTreeToIni: section name refused: " << name << std::endl;
         return nullptr;
     }
@@ -26,7 +24,7 @@ IniSection* sectionNamed(IniFile& ini, const CStdStr<char>& name) {
 
 void addLine(IniSection* section, const CStdStr<char>& key, const CStdStr<char>& value) {
     if (!section) return;
-    if (holdsAny(key, "=")) {
+    if (holds(key, '=')) {
         getDebugLog() << "ScriptControl::writeTreeToIni: key refused: " << key << std::endl;
         return;
     }
