@@ -356,16 +356,17 @@ void Tree::SetItemData(const wxTreeItemId& item, wxTreeItemData* data) {
 void Tree::Indexed(const wxTreeItemId& item, wxTreeItemData* raw) {
     TreeData* data = asTreeData(raw);
     if (!item.IsOk()) return;
+    const wxTreeItemId parent = GetItemParent(item);
     if (data) {
         data->tree_ = this;
         data->SetId(item);
         NoteChildNames(item, *data);
     }
-    if (TreeData* parentData = GetTreeData(GetItemParent(item))) Index::noteChild(*parentData, data);
+    if (TreeData* parentData = GetTreeData(parent)) Index::noteChild(*parentData, data);
     Index& index = *index_;
     if (index.empty()) return;
     if (!index.children.empty()) {
-        const auto found = index.children.find(GetItemParent(item).GetID());
+        const auto found = index.children.find(parent.GetID());
         if (found != index.children.end()) Index::addChild(found->second, item.GetID(), data);
     }
     if (index.pathsBuilt && data && item != GetRootItem())
@@ -801,31 +802,36 @@ wxTreeItemId Tree::FindPath(const CStdStr<char>& path, CStdStr<char>& built, boo
     const wxTreeItemId root = GetRootItem();
     built.clear();
     if (path.empty()) return root;
-    const std::size_t parts = static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')) + 1;
     // The path is rebuilt part by part; the item matched so far has the computed path built
     // before the part's ".".
     built.reserve(path.size() + 8);
     wxTreeItemId current = root;
-    std::size_t matched = 0;
-    for (std::size_t i = 0, start = 0; i < parts; ++i) {
+    bool all = true;       // every part matched
+    bool lastOnly = true;  // every part but the last matched
+    for (std::size_t start = 0;;) {
         std::size_t end = path.find('.', start);
-        if (end == CStdStr<char>::npos) end = path.size();
+        const bool last = end == CStdStr<char>::npos;
+        if (last) end = path.size();
         const std::size_t offset = built.size();
-        if (i > 0) built += '.';
+        if (start > 0) built += '.';
         built.append(path, start, end - start);
-        start = end + 1;
         // A "#" is the parent's child count (a new item's number) or the count less one.
         if (std::size_t at = built.find('#', offset); at != CStdStr<char>::npos) {
             const int count = static_cast<int>(GetChildrenCount(current, false));
-            const std::string number = std::to_string(newItem && i + 1 == parts ? count : count - 1);
+            const std::string number = std::to_string(newItem && last ? count : count - 1);
             for (; at != CStdStr<char>::npos; at = built.find('#', at + number.size())) built.replace(at, 1, number);
         }
         const wxTreeItemId match = SearchComputedPath(current, built, offset);
-        if (!match.IsOk()) break;
+        if (!match.IsOk()) {
+            all = false;
+            lastOnly = last;
+            break;
+        }
         current = match;
-        ++matched;
+        if (last) break;
+        start = end + 1;
     }
-    if (newItem ? matched + 1 == parts : matched == parts) return current;
+    if (newItem ? !all && lastOnly : all) return current;
     return SearchItem(root, false, built);
 }
 

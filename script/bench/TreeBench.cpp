@@ -45,10 +45,11 @@ double best(int rounds, const std::function<void()>& run) {
     return fastest;
 }
 
-// The items' paths and labels, groups first then their numbered children.
+// The items' paths and labels, groups first then their numbered children; held as the
+// program holds its texts, so that the fill times the tree and not a conversion.
 struct Item {
-    std::string path;
-    std::string label;
+    CStdStr<char> path;
+    CStdStr<char> label;
     bool group;
 };
 
