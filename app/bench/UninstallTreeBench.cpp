@@ -163,16 +163,18 @@ int main(int argc, char** argv) {
     getDebugLog().setFileName("");
     const Times single = measure(500, 100, 100, rounds);
     const Times doubled = measure(1000, 200, 200, rounds);
+    // Milliseconds: a fill takes well under one.
+    const double ms = 1000.0;
     std::printf("items: %zu and %zu\n", single.items, doubled.items);
-    std::printf("log and spooler to tree: %.4f s, doubled %.4f s, ratio %.2f (target: within 2.2)\n", single.full,
-                doubled.full, doubled.full / single.full);
-    std::printf("tree fill: %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f (target: within 2x)\n", single.fill,
-                single.bare, single.fill / single.bare);
-    std::printf("tree fill doubled: %.4f s, ratio %.2f\n", doubled.fill, doubled.fill / single.fill);
+    std::printf("log and spooler to tree: %.3f ms, doubled %.3f ms, ratio %.2f (target: within 2.2)\n",
+                single.full * ms, doubled.full * ms, doubled.full / single.full);
+    std::printf("tree fill: %.3f ms, bare wxTreeCtrl %.3f ms, ratio %.2f (target: within 2x)\n", single.fill * ms,
+                single.bare * ms, single.fill / single.bare);
+    std::printf("tree fill doubled: %.3f ms, ratio %.2f\n", doubled.fill * ms, doubled.fill / single.fill);
     // Without printers and drivers: the components alone.
     const Times components = measure(500, 0, 0, rounds);
-    std::printf("components only: tree fill %.4f s, bare wxTreeCtrl %.4f s, ratio %.2f\n", components.fill,
-                components.bare, components.fill / components.bare);
+    std::printf("components only: tree fill %.3f ms, bare wxTreeCtrl %.3f ms, ratio %.2f\n", components.fill * ms,
+                components.bare * ms, components.fill / components.bare);
     Toolkit::stop();
     return 0;
 }
