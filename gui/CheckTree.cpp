@@ -412,8 +412,13 @@ bool Tree::ProcessEvent(wxEvent& event) {
 }
 
 void Tree::ExpandQuietly(const wxTreeItemId& item) {
-    if (GetEventHandler() != this) {
-        // A handler pushed onto the tree sees the events before the tree does.
+    // The toolkit's scrolling puts a handler of its own before the tree, which hands these
+    // events on to the tree's ProcessEvent; any other handler before the tree would see them
+    // first, so then a blocker goes on top.
+    const wxEvtHandler* first = GetEventHandler();
+    const bool tidy = first == this || (static_cast<const void*>(first) == static_cast<const void*>(m_handler) &&
+                                        first->GetNextHandler() == this);
+    if (!tidy) {
         wxEventBlocker blocker(this, wxEVT_TREE_ITEM_EXPANDING);
         blocker.Block(wxEVT_TREE_ITEM_EXPANDED);
         Expand(item);

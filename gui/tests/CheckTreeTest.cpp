@@ -578,10 +578,12 @@ TEST_F(CheckTreeTest, ExpandQuietlyOpensTheItemWithoutExpandEvents) {
         window->Bind(wxEVT_TREE_ITEM_EXPANDING, record(where));
         window->Bind(wxEVT_TREE_ITEM_EXPANDED, record(where));
     }
+    wxEvtHandler pushed;
+    pushed.Bind(wxEVT_TREE_ITEM_EXPANDING, record("pushed"));
+    pushed.Bind(wxEVT_TREE_ITEM_EXPANDED, record("pushed"));
     for (const Case& c : cases) {
         tree_->CollapseAll();
         events.clear();
-        wxEvtHandler pushed;
         if (c.pushedHandler) tree_->PushEventHandler(&pushed);
         if (c.frozen) tree_->Freeze();
         tree_->ExpandQuietly(at("G"));
@@ -594,7 +596,10 @@ TEST_F(CheckTreeTest, ExpandQuietlyOpensTheItemWithoutExpandEvents) {
         tree_->Collapse(at("G"));
         events.clear();
         tree_->Expand(at("G"));
-        EXPECT_EQ(events, (Lines{"tree expanding", "panel expanding", "tree expanded", "panel expanded"})) << c.what;
+        const Lines told = {"tree expanding", "panel expanding", "tree expanded", "panel expanded"};
+        const Lines toldFirst = {"pushed expanding", "tree expanding", "panel expanding",
+                                 "pushed expanded",  "tree expanded",  "panel expanded"};
+        EXPECT_EQ(events, c.pushedHandler ? toldFirst : told) << c.what;
         if (c.pushedHandler) tree_->PopEventHandler();
     }
 }
