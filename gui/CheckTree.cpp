@@ -146,6 +146,10 @@ struct Tree::Index {
         for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(toCLower(text[i]))) * 16777619u;
         return (hash ^ (hash >> 15)) & 127u;
     }
+    static void clearChildNames(TreeData& parent) {
+        parent.childrenPlain_ = 1;
+        parent.childNameBits_[0] = parent.childNameBits_[1] = 0;
+    }
     static void noteChild(TreeData& parent, const TreeData* child) {
         if (!regular(child)) {
             parent.childrenPlain_ = 0;
@@ -315,14 +319,14 @@ void Tree::DoThaw() {
 wxTreeItemId Tree::DoInsertItem(const wxTreeItemId& parent, size_t pos, const wxString& text, int image,
                                 int selectedImage, wxTreeItemData* data) {
     const wxTreeItemId item = wxTreeCtrl::DoInsertItem(parent, pos, text, image, selectedImage, data);
-    Indexed(item, data);
+    Indexed(item, data, true);
     return item;
 }
 
 wxTreeItemId Tree::DoInsertAfter(const wxTreeItemId& parent, const wxTreeItemId& previous, const wxString& text,
                                  int image, int selectedImage, wxTreeItemData* data) {
     const wxTreeItemId item = wxTreeCtrl::DoInsertAfter(parent, previous, text, image, selectedImage, data);
-    Indexed(item, data);
+    Indexed(item, data, true);
     return item;
 }
 
@@ -350,17 +354,18 @@ void Tree::SetItemData(const wxTreeItemId& item, wxTreeItemData* data) {
     Unindexed(item, false);
     if (old && old != data) old->tree_ = nullptr;
     wxTreeCtrl::SetItemData(item, data);
-    Indexed(item, data);
+    Indexed(item, data, false);
 }
 
-void Tree::Indexed(const wxTreeItemId& item, wxTreeItemData* raw) {
+void Tree::Indexed(const wxTreeItemId& item, wxTreeItemData* raw, bool added) {
     TreeData* data = asTreeData(raw);
     if (!item.IsOk()) return;
     const wxTreeItemId parent = GetItemParent(item);
     if (data) {
         data->tree_ = this;
         data->SetId(item);
-        NoteChildNames(item, *data);
+        if (added) Index::clearChildNames(*data);  // no children yet
+        else NoteChildNames(item, *data);
     }
     if (TreeData* parentData = GetTreeData(parent)) Index::noteChild(*parentData, data);
     Index& index = *index_;
@@ -387,8 +392,7 @@ void Tree::Unindexed(const wxTreeItemId& item, bool subtree) {
 
 // A bit stays when its child goes: it only makes a search walk.
 void Tree::NoteChildNames(const wxTreeItemId& item, TreeData& data) const {
-    data.childrenPlain_ = 1;
-    data.childNameBits_[0] = data.childNameBits_[1] = 0;
+    Index::clearChildNames(data);
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(item, cookie); child.IsOk(); child = GetNextChild(item, cookie))
         Index::noteChild(data, GetTreeData(child));

@@ -211,7 +211,8 @@ private:
     wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
     // The first item below start, depth first, whose stored path is the text, by walking.
     wxTreeItemId WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>& text) const;
-    void Indexed(const wxTreeItemId& item, wxTreeItemData* data);
+    // added: a new item, without children; else the item's data was replaced.
+    void Indexed(const wxTreeItemId& item, wxTreeItemData* data, bool added);
     // Takes the item, and with subtree everything below it, out of the index.
     void Unindexed(const wxTreeItemId& item, bool subtree);
     void StoredPathChanging(const TreeData& data, const CStdStr<char>& path);
