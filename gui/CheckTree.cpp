@@ -227,11 +227,10 @@ struct Tree::Index {
 
 TreeData::TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTemplate, CStdStr<char> windowRef,
                    std::int32_t level)
-    : level_(level),
-      name_(std::move(name)),
-      path_(std::move(path)),
-      labelTemplate_(std::move(labelTemplate)),
-      windowRef_(std::move(windowRef)) {}
+    : level_(level), name_(std::move(name)), path_(std::move(path)) {
+    if (!labelTemplate.empty()) rare().labelTemplate = std::move(labelTemplate);
+    if (!windowRef.empty()) rare().windowRef = std::move(windowRef);
+}
 
 // The section name travels too: a printer or driver item that is hidden or moved is still
 // written into the answers file under the name the engine knows it by.
@@ -243,15 +242,39 @@ TreeData::TreeData(const TreeData& other)
       level_(other.level_),
       enabled_(other.enabled_),
       name_(other.name_),
-      sectionName_(other.sectionName_),
-      virtualParent_(other.virtualParent_),
-      path_(other.path_),
-      labelTemplate_(other.labelTemplate_),
-      labelValue_(other.labelValue_),
-      windowRef_(other.windowRef_),
-      dependencies_(other.dependencies_) {
-    detached_.reserve(other.detached_.size());
-    for (const auto& child : other.detached_) detached_.push_back(std::make_unique<TreeData>(*child));
+      path_(other.path_) {
+    if (!other.rare_) return;
+    const Rare& from = *other.rare_;
+    rare_ = std::make_unique<Rare>(Rare{from.sectionName, from.virtualParent, from.labelTemplate, from.labelValue,
+                                        from.windowRef, {}, from.dependencies});
+    rare_->detached.reserve(from.detached.size());
+    for (const auto& child : from.detached) rare_->detached.push_back(std::make_unique<TreeData>(*child));
+}
+
+const CStdStr<char>& TreeData::empty() {
+    static const CStdStr<char> none;
+    return none;
+}
+
+TreeData::Rare& TreeData::rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+void TreeData::SetLabelTexts(const CStdStr<char>& labelTemplate, const CStdStr<char>& labelValue) {
+    if (!rare_ && labelTemplate.empty() && labelValue.empty()) return;
+    rare().labelTemplate = labelTemplate;
+    rare_->labelValue = labelValue;
+}
+
+const std::vector<std::unique_ptr<TreeData>>& TreeData::GetDetachedChildren() const {
+    static const std::vector<std::unique_ptr<TreeData>> none;
+    return rare_ ? rare_->detached : none;
+}
+
+const std::vector<CStdStr<char>>& TreeData::GetDependencies() const {
+    static const std::vector<CStdStr<char>> none;
+    return rare_ ? rare_->dependencies : none;
 }
 
 TreeData::~TreeData() = default;
@@ -549,9 +572,9 @@ void Tree::SetCheckState(const wxTreeItemId& item, int state) {
     if (state == kTreeUnavailable) SetItemTextColour(item, wxColour("GREY"));
     const bool change = ((old == kTreeUnchecked || old == kTreePartial) && state == kTreeChecked) ||
                         ((state == kTreeUnchecked || state == kTreePartial) && old == kTreeChecked);
-    if (!change || data->dependencies_.empty()) return;
+    if (!change || data->GetDependencies().empty()) return;
     applying_.push_back(data);
-    const std::vector<CStdStr<char>> names = data->dependencies_;
+    const std::vector<CStdStr<char>> names = data->GetDependencies();
     for (const CStdStr<char>& name : names) {
         const auto found = FindDataByName(GetRootItem(), name);
         if (found.second.IsOk()) ApplyDependency(found.second, state == kTreeChecked);
@@ -662,7 +685,7 @@ void Tree::EnableItem(const wxTreeItemId& item, bool enable) {
 }
 
 void Tree::AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name) {
-    if (TreeData* data = GetTreeData(item)) data->dependencies_.push_back(name);
+    if (TreeData* data = GetTreeData(item)) data->rare().dependencies.push_back(name);
 }
 
 void Tree::PostChecked() {
@@ -888,13 +911,13 @@ std::pair<wxTreeItemId, TreeData*> Tree::AppendWithData(const wxTreeItemId& pare
 void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {
     TreeData* data = GetTreeData(item);
     if (!data) return;
-    if (data->labelTemplate_.empty()) {
+    if (data->GetLabelTemplate().empty()) {
         SetItemText(item, toWx(text));
         return;
     }
-    CStdStr<char> shown = data->labelTemplate_;
+    CStdStr<char> shown = data->GetLabelTemplate();
     shown.Replace("%s", text.c_str());
-    data->labelValue_ = text;
+    data->rare_->labelValue = text;
     SetItemText(item, toWx(shown));
 }
 
@@ -903,7 +926,7 @@ std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& star
     TreeData* data = GetTreeData(start);
     if (data && data->name_.EqualsNoCase(name)) return {data, start};
     if (data) {
-        for (const auto& hidden : data->detached_) {
+        for (const auto& hidden : data->GetDetachedChildren()) {
             if (!hidden->name_.EqualsNoCase(name)) continue;
             if (holder) *holder = start;
             return {hidden.get(), wxTreeItemId()};
@@ -930,7 +953,7 @@ void Tree::HideOne(const wxTreeItemId& item, bool virtualFlag) {
     for (const wxTreeItemId& child : childrenOf(*this, item)) HideOne(child, virtualFlag);
     auto copy = std::make_unique<TreeData>(*data);
     copy->SetAttributes(kTreeHidden | (virtualFlag ? kTreeManualFullCheck : 0), false);
-    parentData->detached_.push_back(std::move(copy));
+    parentData->rare().detached.push_back(std::move(copy));
     Delete(item);
 }
 
@@ -958,17 +981,16 @@ wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& new
     const CStdStr<char> newPath = newParent == GetRootItem() || parentPath.EqualsNoCase(rootName_)
                                       ? data->name_
                                       : parentPath + "." + data->name_;
-    const wxTreeItemId moved = AddItem(newPath, GetItemText(item).utf8_string(), data->windowRef_, true, false, false);
+    const wxTreeItemId moved = AddItem(newPath, GetItemText(item).utf8_string(), data->GetWindowRef(), true, false, false);
     if (!moved.IsOk()) return wxTreeItemId();
     TreeData* created = GetTreeData(moved);
     auto* copy = new TreeData(*data);
-    copy->labelTemplate_ = created->labelTemplate_;
-    copy->labelValue_ = created->labelValue_;
+    copy->SetLabelTexts(created->GetLabelTemplate(), created->GetLabelValue());
     copy->path_ = created->path_;
     copy->level_ = created->level_;
     if (keepPath) {
         copy->path_ = data->path_;
-        if (const TreeData* oldParent = GetTreeData(GetItemParent(item))) copy->virtualParent_ = oldParent->name_;
+        if (const TreeData* oldParent = GetTreeData(GetItemParent(item))) copy->SetVirtualParent(oldParent->name_);
     }
     copy->state_ = created->state_;
     SetItemData(moved, copy);

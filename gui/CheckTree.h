@@ -56,31 +56,48 @@ public:
     const CStdStr<char>& GetText() const { return name_; }
     const CStdStr<char>& GetPath() const { return path_; }
     void SetPath(const CStdStr<char>& path);
-    const CStdStr<char>& GetSectionName() const { return sectionName_; }
-    void SetSectionName(const CStdStr<char>& name) { sectionName_ = name; }
+    const CStdStr<char>& GetSectionName() const { return rare_ ? rare_->sectionName : empty(); }
+    void SetSectionName(const CStdStr<char>& name) {
+        if (rare_ || !name.empty()) rare().sectionName = name;
+    }
     // The section name when there is one, else the name: what the answers file calls the item.
-    const CStdStr<char>& GetKey() const { return sectionName_.empty() ? name_ : sectionName_; }
-    const CStdStr<char>& GetLabelTemplate() const { return labelTemplate_; }
-    const CStdStr<char>& GetLabelValue() const { return labelValue_; }
-    CStdStr<char> GetWindowRef() const { return windowRef_; }
-    const CStdStr<char>& GetVirtualParent() const { return virtualParent_; }
+    const CStdStr<char>& GetKey() const { return rare_ && !rare_->sectionName.empty() ? rare_->sectionName : name_; }
+    const CStdStr<char>& GetLabelTemplate() const { return rare_ ? rare_->labelTemplate : empty(); }
+    const CStdStr<char>& GetLabelValue() const { return rare_ ? rare_->labelValue : empty(); }
+    CStdStr<char> GetWindowRef() const { return rare_ ? rare_->windowRef : empty(); }
+    const CStdStr<char>& GetVirtualParent() const { return rare_ ? rare_->virtualParent : empty(); }
     void SetVirtualParent(const CStdStr<char>& name) {
-        if (virtualParent_ != name) virtualParent_ = name;
+        if (GetVirtualParent() != name) rare().virtualParent = name;
     }
     std::int32_t GetLevel() const { return level_; }
     std::uint32_t GetAttributes() const { return attributes_; }
     void SetAttributes(std::uint32_t bits, bool replace) { attributes_ = replace ? bits : (attributes_ | bits); }
     bool Has(std::uint32_t bits) const { return (attributes_ & bits) == bits; }
-    const std::vector<std::unique_ptr<TreeData>>& GetDetachedChildren() const { return detached_; }
-    const std::vector<CStdStr<char>>& GetDependencies() const { return dependencies_; }
+    const std::vector<std::unique_ptr<TreeData>>& GetDetachedChildren() const;
+    const std::vector<CStdStr<char>>& GetDependencies() const;
     std::int32_t GetLockCount() const { return lockCount_; }
     bool IsEnabled() const { return enabled_ != 0; }
 
 private:
     friend class Tree;
 
-    // What a walk over every item reads (the check state, the answers file's key) comes first,
-    // so that it mostly lies in the item's first cache lines.
+    // What most items never have, in a block of its own made when first needed: a walk over
+    // every item (the answers file's writer) then reads the item's first two cache lines only.
+    struct Rare {
+        CStdStr<char> sectionName;
+        CStdStr<char> virtualParent;
+        CStdStr<char> labelTemplate;
+        CStdStr<char> labelValue;
+        CStdStr<char> windowRef;
+        std::vector<std::unique_ptr<TreeData>> detached;
+        std::vector<CStdStr<char>> dependencies;
+    };
+    static const CStdStr<char>& empty();
+    Rare& rare();
+    // Gives the item this label template and value (no block is made for two empty texts).
+    void SetLabelTexts(const CStdStr<char>& labelTemplate, const CStdStr<char>& labelValue);
+
+    // What a walk over every item reads (the check state, the answers file's key) comes first.
     std::uint32_t attributes_ = 0;
     // The item's state image, which the toolkit is given only once the item is on the screen.
     std::int32_t state_ = wxTREE_ITEMSTATE_NONE;
@@ -90,16 +107,10 @@ private:
     // While the item's children all have data and names without a "." (kept by the tree):
     // a bit for each child's name, so that a search for a name no child has stops at once.
     std::uint8_t childrenPlain_ = 1;
-    std::uint64_t childNameBits_[2] = {0, 0};
     CStdStr<char> name_;
-    CStdStr<char> sectionName_;
-    CStdStr<char> virtualParent_;
-    std::vector<std::unique_ptr<TreeData>> detached_;
+    std::unique_ptr<Rare> rare_;
+    std::uint64_t childNameBits_[2] = {0, 0};
     CStdStr<char> path_;
-    CStdStr<char> labelTemplate_;
-    CStdStr<char> labelValue_;
-    CStdStr<char> windowRef_;
-    std::vector<CStdStr<char>> dependencies_;
     // The tree whose item carries this data, told when the stored path changes (not copied).
     Tree* tree_ = nullptr;
 };
