@@ -41,7 +41,8 @@ public:
     // componentNames; the tree's items made anew from them and the answers file.
     void loadComponentNames(const CStdStr<char>& section);
     // Asks the spooler about the queue of every printer and driver that the tree will show,
-    // once, before the tree is filled; the tree greys out those found busy.
+    // once, before the tree is filled; the tree greys out those found busy. The scanner is
+    // looked for at the same time (scannerFound_): the fill only puts items into the tree.
     void askPrinterQueues();
     void PopulateTree(Tree& tree, const CStdStr<char>& windowRef);
     // The entries of the section as items below the parent (the item its path names).
@@ -61,6 +62,8 @@ private:
     UninstallApp& app_;
     // The printers and drivers whose queues held jobs at the last askPrinterQueues.
     std::set<CStdStr<char>> busyQueues_;
+    // Whether the product's scanner was connected when the tree was last asked for.
+    bool scannerFound_ = false;
     // Where a fill builds each item's path and text; the tree keeps copies.
     CStdStr<char> pathBuffer_;
     CStdStr<char> textBuffer_;

@@ -88,6 +88,7 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a)
     if (a.empty()) return;
     if (auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]))) {
         askPrinterQueues();
+        scannerFound_ = ScanAction({}).deviceExists();
         PopulateTree(*tree, a.size() > 1 ? a[1] : CStdStr<char>());
     }
 }
@@ -134,8 +135,7 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
         for (const CStdStr<char>& other : requiredBy) tree.AddItemDependency(item, other);
         if (IniSection* section = app_.answersFile.GetSection(name)) addChildItems(tree, item, *section, windowRef);
     }
-    ScanAction scanner({});
-    if (scanner.deviceExists()) {
+    if (scannerFound_) {
         addCheckable(tree, "scanner", componentLabel("scanner", textBuffer_), windowRef);
         getDebugLog() << "UninstallScript::PopulateTree: scanner found." << std::endl;
     } else {

@@ -2,9 +2,12 @@
 // printers and 100 printer drivers no printer uses, from the uninstall log and the spooler
 // (collectUninstallInfo) to the tree filled (PopulateUninstallTree), against the same product
 // doubled: the time should grow linearly (ratio within 2.2). And the fill of the tree alone
-// (PopulateTree, the printers' queues asked before it by the command) against appending the
-// same texts to a bare wxTreeCtrl (within 2x), with the printers and drivers and without.
-// Each measure starts on a new, empty tree; neither tree is drawn, so neither is laid out.
+// (PopulateTree; the printers' queues and the scanner asked before it by the command) against
+// appending the same texts to a bare wxTreeCtrl (within 2x), with the printers and drivers
+// and without. Both trees get the texts as the program holds them (narrow strings) and make
+// the toolkit's wide strings of them, as in the check-box tree's own bench; for reference the
+// bare tree is also timed with its wide texts made beforehand. Each measure starts on a new,
+// empty tree; neither tree is drawn, so neither is laid out.
 //
 //   xvfb-run -a uninstall_tree_bench [rounds]
 //
@@ -74,19 +77,21 @@ struct Times {
     double full = 1e9;  // log and spooler to the tree shown
     double fill = 1e9;  // the tree's fill alone
     double bare = 1e9;  // the same items appended to a bare tree control
+    double bareWide = 1e9;  // the same, the wide texts made beforehand
     std::size_t items = 0;
 };
 
-// The texts of the tree's items, each with the index of its parent (-1: the root).
+// The texts of the tree's items, each with the index of its parent (-1: the root). Held as
+// the program holds its texts (as the tree bench's items are), so both trees convert them.
 struct Shape {
-    std::vector<wxString> texts;
+    std::vector<CStdStr<char>> texts;
     std::vector<int> parents;
 };
 
 void shapeOf(const Tree& tree, const wxTreeItemId& parent, int parentIndex, Shape& shape) {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
-        shape.texts.push_back(tree.GetItemText(item));
+        shape.texts.push_back(tree.GetItemText(item).utf8_string());
         shape.parents.push_back(parentIndex);
         shapeOf(tree, item, static_cast<int>(shape.texts.size()) - 1, shape);
     }
@@ -97,7 +102,8 @@ void shapeOf(const Tree& tree, const wxTreeItemId& parent, int parentIndex, Shap
 [[gnu::noinline]] void fillBare(wxTreeCtrl& bare, const Shape& shape, std::vector<wxTreeItemId>& added) {
     const wxTreeItemId root = bare.AddRoot("Root");
     for (std::size_t i = 0; i < shape.texts.size(); ++i)
-        added[i] = bare.AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], shape.texts[i]);
+        added[i] = bare.AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]],
+                                   wxString::FromUTF8(shape.texts[i]));
 }
 
 Tree* newTree(wxWindow* frame) {
@@ -142,6 +148,16 @@ Times measure(int components, int printers, int drivers, int rounds) {
         fillBare(*bare, shape, added);
         if (counted) best.bare = std::min(best.bare, seconds(start));
         delete bare;
+
+        bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+        std::vector<wxString> wide;
+        for (const CStdStr<char>& text : shape.texts) wide.push_back(wxString::FromUTF8(text));
+        start = std::chrono::steady_clock::now();
+        const wxTreeItemId root = bare->AddRoot("Root");
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            added[i] = bare->AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], wide[i]);
+        if (counted) best.bareWide = std::min(best.bareWide, seconds(start));
+        delete bare;
         productIni().Clear();
         DriversIni::globalFile().Clear();
         DriversIni::globalNameCache().clear();
@@ -171,6 +187,8 @@ int main(int argc, char** argv) {
     std::printf("tree fill: %.3f ms, bare wxTreeCtrl %.3f ms, ratio %.2f (target: within 2x)\n", single.fill * ms,
                 single.bare * ms, single.fill / single.bare);
     std::printf("tree fill doubled: %.3f ms, ratio %.2f\n", doubled.fill * ms, doubled.fill / single.fill);
+    std::printf("for reference: bare wxTreeCtrl given ready wide texts %.3f ms (tree fill %.2f times that)\n",
+                single.bareWide * ms, single.fill / single.bareWide);
     // Without printers and drivers: the components alone.
     const Times components = measure(500, 0, 0, rounds);
     std::printf("components only: tree fill %.3f ms, bare wxTreeCtrl %.3f ms, ratio %.2f\n", components.fill * ms,
