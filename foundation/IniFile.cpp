@@ -10,16 +10,18 @@ namespace {
 
 // A line break inside a name or a value would start a new line of the file, which could be
 // read back as a header or as other pairs; it is written as a blank instead.
-bool hasLineBreak(const CStdStr<char>& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-const CStdStr<char>& withoutLineBreaks(const CStdStr<char>& text, CStdStr<char>& scratch) {
+std::string_view withoutLineBreaks(std::string_view text, CStdStr<char>& scratch) {
     if (!hasLineBreak(text)) return text;
-    scratch = text;
+    scratch.assign(text);
     for (char& c : scratch) {
         if (c == '\r' || c == '\n') c = ' ';
     }
     return scratch;
 }
+
+std::uint32_t hashOf(std::string_view name) { return static_cast<std::uint32_t>(hashNoCase(name.data(), name.size())); }
 
 }  // namespace
 
@@ -62,15 +64,14 @@ std::size_t IniSection::slotOf(const CStdStr<char>& name, std::uint32_t hash) co
         const Slot& slot = index_[i];
         if (slot.place == 0) return i;
         if (slot.hash != hash) continue;
-        const CStdStr<char>& known = nameOf(order_[slot.place - 1]);
+        const std::string_view known = nameOf(order_[slot.place - 1]);
         if (equalNoCase(known.data(), known.size(), name.data(), name.size())) return i;
     }
 }
 
 const IniSection::Entry* IniSection::find(const CStdStr<char>& name) const {
     if (order_.empty()) return nullptr;
-    const auto hash = static_cast<std::uint32_t>(hashNoCase(name.data(), name.size()));
-    const Slot& slot = index_[slotOf(name, hash)];
+    const Slot& slot = index_[slotOf(name, hashOf(name))];
     return slot.place == 0 ? nullptr : &order_[slot.place - 1];
 }
 
@@ -93,7 +94,7 @@ void IniSection::rebuildIndex(std::uint32_t removed) {
 bool IniSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
     const Entry* entry = find(name);
     if (!entry) return false;
-    value = valueOf(*entry);
+    value.assign(valueOf(*entry));
     return true;
 }
 
@@ -110,15 +111,15 @@ void IniSection::Next() {
 bool IniSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
     if (cursor_ >= order_.size()) return false;
     const Entry& entry = order_[cursor_];
-    name = nameOf(entry);
-    value = valueOf(entry);
+    name.assign(nameOf(entry));
+    value.assign(valueOf(entry));
     return true;
 }
 
 bool IniSection::GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& value) {
     if (dupCursor_ >= dups_.size()) return false;
-    name = dups_[dupCursor_].first;
-    value = dups_[dupCursor_].second;
+    name.assign(nameOf(dups_[dupCursor_]));
+    value.assign(valueOf(dups_[dupCursor_]));
     return true;
 }
 
@@ -127,14 +128,18 @@ void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value)
     if (4 * (order_.size() + 1) > 3 * index_.size()) {
         // Room for a typical section's pairs at once.
         if (order_.empty()) {
+            text_.reserve(128);
             dups_.reserve(8);
             order_.reserve(8);
         }
         rebuildIndex(0);
     }
-    const auto hash = static_cast<std::uint32_t>(hashNoCase(name.data(), name.size()));
+    const std::uint32_t hash = hashOf(name);
     Slot& slot = index_[slotOf(name, hash)];
-    dups_.emplace_back(name, value);
+    const auto at = static_cast<std::uint32_t>(text_.size());
+    text_.append(name).append(value);
+    dups_.push_back(Pair{at, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(at + name.size()),
+                         static_cast<std::uint32_t>(value.size())});
     if (slot.place != 0) {
         order_[slot.place - 1].latest = id;
         return;
@@ -155,39 +160,43 @@ void IniSection::Merge(const IniSection& other, bool overwrite) {
     std::vector<const Entry*> sorted;
     sorted.reserve(other.order_.size());
     for (const Entry& entry : other.order_) sorted.push_back(&entry);
-    std::sort(sorted.begin(), sorted.end(),
-              [&other](const Entry* x, const Entry* y) { return NoCaseKeyOrder()(other.nameOf(*x), other.nameOf(*y)); });
-    // Copies: merging a section into itself grows the record read from.
-    std::vector<Pair> pairs;
+    std::sort(sorted.begin(), sorted.end(), [&other](const Entry* x, const Entry* y) {
+        const std::string_view a = other.nameOf(*x), b = other.nameOf(*y);
+        return CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()) < 0;
+    });
+    // Copies: merging a section into itself grows the texts read from.
+    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> pairs;
     pairs.reserve(sorted.size());
-    for (const Entry* entry : sorted) pairs.emplace_back(other.nameOf(*entry), other.valueOf(*entry));
+    for (const Entry* entry : sorted)
+        pairs.emplace_back(CStdStr<char>(other.nameOf(*entry)), CStdStr<char>(other.valueOf(*entry)));
     CStdStr<char> existing;
-    for (const Pair& pair : pairs)
-        if (overwrite || !GetValue(pair.first, existing)) AddValue(pair.first, pair.second);
+    for (const auto& [name, value] : pairs)
+        if (overwrite || !GetValue(name, existing)) AddValue(name, value);
 }
 
 bool IniSection::Write(TextFile& file, bool listMode) const {
-    CStdStr<char> scratch, line, value;
+    CStdStr<char> scratch, line, name, value;
     line = "[";
-    line += withoutLineBreaks(name_, scratch);
+    line.append(withoutLineBreaks(name_, scratch));
     line += "]\n";
     bool ok = file.WriteString(line);
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
     const bool plain = typeid(*this) == typeid(IniSection);
     for (const Entry& entry : order_) {
-        const CStdStr<char>& name = nameOf(entry);
-        const CStdStr<char>* text = &valueOf(entry);
+        const std::string_view key = nameOf(entry);
+        std::string_view text = valueOf(entry);
         if (!plain) {
+            name.assign(key);
             if (!GetValue(name, value)) continue;
-            text = &value;
+            text = value;
         }
-        if (listMode && name.find('#') != std::string::npos) {
-            line = withoutLineBreaks(*text, scratch);
+        if (listMode && key.find('#') != std::string_view::npos) {
+            line.assign(withoutLineBreaks(text, scratch));
         } else {
-            line = withoutLineBreaks(name, scratch);
+            line.assign(withoutLineBreaks(key, scratch));
             line += '=';
-            line += withoutLineBreaks(*text, scratch);
+            line.append(withoutLineBreaks(text, scratch));
         }
         line += '\n';
         ok = file.WriteString(line) && ok;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -53,7 +54,13 @@ public:
     std::size_t GetValueCount() const { return order_.size(); }
 
 private:
-    using Pair = std::pair<CStdStr<char>, CStdStr<char>>;
+    // A pair added: where its name and its value stand in text_.
+    struct Pair {
+        std::uint32_t name;
+        std::uint32_t nameSize;
+        std::uint32_t value;
+        std::uint32_t valueSize;
+    };
     // A live name: its first pair in dups_ (so the spelling of its first addition) and its
     // latest pair, which holds the value.
     struct Entry {
@@ -67,8 +74,11 @@ private:
         std::uint32_t place;
     };
 
-    const CStdStr<char>& nameOf(const Entry& entry) const { return dups_[entry.first].first; }
-    const CStdStr<char>& valueOf(const Entry& entry) const { return dups_[entry.latest].second; }
+    std::string_view text(std::uint32_t at, std::uint32_t size) const { return {text_.data() + at, size}; }
+    std::string_view nameOf(const Pair& pair) const { return text(pair.name, pair.nameSize); }
+    std::string_view valueOf(const Pair& pair) const { return text(pair.value, pair.valueSize); }
+    std::string_view nameOf(const Entry& entry) const { return nameOf(dups_[entry.first]); }
+    std::string_view valueOf(const Entry& entry) const { return valueOf(dups_[entry.latest]); }
     // The entry of a name (ignoring case), or null.
     const Entry* find(const CStdStr<char>& name) const;
     // The slot that holds the name, or the empty slot where it would go.
@@ -80,7 +90,10 @@ private:
     CStdStr<char> name_;
     unsigned cursor_ = 0;
     unsigned dupCursor_ = 0;
-    // Every pair added; a pair's id is its index.
+    // Every pair added; a pair's id is its index. The texts of all pairs stand back to back
+    // in one buffer: a section holds little more than its characters, and adding a pair
+    // copies its two texts there and seldom allocates.
+    std::string text_;
     std::vector<Pair> dups_;
     // Live names in order of first addition.
     std::vector<Entry> order_;
