@@ -142,9 +142,7 @@ struct Tree::Index {
     }
     // Which of a parent's 128 name bits a name sets (by the same case rules).
     static std::uint32_t nameBit(const char* text, std::size_t size) {
-        std::uint32_t hash = 2166136261u;
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(toCLower(text[i]))) * 16777619u;
-        return (hash ^ (hash >> 15)) & 127u;
+        return static_cast<std::uint32_t>(hashNoCase(text, size)) & 127u;
     }
     static void clearChildNames(TreeData& parent) {
         parent.childrenPlain_ = 1;

@@ -574,6 +574,11 @@ bool UninstallLog::isInList(CStdStr<char> component, const CStdStr<char>& name, 
 
 void UninstallLog::sectionsChanged() { settings_->built = false; }
 
+void UninstallLog::resetIndexes() {
+    index_->reset();
+    sectionsChanged();
+}
+
 const IniSection* UninstallLog::settingsSection(const CStdStr<char>& component) const {
     SettingsIndex& index = *settings_;
     if (!index.built || index.owner != owner_) index.build(*this, owner_);
@@ -865,8 +870,7 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
         old.convertAll(*this);
         if (finish) old.Remove();
     }
-    index_->reset();  // the conversion merged sections behind the index's back
-    sectionsChanged();
+    resetIndexes();  // the conversion merged sections behind the indexes' back
     applyComponentMoves();
     if (finish && Save()) FileOp::Remove(oldFormat, 0);
     return !unreadable_;
@@ -901,32 +905,27 @@ bool UninstallLog::writeTo(const PathObject& path) {
 // ---- the model's editing calls --------------------------------------------------------------
 
 bool UninstallLog::Read(const CStdStr<char>& path) {
-    index_->reset();
-    sectionsChanged();
+    resetIndexes();
     return IniFile::Read(path);
 }
 
 void UninstallLog::Clear() {
-    index_->reset();
-    sectionsChanged();
+    resetIndexes();
     IniFile::Clear();
 }
 
 void UninstallLog::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
-    index_->reset();
-    sectionsChanged();
+    resetIndexes();
     IniFile::SetValue(section, name, value);
 }
 
 void UninstallLog::AddSection(IniSection* section) {
-    index_->reset();
-    sectionsChanged();
+    resetIndexes();
     IniFile::AddSection(section);
 }
 
 IniSection* UninstallLog::RemoveSection(const CStdStr<char>& name, bool detach) {
-    index_->reset();
-    sectionsChanged();
+    resetIndexes();
     return IniFile::RemoveSection(name, detach);
 }
 

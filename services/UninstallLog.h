@@ -140,6 +140,8 @@ private:
     // Every change of which sections the log has (added, removed, read, cleared) drops the
     // settings index; values changed inside sections need not, it holds the sections only.
     void sectionsChanged();
+    // Drops both indexes: the reference index and the settings index.
+    void resetIndexes();
 
     CStdStr<char> resolve(const CStdStr<char>& component) const;
     void addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value);
