@@ -141,8 +141,12 @@ struct Tree::Index {
         return data && !data->name_.empty() && data->name_.find('.') == CStdStr<char>::npos;
     }
     // Which of a parent's 128 name bits a name sets (by the same case rules).
+    // A byte-wise hash of its own: numbered names ("Part12") differ in their last bytes, and
+    // with the shared word-wise hash more of them fall on one bit here, so more searches walk.
     static std::uint32_t nameBit(const char* text, std::size_t size) {
-        return static_cast<std::uint32_t>(hashNoCase(text, size)) & 127u;
+        std::uint32_t hash = 2166136261u;
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(toCLower(text[i]))) * 16777619u;
+        return (hash ^ (hash >> 15)) & 127u;
     }
     static void clearChildNames(TreeData& parent) {
         parent.childrenPlain_ = 1;
