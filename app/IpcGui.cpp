@@ -13,6 +13,7 @@
 #include "app/UninstallApp.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Resolver.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
@@ -46,10 +47,15 @@ void advanceGauge(wxGauge* gauge, int step) {
     gauge->SetValue(static_cast<int>(std::clamp<long long>(position, 0, gauge->GetRange())));
 }
 
+// The status control is an HTML text (its page body) or a text control (its value).
 void setStatusText(const CStdStr<char>& name, const CStdStr<char>& text) {
     if (name.empty()) return;
-    if (auto* control = dynamic_cast<wxTextCtrl*>(WindowRegistry::GetWindowByName(name)))
+    wxWindow* window = WindowRegistry::GetWindowByName(name);
+    if (auto* html = dynamic_cast<TextWindow*>(window)) {
+        html->SetHtmlText(resolveText(text), CStdStr<char>());
+    } else if (auto* control = dynamic_cast<wxTextCtrl*>(window)) {
         control->SetValue(resolveText(text).ToWxString());
+    }
 }
 
 // One record's effect; GUI thread only.

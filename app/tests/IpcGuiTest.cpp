@@ -11,6 +11,7 @@
 
 #include "app/IpcGui.h"
 #include "gui/MessageDialog.h"
+#include "gui/TextWindow.h"
 #include "app/tests/testengine/EngineTestSupport.h"
 
 namespace {
@@ -131,6 +132,19 @@ TEST_F(IpcGuiTest, AControlThatIsMissingOrOfAnotherKindIsLeftAlone) {
         const auto all = changes();
         EXPECT_EQ(std::vector<ControlChange>(all.begin() + static_cast<long>(before), all.end()), c.expected);
     }
+}
+
+TEST_F(IpcGuiTest, AnHtmlStatusControlShowsTheResolvedTextAsItsPage) {
+    auto* status = new TextWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(300, 30), 0);
+    WindowRegistry::SetWindow(WindowRegistry::Register("Status"), status);
+    loadLanguage();
+    IpcGui server("", "Status", "");
+    ASSERT_TRUE(server.open(IpcHandler::SERVER));
+    // The text may hold markup: it goes into the page as it is.
+    write({{3, "<b>%Status.Removing%</b> from $WINDOWS_DRIVE$", 0}});
+    EXPECT_NE(status->GetPageText().find("<b>Removing the drivers</b> from C:</body>"), CStdStr<char>::npos)
+        << status->GetPageText();
+    EXPECT_EQ(status->ToText(), "Removing the drivers from C:");
 }
 
 TEST_F(IpcGuiTest, ClosingTheServerWhileItsListenerWaitsForTheGuiThreadReleasesBoth) {
