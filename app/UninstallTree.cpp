@@ -23,15 +23,6 @@
 
 namespace {
 
-// The component's text of the language files; its own name when the language has none, so
-// that no item of the tree stands without a label.
-// The text goes into the buffer, so that a fill copies no name that has no text.
-const CStdStr<char>& componentLabel(const CStdStr<char>& name, CStdStr<char>& text) {
-    static const CStdStr<char> kSection("Components");
-    text = NlsFile::GetString(kSection, name);
-    return text.empty() ? name : text;
-}
-
 // Calls fn(name) for the names of the section's entries in file order, empty names left out.
 // fn must not walk the same section (the walk position is the section's own).
 template <typename Fn>

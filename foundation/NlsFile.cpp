@@ -128,6 +128,12 @@ CStdStr<char> GetString(const CStdStr<char>& section, const CStdStr<char>& name)
 
 }  // namespace NlsFile
 
+const CStdStr<char>& componentLabel(const CStdStr<char>& name, CStdStr<char>& text) {
+    static const CStdStr<char> kSection("Components");
+    text = NlsFile::GetString(kSection, name);
+    return text.empty() ? name : text;
+}
+
 bool isNotHashEnclosed(const CStdStr<char>& text) {
     return !(text.size() > 1 && text.front() == '#' && text.back() == '#');
 }

@@ -33,6 +33,11 @@ CStdStr<char> GetString(const CStdStr<char>& section, const CStdStr<char>& name)
 
 }  // namespace NlsFile
 
+// A component's name as the user reads it: its text in section "Components" of the language
+// table, or the name itself when the language has none, so that nothing shows a bare text key.
+// The text goes into the buffer (a caller naming many components copies no name twice).
+const CStdStr<char>& componentLabel(const CStdStr<char>& name, CStdStr<char>& text);
+
 // False for a text of two or more characters that begins and ends with "#" (a font name
 // that counts as not set), else true.
 bool isNotHashEnclosed(const CStdStr<char>& text);

@@ -279,6 +279,7 @@ void LanguageGridData::Fill() {
             if (i) names += '|';
             names += GetLanguageInfo(languages[i], 0);
         }
-        rows_.push_back("Components." + name + ";" + names + ";" + name);
+        CStdStr<char> label;
+        rows_.push_back(componentLabel(name, label) + ";" + names + ";" + name);
     }
 }

@@ -134,6 +134,7 @@ using GridControlRealInputTest = GridControlTest;
 TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceChangesIt) {
     machine_.writeFile("C:\\Program Files\\Demo\\Config\\install.clm",
                        "[Components]\r\nCore=en,de\r\nFax=de,fr,it\r\nScan=fr\r\n[Core]\r\n[Fax]\r\n[Scan]\r\n");
+    language("en", "[Components]\r\nFax=Fax module\r\nScan=Scanner\r\n");
     LanguageGridData data;
     data.AddColumn("Component", 160);
     data.AddColumn("Language", 150);
@@ -141,7 +142,7 @@ TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceC
     data.Fill();
     GridControl* grid = makeGrid(&data);
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(rowTexts(*grid), (Texts{"Components.Fax;German;Fax", "Components.Scan;French;Scan"}));
+    EXPECT_EQ(rowTexts(*grid), (Texts{"Fax module;German;Fax", "Scanner;French;Scan"}));
     EXPECT_TRUE(grid->IsReadOnly(1, 1));  // one language gives nothing to choose
 
     int dropDowns = 0;
@@ -191,7 +192,7 @@ TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceC
         },
         [&] { return !grid->IsCellEditControlShown(); }));
     EXPECT_EQ(changes, (std::vector<wxString>{"German"}));  // the event carries the old value
-    EXPECT_EQ(grid->GetRowText(0), "Components.Fax;French;Fax");
+    EXPECT_EQ(grid->GetRowText(0), "Fax module;French;Fax");
     guitest::saveScreenshot(frame_, "grid-choice-changed");
 }
 

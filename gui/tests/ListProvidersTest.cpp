@@ -277,7 +277,10 @@ TEST_F(ListProvidersTest, TheLanguageGridListsComponentsWithoutTheInterfaceLangu
                        "[Scan]\r\nSkipFlag=HKLM,Software\\Demo\r\n"
                        "[Skipped]\r\nLanguages=de\r\nSkipFlag=HKLM, Software\\Demo , Skip\r\n"
                        "[One]\r\nLanguages=de\r\n");
-    machine_.writeFile("C:\\NLS\\de.nls", "[Global]\r\n");
+    // A component's name is its language text, or the name itself when the language has none.
+    machine_.writeFile("C:\\NLS\\de.nls", "[Components]\r\nFax=Faxmodul\r\n");
+    machine_.writeFile("C:\\NLS\\en.nls", "[Components]\r\nHelp=Help files\r\nOne=%Product.Short% tools\r\n"
+                                          "[Product]\r\nShort=Demo\r\n");
     NlsFile::LoadFile("C:\\NLS\\de.nls", "de");
     Registry registry;
     ASSERT_TRUE(registry.CreateKey("HKLM", "Software\\Demo"));
@@ -291,12 +294,12 @@ TEST_F(ListProvidersTest, TheLanguageGridListsComponentsWithoutTheInterfaceLangu
     EXPECT_EQ(supported, (Items{"Core=en,de", "Help=DE , fr,it", "Fax=EN", "Scan=fr", "One=de"}));
     LanguageGridData grid;
     grid.Fill();
-    EXPECT_EQ(grid.GetRows(), (Items{"Components.Fax;English;Fax", "Components.Scan;French;Scan"}));
+    EXPECT_EQ(grid.GetRows(), (Items{"Faxmodul;English;Fax", "Scan;French;Scan"}));
 
     NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
     grid.Fill();
-    EXPECT_EQ(grid.GetRows(), (Items{"Components.Help;German|French|Italian;Help", "Components.Scan;French;Scan",
-                                      "Components.One;German;One"}));
+    EXPECT_EQ(grid.GetRows(), (Items{"Help files;German|French|Italian;Help", "Scan;French;Scan",
+                                      "Demo tools;German;One"}));
 }
 
 }  // namespace

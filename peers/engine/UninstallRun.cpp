@@ -14,7 +14,6 @@
 #include "foundation/IniFile.h"
 #include "foundation/IpcHandler.h"
 #include "foundation/NlsFile.h"
-#include "foundation/Resolver.h"
 #include "foundation/StringTokenizer.h"
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
@@ -361,7 +360,8 @@ bool UninstallRun::runCifUninstall(const CStdStr<char>& component) {
 void UninstallRun::announce(const ComponentStep& step) {
     getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
     if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
-    status("UNINSTALLING", resolveText("%Components." + step.name + "%"));
+    CStdStr<char> label;
+    status("UNINSTALLING", componentLabel(step.name, label));
 }
 
 void UninstallRun::removeComponent(ComponentStep& step) {

@@ -393,6 +393,8 @@ TEST_F(EngineDll, WithAGuiTheRunReportsRangesProgressStatusAndMessages) {
     // to nothing rather than to a raw key.
     EXPECT_THAT(texts, ::testing::Contains("Entferne Acme Werkzeuge"));
     EXPECT_THAT(texts, ::testing::Contains("Entferne Acme Hilfe"));
+    // A component the language has no text for is named by its own name, as the tree names it.
+    EXPECT_THAT(texts, ::testing::Contains("Entferne Fonts"));
     // The printer with a waiting job stays, and with it its driver and port.
     EXPECT_THAT(printers(), ::testing::UnorderedElementsAre("Acme Lab", "Other Printer"));
     EXPECT_THAT(drivers(), ::testing::Contains("Acme 100 PS"));
