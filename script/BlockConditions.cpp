@@ -4,10 +4,10 @@
 #include <string>
 
 #include <wx/listctrl.h>
-#include <wx/splitter.h>
 
 #include "foundation/Resolver.h"
 #include "gui/ControlValues.h"
+#include "gui/LeafControls.h"
 #include "gui/MessageDialog.h"
 #include "gui/TreeQuery.h"
 #include "gui/WindowRegistry.h"
@@ -72,14 +72,15 @@ bool isWindowActive(ScriptBlock&, const Arguments& a) {
     if (!window) return false;
     const std::size_t dot = a[1].find('.');
     if (dot != CStdStr<char>::npos) {
-        auto* splitter = dynamic_cast<wxSplitterWindow*>(WindowRegistry::GetWindowByName(a[1].substr(0, dot)));
-        if (!splitter) return false;
+        wxWindow* splitter = WindowRegistry::GetWindowByName(a[1].substr(0, dot));
+        if (!isSplitter(splitter)) return false;
         const CStdStr<char> pane = a[1].substr(dot + 1);
+        // The logical panes: a right-to-left interface shows a vertical split the other way round.
         wxWindow* shown = nullptr;
         if (pane.EqualsNoCase(kPaneLeft) || pane.EqualsNoCase(kPaneTop)) {
-            shown = splitter->GetWindow1();
+            shown = splitterLeftPane(splitter, false);
         } else if (pane.EqualsNoCase(kPaneRight) || pane.EqualsNoCase(kPaneBottom)) {
-            shown = splitter->GetWindow2();
+            shown = splitterRightPane(splitter);
         }
         return shown == window && window->IsShown() && splitter->IsShown();
     }

@@ -5,7 +5,6 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
-#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "foundation/NlsFile.h"
+#include "gui/SplitterWindow.h"
 #include "gui/TreeQuery.h"
 #include "gui/tests/MessageBoxRecorder.h"
 #include "script/tests/ScriptTestSupport.h"
@@ -123,7 +123,7 @@ TEST_F(ControlConditionsTest, ValuesSizesAndLists) {
 }
 
 TEST_F(ControlConditionsTest, WindowsActiveInASplitterPaneOrTheirParent) {
-    auto* splitter = add("Split", new wxSplitterWindow(frame_, nextId()));
+    auto* splitter = add("Split", new SplitterWindow(frame_, nextId(), wxDefaultPosition, wxSize(400, 300), 0, "Split"));
     auto* left = add("PageA", new wxPanel(splitter));
     auto* right = add("PageB", new wxPanel(splitter));
     splitter->SplitVertically(left, right);

@@ -21,6 +21,7 @@
 #include "gui/ListProviders.h"
 #include "gui/SplitterWindow.h"
 #include "gui/tests/ControlTestSupport.h"
+#include "script/ScriptBlock.h"
 #include "script/ScriptCommands.h"
 #include "script/tests/CGFTestSupport.h"
 #include "script/tests/ScriptTestSupport.h"
@@ -108,6 +109,25 @@ public:
             splitCommandLine(line, name, arguments);
             ScriptControl::runCommand(frame_, PathObject(scripttest::tracePath()), name, arguments);
         }
+    }
+    struct SplitPages {
+        SplitterWindow* splitter;
+        wxWindow* left;   // the logical panes
+        wxWindow* right;
+        wxWindow* page2;  // "Page2", outside the splitter
+    };
+    // The frame shown with a vertical splitter "Split" of the two pages named.
+    SplitPages showSplit(const char* left, const char* right) {
+        auto* splitter = add("Split", [this](int id) {
+            return new SplitterWindow(frame_, id, wxPoint(0, 0), wxSize(400, 300), wxSP_3D, "Split");
+        });
+        SplitPages pages{splitter, panel(left, splitter, wxPoint(0, 0), wxSize(100, 300)),
+                         panel(right, splitter, wxPoint(0, 0), wxSize(100, 300)),
+                         panel("Page2", frame_, wxPoint(0, 0), wxSize(50, 50))};
+        splitter->SplitVertically(pages.left, pages.right, 150);
+        frame_->Show();
+        guitest::pumpEvents(5);
+        return pages;
     }
     static std::string stored(const char* name) { return WindowRegistry::GetValue(WindowRegistry::GetIdByName(name)); }
 
@@ -340,15 +360,11 @@ TEST_F(WindowCommandsTest, RefreshGridRecomputesOnlyALanguageMismatchGrid) {
 }
 
 TEST_F(WindowCommandsTest, ChangeWindowThenGoBackShowsTheReplacedPaneAgain) {
-    auto* splitter = add("Split", [this](int id) {
-        return new SplitterWindow(frame_, id, wxPoint(0, 0), wxSize(400, 300), wxSP_3D, "Split");
-    });
-    wxWindow* left = panel("Left", splitter, wxPoint(0, 0), wxSize(100, 300));
-    wxWindow* page1 = panel("Page1", splitter, wxPoint(0, 0), wxSize(100, 300));
-    wxWindow* page2 = panel("Page2", frame_, wxPoint(0, 0), wxSize(50, 50));
-    splitter->SplitVertically(left, page1, 150);
-    frame_->Show();
-    guitest::pumpEvents(5);
+    const SplitPages pages = showSplit("Left", "Page1");
+    SplitterWindow* splitter = pages.splitter;
+    wxWindow* left = pages.left;
+    wxWindow* page1 = pages.right;
+    wxWindow* page2 = pages.page2;
     const wxRect place = page1->GetRect();
 
     run({"GoBack"});  // an empty history: nothing, no log line
@@ -374,6 +390,37 @@ TEST_F(WindowCommandsTest, ChangeWindowThenGoBackShowsTheReplacedPaneAgain) {
     run({"GoBack", "GoBack"});
     EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:GoBack: Problem with stored windows.",
                                  "ScriptControl::RunScript:GoBack: Problem with stored windows."}));
+}
+
+// In a right-to-left interface a vertical split shows its logical left pane on the right:
+// the page ChangeWindow put into the left pane is the one active there, in both script languages.
+TEST_F(WindowCommandsTest, ThePageChangeWindowPutIntoAPaneIsActiveThereInARightToLeftInterface) {
+    language("he");
+    const SplitPages pages = showSplit("Page1", "Right");
+    run({"ChangeWindow,Page2,Split.left"});
+    guitest::pumpEvents(5);
+    ASSERT_TRUE(pages.page2->IsShown());
+    EXPECT_GT(pages.page2->GetPosition().x, pages.right->GetPosition().x);  // on the right of the screen
+
+    CGFControl cgf;
+    cgf.Initialize(variables_);
+    const struct {
+        const char* window;
+        const char* pane;
+        bool active;
+    } cases[] = {
+        {"Page2", "Split.left", true},   {"Page2", "Split.top", true},      {"Right", "Split.right", true},
+        {"Page2", "Split.right", false}, {"Right", "Split.left", false},    {"Page1", "Split.left", false},
+    };
+    for (const auto& c : cases) {
+        const std::string condition = std::string("IsWindowActive(") + c.window + "," + c.pane + ")";
+        EXPECT_EQ(ScriptBlock(nullptr, -1, &extension_.restart, &extension_.variables, nullptr).evalCondition(condition),
+                  c.active)
+            << condition;
+        cgf.Parse({CStdStr<char>(std::string("r = IsWindowActive(\"") + c.window + "\", \"" + c.pane + "\");")});
+        ASSERT_NE(cgf.FindSymbol("r"), nullptr);
+        EXPECT_EQ(cgf.FindSymbol("r")->number, c.active ? 1 : 0) << "CGF " << condition;
+    }
 }
 
 }  // namespace
