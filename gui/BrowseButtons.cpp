@@ -9,6 +9,7 @@
 #include "gui/ComputerChooser.h"
 #include "gui/ControlData.h"
 #include "gui/EditBox.h"
+#include "gui/PrinterChooser.h"
 #include "gui/WindowRegistry.h"
 #include "gui/WxText.h"
 #include "platform/Paths.h"
@@ -120,10 +121,16 @@ SHBrowse::SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, co
       title_(title) {}
 
 void SHBrowse::Click() {
-    ComputerChooser chooser(owner_, title_);
-    if (chooser.ShowModal() == wxID_OK) {
-        const CStdStr<char> computer = chooser.GetChosen();
-        if (mode_ == kComputers && !computer.empty()) target_.Fill(computer, false);
+    if (mode_ == kPrinters) {
+        // A printer has no path of the file system to give the edit box.
+        PrinterChooser chooser(owner_, title_);
+        chooser.ShowModal();
+    } else {
+        ComputerChooser chooser(owner_, title_);
+        if (chooser.ShowModal() == wxID_OK) {
+            const CStdStr<char> computer = chooser.GetChosen();
+            if (!computer.empty()) target_.Fill(computer, false);
+        }
     }
     ExtButton::Click();
 }

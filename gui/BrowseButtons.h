@@ -1,6 +1,6 @@
 #pragma once
 // Buttons that fill a named edit box from a dialog before their click goes to the page: the
-// file dialog, the folder dialog, and our computer chooser (computers, or printers). The
+// file dialog, the folder dialog, and our choosers of the machine's computers or printers. The
 // dialogs browse the machine's drives; a path outside them is dropped. The edit box is found
 // by its registry name when the button is made, so it stands earlier on the page; without
 // one the dialog still runs and its answer is dropped. The click is sent also after a cancel.
@@ -83,8 +83,8 @@ public:
     SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title, int mode,
              const wxPoint& position, const wxSize& size, long style);
     // Computers: the chosen computer's name goes to the edit box (its stored value is left to
-    // the page's change event). Printers: a printer of the network has no path of the file
-    // system, so the edit box keeps its text.
+    // the page's change event). Printers: a printer has no path of the file system, so the
+    // edit box keeps its text.
     void Click() override;
     EditBox* GetTarget() const { return target_.get(); }
     int GetMode() const { return mode_; }

@@ -1,31 +1,16 @@
 #include "gui/ComputerChooser.h"
 
-#include <wx/sizer.h>
-
-#include "foundation/LanguageCodes.h"
-#include "foundation/NlsFile.h"
-#include "gui/WxText.h"
 #include "platform/Network.h"
 
+namespace {
+
+std::vector<CStdStr<char>> computerNames() {
+    std::vector<CStdStr<char>> names;
+    for (const plat::NetworkComputer& computer : plat::networkComputers()) names.emplace_back(computer.name);
+    return names;
+}
+
+}  // namespace
+
 ComputerChooser::ComputerChooser(wxWindow* parent, const CStdStr<char>& title)
-    : wxDialog(parent, wxID_ANY, title.ToWxString(), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
-    if (IsRightToLeftLanguage(NlsFile::GetLanguage())) SetLayoutDirection(wxLayout_RightToLeft);
-    list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, 200), 0, nullptr, wxLB_SINGLE);
-    for (const plat::NetworkComputer& computer : plat::networkComputers())
-        list_->Append(CStdStr<char>(computer.name).ToWxString());
-    // A double click picks the computer as OK does.
-    list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
-
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(list_, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(sizer);
-    CentreOnParent();
-}
-
-CStdStr<char> ComputerChooser::GetChosen() const {
-    const int chosen = list_->GetSelection();
-    if (chosen == wxNOT_FOUND) return "";
-    return FromWxString(list_->GetString(static_cast<unsigned>(chosen)));
-}
+    : NameChooser(parent, title, computerNames()) {}

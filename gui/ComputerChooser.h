@@ -1,21 +1,10 @@
 #pragma once
-// The small dialog in which the computer and printer browse buttons let the user pick a
-// computer of the machine's network, in the order the network lists them.
+// The computer browse button's dialog: the computers of the stand-in machine's network, in
+// the order the network lists them.
 
-#include <wx/dialog.h>
-#include <wx/listbox.h>
+#include "gui/NameChooser.h"
 
-#include "foundation/CStdStr.h"
-
-class ComputerChooser : public wxDialog {
+class ComputerChooser : public NameChooser {
 public:
     ComputerChooser(wxWindow* parent, const CStdStr<char>& title);
-
-    // The computers offered, as listed.
-    wxListBox* GetList() const { return list_; }
-    // The name picked; empty when none is.
-    CStdStr<char> GetChosen() const;
-
-private:
-    wxListBox* list_ = nullptr;
 };

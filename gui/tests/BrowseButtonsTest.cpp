@@ -12,8 +12,10 @@
 #include "gui/ComputerChooser.h"
 #include "gui/ControlData.h"
 #include "gui/EditBox.h"
+#include "gui/PrinterChooser.h"
 #include "gui/tests/ControlTestSupport.h"
 #include "platform/Network.h"
+#include "platform/Spooler.h"
 
 namespace {
 
@@ -97,55 +99,90 @@ TEST_F(BrowseButtonsTest, AFileOrFolderChosenFillsTheEditBoxBeforeTheClickAndACa
     }
 }
 
-// Answers the computer chooser as the person would: picks a computer, or cancels.
+// Answers a chooser as the person would: picks a name, or cancels.
 class ChooserAnswer : public wxModalDialogHook {
 public:
-    explicit ChooserAnswer(const char* computer) : computer_(computer) { Register(); }
+    explicit ChooserAnswer(const char* pick) : pick_(pick) { Register(); }
+    std::string kind;  // "printers" or "computers"
     std::vector<std::string> offered;
     std::string title;
 
 protected:
     int Enter(wxDialog* dialog) override {
-        auto* chooser = dynamic_cast<ComputerChooser*>(dialog);
+        auto* chooser = dynamic_cast<NameChooser*>(dialog);
         if (!chooser) return wxID_NONE;
+        if (dynamic_cast<PrinterChooser*>(chooser)) kind = "printers";
+        if (dynamic_cast<ComputerChooser*>(chooser)) kind = "computers";
         title = chooser->GetTitle().utf8_string();
         for (const wxString& name : chooser->GetList()->GetStrings()) offered.push_back(name.utf8_string());
-        if (!computer_) return wxID_CANCEL;
-        chooser->GetList()->SetStringSelection(computer_);
+        if (!pick_) return wxID_CANCEL;
+        EXPECT_TRUE(chooser->GetList()->SetStringSelection(wxString::FromUTF8(pick_))) << pick_;
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
 
 private:
-    const char* computer_;
+    const char* pick_;
 };
 
 TEST_F(BrowseButtonsTest, AComputerChosenOnTheNetworkGoesToTheEditBoxAndAPrinterLeavesIt) {
     ASSERT_TRUE(plat::addNetworkComputer({"PC1", true, "admin"}, "pw"));
     ASSERT_TRUE(plat::addNetworkComputer({"PRNSRV", true, "admin"}, "pw"));
+    // The machine's own printer and its connection to a printer of the network.
+    plat::PrinterInfo printer;
+    printer.name = "Office Jet";
+    ASSERT_TRUE(plat::seedPrinter(printer));
+    printer.serverName = "\\\\PRNSRV";
+    printer.name = "\\\\PRNSRV\\Laser";
+    printer.attributes = plat::kPrinterAttributeNetwork;
+    ASSERT_TRUE(plat::seedPrinter(printer));
+    const std::vector<std::string> computers = {"PC1", "PRNSRV"};
+    const std::vector<std::string> printers = {"Office Jet", "\\\\PRNSRV\\Laser"};
     struct Case {
         int mode;
         const char* pick;  // null: cancelled
         const char* shown;
+        const char* kind;
+        const std::vector<std::string>& offered;
     } cases[] = {
-        {SHBrowse::kComputers, "PRNSRV", "PRNSRV"},
-        {SHBrowse::kComputers, nullptr, "old"},
-        {SHBrowse::kPrinters, "PC1", "old"},
+        {SHBrowse::kComputers, "PRNSRV", "PRNSRV", "computers", computers},
+        {SHBrowse::kComputers, nullptr, "old", "computers", computers},
+        {SHBrowse::kPrinters, "\\\\PRNSRV\\Laser", "old", "printers", printers},
+        {SHBrowse::kPrinters, nullptr, "old", "printers", printers},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick ? c.pick : "cancelled");
         box->SetText("old");
         clicks.clear();
-        auto* button = new SHBrowse(panel_, 151, &describe("Path"), "Computers", c.mode, wxPoint(220, 10),
+        auto* button = new SHBrowse(panel_, 151, &describe("Path"), "Browse", c.mode, wxPoint(220, 10),
                                     wxSize(80, 24), 0);
         EXPECT_EQ(button->GetTarget(), box);
         ChooserAnswer person(c.pick);
         button->Click();
-        EXPECT_EQ(person.offered, (std::vector<std::string>{"PC1", "PRNSRV"}));
-        EXPECT_EQ(person.title, "Computers");
+        EXPECT_EQ(person.kind, c.kind);
+        EXPECT_EQ(person.offered, c.offered);
+        EXPECT_EQ(person.title, "Browse");
         EXPECT_EQ(clicks, std::vector<std::string>{c.shown});
         // The page's change event stores what the box shows; the button does not.
         EXPECT_EQ(storedValue(), "old");
         button->Destroy();
+    }
+}
+
+TEST_F(BrowseButtonsTest, ThePrinterChooserFollowsTheInterfaceLanguagesDirection) {
+    plat::PrinterInfo printer;
+    printer.name = "Office Jet";
+    ASSERT_TRUE(plat::seedPrinter(printer));
+    for (const char* code : {"en", "he"}) {
+        language(code, "");
+        PrinterChooser chooser(frame_, "Printers");
+        EXPECT_EQ(chooser.GetLayoutDirection(), std::string(code) == "he" ? wxLayout_RightToLeft : wxLayout_LeftToRight)
+            << code;
+        chooser.GetList()->SetSelection(0);
+        EXPECT_EQ(chooser.GetChosen(), "Office Jet");
+        chooser.Show();
+        guitest::saveScreenshot(&chooser, std::string("printer-chooser-") + code);
+        chooser.Hide();
     }
 }
 

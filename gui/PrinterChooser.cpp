@@ -1,0 +1,19 @@
+#include "gui/PrinterChooser.h"
+
+#include "platform/Spooler.h"
+#include "services/PrinterOp.h"
+
+namespace {
+
+std::vector<CStdStr<char>> printerNames() {
+    std::vector<plat::PrinterInfo> printers;
+    PrinterOp::ListPrinters(plat::kPrinterEnumLocal | plat::kPrinterEnumConnections, printers);
+    std::vector<CStdStr<char>> names;
+    for (const plat::PrinterInfo& printer : printers) names.emplace_back(printer.name);
+    return names;
+}
+
+}  // namespace
+
+PrinterChooser::PrinterChooser(wxWindow* parent, const CStdStr<char>& title)
+    : NameChooser(parent, title, printerNames()) {}
