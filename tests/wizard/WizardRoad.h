@@ -9,6 +9,8 @@
 #include <functional>
 
 #include <wx/eventfilter.h>
+#include <wx/html/htmlwin.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "gui/CheckTree.h"
@@ -73,8 +75,18 @@ inline std::vector<std::string> describe(Tree& tree) {
     return out;
 }
 
+// The text the engine's status control shows: an HTML text's words, or a text control's value.
+inline std::string statusText() {
+    wxWindow* status = WindowRegistry::GetWindowByName("StatusText");
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(status)) return html->ToText().utf8_string();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(status)) return text->GetValue().utf8_string();
+    return {};
+}
+
 // Calls back with every text the engine's status control is given while the progress page
-// shows, before the page handles it (the page keeps its controls' text events to itself).
+// shows. The channel hands each record to the GUI thread as a queued call, and an HTML text
+// raises no event when its page changes, so the watch runs each queued call itself and looks
+// at the text right after it: each text is seen as it is shown, in order.
 class StatusWatch : public wxEventFilter {
 public:
     explicit StatusWatch(std::function<void(const std::string&)> seen) : seen_(std::move(seen)) {
@@ -82,14 +94,26 @@ public:
     }
     ~StatusWatch() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_TEXT && pageShown("Progress") &&
-            event.GetEventObject() == WindowRegistry::GetWindowByName("StatusText"))
-            seen_(static_cast<wxCommandEvent&>(event).GetString().utf8_string());
-        return Event_Skip;
+        if (event.GetEventType() != wxEVT_ASYNC_METHOD_CALL) return Event_Skip;
+        const bool watching = pageShown("Progress");
+        // What the page shows before the first record: its own caption, no status.
+        if (watching && !started_) {
+            last_ = statusText();
+            started_ = true;
+        }
+        static_cast<wxAsyncMethodCallEvent&>(event).Execute();
+        if (watching && pageShown("Progress")) {
+            const std::string now = statusText();
+            if (now != last_) seen_(now);
+            last_ = now;
+        }
+        return Event_Processed;
     }
 
 private:
     std::function<void(const std::string&)> seen_;
+    bool started_ = false;
+    std::string last_;
 };
 
 }  // namespace road
