@@ -6,6 +6,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/RebootReplace.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
@@ -13,7 +14,6 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/SystemFolders.h"
 
 namespace {
 
@@ -292,25 +292,6 @@ bool deleteDir(const PathObject& folder) {
     return true;
 }
 
-bool isProtectedFolder(const PathObject& folder) {
-    CStdStr<char> root, rest;
-    folder.splitRoot(root, rest);
-    const CStdStr<char> text = folder.getFolder();
-    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
-        // "\\srv", "\\srv\share" or "\\srv\share\": nothing below a share.
-        if (root.empty()) return true;
-        return rest.empty() || rest == "\\";
-    }
-    const std::string full = plat::fullWindowsPath(text);
-    if (full.empty() || full.size() <= 3) return true;  // a drive root, or no folder at all
-    // The folders of SystemPath::kWindows and kSystem, without building their OS details.
-    for (const std::string& folder : {plat::windowsDirectory(), plat::systemDirectory()}) {
-        const std::string system = folder.empty() ? std::string() : plat::fullWindowsPath(folder);
-        if (!system.empty() && plat::equalsNoCaseAscii(full, system)) return true;
-    }
-    return false;
-}
-
 namespace {
 
 // A file or folder this process could not delete yet lies in the folder or below it.
@@ -380,9 +361,9 @@ bool acceptFolder(const char* operation, const char* verb, const PathObject& fol
                       << std::endl;
         return false;
     }
-    if (isProtectedFolder(folder)) {
-        getDebugLog() << operation << ": refusing to " << verb << " " << folder.getFullPath()
-                      << " (a drive or share root, or a system folder)" << std::endl;
+    if (const KeptFolders::Reason reason = KeptFolders().reasonFor(folder.getFolder())) {
+        getDebugLog() << operation << ": refusing to " << verb << " " << folder.getFullPath() << " ("
+                      << KeptFolders::explain(reason) << ")" << std::endl;
         return false;
     }
     return true;

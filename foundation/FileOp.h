@@ -58,13 +58,11 @@ public:
 // Removes an empty folder now, or schedules it for the next restart.
 bool deleteDir(const PathObject& folder);
 // Removes the folder when every entry counts as gone (removed sub-folders with `recurse`,
-// zombie-list entries); true when it was removed.
+// zombie-list entries); true when it was removed. Refuses what WipeOutDirectory refuses.
 bool RemoveEmptyDir(const PathObject& folder, bool recurse);
-// Removes the folder with everything in it. Refuses drive roots, share roots and the
-// Windows and system folders; symbolic links are removed, never followed.
+// Removes the folder with everything in it. Refuses the folders KeptFolders keeps (one log
+// line); symbolic links are removed, never followed.
 bool WipeOutDirectory(const PathObject& folder);
-// True for the folders no wipe may take: a drive or share root, the Windows or system folder.
-bool isProtectedFolder(const PathObject& folder);
 
 // A new empty file "tmpXXXX.tmp" in the path's folder; an empty path on failure.
 PathObject get_temp_name(const PathObject& folder);

@@ -8,17 +8,14 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/Launcher.h"
 #include "foundation/Resolver.h"
-#include "foundation/SystemPath.h"
 #include "gui/MessageDialog.h"
 #include "gui/TestPagePrintout.h"
-#include "platform/AsciiCase.h"
-#include "platform/Environment.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "script/ScriptControl.h"
 #include "services/LimitedUserToken.h"
@@ -39,37 +36,6 @@ CStdStr<char> resolved(const CStdStr<char>& argument) {
     CStdStr<char> text;
     ScriptControl::resolveScriptString(argument, text);
     return text;
-}
-
-// The normalised full form of a folder, without a trailing separator; empty for none.
-std::string normalFolder(const std::string& folder) {
-    if (folder.empty()) return {};
-    std::string full = plat::fullWindowsPath(folder);
-    while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
-    return full;
-}
-
-bool sameFolder(const std::string& a, const std::string& b) { return !a.empty() && plat::equalsNoCaseAscii(a, b); }
-
-std::string parentFolder(const std::string& folder) {
-    const std::size_t slash = folder.rfind('\\');
-    return slash == std::string::npos || slash < 3 ? folder.substr(0, 3) : folder.substr(0, slash);
-}
-
-// Every value of the shell's folder keys of the user and of the machine.
-void addShellFolders(std::vector<std::string>& out) {
-    const char* const key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-    for (plat::RegRoot root : {plat::RegRoot::CurrentUser, plat::RegRoot::LocalMachine}) {
-        plat::RegKey base, folders;
-        if (!plat::regConnect("", root, base) || !plat::regOpenKey(base, key, plat::kRegRead, folders)) continue;
-        std::vector<plat::RegValueEntry> values;
-        if (!plat::regListValues(folders, values)) continue;
-        for (const auto& value : values) {
-            std::string text(value.data.begin(), value.data.end());
-            text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-            out.push_back(normalFolder(text));
-        }
-    }
 }
 
 bool isBatchProgram(const CStdStr<char>& program) {
@@ -153,26 +119,6 @@ CommandResult runProgramCommand(Arguments& a, bool asUser) {
 
 }  // namespace
 
-bool isFolderDeleteDirKeeps(const CStdStr<char>& folder) {
-    const std::string target = normalFolder(folder);
-    if (target.empty()) return false;
-    std::vector<std::string> kept;
-    for (int code : {SystemPath::kProgramFiles, SystemPath::kCommonFiles, SystemPath::kTemp})
-        kept.push_back(normalFolder(SystemPath(code).getFolder()));
-    addShellFolders(kept);
-    std::string profile;
-    if (plat::getEnvironmentVariable("ALLUSERSPROFILE", profile)) kept.push_back(normalFolder(profile));
-    if (plat::getEnvironmentVariable("USERPROFILE", profile) && !profile.empty()) {
-        const std::string profiles = parentFolder(normalFolder(profile));
-        kept.push_back(profiles);
-        // Every profile: the folders right below the profiles' folder.
-        if (profiles.size() > 3 && sameFolder(parentFolder(target), profiles)) return true;
-    }
-    for (const auto& folderKept : kept)
-        if (sameFolder(target, folderKept)) return true;
-    return false;
-}
-
 CommandResult runSetDefaultPrinter(wxWindow*, Arguments& a) {
     setWindowsDefaultPrinter(resolved(a[0]));
     return CommandResult::kContinue;
@@ -207,13 +153,14 @@ CommandResult runRunShell(wxWindow*, Arguments& a) {
 
 CommandResult runDeleteDir(wxWindow*, Arguments& a) {
     const CStdStr<char> folder = resolved(a[0]);
-    if (isFolderDeleteDirKeeps(folder)) {
-        getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << normalFolder(folder)
+    const std::string full = normalFolderPath(folder);
+    // A root is refused where every wipe refuses it.
+    if (KeptFolders().reasonFor(folder) == KeptFolders::kNeeded) {
+        getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << full
                       << " (a folder Windows or the users' profiles need)" << std::endl;
         return CommandResult::kContinue;
     }
     PathObject path;
-    const std::string full = normalFolder(folder);
     path.setFolder(full.empty() ? std::string(folder) : full);
     WipeOutDirectory(path);
     return CommandResult::kContinue;

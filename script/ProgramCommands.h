@@ -17,8 +17,3 @@ CommandResult runRunShell(wxWindow* parent, std::vector<CStdStr<char>>& argument
 CommandResult runDeleteDir(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runRunProgram(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
 CommandResult runRunProgramAsUser(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-
-// Whether DeleteDir leaves the folder alone: the folders Windows and every user need (the
-// program folders themselves, the temporary folder, the profiles and their shell folders),
-// compared after resolving "." and "..".
-bool isFolderDeleteDirKeeps(const CStdStr<char>& folder);

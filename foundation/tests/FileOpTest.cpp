@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/RebootReplace.h"
 #include "foundation/tests/FileOpTestSupport.h"
 #include "foundation/tests/IniFileTestSupport.h"  // FileSizeLimit
@@ -345,8 +346,8 @@ TEST(FileOp, WipeOutDirectoryRefusesRootsAndSystemFoldersAndNeverFollowsLinks) {
     }
     EXPECT_TRUE(fs::is_directory(tm.host("C:\\WINDOWS\\system32")));
     EXPECT_TRUE(contains(log.text(), "WipeOutDirectory: refusing to wipe C:\\WINDOWS\\System32"));
-    EXPECT_FALSE(isProtectedFolder(folder("\\\\srv\\share\\dir")));
-    EXPECT_FALSE(isProtectedFolder(folder("C:\\WINDOWS\\Temp")));
+    EXPECT_FALSE(isKeptFolder(folder("\\\\srv\\share\\dir")));
+    EXPECT_FALSE(isKeptFolder(folder("C:\\WINDOWS\\Acme")));
     EXPECT_FALSE(WipeOutDirectory(PathObject("C:\\keep\\precious.txt")));
     EXPECT_TRUE(contains(log.text(), "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\keep\\precious.txt"));
 }

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
+#include "script/CGFControl.h"
 #include "script/ProgramCommands.h"
 #include "script/tests/ScriptTestSupport.h"
 
@@ -209,6 +210,38 @@ TEST_F(ProgramCommandsTest, DeleteDirRemovesAProductsFolderAndKeepsWhatWindowsAn
     EXPECT_EQ(logLines().size(), all.size());
 }
 
+TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrinterDriversButNotAProductsFolder) {
+    const std::string version = "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3";
+    CGFControl cgf;
+    VariableMap variables;
+    ASSERT_TRUE(cgf.Initialize(variables));
+    const struct {
+        const char* language;
+        std::function<void(const std::string&)> deleteDir;
+    } languages[] = {
+        {"block", [&](const std::string& folder) { run("DeleteDir," + folder); }},
+        {"CGF", [&](const std::string& folder) { cgf.Parse({CStdStr<char>("DeleteDir(\"" + folder + "\");")}); }},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        for (const std::string& file : Lines{"C:\\WINDOWS\\inf\\oem0.inf", version + "\\other.dll",
+                                             version + "\\Demo\\demo.dll"})
+            machine_.writeFile(file, "x");
+        for (const std::string& folder : Lines{"C:\\WINDOWS\\inf", "C:\\WINDOWS\\system32\\spool", version}) {
+            const std::size_t logged = logLines().size();
+            language.deleteDir(folder);
+            const Lines all = logLines();
+            EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                      Lines{"ScriptControl::RunScript:DeleteDir: Refusing to delete " + folder +
+                            " (a folder Windows or the users' profiles need)"});
+        }
+        EXPECT_TRUE(exists("C:\\WINDOWS\\inf\\oem0.inf"));
+        EXPECT_TRUE(exists(version + "\\other.dll"));
+        language.deleteDir(version + "\\Demo");
+        EXPECT_FALSE(exists(version + "\\Demo"));
+    }
+}
+
 TEST_F(ProgramCommandsTest, ShellHelpAndPrinterCommandsReachTheMachine) {
     ASSERT_TRUE(plat::seedPrinter({.name = "Printer1"}));
     ASSERT_TRUE(plat::writeFileAtomic("C:\\notes.txt", "x"));
@@ -229,28 +262,4 @@ TEST_F(ProgramCommandsTest, ShellHelpAndPrinterCommandsReachTheMachine) {
     EXPECT_EQ(journalOnceThere("print", 1), Lines{"Printer1\tTest Page\tdefault\t0"});
     EXPECT_EQ(logLines(),
               Lines{"SetDefaultPrinter: the spooler did not make 'Nobody' the default printer, error 1801"});
-}
-
-TEST(DeleteDirKeeps, TheFoldersOfEachWindowsFamily) {
-    const struct {
-        const char* os;
-        const char* folder;
-        bool kept;
-    } cases[] = {
-        {"vista", "C:\\Users", true},
-        {"vista", "C:\\Users\\Public", true},
-        {"vista", "C:\\ProgramData", true},
-        {"vista", "C:\\Users\\Administrator\\AppData\\Roaming", true},
-        {"vista", "C:\\Acme", false},
-        {"vista", "C:\\ProgramData\\Acme", false},
-        {"98", "C:\\WINDOWS\\Desktop", true},
-        {"98", "C:\\Program Files", true},
-        {"98", "C:\\Acme", false},
-        {"xp64", "C:\\Program Files (x86)", true},
-        {"xp64", "C:\\Program Files (x86)\\Acme", false},
-    };
-    for (const auto& c : cases) {
-        plat::TestMachine machine(c.os);
-        EXPECT_EQ(isFolderDeleteDirKeeps(c.folder), c.kept) << c.os << " " << c.folder;
-    }
 }

@@ -1,0 +1,78 @@
+// The folders every wipe keeps, on each family of Windows, and a product's own folders
+// below them that stay deletable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/KeptFolders.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+struct Family {
+    const char* os;
+    std::vector<const char*> kept;
+    std::vector<const char*> deletable;
+};
+
+}  // namespace
+
+TEST(KeptFolders, WindowsTheProductsAndTheUsersFoldersAreKeptAProductsOwnAreNot) {
+    const Family families[] = {
+        {"xp",
+         {"C:\\", "C:", "d:\\", "\\\\srv\\share", "\\\\srv\\share\\", "\\\\srv\\share\\dir\\..", "c:\\windows\\",
+          "C:\\WINDOWS\\System32", "C:\\WINDOWS\\Temp\\..", "C:\\WINDOWS\\Temp", "C:\\WINDOWS\\inf",
+          "C:\\WINDOWS\\INF.", "C:\\WINDOWS\\Fonts", "C:\\WINDOWS\\Help", "C:\\WINDOWS\\Driver Cache",
+          "C:\\WINDOWS\\Driver Cache\\i386", "C:\\WINDOWS\\system32\\drivers",
+          "C:\\WINDOWS\\system32\\Acme\\..\\spool", "C:\\WINDOWS\\system32\\spool\\drivers",
+          "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86", "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\",
+          "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\2", "C:\\WINDOWS\\system32\\spool\\drivers\\color",
+          "C:\\WINDOWS\\system32\\spool\\prtprocs\\W32X86", "C:\\WINDOWS\\system32\\spool\\PRINTERS",
+          "C:\\Program Files", "C:\\Program Files\\Acme\\..\\.", "C:\\Program Files\\Common Files\\",
+          "C:\\Documents and Settings", "C:\\Documents and Settings\\Administrator",
+          "C:\\Documents and Settings\\Default User", "c:\\documents and settings\\all users\\desktop",
+          "C:\\Documents and Settings\\All Users\\Start Menu",
+          "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs",
+          "C:\\Documents and Settings\\Administrator\\My Documents"},
+         {"C:\\Acme", "C:\\Program Files\\Acme", "C:\\Program Files\\Common Files\\Acme",
+          "C:\\Program Files\\Common Files\\..\\Acme", "C:\\WINDOWS\\Acme", "C:\\WINDOWS\\infs",
+          "C:\\WINDOWS\\Temp\\Acme", "C:\\WINDOWS\\system32\\Acme", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\Acme",
+          "C:\\WINDOWS\\Driver Cache\\i386\\Acme", "\\\\srv\\share\\dir",
+          "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Acme",
+          "C:\\Documents and Settings\\Administrator\\Application Data\\Acme"}},
+        {"vista",
+         {"C:\\Users", "C:\\Users\\Public", "C:\\ProgramData", "C:\\ProgramData\\Microsoft\\Windows",
+          "C:\\Users\\Administrator\\AppData\\Roaming", "C:\\Users\\Administrator\\AppData",
+          "C:\\WINDOWS\\system32\\DriverStore", "C:\\WINDOWS\\system32\\DriverStore\\FileRepository"},
+         {"C:\\Acme", "C:\\ProgramData\\Acme", "C:\\Users\\Administrator\\AppData\\Roaming\\Acme"}},
+        {"98",
+         {"C:\\WINDOWS\\Desktop", "C:\\WINDOWS\\Start Menu", "C:\\WINDOWS\\SYSTEM", "C:\\Program Files",
+          "C:\\My Documents"},
+         {"C:\\Acme", "C:\\WINDOWS\\SYSTEM\\Acme", "C:\\WINDOWS\\Start Menu\\Programs\\Acme"}},
+        {"2000", {"C:\\WINNT", "C:\\WINNT\\system32\\spool\\drivers\\W32X86\\3", "C:\\WINNT\\inf"},
+         {"C:\\WINDOWS", "C:\\WINNT\\Acme"}},
+        {"xp64", {"C:\\Program Files (x86)", "C:\\Program Files", "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3"},
+         {"C:\\Program Files (x86)\\Acme"}},
+    };
+    for (const auto& family : families) {
+        plat::TestMachine machine(family.os);
+        const KeptFolders kept;
+        for (const char* folder : family.kept) EXPECT_TRUE(kept.keeps(folder)) << family.os << " " << folder;
+        for (const char* folder : family.deletable) EXPECT_FALSE(kept.keeps(folder)) << family.os << " " << folder;
+    }
+}
+
+TEST(KeptFolders, RootsAreToldFromTheFoldersWindowsNeeds) {
+    plat::TestMachine machine("xp");
+    const KeptFolders kept;
+    for (const char* root : {"C:\\", "C:", "\\\\srv\\share\\", "\\\\srv", ""})
+        EXPECT_EQ(kept.reasonFor(root), KeptFolders::kRoot) << root;
+    for (const char* needed : {"C:\\WINDOWS", "C:\\Program Files"})
+        EXPECT_EQ(kept.reasonFor(needed), KeptFolders::kNeeded) << needed;
+}
+
+TEST(KeptFolders, OnlyAPatternThatNamesNoFileOfItsOwnMatchesAnyFile) {
+    for (const char* pattern : {"*.*", "*", "?*", "*.???", "**"}) EXPECT_TRUE(matchesAnyFile(pattern)) << pattern;
+    for (const char* pattern : {"*.dll", "Acme*.*", "a*", ""}) EXPECT_FALSE(matchesAnyFile(pattern)) << pattern;
+}
