@@ -4,6 +4,7 @@
 #include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/PathObject.h"
 #include "foundation/SystemPath.h"
 #include "foundation/Uncompress.h"
@@ -211,6 +212,11 @@ bool FileAction::deleteDirectory(bool doIt) {
                       << "." << std::endl;
         return false;
     }
+    if (const KeptFolders::Reason reason = KeptFolders().reasonFor(full)) {
+        getDebugLog() << "FileAction::deleteDirectory: refusing to delete " << full << " ("
+                      << KeptFolders::explain(reason) << ")" << std::endl;
+        return false;
+    }
     if (!WipeOutDirectory(p)) {
         getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
                       << std::endl;
@@ -225,7 +231,18 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
                       << std::endl;
         return false;
     }
-    FileFinder finder{PathObject(source_)};
+    const PathObject pattern(source_);
+    if (matchesAnyFile(sourceFileName_)) {
+        // Every file of a folder that Windows or other products need would go. The weight
+        // of a refused delete is 0; only the run logs the refusal.
+        if (const KeptFolders::Reason reason = KeptFolders().reasonFor(pattern.getFolder())) {
+            if (doIt)
+                getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete every file in "
+                              << pattern.getFolder() << " (" << KeptFolders::explain(reason) << ")" << std::endl;
+            return false;
+        }
+    }
+    FileFinder finder{pattern};
     if (!foundAnything(finder, "deleteFilesWithWildCard", source_)) return false;
     for (; finder.hasEntry; finder.next()) {
         if (finder.isDots() || isFolder(finder.findData)) continue;

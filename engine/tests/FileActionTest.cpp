@@ -99,6 +99,34 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
          nullptr},
         {"a drive root is never deleted", {"DELETEDIR", "C:\\"}, {}, 1, false, {}, {{"C:\\src\\app.exe", kData}},
          "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! C:."},
+        {"Program Files is never wiped", {"DELETEDIR", "C:\\Program Files\\"},
+         [&] { tm().writeFile("C:\\Program Files\\Other\\other.exe", kData); }, 1, false, {},
+         {{"C:\\Program Files\\Other\\other.exe", kData}},
+         "FileAction::deleteDirectory: refusing to delete C:\\Program Files (a folder Windows, other products or "
+         "the users need)"},
+        {"nor the INF store, reached through \"..\"", {"DELETEDIR", "C:\\WINDOWS\\system32\\..\\INF\\"},
+         [&] { tm().writeFile("C:\\WINDOWS\\inf\\oem0.inf", "x"); }, 1, false, {},
+         {{"C:\\WINDOWS\\inf\\oem0.inf", "x"}},
+         "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\..\\INF (a folder Windows, other "
+         "products or the users need)"},
+        {"a product's folder in Program Files goes", {"DELETEDIR", demo},
+         [&] { tm().writeFile(demo + "Sub\\app.exe", kData); }, 1, true, {}, {{demo + "Sub\\app.exe", ""}},
+         nullptr},
+        {"every file of the system folder is never deleted", {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\*.*"},
+         [&] { tm().writeFile("C:\\WINDOWS\\system32\\other.dll", "x"); }, 0, false, {},
+         {{"C:\\WINDOWS\\system32\\other.dll", "x"}},
+         "FileAction::deleteFilesWithWildCard: refusing to delete every file in C:\\WINDOWS\\system32 (a folder "
+         "Windows, other products or the users need)"},
+        {"a product's own files there go",
+         {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo*.*"},
+         [&] {
+             tm().writeFile("C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll", "x");
+             tm().writeFile("C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\other.dll", "y");
+         },
+         1, true, {},
+         {{"C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll", ""},
+          {"C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\other.dll", "y"}},
+         nullptr},
         {"wildcard delete", {"DELETEWITHWILDCARD", "C:\\src\\txt\\*.txt"}, {}, 3, true, {},
          {{"C:\\src\\txt\\a.txt", ""}, {"C:\\src\\txt\\d.dat", "C:\\src\\txt\\d.dat"}}, nullptr},
         {"wildcard delete needs a wildcard", {"DELETEWITHWILDCARD", "C:\\Temp\\x.log"}, {}, 0, false, {}, {},
