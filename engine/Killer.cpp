@@ -6,6 +6,7 @@
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/PathObject.h"
 #include "foundation/Registry.h"
 #include "foundation/Shortcut.h"
@@ -122,10 +123,12 @@ void Killer::removeLoggedFiles() {
     PathObject folder;
     folder.setFolder(baseDir);
     if (!RemoveEmptyDir(folder, true)) return;
+    const KeptFolders kept;
     for (;;) {
         folder = folder.getParent();
         if (folder.getFullPath().find('\\') == std::string::npos) return;
-        if (!RemoveEmptyDir(folder, false)) return;
+        // The walk ends below the folders no wipe takes (Program Files, the system folder, ...).
+        if (kept.keeps(folder.getFolder()) || !RemoveEmptyDir(folder, false)) return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/SystemPath.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
@@ -86,7 +87,8 @@ bool RemoveLink(const PathObject& path) {
         if (path.compare(folder) == 0) return false;
     }
     const CStdStr<char> full = path.getFullPath();
-    if (full.find_first_of("*?") != std::string::npos || !hasRoot(path)) {
+    // The shell's delete takes a folder with everything in it.
+    if (full.find_first_of("*?") != std::string::npos || !hasRoot(path) || KeptFolders().keeps(full)) {
         getDebugLog() << "RemoveLink: refusing to remove " << full << std::endl;
         return false;
     }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override { getDebugLog().setFileName("C:\\debug.log"); }
     void TearDown() override { getDebugLog().setFileName(""); }
     std::string debugLog() { return tm.readFile("C:\\debug.log"); }
-    bool exists(const char* path) { return fs::exists(tm.host(path)); }
+    bool exists(const std::string& path) { return fs::exists(tm.host(path)); }
 
     plat::TestMachine tm{"xp"};
 };
@@ -99,6 +99,37 @@ TEST_F(KillerTest, FolderWipesSkipFoldersHoldingItemsOthersRecordAndBaseDirClean
     EXPECT_NE(debugLog().find("not yet removing dir holding shared items C:\\A\\B\\Data"), std::string::npos);
     EXPECT_FALSE(exists("C:\\A\\B\\C"));
     EXPECT_TRUE(exists("C:\\A\\B"));  // holds Data, so the walk stops there
+}
+
+TEST_F(KillerTest, FoldersWindowsAndOtherProductsNeedStayWhileTheProductsOwnItemsBelowThemGo) {
+    const std::string drivers = "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\";
+    tm.writeFile(drivers + "demo.dll", "x");
+    tm.writeFile(drivers + "other.dll", "x");
+    tm.writeFile("C:\\WINDOWS\\inf\\oem0.inf", "x");
+    tm.writeFile("C:\\Program Files\\Other\\other.exe", "x");
+    fs::create_directories(tm.host("C:\\Program Files\\Common Files\\Demo"));
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.addItem(kUnstFile, "Demo", drivers + "demo.dll");
+    log.addItem(kUnstFolder, "Demo", "C:\\WINDOWS\\system32\\spool");
+    log.addItem(kUnstFolder, "Demo", "c:\\windows\\INF\\");
+    log.addItem(kUnstStartFolder, "Demo", "C:\\Program Files");
+    // The walk up from the base folder ends below Common Files, empty as it is then.
+    log.setSpecial("Demo", "BaseDir", "C:\\Program Files\\Common Files\\Demo");
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_FALSE(exists(drivers + "demo.dll"));
+    EXPECT_TRUE(exists(drivers + "other.dll"));
+    EXPECT_TRUE(exists("C:\\WINDOWS\\inf\\oem0.inf"));
+    EXPECT_TRUE(exists("C:\\Program Files\\Other\\other.exe"));
+    EXPECT_FALSE(exists("C:\\Program Files\\Common Files\\Demo"));
+    EXPECT_TRUE(exists("C:\\Program Files\\Common Files"));
+    EXPECT_EQ(debugLog(),
+              "WipeOutDirectory: refusing to wipe c:\\windows\\INF (a folder Windows, other products or the users "
+              "need)\r\n"
+              "WipeOutDirectory: refusing to wipe C:\\WINDOWS\\system32\\spool (a folder Windows, other products or "
+              "the users need)\r\n"
+              "RemoveLink: refusing to remove C:\\Program Files\r\n");
 }
 
 TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {
