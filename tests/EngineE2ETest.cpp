@@ -157,3 +157,22 @@ TEST_F(DemoMachines, ARunAfterAKilledOneFinishesTheJob) {
     EXPECT_FALSE(exists(leftover));
     expectAsBefore({kDebugLog, kAnswers, kUlf});
 }
+
+// A component's uninstall actions that aim at Windows' folders and every product's: Program
+// Files, the INF store and every file of the system folder stay; each refusal is one line.
+TEST_F(DemoMachines, UninstallActionsNeverWipeWhatWindowsAndOtherProductsNeed) {
+    const std::string cif = "C:\\Program Files\\Demo Printer Suite\\Config\\tools.cif";
+    std::ofstream(host(cif), std::ios::binary | std::ios::app)
+        << "\r\n[Printer Tools_Uninstall]\r\n"
+           "File, DELETEDIR, $PROGRAMFILES_DIR$\\\r\n"
+           "File, DELETEDIR, $WINDOWS_DIR$\\inf\\\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\r\n";
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    const std::string log = debugLog();
+    const char* const need = " (a folder Windows, other products or the users need)\r\n";
+    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\Program Files") + need));
+    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\inf") + need));
+    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteFilesWithWildCard: refusing to delete every file in "
+                                           "C:\\WINDOWS\\system32") + need));
+}
