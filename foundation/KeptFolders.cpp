@@ -129,8 +129,6 @@ std::string normalFolderPath(const std::string& folder) {
     return full;
 }
 
-bool isKeptFolder(const PathObject& folder) { return KeptFolders().keeps(folder.getFolder()); }
-
 bool matchesAnyFile(const CStdStr<char>& pattern) {
     return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string::npos;
 }

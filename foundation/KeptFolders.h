@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "foundation/CStdStr.h"
-#include "foundation/PathObject.h"
 
 class KeptFolders {
 public:
@@ -40,9 +39,6 @@ private:
 // blanks of names dropped, no trailing separator but a drive root's; empty when Windows
 // would refuse the path.
 std::string normalFolderPath(const std::string& folder);
-
-// The folder part of the path, kept by a fresh look at the machine's folders.
-bool isKeptFolder(const PathObject& folder);
 
 // A wildcard pattern made only of "*", "?" and "." names no file of its own: in a kept
 // folder it would take every file (or every file of a length), never only a product's.
