@@ -7,6 +7,7 @@
 #include "foundation/DebugLog.h"
 #include "gui/TestPagePrintout.h"
 #include "script/CGFParser.hpp"
+#include "script/ScriptControl.h"
 #include "services/PrinterFunctions.h"
 
 namespace {
@@ -61,39 +62,87 @@ bool CGFControl::Initialize(VariableMap& variables) {
         registerCommandFunctions(registry);
         for (const auto& [name, function] : registry) AddFunction(name, function);
     }
-    if (keywords_.empty())
+    if (keywords_.empty()) {
         for (const auto& [text, token] : kKeywords) keywords_.emplace_back(text, token);
+        // Texts read without keywords read differently now.
+        parsedTexts_.clear();
+        ++parsedGeneration_;
+    }
     return true;
 }
 
 void CGFControl::Parse(const std::vector<CStdStr<char>>& lines) {
+    ScriptControl::EventScope event;
     if (parseDepth_ >= kMaxParseDepth) {
         getDebugLog() << "CGFControl::Parse: Sections nested too deeply; section not run." << std::endl;
         return;
     }
+    CStdStr<char> text;
+    for (const auto& line : lines) text += line;
+    if (tokenDebug_) {
+        getDebugLog() << "CGF Commands to be parsed: " << std::endl;
+        getDebugLog() << "        " << text << std::endl;
+        getDebugLog() << "Size> " << text.size() << std::endl;
+        getDebugLog() << "=======================================" << std::endl;
+    }
+    if (!ScriptControl::chargeWork(ScriptControl::workForText(text.size()))) return;
+    if (parseDepth_ == 0) roundsLeft_ = roundLimit_;
+    ++parseDepth_;
+    // The traces show the reading itself, so a traced text is read every time.
+    const bool traced = tokenDebug_ || parserDebug_;
+    std::shared_ptr<const ParsedText> kept;
+    if (!traced) {
+        const auto found = parsedTexts_.find(text);
+        if (found != parsedTexts_.end()) kept = found->second;
+    }
+    if (kept) {
+        Execute(kept->statements);
+    } else if (ScriptControl::chargeWork(static_cast<std::int64_t>(text.size() / kBytesPerParseStep))) {
+        parseText(text);
+    }
+    --parseDepth_;
+}
+
+void CGFControl::parseText(const CStdStr<char>& text) {
     // A built-in may run another section while this one runs: its text replaces the buffer
     // only for as long as it is parsed.
     CStdStr<char> outerBuffer = std::move(buffer_);
     const std::size_t outerPosition = position_;
-    buffer_.clear();
-    for (const auto& line : lines) buffer_ += line;
-    if (tokenDebug_) {
-        getDebugLog() << "CGF Commands to be parsed: " << std::endl;
-        getDebugLog() << "        " << buffer_ << std::endl;
-        getDebugLog() << "Size> " << buffer_.size() << std::endl;
-        getDebugLog() << "=======================================" << std::endl;
-    }
+    ParsedText* const outerParsing = parsing_;
+    const bool outerScanFailed = scanFailed_;
+    buffer_ = text;
     position_ = 0;
-    if (parseDepth_ == 0) roundsLeft_ = roundLimit_;
-    ++parseDepth_;
+    auto parsed = std::make_shared<ParsedText>();
+    parsing_ = parsed.get();
+    scanFailed_ = false;
+    const std::size_t generation = parsedGeneration_;
+    ++parsesRun_;
+    int result;
     {
         yy::CGFParser parser(*this);
         parser.set_debug_level(parserDebug_ ? 1 : 0);
-        parser.parse();
+        result = parser.parse();
     }
-    --parseDepth_;
+    // Only a text that gave no log line is kept: running it again must log nothing either.
+    // Another text's nodes go now; nothing refers to them once the parse is over.
+    const bool keep = result == 0 && !scanFailed_ && parsed->statements && generation == parsedGeneration_ &&
+                      !tokenDebug_ && !parserDebug_;
     buffer_ = std::move(outerBuffer);
     position_ = outerPosition;
+    parsing_ = outerParsing;
+    scanFailed_ = outerScanFailed;
+    if (keep) parsedTexts_.emplace(text, std::move(parsed));
+}
+
+void CGFControl::runSection(const StmtTree* statements) {
+    if (parsing_) parsing_->statements = statements;
+    Execute(statements);
+}
+
+std::size_t CGFControl::nodesKept() const {
+    std::size_t count = exprBlocks_.size() + stmtBlocks_.size() + exprNodes_.size() + stmtNodes_.size();
+    for (const auto& [text, parsed] : parsedTexts_) count += parsed->exprBlocks.size() + parsed->stmtBlocks.size();
+    return count;
 }
 
 SymbolRecord* CGFControl::FindSymbol(const CStdStr<char>& name) const {
@@ -103,6 +152,11 @@ SymbolRecord* CGFControl::FindSymbol(const CStdStr<char>& name) const {
 
 SymbolRecord* CGFControl::AddVariable(const CStdStr<char>& name) {
     auto& slot = symbols_[upperName(name)];
+    if (slot) {
+        // Trees kept refer to the record this one replaces.
+        parsedTexts_.clear();
+        ++parsedGeneration_;
+    }
     ownedSymbols_.push_back(std::make_unique<SymbolRecord>(name));
     slot = ownedSymbols_.back().get();
     return slot;
@@ -133,6 +187,7 @@ bool CGFControl::scanComment(int& token) {
     const std::size_t close = buffer_.find("*/", position_ + 2);
     if (close == CStdStr<char>::npos) {
         getDebugLog() << "C-like comment was not closed." << std::endl;
+        scanFailed_ = true;
         token = kTokenEnd;
         return false;
     }
@@ -203,6 +258,7 @@ int CGFControl::scanString(CGFTokenValue& value) {
     if (close == CStdStr<char>::npos) {
         if (lastEscaped == CStdStr<char>::npos || lastEscaped + 1 == buffer_.size()) {
             getDebugLog() << "Double quotes not found to match an open double quotes" << std::endl;
+            scanFailed_ = true;
             return kTokenEnd;
         }
         // Only escaped quotes follow, with text after them: the quote stands alone.
@@ -288,9 +344,13 @@ StmtTree* CGFControl::keepStmtNode(StmtTree* node) {
     return node;
 }
 
-ExprTree* CGFControl::makeExprNode(std::int32_t kind) { return exprBlocks_.make(kind); }
+ExprTree* CGFControl::makeExprNode(std::int32_t kind) {
+    return (parsing_ ? parsing_->exprBlocks : exprBlocks_).make(kind);
+}
 
-StmtTree* CGFControl::makeStmtNode(std::int32_t kind) { return stmtBlocks_.make(kind); }
+StmtTree* CGFControl::makeStmtNode(std::int32_t kind) {
+    return (parsing_ ? parsing_->stmtBlocks : stmtBlocks_).make(kind);
+}
 
 ExprTree* CGFControl::makeVariableNode(SymbolRecord* symbol) {
     ExprTree* node = makeExprNode(kExpressionVariable);

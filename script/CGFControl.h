@@ -5,8 +5,10 @@
 // parsed by the generated parser into trees, and its statements run once the whole list of
 // statements is read; a statement calls built-in functions registered by name.
 //
-// Symbols, nodes and texts that a section made stay for the rest of the run: a variable set
-// by one section is seen by the next. Used on the GUI thread only.
+// Symbols and texts that a section made stay for the rest of the run: a variable set by one
+// section is seen by the next. A section's tree stays too and runs again when the section
+// does, unless its text gave a log line (then it is read again each time, and its nodes go
+// after each run). Used on the GUI thread only.
 
 #include <array>
 #include <cstddef>
@@ -68,6 +70,7 @@ public:
         }
         return &(*blocks_.back())[used_++].emplace(kind);
     }
+    std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlockSize + used_; }
 
 private:
     static constexpr std::size_t kBlockSize = 256;
@@ -88,8 +91,11 @@ public:
     // variable of its name); always true.
     bool Initialize(VariableMap& variables) override;
     // Parses the lines, joined with nothing between them, as one text and runs its
-    // statements. Errors go to the debug log only.
+    // statements. Errors go to the debug log only. A text that parsed without a word in the
+    // log is parsed once: its tree runs again when the same text comes again.
     void Parse(const std::vector<CStdStr<char>>& lines) override;
+    // What the parser calls once it has read a section's statements: runs them.
+    void runSection(const StmtTree* statements);
 
     // Symbols, by name ignoring case; a name keeps the spelling it was first entered with.
     SymbolRecord* FindSymbol(const CStdStr<char>& name) const;
@@ -129,9 +135,18 @@ public:
     void setParserDebug(bool on) { parserDebug_ = on; }
     bool parserDebug() const { return parserDebug_; }
 
+    // How often the generated parser ran, and the nodes kept now (the trees of the texts
+    // parsed once, and nodes made outside a parse).
+    std::size_t parsesRun() const { return parsesRun_; }
+    std::size_t nodesKept() const;
+
     // Rounds all while loops of one section may run together before they stop.
     static constexpr std::int64_t kDefaultRoundLimit = 1000000;
     void setRoundLimit(std::int64_t rounds) { roundLimit_ = rounds; }
+
+    // Reading a text costs a step of the event's work per this many bytes (about the time
+    // of a statement run).
+    static constexpr std::size_t kBytesPerParseStep = 8;
 
     // Deeper nesting of if, while and unary minus is a syntax error.
     static constexpr int kMaxNesting = 200;
@@ -147,6 +162,14 @@ private:
     int keywordAt() const;
     void traceToken(int token, const CGFTokenValue& value, const CStdStr<char>& text) const;
 
+    // The tree of one text and the nodes it is made of.
+    struct ParsedText {
+        NodeBlocks<ExprTree> exprBlocks;
+        NodeBlocks<StmtTree> stmtBlocks;
+        const StmtTree* statements = nullptr;
+    };
+    void parseText(const CStdStr<char>& text);
+
     std::optional<SymbolRecord> evaluateCall(const ExprTree* node);
     std::optional<SymbolRecord> evaluateOperator(const ExprTree* node);
     int executeStatement(const StmtTree* node);
@@ -156,8 +179,15 @@ private:
     std::vector<std::pair<CStdStr<char>, int>> keywords_;
     std::vector<std::unique_ptr<ExprTree>> exprNodes_;
     std::vector<std::unique_ptr<StmtTree>> stmtNodes_;
-    NodeBlocks<ExprTree> exprBlocks_;
+    NodeBlocks<ExprTree> exprBlocks_;  // nodes made outside a parse
     NodeBlocks<StmtTree> stmtBlocks_;
+    // Texts parsed once, by their text. A tree refers to symbols, so a symbol replaced under
+    // its name (or keywords entered late) drops them all.
+    std::unordered_map<std::string, std::shared_ptr<const ParsedText>> parsedTexts_;
+    std::size_t parsedGeneration_ = 0;
+    ParsedText* parsing_ = nullptr;  // the text being parsed
+    bool scanFailed_ = false;        // the scanner logged a line while reading it
+    std::size_t parsesRun_ = 0;
     CStdStr<char> buffer_;
     std::size_t position_ = 0;
     bool tokenDebug_ = false;

@@ -12,6 +12,7 @@
 
 #include "foundation/DebugLog.h"
 #include "script/CGFControl.h"
+#include "script/ScriptControl.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ Operand operandOf(const SymbolRecord& value) {
 
 void textOf(Operand& operand, const SymbolRecord& value) {
     if (value.type == kSymbolNumber) operand.text.Format("%d", value.number);
+}
+
+// Reading a long text copies it: the event pays for the bytes.
+bool chargeText(const Operand& operand) {
+    if (operand.text.size() < ScriptControl::kBytesPerWorkUnit) return true;
+    return ScriptControl::chargeWork(ScriptControl::workForText(operand.text.size()) - 1);
 }
 
 bool truth(const Operand& operand) { return operand.numeric ? operand.number != 0 : !operand.text.empty(); }
@@ -146,6 +153,7 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
 
     std::vector<CStdStr<char>> arguments;
     std::vector<SymbolRecord*> references;
+    std::size_t bytes = 0;
     for (const ExprTree* expression : expressions) {
         const Value value = Evaluate(expression);
         if (!value) continue;
@@ -153,7 +161,10 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
             expression->symbol->isVariable())
             references.push_back(expression->symbol);
         arguments.push_back(argumentText(*value));
+        bytes += arguments.back().size();
     }
+    if (!ScriptControl::chargeWork(ScriptControl::kCommandWork + ScriptControl::workForText(bytes)))
+        return std::nullopt;
 
     BuiltinResults& results = cgfResults();
     const std::size_t before = results.size();
@@ -187,6 +198,7 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     const Value left = Evaluate(node->first);
     if (!left) return std::nullopt;
     Operand a = operandOf(*left);
+    if (!chargeText(a)) return std::nullopt;
     if (op == "!") return numberValue(truth(a) ? 0 : 1);
     if (!node->second) {  // unary minus
         if (!a.numeric) {
@@ -198,6 +210,7 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     const Value right = Evaluate(node->second);
     if (!right) return std::nullopt;
     Operand b = operandOf(*right);
+    if (!chargeText(b)) return std::nullopt;
 
     if (op == "&&") return numberValue(truth(a) && truth(b) ? 1 : 0);
     if (op == "||") return numberValue(truth(a) || truth(b) ? 1 : 0);
@@ -265,6 +278,7 @@ int CGFControl::Execute(const StmtTree* node) {
             continue;
         }
         chains.back() = current->next;
+        if (ScriptControl::workSpent()) break;
         if (current->kind == kStatementBlock) {
             chains.push_back(current->first);
         } else {
@@ -275,6 +289,7 @@ int CGFControl::Execute(const StmtTree* node) {
 }
 
 int CGFControl::executeStatement(const StmtTree* node) {
+    if (!ScriptControl::chargeWork(1)) return 0;
     switch (node->kind) {
         case kStatementIf: {
             const Value condition = Evaluate(node->expression);
@@ -293,6 +308,7 @@ int CGFControl::executeStatement(const StmtTree* node) {
                     break;
                 }
                 --roundsLeft_;
+                if (!ScriptControl::chargeWork(1)) break;
                 if (flag == 0) flag = Execute(node->first);
             }
             return flag;

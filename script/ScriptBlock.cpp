@@ -28,16 +28,31 @@ CStdStr<char> trimmed(CStdStr<char> text) {
     return text;
 }
 
-// One block being parsed: nested chains are parsed on an explicit stack rather than by
-// recursion, so a deeply nested section cannot exhaust the call stack.
-struct Frame {
-    ScriptBlock* block;
-    std::unique_ptr<ScriptBlock> owned;  // nested blocks; the outermost is the caller's
-    bool insideBraces;
-    BlockStatement* current;
-};
+// Appends the command lines of the first branch that is taken.
+void takeBranch(ScriptBlock& block, const std::vector<BlockStatement>& statements,
+                std::vector<CStdStr<char>>& target) {
+    for (const BlockStatement& statement : statements) {
+        if (statement.condition.empty() || block.evalCondition(statement.condition)) {
+            target.insert(target.end(), statement.commands.begin(), statement.commands.end());
+            return;
+        }
+    }
+}
 
 }  // namespace
+
+// Each chain (the block itself first, then its nested chains) is what parsing meets, in line
+// order: a new branch with its condition, a command line for the current branch, a line that
+// does not parse, a nested chain. Items before the first branch have no branch to go to.
+struct ParsedBlocks {
+    struct Item {
+        enum Kind { kBranch, kCommand, kFailure, kNested } kind;
+        CStdStr<char> text;     // the condition, the command line, or the line that did not parse
+        std::size_t chain = 0;  // kNested
+    };
+    std::vector<std::vector<Item>> chains;
+    int stoppedAt = 0;
+};
 
 ScriptBlock::ScriptBlock(const CGFFileSection* section, int startLine, const bool* restartFlag,
                          VariableMap* variables, ComponentInfoMap* components)
@@ -86,17 +101,31 @@ int ScriptBlock::Parse() {
         getDebugLog() << "ScriptBlock::Parse: Invalid main section. Parsing failed miserably." << std::endl;
         return -1;
     }
-    const std::vector<CStdStr<char>>& lines = section_->GetLines();
+    return Parse(*read(*section_, startLine_));
+}
+
+std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& section, int startLine) {
+    using Item = ParsedBlocks::Item;
+    auto parsed = std::make_shared<ParsedBlocks>();
+    const std::vector<CStdStr<char>>& lines = section.GetLines();
     const int count = static_cast<int>(lines.size());
 
+    // One chain being read: nested chains are read on an explicit stack rather than by
+    // recursion, so a deeply nested section cannot exhaust the call stack.
+    struct Frame {
+        std::size_t chain;
+        bool insideBraces;
+        bool inBranch;
+    };
     std::vector<Frame> frames;
+    parsed->chains.emplace_back();
     int i = 0;
-    if (startLine_ == -1) {
-        statements_.emplace_back();
-        frames.push_back({this, nullptr, true, &statements_.back()});
+    if (startLine == -1) {
+        parsed->chains[0].push_back({Item::kBranch, {}});
+        frames.push_back({0, true, true});
     } else {
-        i = startLine_;
-        frames.push_back({this, nullptr, false, nullptr});
+        i = startLine;
+        frames.push_back({0, false, false});
     }
 
     std::vector<CStdStr<char>> words;
@@ -106,6 +135,7 @@ int ScriptBlock::Parse() {
             stoppedAt = count;
         } else {
             Frame& frame = frames.back();
+            std::vector<Item>& items = parsed->chains[frame.chain];
             const CStdStr<char> line = trimmed(lines[static_cast<std::size_t>(i)]);
             tokenizeLine(line, words);
             const bool isIf = words.front().EqualsNoCase(kKeywordIf);
@@ -114,54 +144,88 @@ int ScriptBlock::Parse() {
                     stoppedAt = i;
                 } else if (words.size() >= 2 && words[0] == "}" && words[1].EqualsNoCase(kKeywordElse)) {
                     words.resize(4);
-                    BlockStatement& statement = frame.block->statements_.emplace_back();
-                    statement.condition = words[3];
-                    frame.current = &statement;
+                    items.push_back({Item::kBranch, words[3]});
+                    frame.inBranch = true;
                     frame.insideBraces = false;
                 } else if (!isIf) {
                     CStdStr<char> command;
                     if (parseAction(line, command)) {
                         // A block started on a line other than an "if" has no branch to fill.
-                        if (frame.current) frame.current->commands.push_back(std::move(command));
+                        if (frame.inBranch) items.push_back({Item::kCommand, std::move(command)});
                     } else {
-                        getDebugLog() << "ScriptBlock::Parse: Failure parsing statement: " << line << std::endl;
+                        items.push_back({Item::kFailure, line});
                     }
                 } else {
-                    auto nested = std::make_unique<ScriptBlock>(section_, i, restartFlag_, variables_, components_);
-                    ScriptBlock* block = nested.get();
-                    frames.push_back({block, std::move(nested), false, nullptr});
-                    // The nested block reads its opening "if" line again, outside braces.
+                    const std::size_t nested = parsed->chains.size();
+                    items.push_back({Item::kNested, {}, nested});
+                    parsed->chains.emplace_back();
+                    frames.push_back({nested, false, false});
+                    // The nested chain reads its opening "if" line again, outside braces.
                     continue;
                 }
             } else if (isIf) {
-                BlockStatement& statement = frame.block->statements_.emplace_back();
-                if (words.size() > 1) statement.condition = words[1];
-                frame.current = &statement;
+                items.push_back({Item::kBranch, words.size() > 1 ? words[1] : CStdStr<char>()});
+                frame.inBranch = true;
             } else if (line == "{") {
                 frame.insideBraces = true;
             }
         }
 
         if (stoppedAt >= 0) {
-            if (frames.size() == 1) return stoppedAt;
-            // A nested chain ended: its taken branch goes, in place, into the enclosing branch.
-            std::unique_ptr<ScriptBlock> nested = std::move(frames.back().owned);
+            if (frames.size() == 1) {
+                parsed->stoppedAt = stoppedAt;
+                return parsed;
+            }
             frames.pop_back();
-            if (BlockStatement* enclosing = frames.back().current) nested->Execute(enclosing->commands);
             i = stoppedAt;
         }
         ++i;
     }
 }
 
-void ScriptBlock::Execute(std::vector<CStdStr<char>>& target) {
-    for (const BlockStatement& statement : statements_) {
-        if (statement.condition.empty() || evalCondition(statement.condition)) {
-            target.insert(target.end(), statement.commands.begin(), statement.commands.end());
-            return;
+int ScriptBlock::Parse(const ParsedBlocks& parsed) {
+    using Item = ParsedBlocks::Item;
+    // A nested chain's branches are made while it is read; when it ends, its taken branch
+    // goes, in place, into the enclosing branch.
+    struct Frame {
+        std::size_t chain;
+        std::size_t next;
+        std::vector<BlockStatement> statements;
+    };
+    std::vector<Frame> frames;
+    frames.push_back({0, 0, std::move(statements_)});
+    for (;;) {
+        Frame& frame = frames.back();
+        const std::vector<Item>& items = parsed.chains[frame.chain];
+        if (frame.next == items.size()) {
+            if (frames.size() == 1) break;
+            const std::vector<BlockStatement> nested = std::move(frame.statements);
+            frames.pop_back();
+            std::vector<BlockStatement>& enclosing = frames.back().statements;
+            if (!enclosing.empty()) takeBranch(*this, nested, enclosing.back().commands);
+            continue;
+        }
+        const Item& item = items[frame.next++];
+        switch (item.kind) {
+            case Item::kBranch:
+                frame.statements.push_back({item.text, {}});
+                break;
+            case Item::kCommand:
+                frame.statements.back().commands.push_back(item.text);
+                break;
+            case Item::kFailure:
+                getDebugLog() << "ScriptBlock::Parse: Failure parsing statement: " << item.text << std::endl;
+                break;
+            case Item::kNested:
+                frames.push_back({item.chain, 0, {}});
+                break;
         }
     }
+    statements_ = std::move(frames.front().statements);
+    return parsed.stoppedAt;
 }
+
+void ScriptBlock::Execute(std::vector<CStdStr<char>>& target) { takeBranch(*this, statements_, target); }
 
 bool ScriptBlock::evalCondition(const CStdStr<char>& condition) {
     CStdStr<char> action;

@@ -5,6 +5,7 @@
 // So every condition of a section is evaluated before any of its commands runs.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -13,6 +14,9 @@
 class CGFFileSection;
 class ComponentInfoMap;
 class PathObject;
+// A section's blocks as read from its lines, without the conditions' answers: kept, it runs
+// the section again without reading its lines again.
+struct ParsedBlocks;
 
 // One branch: its condition (empty: always taken) and its command lines "Name,value,...".
 struct BlockStatement {
@@ -33,6 +37,11 @@ public:
     // The index at which parsing stopped (a closing brace, or the number of lines); -1
     // without a section.
     int Parse();
+    // The same from the section's blocks read before (read), with every condition of a
+    // nested chain evaluated now, in the order Parse evaluates them.
+    int Parse(const ParsedBlocks& parsed);
+    // Reads the blocks of the section from the start line (-1: the whole section).
+    static std::shared_ptr<const ParsedBlocks> read(const CGFFileSection& section, int startLine);
     // Appends the command lines of the first branch that is taken.
     void Execute(std::vector<CStdStr<char>>& target);
     bool evalCondition(const CStdStr<char>& condition);
@@ -57,6 +66,7 @@ public:
     static bool expandCompressedCopy(PathObject& path, const CStdStr<char>& folder);
 
     const std::vector<BlockStatement>& statements() const { return statements_; }
+    const CGFFileSection* section() const { return section_; }
     const bool* restartFlag() const { return restartFlag_; }
     VariableMap* variables() const { return variables_; }
     ComponentInfoMap* components() const { return components_; }

@@ -192,17 +192,16 @@ int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char
 }
 
 int runCommand(const CStdStr<char>& name, Arguments& arguments) {
-    PathObject tracePath = SystemPath(SystemPath::kTemp);
-    tracePath.setFileName(kTraceFile);
     // A section of the newer language runs as soon as it is queued, before its window hands
     // itself over: the host knows the window, else the pages and dialogs belong to the frame.
     wxWindow* parent = sectionWindow();
     if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
-    return runCommand(parent, tracePath, name, arguments);
+    return runCommand(parent, tracePath(), name, arguments);
 }
 
 bool RunScript(wxWindow* parent) {
     if (scriptVersion() > 0) return true;
+    EventScope event;
     std::vector<CStdStr<char>> lines;
     takePendingCommands(lines);
     if (runDepth >= kMaxRunDepth) {
@@ -215,14 +214,15 @@ bool RunScript(wxWindow* parent) {
         ~DepthGuard() { --runDepth; }
     } depth;
 
-    // The temporary folder is asked for once a run; the trace itself may appear at any line.
-    PathObject tracePath = SystemPath(SystemPath::kTemp);
-    tracePath.setFileName(kTraceFile);
+    // The temporary folder is asked for once an event; the trace itself may appear at any line.
+    const PathObject& traceFile = tracePath();
     CStdStr<char> name;
     Arguments arguments;
     for (const CStdStr<char>& line : lines) {
+        // A spent event runs no more lines; the run itself went as far as it could.
+        if (!chargeWork(kCommandWork + workForText(line.size()))) return true;
         splitCommandLine(line, name, arguments);
-        const int result = runCommand(parent, tracePath, name, arguments);
+        const int result = runCommand(parent, traceFile, name, arguments);
         if (result == 0) return true;
         if (result < 0) return false;
     }

@@ -1,6 +1,9 @@
 #include "script/ScriptControl.h"
 
 #include <cstdlib>
+#include <unordered_map>
+
+#include <wx/evtloop.h>
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -22,11 +25,32 @@ struct HostState {
     std::vector<CStdStr<char>> pending;
     // The window whose section the driver runs (newer language only).
     wxWindow* sectionWindow = nullptr;
+    // Block-language sections as read from their lines, kept to run them again; they go
+    // with the store's sections.
+    std::unordered_map<const CGFFileSection*, std::shared_ptr<const ParsedBlocks>> parsedBlocks;
+    std::size_t sectionsRead = 0;
 };
 
 HostState& state() {
     static HostState* host = new HostState;  // lives to the end of the process
     return *host;
+}
+
+// The current event's script work (EventScope).
+struct WorkState {
+    std::int64_t limit = ScriptControl::kDefaultWorkLimit;
+    std::int64_t left = ScriptControl::kDefaultWorkLimit;
+    bool spent = false;
+    const void* loop = nullptr;  // the event loop the event's work started in
+    int depth = 0;
+    std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
+    std::uint64_t traceEvent = 0;
+    PathObject tracePath;  // asked for in event traceEvent
+};
+
+WorkState& work() {
+    static WorkState* current = new WorkState;  // lives to the end of the process
+    return *current;
 }
 
 // What page windows call; every call goes to the host's functions.
@@ -102,6 +126,7 @@ bool Initialize(GuiApplication* application, ScriptExtension* extension, const C
         return false;
     }
     host.store.Clear();
+    host.parsedBlocks.clear();
     if (!host.store.Load(path)) return false;
 
     CStdStr<char> version;
@@ -132,9 +157,29 @@ bool parseSection(const CStdStr<char>& name) {
     HostState& host = state();
     const CGFFileSection* section = host.store.FindSection(name);
     if (!section) return false;
+    EventScope event;
+    // A block-language section evaluates its conditions now: each line is paid for like a
+    // command. The newer language's driver pays for what it reads and runs.
+    std::size_t bytes = 0;
+    for (const CStdStr<char>& line : section->GetLines()) bytes += line.size();
+    const std::int64_t blockLines = host.version <= 0 ? static_cast<std::int64_t>(section->GetLines().size()) : 0;
+    if (!chargeWork(kCommandWork * (1 + blockLines) + workForText(bytes))) return false;
     if (host.version <= 0) {
         std::unique_ptr<ScriptBlock> block = createBlock(section);
-        if (block->Parse() == -1) {
+        int parsed;
+        if (block->section() == section) {
+            // Read once from its lines; every run evaluates its conditions afresh.
+            std::shared_ptr<const ParsedBlocks>& kept = host.parsedBlocks[section];
+            if (!kept) {
+                kept = ScriptBlock::read(*section, -1);
+                ++host.sectionsRead;
+            }
+            const std::shared_ptr<const ParsedBlocks> reading = kept;
+            parsed = block->Parse(*reading);
+        } else {
+            parsed = block->Parse();  // the extension's block for something else, or for nothing
+        }
+        if (parsed == -1) {
             getDebugLog() << "ScriptControl::parseSection: Block parsing failed." << std::endl;
             return false;
         }
@@ -172,6 +217,66 @@ void takePendingCommands(std::vector<CStdStr<char>>& out) {
     pending.clear();
 }
 
+EventScope::EventScope() {
+    WorkState& current = work();
+    const void* loop = wxEventLoopBase::GetActive();
+    fresh_ = current.depth == 0 || loop != current.loop;
+    saved_ = {current.left, current.spent, current.loop, current.depth};
+    if (fresh_) {
+        current.left = current.limit;
+        current.spent = false;
+        current.loop = loop;
+        current.depth = 0;
+        ++current.event;
+    }
+    ++current.depth;
+}
+
+EventScope::~EventScope() {
+    WorkState& current = work();
+    if (fresh_) {
+        current.left = saved_.left;
+        current.spent = saved_.spent;
+        current.loop = saved_.loop;
+        current.depth = saved_.depth;
+    } else {
+        --current.depth;
+    }
+}
+
+bool chargeWork(std::int64_t units) {
+    WorkState& current = work();
+    if (current.spent) return false;
+    current.left -= units;
+    if (current.left >= 0) return true;
+    current.spent = true;
+    getDebugLog() << "ScriptControl: Script stopped: the work of one event went beyond " << current.limit
+                  << " steps." << std::endl;
+    return false;
+}
+
+std::int64_t workForText(std::size_t bytes) { return 1 + static_cast<std::int64_t>(bytes / kBytesPerWorkUnit); }
+
+bool workSpent() { return work().spent; }
+
+void setWorkLimit(std::int64_t units) {
+    work().limit = units;
+    if (work().depth == 0) work().left = units;
+}
+
+const PathObject& tracePath() {
+    WorkState& current = work();
+    // Outside an event it is asked for each time.
+    if (current.depth == 0 || current.traceEvent != current.event) {
+        current.tracePath = SystemPath(SystemPath::kTemp);
+        current.tracePath.setFileName(kTraceFile);
+        current.traceEvent = current.event;
+    }
+    return current.tracePath;
+}
+
+std::size_t sectionsRead() { return state().sectionsRead; }
+
 int scriptVersion() { return state().version; }
 CGFFile& sectionStore() { return state().store; }
 std::vector<CStdStr<char>>& pendingCommands() { return state().pending; }
@@ -193,6 +298,10 @@ void ResetForTests() {
     host.store.Clear();
     host.pending.clear();
     host.sectionWindow = nullptr;
+    host.parsedBlocks.clear();
+    host.sectionsRead = 0;
+    setWorkLimit(kDefaultWorkLimit);
+    work().traceEvent = 0;
     if (getPageScript() == &pageScript()) setPageScript(nullptr);
 }
 

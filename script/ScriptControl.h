@@ -6,6 +6,8 @@
 //
 // One state for the whole process, used on the GUI thread only.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@ class CGFFile;
 class CGFFileSection;
 class GuiApplication;
 class PageScript;
+class PathObject;
 class ScriptBlock;
 class wxWindow;
 
@@ -58,6 +61,50 @@ ScriptExtension* extension();
 wxWindow* sectionWindow();
 // The host as the page windows see it.
 PageScript& pageScript();
+
+// One event's script work, in steps: a statement or a loop round is a step; a command line
+// run, a call of a built-in function, a block-language line read and a section run are
+// kCommandWork steps each (they reach windows, files and the debug log); a text copied or
+// read is a step per kBytesPerWorkUnit bytes. The budget lies far above what a real script
+// does in one event; an event that spends it stops its script with one log line, so a script
+// that would run for ever leaves the wizard responsive after about a second.
+constexpr std::int64_t kDefaultWorkLimit = 4000000;
+constexpr std::int64_t kCommandWork = 100;
+constexpr std::size_t kBytesPerWorkUnit = 2048;
+
+// Held while the host (or a driver called from outside it) does an event's script work: the
+// outermost scope starts a new event with the whole budget. A scope opened from an event loop
+// other than the one the work started in (a modal window a command opened) is an event of
+// its own; the outer event's budget comes back when it ends.
+class EventScope {
+public:
+    EventScope();
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+private:
+    bool fresh_;
+    struct Saved {
+        std::int64_t left;
+        bool spent;
+        const void* loop;
+        int depth;
+    } saved_;
+};
+
+// Takes steps of the current event's work; false, with one log line per event, once the
+// budget is spent.
+bool chargeWork(std::int64_t units);
+// The steps for copying a text of that many bytes (at least one).
+std::int64_t workForText(std::size_t bytes);
+bool workSpent();
+void setWorkLimit(std::int64_t units);
+// The script trace ("cgf.log" in the temporary folder), the folder asked for once an event.
+const PathObject& tracePath();
+
+// How many block-language sections the host has read from their lines (each once).
+std::size_t sectionsRead();
 
 // Back to the state before Initialize (tests only).
 void ResetForTests();

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "script/CGFControl.h"
+#include "script/ScriptControl.h"
 
 namespace {
 
@@ -49,6 +51,9 @@ struct Times {
 // machine).
 Times secondsFor(int statements, int rounds) {
     const std::string text = generateSection(statements);
+    // One section far larger than any script: what is timed is the interpreter, not the
+    // bound on one event's work.
+    ScriptControl::setWorkLimit(std::numeric_limits<std::int64_t>::max());
     Times best;
     for (int round = 0; round < rounds; ++round) {
         VariableMap variables{{"Mode", "silent"}};

@@ -1,0 +1,147 @@
+// What one event's scripts may do: sections that run sections without end, loops that copy
+// long texts, and sections run again and again from one reading of their lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "script/CGFControl.h"
+#include "script/tests/ScriptTestSupport.h"
+
+namespace {
+
+using scripttest::RecordingExtension;
+using scripttest::ScriptTest;
+using Lines = std::vector<std::string>;
+
+// A budget of a few thousand commands, so that the tests stay short.
+constexpr std::int64_t kLimit = 200000;
+const char* const kStopped = "ScriptControl: Script stopped: the work of one event went beyond 200000 steps.";
+
+// Takes the commands Step and Closed (and records them); the host runs every other line.
+class StepExtension : public RecordingExtension {
+public:
+    int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override {
+        RecordingExtension::RunScript(name, arguments);
+        return name == "Step" || name == "Closed" ? 1 : -1;
+    }
+    std::vector<CStdStr<char>> commandNames() const override { return {"Step", "Closed"}; }
+    long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+};
+
+struct Language {
+    const char* name;
+    const char* version;
+};
+const Language kLanguages[] = {{"block", "0.1"}, {"CGF", "1.0"}};
+
+class ScriptWorkTest : public ScriptTest, public ::testing::WithParamInterface<Language> {
+protected:
+    bool cgf() const { return std::string(GetParam().version) == "1.0"; }
+
+    // The sections in the language of the test: block-language text, or CGF text.
+    void useScript(const std::string& block, const std::string& cgfText) {
+        const std::string text = std::string("[ScriptVersion]\r\nVersion=") + GetParam().version + "\r\n" +
+                                 (cgf() ? cgfText : block);
+        machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf", text);
+        ASSERT_TRUE(ScriptControl::Initialize(nullptr, &extension_, "uninstall.cgf", &driver_, variables_));
+    }
+    // One event as a page has it: its section, then the pending lines.
+    void loadEvent(const char* window) {
+        ScriptControl::runWindowLoad(window);
+        ScriptControl::RunScript(nullptr);
+    }
+    void closeEvent(const char* window) {
+        ScriptControl::runWindowClose(window);
+        ScriptControl::RunScript(nullptr);
+    }
+
+    StepExtension extension_;
+    CGFControl driver_;
+};
+
+TEST_P(ScriptWorkTest, ASectionThatRunsItselfTwiceStopsAtTheEventsWork) {
+    ScriptControl::setWorkLimit(kLimit);
+    useScript("[Main.Load]\r\nRunSection(A)\r\n[A]\r\nStep(1)\r\nRunSection(A)\r\nRunSection(A)\r\n"
+         "[Main.Close]\r\nClosed(1)\r\n",
+         "[Main.Load]\r\nRunSection(\"A\");\r\n[A]\r\nStep(1);\r\nRunSection(\"A\");\r\nRunSection(\"A\");\r\n"
+         "[Main.Close]\r\nClosed(1);\r\n");
+    loadEvent("Main");
+    // Left alone it would run 2^32 sections; each costs at least a command.
+    EXPECT_GT(extension_.count("Step,1"), 10);
+    EXPECT_LE(extension_.count("Step,1"), kLimit / ScriptControl::kCommandWork);
+    const Lines log = logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), kStopped), 1);
+
+    // The next event has its own work to do.
+    closeEvent("Page");
+    EXPECT_EQ(extension_.count("Closed,1"), 1);
+    EXPECT_EQ(logLines().size(), log.size());
+}
+
+TEST_P(ScriptWorkTest, ASectionRunAgainIsNotReadAgain) {
+    std::string runs;
+    for (int i = 0; i < 200; ++i) runs += "RunSection(B)\r\n";
+    useScript("[Main.Load]\r\n" + runs +
+                  "[B]\r\nif CheckVariable(Mode,eq,quiet)\r\n{\r\nStep(quiet)\r\n} else\r\n{\r\nStep(loud)\r\n}\r\n",
+              "[Main.Load]\r\nn = 0;\r\nwhile n < 200 {\r\nRunSection(\"B\");\r\nn = n + 1;\r\n}\r\n"
+              "[B]\r\nif CheckVariable(\"Mode\", \"eq\", \"quiet\") {\r\nStep(\"quiet\");\r\n} else {\r\n"
+              "Step(\"loud\");\r\n}\r\n");
+    extension_.variables["Mode"] = "quiet";
+    loadEvent("Main");
+    const std::size_t nodes = driver_.nodesKept();
+    // Each run asks its condition again.
+    extension_.variables["Mode"] = "loud";
+    loadEvent("Main");
+    EXPECT_EQ(extension_.count("Step,quiet"), 200);
+    EXPECT_EQ(extension_.count("Step,loud"), 200);
+    // Two sections, each read once.
+    if (cgf()) {
+        EXPECT_EQ(driver_.parsesRun(), 2u);
+        EXPECT_EQ(driver_.nodesKept(), nodes);
+    } else {
+        EXPECT_EQ(ScriptControl::sectionsRead(), 2u);
+    }
+    EXPECT_EQ(logLines(), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptWorkTest, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.name) == "CGF" ? "CGF" : "Block"; });
+
+class CGFWorkTest : public ScriptTest {
+protected:
+    CGFWorkTest() {
+        ScriptControl::setWorkLimit(kLimit);
+        driver_.Initialize(variables_);
+    }
+    int number(const char* name) const { return driver_.FindSymbol(name)->number; }
+
+    CGFControl driver_;
+};
+
+TEST_F(CGFWorkTest, CopyingALongTextCostsItsLength) {
+    // A text of 1 MB, then a loop that copies it each round: the rounds stop long before the
+    // loop's own bound, after about as many megabytes as the event may copy.
+    driver_.Parse({"s = \"x\"; n = 0; while n < 20 { s = s + s; n = n + 1; } m = 0; "
+                   "while 1 { t = s + \"\"; m = m + 1; }"});
+    EXPECT_EQ(driver_.FindSymbol("s")->text->size(), 1u << 20);
+    const int perRound = static_cast<int>((1u << 20) / ScriptControl::kBytesPerWorkUnit);
+    EXPECT_GT(number("m"), kLimit / perRound / 2);
+    EXPECT_LE(number("m"), kLimit / perRound);
+    EXPECT_EQ(logLines(), Lines{kStopped});
+
+    // Short texts cost a step a statement, like numbers.
+    driver_.Parse({"k = 0; s = \"ab\"; while k < 50000 { t = s + s; k = k + 1; }"});
+    EXPECT_EQ(number("k"), 50000);
+}
+
+TEST_F(CGFWorkTest, ATextThatGaveALogLineIsReadEachTimeAndItsNodesGo) {
+    const std::size_t nodes = driver_.nodesKept();
+    for (int i = 0; i < 3; ++i) driver_.Parse({"PrinterBusy(1); ;"});
+    EXPECT_EQ(driver_.parsesRun(), 3u);
+    EXPECT_EQ(driver_.nodesKept(), nodes);
+    EXPECT_EQ(logLines(), Lines(3, "syntax error, unexpected ';', expecting $end"));
+}
+
+}  // namespace
