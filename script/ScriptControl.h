@@ -64,10 +64,11 @@ PageScript& pageScript();
 
 // One event's script work, in steps: a statement or a loop round is a step; a command line
 // run, a call of a built-in function, a block-language line read and a section run are
-// kCommandWork steps each (they reach windows, files and the debug log); a text copied or
-// read is a step per kBytesPerWorkUnit bytes. The budget lies far above what a real script
-// does in one event; an event that spends it stops its script with one log line, so a script
-// that would run for ever leaves the wizard responsive after about a second.
+// kCommandWork steps each (they reach windows, files and the debug log); a text copied is a
+// step per kBytesPerWorkUnit bytes, and the newer language's driver also pays for the text it
+// parses. The budget lies far above what a real script does in one event; an event that
+// spends it stops its script with one log line, so a script that would run for ever leaves
+// the wizard responsive after about a second.
 constexpr std::int64_t kDefaultWorkLimit = 4000000;
 constexpr std::int64_t kCommandWork = 100;
 constexpr std::size_t kBytesPerWorkUnit = 2048;
@@ -99,6 +100,7 @@ bool chargeWork(std::int64_t units);
 // The steps for copying a text of that many bytes (at least one).
 std::int64_t workForText(std::size_t bytes);
 bool workSpent();
+// The budget of the events to come (benches and fuzzing; tests keep their events short).
 void setWorkLimit(std::int64_t units);
 // The script trace ("cgf.log" in the temporary folder), the folder asked for once an event.
 const PathObject& tracePath();
