@@ -77,6 +77,21 @@ const CStdStr<char>* XmlElement::findAttribute(std::string_view name) const {
     return nullptr;
 }
 
+void XmlElement::SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value) {
+    for (std::uint32_t i = 0; i < attributeCount_; ++i) {
+        if (sameName(attributes_[i].name, name)) {
+            attributes_[i].value = value;
+            return;
+        }
+    }
+    auto grown = std::make_unique<XmlAttribute[]>(attributeCount_ + 1);
+    std::copy(attributes_, attributes_ + attributeCount_, grown.get());
+    grown[attributeCount_] = {name, value};
+    attributes_ = grown.get();
+    ++attributeCount_;
+    ownAttributes_ = std::move(grown);
+}
+
 struct XmlDocument::Handlers {
     static void XMLCALL start(void* document, const XML_Char* name, const XML_Char** attributes) {
         static_cast<XmlDocument*>(document)->startElement(name, attributes);

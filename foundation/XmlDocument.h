@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,9 @@ public:
     XmlElement* GetParent() const { return parent_; }
 
     void AppendText(const CStdStr<char>& text) { text_ += text; }
+    // A name held already (ignoring case) keeps its spelling and takes the value; a new
+    // name is added after the others.
+    void SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value);
     // Replace `out` with copies; return how many. Attribute names are unique ignoring case:
     // a name met again kept its first spelling and took the later value.
     int GetChildren(XmlElementList& out) const;
@@ -78,8 +82,10 @@ private:
     CStdStr<char> name_;
     CStdStr<char> text_;
     XmlElement* parent_ = nullptr;
-    // The document holds both lists.
-    const XmlAttribute* attributes_ = nullptr;
+    // The document holds both lists, unless SetAttribute added a name: the node then holds
+    // its attributes itself.
+    XmlAttribute* attributes_ = nullptr;
+    std::unique_ptr<XmlAttribute[]> ownAttributes_;
     XmlElement* const* children_ = nullptr;
     std::uint32_t attributeCount_ = 0;
     std::uint32_t childCount_ = 0;

@@ -107,6 +107,30 @@ TEST_F(XmlDocumentTest, NamesMetAgainIgnoringCaseKeepTheFirstSpellingHoweverMany
     }
 }
 
+TEST_F(XmlDocumentTest, SetAttributeReplacesANameIgnoringCaseOrAddsIt) {
+    XmlDocument doc(write("set.xml", "<Root Name=\"old\" Width=\"10\"><Child/></Root>"));
+    XmlElement* root = doc.Parse();
+    ASSERT_NE(root, nullptr);
+    XmlElement free;
+    for (XmlElement* node : {root, &free}) {
+        node->SetAttribute("NAME", "new");
+        node->SetAttribute("Height", "20");
+        node->SetAttribute("height", "30");
+    }
+    XmlAttributeMap attributes;
+    EXPECT_EQ(root->GetAttributes(attributes), 3);
+    std::vector<std::pair<std::string, std::string>> walked(attributes.begin(), attributes.end());
+    EXPECT_EQ(walked, (std::vector<std::pair<std::string, std::string>>{
+                          {"Width", "10"}, {"Name", "new"}, {"Height", "30"}}));
+    EXPECT_EQ(free.GetAttributes(attributes), 2);
+    EXPECT_EQ(attributes.find("name")->first, "NAME");
+    ASSERT_NE(free.findAttribute("HEIGHT"), nullptr);
+    EXPECT_EQ(*free.findAttribute("HEIGHT"), "30");
+    // The rest of the tree is untouched.
+    ASSERT_EQ(children(root).size(), 1u);
+    EXPECT_EQ(children(root)[0]->GetAttributes(attributes), 0);
+}
+
 TEST_F(XmlDocumentTest, TruncatedFileIsLoggedWithItsPositionAndGivesThePartialTree) {
     const std::string file = write("cut.xml", "<GUI>\n  <Window ID=\"MAIN\">\n    <Title>Hello</Title>\n    <Size>1");
     XmlDocument doc(file);
