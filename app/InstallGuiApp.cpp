@@ -1,13 +1,18 @@
 #include "app/InstallGuiApp.h"
 
+#include <memory>
 #include <vector>
 
+#include "engine/ComponentInfo.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/NlsFile.h"
 #include "foundation/OSInfo.h"
+#include "foundation/Resolver.h"
+#include "foundation/SortedList.h"
 #include "foundation/SystemPath.h"
 #include "services/DriversIni.h"
+#include "services/PrinterInfScan.h"
 #include "services/ProductDescription.h"
 
 namespace {
@@ -28,7 +33,6 @@ PathObject configFolder() {
 
 bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables, bool uninstallMode,
                            ComponentInfoMap* components) {
-    (void)components;  // read by the installer's requirement check only
     FileOp::DirExists(SystemPath(SystemPath::kTemp, true), true);
 
     const CStdStr<char> productFile = inConfigFolder("product.ini");
@@ -54,7 +58,7 @@ bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables
     initDriverCatalogue(wantsCatalogue || uninstallMode);
 
     if (variables) applyProductVariables(variables);
-    // Install mode would evaluate the system requirements here; the uninstaller never asks.
+    if (!uninstallMode) checkSystemRequirements(components, variables);
     return true;
 }
 
@@ -69,9 +73,21 @@ bool initLanguage(const CStdStr<char>& language, VariableMap* variables) {
 }
 
 bool initDriverCatalogue(bool useCatalogueFile) {
-    // Without the catalogue file an installer scans the product's driver folders; the
-    // uninstaller always has the file.
-    if (useCatalogueFile) DriversIni::Initialize(inConfigFolder("Drivers.ini"));
+    if (useCatalogueFile) {
+        DriversIni::Initialize(inConfigFolder("Drivers.ini"));
+        return true;
+    }
+    // Without the file the catalogue comes from the printer INFs of the media's driver
+    // folders, one for each family of Windows; a family the product names no folder for
+    // adds the media's top folder. A folder named twice is read once.
+    SortedList<PathObject> folders(SortedList<PathObject>::kRejectDuplicates);
+    for (const int type : {OSInfo::kWin98, OSInfo::kWinNT4, OSInfo::kWin2000, OSInfo::kWin64}) {
+        PathObject folder = SystemPath(SystemPath::kProgramParent, true);
+        CStdStr<char> subFolder;
+        if (getDriverDirFor(subFolder, OSInfo(type))) folder.appendFolder(resolveText(subFolder));
+        folders.insert(folder);
+    }
+    scanDriverInfFolders(folders, PathObject(), DriversIni::globalFile());
     return true;
 }
 
@@ -99,4 +115,26 @@ bool checkPlatform() {
         }
     }
     return false;
+}
+
+bool checkSystemRequirements(ComponentInfoMap* components, VariableMap* variables) {
+    std::unique_ptr<ComponentInfoMap> own;
+    if (!components) {
+        own = std::make_unique<ComponentInfoMap>();
+        components = own.get();
+    }
+    ::checkSystemRequirements(*components);
+    const ProductStatus* product = components->product();
+    if (!product || !variables) return true;
+    static const struct {
+        const char* requirement;
+        const char* variable;
+    } kRequirements[] = {{"ProcessorSpeed", "SYSREQ_CPU"}, {"Memory", "SYSREQ_MEMORY"}, {"DiskSpace", "SYSREQ_SPACE"}};
+    for (const auto& r : kRequirements) {
+        const CStdStr<char> name = r.variable;
+        (*variables)[name] = product->getRequirement(r.requirement);
+        (*variables)[name + "MIN"] = product->getMinRequirement(r.requirement);
+        (*variables)[name + "ACCEPT"] = product->getAcceptRequirement(r.requirement);
+    }
+    return true;
 }

@@ -24,7 +24,12 @@ PathObject configFolder();
 // or when the product names no platforms.
 bool checkPlatform();
 bool initLanguage(const CStdStr<char>& language, VariableMap* variables);
-// With the flag the catalogue is "Drivers.ini" of the configuration folder.
+// With the flag the catalogue is "Drivers.ini" of the configuration folder; without it the
+// printer INFs of the product's driver folders.
 bool initDriverCatalogue(bool useCatalogueFile);
 // Adds the product's "Variables" whose names the map does not hold yet; false without a map.
 bool applyProductVariables(VariableMap* variables);
+// The installer's check of the components and of the machine against the product's
+// requirements (into a map of its own when none is given); sets the SYSREQ_ variables
+// from the product's figures when a variable map is given. Always true.
+bool checkSystemRequirements(ComponentInfoMap* components, VariableMap* variables);

@@ -348,9 +348,14 @@ int checkSystemRequirements(ComponentInfoMap& map) {
     map.readAllInfo();
     ProductStatus* product = map.product();
     bool rights = true;
+    bool usable = true;
     for (const auto& [key, info] : map.entries()) {
-        if (info.get() != product) rights = rights && info->getRightsFlag();
+        if (info.get() == product) continue;
+        rights = rights && info->getRightsFlag();
+        usable = usable && info->isUsable();
     }
     product->setRightsFlag(rights);
+    // A machine below one of the product's minimums stays unusable whatever the components say.
+    product->setUsable(product->isUsable() && usable);
     return product->evaluateStatus();
 }

@@ -34,6 +34,7 @@ public:
     void readBaseDir();
 
     bool isUsable() const { return usable_; }
+    void setUsable(bool usable) { usable_ = usable; }
     const CStdStr<char>& getMessage() const { return message_; }
     bool getRightsFlag() const { return rights_; }
     void setRightsFlag(bool rights) { rights_ = rights; }
@@ -104,5 +105,6 @@ private:
 };
 
 // The requirement check of the start-up: reads every entry, gives PRODUCT the rights flag of
-// all the others together and evaluates it. The product's status (see evaluateStatus).
+// all the others together, keeps it usable only while every other entry is usable too, and
+// evaluates it. The product's status (see evaluateStatus).
 int checkSystemRequirements(ComponentInfoMap& map);

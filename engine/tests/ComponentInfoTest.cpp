@@ -17,7 +17,8 @@ protected:
     }
     void requirements(const std::string& lines) {
         tm().writeFile("C:\\Pkg\\Config\\product.ini",
-                       "[GENERAL]\r\nProductKey=P1\r\n[SYSTEM_REQUIREMENT]\r\n" + lines);
+                       "[GENERAL]\r\nProductKey=P1\r\nDriverDir2K=Drivers\\W2K\r\n[SYSTEM_REQUIREMENT]\r\n" +
+                           lines);
         productIni().Clear();
         loadProductIni("C:\\Pkg\\Config\\product.ini");
     }
@@ -203,8 +204,27 @@ TEST_F(ComponentInfoTest, TheCheckJoinsTheRightsOfEveryComponent) {
     }
     // "AdminRights=true" on one component clears the flag of the whole product.
     cifText("a.cif", "[A]\r\nAdminRights=TRUE\r\n");
-    ComponentInfoMap map;
-    EXPECT_EQ(checkSystemRequirements(map), 0);
+    std::filesystem::create_directories(tm().host("C:\\Pkg\\Drivers\\W2K"));
+    {
+        ComponentInfoMap map;
+        EXPECT_EQ(checkSystemRequirements(map), 0);
+    }
+    // One unusable entry makes the product unusable; and every entry usable does not make up
+    // for a machine below a minimum.
+    struct Case {
+        const char* bCif;
+        const char* memory;
+        bool driverFolder;
+    } cases[] = {{"[B]\r\nPlatform=VISTA\r\n", "1F4", true},
+                 {"[B]\r\n", "1F4", false},
+                 {"[B]\r\n", "400,800", true}};
+    for (const auto& c : cases) {
+        cifText("b.cif", c.bCif);
+        requirements(std::string("Memory=") + c.memory + "\r\n");
+        if (!c.driverFolder) std::filesystem::remove_all(tm().host("C:\\Pkg\\Drivers"));
+        ComponentInfoMap map;
+        EXPECT_EQ(checkSystemRequirements(map), -1) << c.bCif << c.memory;
+    }
 }
 
 }  // namespace
