@@ -42,9 +42,22 @@ bool UnzipAction::listFiles(bool record) {
                       << std::endl;
         return false;
     }
-    // What is recorded is where the extraction puts each entry: below the target's folder.
-    for (const auto& entry : entries_) writeToLog(kUnstFile, "", target_.getFolder() + "\\" + entry);
+    for (const auto& entry : entries_) writeToLog(kUnstFile, "", extractedPath(entry));
     return true;
+}
+
+CStdStr<char> UnzipAction::extractedPath(const CStdStr<char>& entry) const { return target_.getFolder() + "\\" + entry; }
+
+void UnzipAction::recordWhatCameOut() {
+    // The entries that could be reached are listed even when not all could.
+    ZipGetContents(archive_, entries_);
+    for (const auto& entry : entries_) {
+        CStdStr<char> path = extractedPath(entry);
+        // A folder entry ends with "\\": it came out when its folder is there.
+        CStdStr<char> probe = path;
+        if (!probe.empty() && probe.back() == '\\') probe.pop_back();
+        if (FileOp::FileExists(PathObject(probe))) writeToLog(kUnstFile, "", path);
+    }
 }
 
 bool UnzipAction::extractFiles() {
@@ -55,8 +68,9 @@ bool UnzipAction::extractFiles() {
     }
     if (!ZipExtractAll(archive_, target_)) {
         getDebugLog() << "UnzipAction::extractFiles: could not extract " << archive_.getFullPath() << "." << std::endl;
-        // What did come out is recorded all the same, so that the removal takes it away.
-        listFiles(true);
+        // What did come out is recorded all the same, so that the removal takes it away; what
+        // never came out is not, so that the removal cannot take another's file of that name.
+        recordWhatCameOut();
         return false;
     }
     listFiles(true);

@@ -23,6 +23,11 @@ public:
     const std::vector<CStdStr<char>>& getEntries() const { return entries_; }
 
 private:
+    // Where the extraction puts an entry: below the target's folder.
+    CStdStr<char> extractedPath(const CStdStr<char>& entry) const;
+    // After a failed extraction: records the entries that came out, and no others.
+    void recordWhatCameOut();
+
     int operation_ = kNone;
     PathObject archive_;
     PathObject target_;

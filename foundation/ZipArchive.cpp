@@ -116,25 +116,50 @@ bool toFileTime(const tm_unz& date, std::int64_t& fileTime) {
     return true;
 }
 
-bool walk(unzFile archive, bool listing, bool extracting, const char* folder, std::vector<CStdStr<char>>* list) {
+// Calls visit(name or null for a refused name, info) for every entry the directory leads to,
+// in order. False when that is fewer entries than the archive counts: an entry that cannot
+// be reached cannot be extracted either, and an archive read as empty is no success.
+template <typename Visit>
+bool forEachEntry(unzFile archive, Visit visit, ZPOS64_T* reached = nullptr, ZPOS64_T* counted = nullptr) {
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return false;
+    ZPOS64_T walked = 0;
+    for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive)) {
+        ++walked;
+        CStdStr<char> name;
+        unz_file_info64 info{};
+        visit(currentEntry(archive, name, info) ? &name : nullptr, info);
+    }
+    if (reached) *reached = walked;
+    if (counted) *counted = global.number_entry;
+    return walked >= global.number_entry;
+}
+
+bool walk(unzFile archive, const char* path, bool listing, bool extracting, const char* folder,
+          std::vector<CStdStr<char>>* list) {
     std::vector<char> buffer;
     if (extracting) buffer.resize(kWorkBufferSize);
     if (listing) list->clear();
     bool allRead = true;
-    for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive)) {
-        CStdStr<char> name;
-        unz_file_info64 info;
-        if (!currentEntry(archive, name, info)) {
-            logRefused(archive);
-            continue;
-        }
-        if (listing) list->push_back(name);
-        if (extracting) {
-            const CStdStr<char> target = folder && *folder ? CStdStr<char>(folder) + "\\" + name : name;
-            if (!zip_extract_file(archive, info.tmu_date, target, buffer)) allRead = false;
-        }
-    }
-    return allRead;
+    ZPOS64_T reached = 0, counted = 0;
+    const bool whole = forEachEntry(
+        archive,
+        [&](const CStdStr<char>* name, const unz_file_info64& info) {
+            if (!name) {
+                logRefused(archive);
+                return;
+            }
+            if (listing) list->push_back(*name);
+            if (extracting) {
+                const CStdStr<char> target = folder && *folder ? CStdStr<char>(folder) + "\\" + *name : *name;
+                if (!zip_extract_file(archive, info.tmu_date, target, buffer)) allRead = false;
+            }
+        },
+        &reached, &counted);
+    if (!whole)
+        getDebugLog() << "ZipListContents: reached " << reached << " of the " << counted << " entries of " << path
+                      << std::endl;
+    return allRead && whole;
 }
 
 }  // namespace
@@ -212,7 +237,7 @@ bool ZipListContents(const char* archive, int mode, const char* folder, std::vec
         getDebugLog() << "ZipListContents: could not open zip file " << archive << std::endl;
         return false;
     }
-    const bool result = walk(zip, listing, extracting, folder, list);
+    const bool result = walk(zip, archive, listing, extracting, folder, list);
     unzClose(zip);
     return result;
 }
@@ -237,20 +262,18 @@ bool ZipCheckBytes(const std::string& bytes, std::vector<CStdStr<char>>& list) {
     list.clear();
     bool allRead = true;
     std::vector<char> buffer(kWorkBufferSize);
-    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        CStdStr<char> name;
-        unz_file_info64 info;
-        if (!currentEntry(zip, name, info)) continue;
-        list.push_back(name);
+    const bool whole = forEachEntry(zip, [&](const CStdStr<char>* name, const unz_file_info64&) {
+        if (!name) return;
+        list.push_back(*name);
         if (unzOpenCurrentFile(zip) != UNZ_OK) {
             allRead = false;
-            continue;
+            return;
         }
         int got;
         while ((got = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
         }
         if (unzCloseCurrentFile(zip) != UNZ_OK || got < 0) allRead = false;
-    }
+    });
     unzClose(zip);
-    return allRead;
+    return allRead && whole;
 }

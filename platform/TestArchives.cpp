@@ -138,7 +138,7 @@ std::string makeMszipCabinet(const std::vector<std::pair<std::string, std::strin
     return out;
 }
 
-std::string makeZip(const std::vector<ZipEntry>& entries) {
+std::string makeZip(const std::vector<ZipEntry>& entries, bool zip64End) {
     constexpr std::uint32_t kDosTime = (12 << 11) | (30 << 5), kDosDate = ((2004 - 1980) << 9) | (6 << 5) | 15;
     std::string out, central;
     for (const ZipEntry& entry : entries) {
@@ -184,6 +184,29 @@ std::string makeZip(const std::vector<ZipEntry>& entries) {
     }
     const auto centralOffset = static_cast<std::uint32_t>(out.size());
     out += central;
+    if (zip64End) {
+        const auto recordOffset = static_cast<std::uint32_t>(out.size());
+        out += std::string("PK\6\6", 4);
+        put32(out, 44);  // the record's size after this field, 64 bits
+        put32(out, 0);
+        put16(out, 45);  // made by
+        put16(out, 45);  // version needed
+        put32(out, 0);   // disk
+        put32(out, 0);   // disk of the directory
+        for (int i = 0; i < 2; ++i) {  // entries on this disk, entries in all
+            put32(out, static_cast<std::uint32_t>(entries.size()));
+            put32(out, 0);
+        }
+        put32(out, static_cast<std::uint32_t>(central.size()));
+        put32(out, 0);
+        put32(out, centralOffset);
+        put32(out, 0);
+        out += std::string("PK\6\7", 4);
+        put32(out, 0);  // disk of the record
+        put32(out, recordOffset);
+        put32(out, 0);
+        put32(out, 1);  // disks
+    }
     out += std::string("PK\5\6", 4);
     put16(out, 0);
     put16(out, 0);

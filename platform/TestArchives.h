@@ -28,7 +28,10 @@ struct ZipEntry {
 // "FileVersion" of the string table 040704b0.
 std::string makeVersionedImage(const std::string& versionText);
 
-// A zip archive of the entries in order, each dated 2004-06-15 12:30:00.
-std::string makeZip(const std::vector<ZipEntry>& entries);
+// A zip archive of the entries in order, each dated 2004-06-15 12:30:00. With zip64End the
+// directory's end is written in its 64-bit form as well, as writers do for archives of many
+// or large entries. Offsets count from the archive's first byte, so bytes put before it (an
+// executable stub) shift the archive as self-extracting programs do.
+std::string makeZip(const std::vector<ZipEntry>& entries, bool zip64End = false);
 
 }  // namespace plat

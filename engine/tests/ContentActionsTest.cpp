@@ -52,6 +52,30 @@ TEST_F(ContentActionsTest, UnzipExtractListAndBoth) {
     EXPECT_TRUE(missing.isSame(UnzipAction(Fields{"EXTRACT", "c:\\SRC\\none.zip", "c:\\program files\\app\\help\\"})));
 }
 
+TEST_F(ContentActionsTest, UnzipFailuresAreReportedAndRecordOnlyWhatCameOut) {
+    const std::string help = "C:\\Program Files\\App\\Help\\";
+    // The entries of a 64-bit directory behind an executable stub cannot be reached.
+    tm().writeFile("C:\\src\\setup.exe",
+                   "MZ" + std::string(126, '\0') + plat::makeZip({{"a.htm", "<html/>"}}, true));
+    for (const char* word : {"EXTRACT", "LIST"}) {
+        UnzipAction action(Fields{word, "C:\\src\\setup.exe", help});
+        EXPECT_FALSE(action.Perform()) << word;
+    }
+    EXPECT_TRUE(logged("UnzipAction::extractFiles: could not extract C:\\src\\setup.exe."));
+    EXPECT_TRUE(logged("UnzipAction::listFiles: could not list the files of C:\\src\\setup.exe."));
+    EXPECT_EQ(recorded(kUnstFile), std::vector<std::string>{});
+
+    // An entry that cannot be read whole is removed; it is not recorded, and what did come out is.
+    tm().writeFile("C:\\src\\help.zip", plat::makeZip({{"one.txt", "1"},
+                                                          {"broken.txt", std::string(5000, 'b'), true, true},
+                                                          {"docs/", "", false},
+                                                          {"three.txt", "3"}}));
+    UnzipAction extract(Fields{"EXTRACT", "C:\\src\\help.zip", help});
+    EXPECT_FALSE(extract.Perform());
+    EXPECT_EQ(recorded(kUnstFile), (std::vector<std::string>{help + "docs\\", help + "one.txt", help + "three.txt"}));
+    EXPECT_FALSE(exists(help + "broken.txt"));
+}
+
 TEST_F(ContentActionsTest, TextFileAppendDeleteReplaceInBothEncodings) {
     const std::string lines = "device=LPT1\r\nDEVICE=lpt1\r\nother\r\nlast";
     struct Case {

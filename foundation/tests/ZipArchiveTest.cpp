@@ -99,6 +99,41 @@ TEST(ZipArchive, AnEntryThatCannotBeReadWholeIsRemovedAndTheOthersStillComeOut) 
     EXPECT_EQ(tm.readFile("C:\\Out\\two.txt"), "2");
 }
 
+// Self-extracting programs carry the archive behind an executable stub. The reader finds a
+// classic archive there, but not the entries of one whose directory ends in its 64-bit form:
+// the archive counts them and none can be reached, which is a failure, never an empty success.
+TEST(ZipArchive, AnArchiveWhoseCountedEntriesCannotBeReachedIsAFailure) {
+    TestMachine tm("xp");
+    MachineLog log(tm);
+    const std::vector<plat::ZipEntry> entries = {{"hello.txt", "hello"}, {"docs/readme.txt", "read me"}};
+    const std::string stub = "MZ" + std::string(126, '\0');
+    const Names both = {"hello.txt", "docs\\readme.txt"};
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool whole;
+        Names names;
+    } cases[] = {
+        {"classic.zip", plat::makeZip(entries), true, both},
+        {"classic.exe", stub + plat::makeZip(entries), true, both},
+        {"zip64.zip", plat::makeZip(entries, true), true, both},
+        {"zip64.exe", stub + plat::makeZip(entries, true), false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("C:\\src\\") + c.name;
+        tm.writeFile(path, c.bytes);
+        Names names = {"stale"};
+        EXPECT_EQ(ZipGetContents(PathObject(path), names), c.whole);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(ZipCheckBytes(c.bytes, names), c.whole);
+        const std::string folder = std::string("C:\\Out\\") + c.name + "\\";
+        EXPECT_EQ(ZipExtractAll(PathObject(path), PathObject(folder)), c.whole);
+        EXPECT_EQ(plat::getFileAttributes(folder + "docs\\readme.txt") != plat::kInvalidAttributes, c.whole);
+    }
+    EXPECT_TRUE(log.has("ZipListContents: reached 0 of the 2 entries of C:\\src\\zip64.exe"));
+}
+
 TEST(ZipArchive, EntryNameRules) {
     const struct {
         const char* name;
