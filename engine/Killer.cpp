@@ -156,7 +156,9 @@ void Killer::removeLoggedRegistry() {
                                   << entry << std::endl;
                 } else {
                     registry.DeleteKey(root, key);
-                    registry.DeleteEmptyKey(root, key, false);
+                    // Acts only when the delete failed and left the key empty: then the key
+                    // goes, and so do the parents that it leaves empty, as after a value.
+                    registry.DeleteEmptyKey(root, key, true);
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "foundation/FileOp.h"
 #include "foundation/KeptFolders.h"
 #include "foundation/SystemPath.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 
@@ -63,19 +64,39 @@ bool Shortcut::CreateLink() {
     folder.setFolder(linkFile.getFolder());
     if (!FileOp::DirExists(folder, true)) return false;
 
+    // Each property is set on its own: a refused one is logged and the others are still tried,
+    // so that one run shows every property the shell refused.
     plat::ShellLink link;
-    link.target = target.getFullPath();
-    link.arguments = arguments;
+    bool failed = false;
+    if (!plat::setShellLinkProperty(link, plat::LinkProperty::Path, target.getFullPath())) {
+        getDebugLog() << "Shortcut::CreateLink: failed to set shortcut path: " << target.getFullPath() << std::endl;
+        failed = true;
+    }
+    if (!arguments.empty() && !plat::setShellLinkProperty(link, plat::LinkProperty::Arguments, arguments)) {
+        getDebugLog() << "Shortcut::CreateLink: failed to set shortcut arguments: " << arguments << std::endl;
+        failed = true;
+    }
     CStdStr<char> workingDirectory = target.getFolder();
     if (workingDirectory.size() == 2) workingDirectory += "\\";
-    link.workingDirectory = workingDirectory;
-    link.description = description;
-    if (icon.hasFileName()) {
-        link.iconPath = icon.getFullPath();
-        link.iconIndex = iconNumber;
+    if (!plat::setShellLinkProperty(link, plat::LinkProperty::WorkingDirectory, workingDirectory)) {
+        getDebugLog() << "Shortcut::CreateLink: failed to set working directory: " << workingDirectory << std::endl;
+        failed = true;
     }
+    if (!description.empty() && !plat::setShellLinkProperty(link, plat::LinkProperty::Description, description)) {
+        getDebugLog() << "Shortcut::CreateLink: failed to set comment: " << description << std::endl;
+        failed = true;
+    }
+    if (icon.hasFileName() &&
+        !plat::setShellLinkProperty(link, plat::LinkProperty::Icon, icon.getFullPath(), iconNumber)) {
+        getDebugLog() << "Shortcut::CraeteLink: failed to set icon path: " << icon.getFullPath() << std::endl;
+        getDebugLog() << "\twith icon number: " << iconNumber << std::endl;
+        failed = true;
+    }
+    if (failed) return false;
+    // A link that could not be written is no link: the caller learns of it.
     if (!plat::saveShellLink(linkFile.getFullPath(), link)) {
-        getDebugLog() << "Shortcut::CreateLink: failed to set shortcut path: " << target.getFullPath() << std::endl;
+        getDebugLog() << "Shortcut::CreateLink: failed to save the link " << linkFile.getFullPath() << " (error "
+                      << plat::lastError() << ")" << std::endl;
         return false;
     }
     plat::notifyFolderChanged(location.getFullPath());

@@ -45,6 +45,13 @@ std::vector<std::pair<std::string, std::string>> hostNames() {
     return out;
 }
 
+std::uint32_t wsaStartup(std::uint16_t) {
+    Machine* m = Machine::current();
+    return m ? static_cast<std::uint32_t>(m->settingInt("winsock_error", 0)) : 0;
+}
+
+void wsaCleanup() {}
+
 bool resolveHostName(const std::string& name, std::string& address) {
     Machine* m = Machine::current();
     if (!m || !ready(*m)) return fail(kWsaHostNotFound);

@@ -18,6 +18,12 @@ constexpr std::uint32_t kWsaHostNotFound = 11001;
 bool addHostName(const std::string& name, const std::string& address);
 std::vector<std::pair<std::string, std::string>> hostNames();
 
+// WSAStartup: 0 when WinSock of the version (2.2 as 0x0202) is ready, else the error of the
+// machine setting "winsock_error" (10091 network not ready...). WSACleanup ends a start that
+// succeeded; the machine keeps nothing for one.
+std::uint32_t wsaStartup(std::uint16_t version);
+void wsaCleanup();
+
 // gethostbyname: the first IPv4 address of the name in dotted form; false with the last
 // error 11001 for a name the network does not know.
 bool resolveHostName(const std::string& name, std::string& address);

@@ -66,6 +66,13 @@ constexpr SettingInfo kSettings[] = {
      "the answer of journalled message boxes; empty: their default button"},
     {"missing_exports", SettingInfo::kText, nullptr, nullptr,
      "exports of the system's libraries that are missing, \",\"-separated (SetupGetFileCompressionInfoExA...)"},
+    {"missing_libraries", SettingInfo::kText, nullptr, nullptr,
+     "system libraries that cannot be loaded, \",\"-separated (advapi32.dll...)"},
+    {"winsock_error", SettingInfo::kNumber, nullptr, nullptr,
+     "non-zero: starting WinSock fails with this error (10091 network not ready...)"},
+    {"shell_link_refuses", SettingInfo::kText, nullptr, nullptr,
+     "properties the shell's link object refuses to set, \",\"-separated "
+     "(path, arguments, workingdirectory, description, icon)"},
     {"add_port_answer", SettingInfo::kText, nullptr, nullptr,
      "the port name a user types into a port monitor's add-port dialog; empty: the user cancels"},
     {"restart_requested", SettingInfo::kFlag, nullptr, nullptr, "1 after a program asked for a restart ('restart' clears it)"},
@@ -352,6 +359,18 @@ std::int64_t Machine::settingInt(const std::string& name, std::int64_t fallback)
     char* end = nullptr;
     long long n = std::strtoll(v.c_str(), &end, 0);
     return (end && *end == '\0') ? n : fallback;
+}
+
+bool Machine::settingLists(const std::string& name, std::string_view item) {
+    const std::string list = setting(name);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (equalsNoCaseAscii(std::string_view(list).substr(start, comma - start), item)) return true;
+        start = comma + 1;
+    }
+    return false;
 }
 
 bool Machine::setSetting(const std::string& name, const std::string& value) {

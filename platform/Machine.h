@@ -11,6 +11,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
     // Settings: what Windows would answer from elsewhere (administrator, language, names...).
     std::string setting(const std::string& name, const std::string& fallback = "");
     std::int64_t settingInt(const std::string& name, std::int64_t fallback = 0);
+    // Whether a setting that lists names (separated by ",", ignoring case) names this one.
+    bool settingLists(const std::string& name, std::string_view item);
     bool setSetting(const std::string& name, const std::string& value);
     std::vector<std::pair<std::string, std::string>> settings();
 

@@ -56,6 +56,29 @@ bool hasAssociation(const std::string& path) {
 
 }  // namespace
 
+bool setShellLinkProperty(ShellLink& link, LinkProperty property, const std::string& value, int iconIndex) {
+    static const struct {
+        LinkProperty property;
+        const char* name;
+        std::string ShellLink::*field;
+    } kProperties[] = {
+        {LinkProperty::Path, "path", &ShellLink::target},
+        {LinkProperty::Arguments, "arguments", &ShellLink::arguments},
+        {LinkProperty::WorkingDirectory, "workingdirectory", &ShellLink::workingDirectory},
+        {LinkProperty::Description, "description", &ShellLink::description},
+        {LinkProperty::Icon, "icon", &ShellLink::iconPath},
+    };
+    for (const auto& p : kProperties) {
+        if (p.property != property) continue;
+        if (Machine* m = Machine::current(); m && m->settingLists("shell_link_refuses", p.name))
+            return fail(kErrorInvalidParameter);
+        link.*p.field = value;
+        if (property == LinkProperty::Icon) link.iconIndex = iconIndex;
+        return succeed();
+    }
+    return fail(kErrorInvalidParameter);
+}
+
 bool saveShellLink(const std::string& linkPath, const ShellLink& link) {
     std::string text = std::string(kHeader) + "\r\n";
     text += "Target=" + oneLine(link.target) + "\r\n";

@@ -17,6 +17,14 @@ struct ShellLink {
     std::string description;
 };
 
+// The shell's link object takes each property on its own: the path, the arguments, the
+// working folder, the description, and the icon with its number. The machine setting
+// "shell_link_refuses" names properties it refuses ("path", "arguments", "workingdirectory",
+// "description", "icon"), as a shell whose link object fails on them; a refused property is
+// left as it was, with the last error 87.
+enum class LinkProperty { Path, Arguments, WorkingDirectory, Description, Icon };
+bool setShellLinkProperty(ShellLink& link, LinkProperty property, const std::string& value, int iconIndex = 0);
+
 // Writes a link file at a Windows path (its folder must exist). False with the last error.
 bool saveShellLink(const std::string& linkPath, const ShellLink& link);
 bool loadShellLink(const std::string& linkPath, ShellLink& link);

@@ -9,6 +9,7 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/RunningPrograms.h"
+#include "platform/Safer.h"
 #include "platform/PortMonitor.h"
 #include "platform/PrinterDriverUpgrade.h"
 
@@ -64,6 +65,12 @@ const std::vector<Module>& modules() {
              {"Process32First", reinterpret_cast<void*>(&process32First)},
              {"Process32Next", reinterpret_cast<void*>(&process32Next)},
          }},
+        {"advapi32.dll",
+         {
+             {"SaferCreateLevel", reinterpret_cast<void*>(&saferCreateLevel)},
+             {"SaferComputeTokenFromLevel", reinterpret_cast<void*>(&saferComputeTokenFromLevel)},
+             {"SaferCloseLevel", reinterpret_cast<void*>(&saferCloseLevel)},
+         }},
         {"user32.dll",
          {
              {"GetWindowInfo", reinterpret_cast<void*>(&getWindowInfo)},
@@ -85,15 +92,7 @@ bool exportRemoved(const Export& e) {
         const std::string os = m->setting("os");
         if (os == "95" || os == "98" || os == "98se" || os == "me" || os == "nt4") return true;
     }
-    const std::string list = m->setting("missing_exports");
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t comma = list.find(',', start);
-        if (comma == std::string::npos) comma = list.size();
-        if (equalsNoCaseAscii(std::string_view(list).substr(start, comma - start), name)) return true;
-        start = comma + 1;
-    }
-    return false;
+    return m->settingLists("missing_exports", name);
 }
 
 }  // namespace
@@ -102,6 +101,10 @@ void* loadSystemLibrary(const std::string& name) {
     const std::size_t slash = name.find_last_of("\\/");
     std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     if (file.find('.') == std::string::npos) file += ".dll";  // as LoadLibrary takes "kernel32"
+    if (Machine* m = Machine::current(); m && m->settingLists("missing_libraries", file)) {
+        setLastError(kErrorModNotFound);
+        return nullptr;
+    }
     for (const Module& module : modules()) {
         if (equalsNoCaseAscii(module.name, file)) return const_cast<Module*>(&module);
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The system libraries the machine provides itself ("setupapi.dll", "cfgmgr32.dll",
-// "newdev.dll", "winspool.drv"; of "kernel32.dll" and "user32.dll" only the exports programs
-// look up): modules whose exports programs look up by name, as they do for functions older
-// Windows versions lack (the spooler's XcvDataW and AddPrinterDriverExA exist from Windows
-// 2000 on). The machine setting "missing_exports" (names separated by ",", ignoring case)
-// takes exports away, as on a system that lacks them.
+// "newdev.dll", "winspool.drv"; of "kernel32.dll", "user32.dll" and "advapi32.dll" only the
+// exports programs look up): modules whose exports programs look up by name, as they do for
+// functions older Windows versions lack (the spooler's XcvDataW and AddPrinterDriverExA exist
+// from Windows 2000 on). The machine setting "missing_exports" (names separated by ",",
+// ignoring case) takes exports away, as on a system that lacks them; "missing_libraries"
+// takes whole libraries away.
 
 #include <string>
 

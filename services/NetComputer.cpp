@@ -96,23 +96,40 @@ bool NetComputer::Validate() {
     return connected;
 }
 
+namespace {
+
+constexpr std::uint16_t kWinSockVersion = 0x0202;  // 2.2
+
+}  // namespace
+
 bool NetComputer::RomoteHost(CStdStr<char> host, CStdStr<char>& address) {
-    std::string found;
-    if (!plat::resolveHostName(host, found)) {
-        getDebugLog() << "NetComputer::RomoteHost: gethostbyname failed." << std::endl;
+    // Only a start that succeeded is ended: WinSock has nothing to release after a failed one.
+    if (plat::wsaStartup(kWinSockVersion) != 0) {
+        getDebugLog() << "NetComputer::RomoteHost: initial WinSock failed." << std::endl;
         return false;
     }
-    address = found;
-    return true;
+    std::string found;
+    const bool resolved = plat::resolveHostName(host, found);
+    if (resolved)
+        address = found;
+    else
+        getDebugLog() << "NetComputer::RomoteHost: gethostbyname failed." << std::endl;
+    plat::wsaCleanup();
+    return resolved;
 }
 
 CStdStr<char> NetComputer::GetLocalMachineIP() {
     CStdStr<char> result;
+    if (plat::wsaStartup(kWinSockVersion) != 0) {
+        getDebugLog() << "NetComputer::GetLocalMachineIP: initial WinSock failed." << std::endl;
+        return result;
+    }
     const std::string name = plat::localHostName();
     if (name.empty()) {
         getDebugLog() << "NetComputer::GetLocalMachineIP: gethostname failed." << std::endl;
     } else {
         RomoteHost(name, result);
     }
+    plat::wsaCleanup();
     return result;
 }

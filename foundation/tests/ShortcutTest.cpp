@@ -5,6 +5,8 @@
 #include "foundation/FileOp.h"
 #include "foundation/Shortcut.h"
 #include "foundation/SystemPath.h"
+#include "foundation/tests/FileOpTestSupport.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/TestMachine.h"
 
@@ -26,6 +28,35 @@ TEST(Shortcut, CreateLinkWritesTheLinkAndDriveRootTargetsGetTheirSeparator) {
     EXPECT_EQ(link.arguments, "");
     EXPECT_EQ(link.iconPath, "");
     EXPECT_EQ(tm.machine().journalEntries("shell-notify").size(), 1u);
+}
+
+// Every property the shell refuses is logged, and no link is written; a property left empty is
+// never set, so its refusal does not matter.
+TEST(Shortcut, EachRefusedPropertyIsLoggedAndNoLinkIsWritten) {
+    plat::TestMachine tm("xp");
+    MachineLog log(tm);
+    Shortcut s;
+    s.SetLinkLocation(PathObject("C:\\Links\\"), "Tool");
+    s.target = PathObject("C:\\Tools\\tool.exe");
+    ASSERT_TRUE(tm.machine().setSetting("shell_link_refuses", "arguments,description,icon"));
+    EXPECT_TRUE(s.CreateLink());
+    EXPECT_EQ(log.text(), "");
+
+    s.arguments = "/quiet";
+    s.description = "The tool";
+    s.icon = PathObject("C:\\Tools\\tool.ico");
+    s.iconNumber = 2;
+    ASSERT_TRUE(plat::deleteFile("C:\\Links\\Tool.LNK"));
+    ASSERT_TRUE(tm.machine().setSetting("shell_link_refuses", "path,arguments,workingdirectory,description,icon"));
+    EXPECT_FALSE(s.CreateLink());
+    EXPECT_EQ(log.text(),
+              "Shortcut::CreateLink: failed to set shortcut path: C:\\Tools\\tool.exe\r\n"
+              "Shortcut::CreateLink: failed to set shortcut arguments: /quiet\r\n"
+              "Shortcut::CreateLink: failed to set working directory: C:\\Tools\r\n"
+              "Shortcut::CreateLink: failed to set comment: The tool\r\n"
+              "Shortcut::CraeteLink: failed to set icon path: C:\\Tools\\tool.ico\r\n"
+              "\twith icon number: 2\r\n");
+    EXPECT_FALSE(fs::exists(tm.host("C:\\Links\\Tool.LNK")));
 }
 
 TEST(Shortcut, RemovalStopsAtShellFoldersAndRefusesUnsafePaths) {

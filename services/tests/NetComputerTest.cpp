@@ -111,3 +111,15 @@ TEST(NetComputer, HostNamesComeFromTheMachinesNetwork) {
     EXPECT_EQ(NetComputer::GetLocalMachineIP(), "");
     EXPECT_EQ(log.take(), std::vector<std::string>{"NetComputer::GetLocalMachineIP: gethostname failed."});
 }
+
+TEST(NetComputer, WithoutWinSockNoNameIsResolved) {
+    plat::TestMachine tm("xp");
+    LogLines log(tm);
+    ASSERT_TRUE(tm.machine().setSetting("winsock_error", "10091"));
+    CStdStr<char> address = "untouched";
+    EXPECT_FALSE(NetComputer::RomoteHost("localhost", address));
+    EXPECT_EQ(address, "untouched");
+    EXPECT_EQ(log.take(), std::vector<std::string>{"NetComputer::RomoteHost: initial WinSock failed."});
+    EXPECT_EQ(NetComputer::GetLocalMachineIP(), "");
+    EXPECT_EQ(log.take(), std::vector<std::string>{"NetComputer::GetLocalMachineIP: initial WinSock failed."});
+}
