@@ -68,6 +68,8 @@ constexpr SettingInfo kSettings[] = {
      "exports of the system's libraries that are missing, \",\"-separated (SetupGetFileCompressionInfoExA...)"},
     {"missing_libraries", SettingInfo::kText, nullptr, nullptr,
      "system libraries that cannot be loaded, \",\"-separated (advapi32.dll...)"},
+    {"registry_delete_refusals", SettingInfo::kNumber, nullptr, nullptr,
+     "the next so many registry key deletions fail with error 5 (a key another program holds), counted down"},
     {"winsock_error", SettingInfo::kNumber, nullptr, nullptr,
      "non-zero: starting WinSock fails with this error (10091 network not ready...)"},
     {"shell_link_refuses", SettingInfo::kText, nullptr, nullptr,

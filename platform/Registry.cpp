@@ -191,6 +191,11 @@ bool createPath(Machine& m, std::int64_t id, const std::string& path, const char
 bool deleteKeyRow(Machine& m, const RegKey& key, const std::string& path, bool tree) {
     std::string clean;
     if (!cleanPath(path, clean)) return fail(kErrorBadPathname);
+    // A key held by another program for a moment: the next deletions are refused.
+    if (const std::int64_t refusals = m.settingInt("registry_delete_refusals", 0); refusals > 0) {
+        m.setSetting("registry_delete_refusals", std::to_string(refusals - 1));
+        return fail(kErrorAccessDenied);
+    }
     WriteTx tx(m.store());
     if (!tx.ok()) return fail(kErrorWriteFault);
     std::int64_t id = 0;

@@ -8,7 +8,8 @@
 // value, 5 access denied (writing through a read-only key, deleting a key that has subkeys),
 // 53 unknown or unreachable computer, 87 bad root for a remote computer, 120 key security on
 // the 9x family, 122 and 234 buffer too small (the two-call size protocol), 161 bad key path,
-// 259 end of an enumeration, 1018 key deleted meanwhile.
+// 259 end of an enumeration, 1018 key deleted meanwhile. The machine setting
+// "registry_delete_refusals" makes that many of the next key deletions fail with 5.
 //
 // Key paths are relative to an open key, components separated by "\"; one trailing "\" is
 // allowed, a leading or doubled one is not.

@@ -164,3 +164,20 @@ TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {
     EXPECT_TRUE(reg.ValueExists("HKLM", "Software\\Tree\\Keep", "K"));
     EXPECT_NE(debugLog().find("not yet removing reg key holding shared items HKLM,Software\\Tree"), std::string::npos);
 }
+
+// A recorded key whose delete failed goes when it is found empty afterwards, and so do the
+// parents it leaves empty.
+TEST_F(KillerTest, AKeyWhoseDeleteFailedGoesWithItsEmptyParents) {
+    Registry reg;
+    ASSERT_TRUE(reg.CreateKey("HKLM", "Software\\Acme\\App"));
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.addItem(kUnstRegKey, "Demo", "HKLM,Software\\Acme\\App");
+    ASSERT_TRUE(tm.machine().setSetting("registry_delete_refusals", "1"));
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_NE(debugLog().find("Registry::cleanHelper: RegDeleteKey of HKLM\\Software\\Acme\\App failed (error 5)"),
+              std::string::npos);
+    EXPECT_FALSE(reg.KeyExists("HKLM", "Software\\Acme"));
+    EXPECT_TRUE(reg.KeyExists("HKLM", "Software"));
+}
