@@ -52,8 +52,8 @@ void UnzipAction::recordWhatCameOut() {
     // The entries that could be reached are listed even when not all could.
     ZipGetContents(archive_, entries_);
     for (const auto& entry : entries_) {
-        CStdStr<char> path = extractedPath(entry);
-        // A folder entry ends with "\\": it came out when its folder is there.
+        const CStdStr<char> path = extractedPath(entry);
+        // A folder entry ends with a backslash: it came out when its folder is there.
         CStdStr<char> probe = path;
         if (!probe.empty() && probe.back() == '\\') probe.pop_back();
         if (FileOp::FileExists(PathObject(probe))) writeToLog(kUnstFile, "", path);
