@@ -62,13 +62,16 @@ bool RunProgramAction::run() {
     if (asLimitedUser_) token = getLimitedUserToken();
     switch (mode_) {
         case kWait: {
+            // The program may read or change the log: it gets what was recorded so far, and
+            // what it changed is taken back. Only what was handed over is taken back: a log
+            // that was not saved keeps its own records.
             UninstallLog& log = getUninstallLog();
-            log.Save();
+            const bool handedOver = log.Save();
             RunProgramLauncher launcher(*this);
             std::uint32_t startError = 0, exitCode = 0;
             launcher.LaunchProgram(line.c_str(), true, true, true, token.get(), kShowNoActivate, kDetachedNewGroup,
                                    startError, exitCode, false);
-            log.Load(false, false);
+            if (handedOver) log.Load(false, false);
             return startError == 0;
         }
         case kDetached:

@@ -846,12 +846,9 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     // program removed from the file meanwhile) must not come back.
     Clear();
     const PathObject file = systemFile(kLogFile);
-    const bool present = FileOp::FileExists(file);
-    const bool read = readFrom(file);
-    // A file that gave no tree (unreadable, or not a log at all) is kept as it is: writing the
-    // model back, or deleting it as empty, would destroy what it holds.
-    unreadable_ = present && (!read || !FindSection(kRoot));
-    if (unreadable_) {
+    readFrom(file);
+    const bool unreadable = loadFailed();
+    if (unreadable) {
         getDebugLog() << "UninstallLog::Load: " << file.getFullPath()
                       << " could not be read or holds no \"Install\" section; it will not be written." << std::endl;
     }
@@ -873,26 +870,34 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     resetIndexes();  // the conversion merged sections behind the indexes' back
     applyComponentMoves();
     if (finish && Save()) FileOp::Remove(oldFormat, 0);
-    return !unreadable_;
+    return !unreadable;
 }
 
 bool UninstallLog::Save() {
     const PathObject file = systemFile(kLogFile);
-    if (unreadable_) {
-        getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath() << ": it did not load." << std::endl;
-        return false;
-    }
-    return writeTo(file);
+    if (isLoaded()) return writeTo(file);
+    getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath()
+                  << (loadFailed() ? ": it did not load." : ": this log was not loaded from it.") << std::endl;
+    return false;
 }
 
 bool UninstallLog::isWritable() const {
     const PathObject file = systemFile(kLogFile);
-    return !unreadable_ && canReplaceFile(file.getFullPath());
+    return isLoaded() && canReplaceFile(file.getFullPath());
 }
 
 CStdStr<char> UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath(); }
 
-bool UninstallLog::readFrom(const PathObject& path) { return Read(path.getFullPath()); }
+bool UninstallLog::readFrom(const PathObject& path) {
+    const bool present = FileOp::FileExists(path);
+    const bool read = Read(path.getFullPath());
+    // Reading the log's own file loads it (a missing one is a new, empty log). A file that gave
+    // no tree (unreadable, or not a log at all) is kept as it is: writing the model back, or
+    // deleting it as empty, would destroy what it holds.
+    if (path.getFullPath().EqualsNoCase(getFilePath()))
+        fileState_ = present && (!read || !FindSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    return read;
+}
 
 bool UninstallLog::writeTo(const PathObject& path) {
     if (deleteOnSave_) {
@@ -906,11 +911,13 @@ bool UninstallLog::writeTo(const PathObject& path) {
 
 bool UninstallLog::Read(const CStdStr<char>& path) {
     resetIndexes();
+    fileState_ = FileState::kNotLoaded;
     return IniFile::Read(path);
 }
 
 void UninstallLog::Clear() {
     resetIndexes();
+    fileState_ = FileState::kNotLoaded;
     IniFile::Clear();
 }
 

@@ -109,16 +109,21 @@ public:
     // False when the file is there but gave no "Install" section (unreadable or not a log):
     // such a file is never written or deleted by Save until the next Load.
     bool Load(bool convertOlderLog, bool finish);
-    bool loadFailed() const { return unreadable_; }
-    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set.
+    bool loadFailed() const { return fileState_ == FileState::kUnreadable; }
+    // Whether the model holds the file's content: loaded from it, and neither cleared nor read
+    // from elsewhere since.
+    bool isLoaded() const { return fileState_ == FileState::kLoaded; }
+    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set. Only
+    // a model that holds the file's content may replace it: other products' records are in it.
     bool Save();
     // Whether Save could replace or delete the file now (it loaded, and it is not read-only
     // or in use).
     bool isWritable() const;
     // "QenFiles.ulf" in the system folder.
     static CStdStr<char> getFilePath();
+    // Replaces the model with the file's content; reading the log's own file loads it, without
+    // the conversions of Load.
     bool readFrom(const PathObject& path);
-    bool writeTo(const PathObject& path);
 
     // The model's own editing calls, kept in step with the reference index.
     bool Read(const CStdStr<char>& path);
@@ -134,6 +139,8 @@ public:
     class SettingsIndex;
 
 private:
+    // What Save writes (or deletes) once it has decided that it may.
+    bool writeTo(const PathObject& path);
     // The section getSpecial reads for the component (null when there is none), found through
     // the settings index.
     const IniSection* settingsSection(const CStdStr<char>& component) const;
@@ -149,8 +156,14 @@ private:
     // By value: callers pass the name of the very section that goes away.
     void deleteSection(CStdStr<char> name);
 
+    enum class FileState {
+        kNotLoaded,   // made empty, cleared, or read from another file
+        kLoaded,      // the model came from the file
+        kUnreadable,  // the last Load found a file without a tree
+    };
+
     bool deleteOnSave_ = false;
-    bool unreadable_ = false;  // the last Load found a file without a tree
+    FileState fileState_ = FileState::kNotLoaded;
     CStdStr<char> owner_;
     CStdStr<char> currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;

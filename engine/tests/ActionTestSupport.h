@@ -89,9 +89,11 @@ protected:
         machine_.reset();
         machine_.emplace(profile);
         getDebugLog().setFileName("C:\\debug.log");
+        // The process-wide log as a program that installs holds it: loaded from the machine's
+        // file (there is none yet), so that it may be saved over it.
         UninstallLog& log = getUninstallLog();
-        log.Clear();
         log.SetProductKey("P1");
+        log.Load(false, false);
         log.AddComponent("Demo", "Install", false);
         log.setCurrentComponent("Demo");
     }

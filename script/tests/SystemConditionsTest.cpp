@@ -487,8 +487,8 @@ TEST_F(SystemConditionsTest, ComponentConditionsAnswerFromAGivenTable) {
     loadProductIni(std::string(scripttest::kConfig) + "\\product.ini");
     // The fax component was installed before, into its own folder.
     UninstallLog& log = getUninstallLog();
-    log.Clear();
     log.SetProductKey("ACME");
+    ASSERT_TRUE(log.Load(false, false));
     log.AddComponent("FAX", "Install", false);
     log.setSpecial("FAX", "BaseDir", "D:\\Fax");
     ASSERT_TRUE(log.Save());

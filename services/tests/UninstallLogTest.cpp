@@ -383,6 +383,7 @@ TEST_F(UninstallLogTest, CyclesInComponentLinksEndWithALogLine) {
 
 TEST_F(UninstallLogTest, SaveAndLoadReplaceTheFileAndTheModelWhole) {
     log.SetProductKey("P1");
+    ASSERT_TRUE(log.Load(false, false));  // no file yet: a new log
     log.AddComponent("A", "Install", false);
     log.addItem(kUnstFile, "A", "C:\\a.dll");
     ASSERT_TRUE(log.Save());
@@ -458,6 +459,53 @@ TEST_F(UninstallLogTest, ALogFileThatDidNotLoadIsNeverWrittenOrDeleted) {
     ASSERT_TRUE(plat::setFileAttributes(path, plat::kAttrReadOnly));
     EXPECT_TRUE(log.Load(false, false));
     EXPECT_FALSE(log.isWritable());
+}
+
+// The file holds every product's records: a model that did not come from it (never loaded,
+// cleared, or read from another file) would replace them with its own few. Such a model is
+// never saved, and never deletes the file either.
+TEST_F(UninstallLogTest, OnlyAModelLoadedFromTheFileIsSavedOverIt) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    const std::string products = "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
+    tm.writeFile(path, products);
+    tm.writeFile("C:\\other.ulf", "[Install]\r\nC,P3=1\r\n\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(UninstallLog&)> prepare;
+    };
+    const Case cases[] = {
+        {"never loaded", [](UninstallLog&) {}},
+        {"cleared after loading", [](UninstallLog& l) { l.Load(false, false); l.Clear(); }},
+        {"read from another file", [](UninstallLog& l) { l.Load(false, false); l.Read("C:\\other.ulf"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallLog model(2);
+        model.SetProductKey("P1");
+        c.prepare(model);
+        model.AddComponent("D", "Install", false);
+        EXPECT_FALSE(model.isLoaded());
+        EXPECT_FALSE(model.isWritable());
+        EXPECT_FALSE(model.Save());
+        model.setDeleteOnSave(true);
+        EXPECT_FALSE(model.Save());
+        EXPECT_EQ(tm.readFile(path), products);
+    }
+    EXPECT_TRUE(capture.has("UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not "
+                            "loaded from it."));
+
+    // Loaded, it writes the file's records back with its change.
+    UninstallLog model(2);
+    model.SetProductKey("P1");
+    ASSERT_TRUE(model.Load(false, false));
+    EXPECT_TRUE(model.isLoaded());
+    model.AddComponent("D", "Install", false);
+    ASSERT_TRUE(model.Save());
+    EXPECT_EQ(tm.readFile(path), "[Install]\r\nA,P1=1\r\nB,P2=1\r\nD,P1=1\r\n\r\n[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n");
+    // Reading the log's own file is loading it.
+    UninstallLog reread(2);
+    ASSERT_TRUE(reread.readFrom(PathObject(UninstallLog::getFilePath())));
+    EXPECT_TRUE(reread.isLoaded());
 }
 
 TEST_F(UninstallLogTest, TheProcessWideLogIsOneObject) {
