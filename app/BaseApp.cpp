@@ -1,8 +1,12 @@
 #include "app/BaseApp.h"
 
+#include <algorithm>
+
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include "gui/FocusHandler.h"
+#include "gui/FrameWindow.h"
 #include "gui/GuiElement.h"
 #include "gui/GuiNames.h"
 #include "gui/MessageDialog.h"
@@ -16,10 +20,32 @@ BaseApp::BaseApp() = default;
 
 BaseApp::~BaseApp() { FocusHandler::DeleteAll(); }
 
+namespace {
+
+// A frame closed while it was built stays until its sections returned, and is not there any
+// more for the program.
+bool isClosedFrame(const wxWindow* window) {
+    const auto* frame = dynamic_cast<const FrameWindow*>(window);
+    return frame && frame->isClosing();
+}
+
+}  // namespace
+
+int BaseApp::OnRun() {
+    const bool open = std::any_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), [this](wxWindow* window) {
+        return !IsScheduledForDestruction(window) && !isClosedFrame(window);
+    });
+    if (!open) {
+        DeletePendingObjects();
+        return 0;
+    }
+    return wxApp::OnRun();
+}
+
 bool BaseApp::ExitApp(bool confirm) {
     confirmExitFlag = confirm;
     wxWindow* top = GetTopWindow();
-    if (!top) return false;
+    if (!top || isClosedFrame(top)) return false;
     closingFlag = true;
     return top->Close(false);
 }

@@ -21,8 +21,13 @@ public:
     BaseApp(const BaseApp&) = delete;
     BaseApp& operator=(const BaseApp&) = delete;
 
+    // The toolkit's main loop, unless the main frame is gone already (closed while it was
+    // built): the loop ends when the last frame goes, and would wait for good without one.
+    int OnRun() override;
+
     // Records whether the end is to be confirmed and asks the top window to close (a close
-    // it may refuse). False, with nothing else changed, when there is no top window.
+    // it may refuse). False, with nothing else changed, when there is no top window (a frame
+    // whose close went through counts as none).
     bool ExitApp(bool confirm) override;
     // Whether the close may happen: at once without confirmation, else the user's answer.
     bool ConfirmExit() override;

@@ -35,6 +35,17 @@ EngineRunState& runState() {
     return state;
 }
 
+// Keeps the GUI thread's events going until the end of the current run reached it: the
+// windows go on painting and the channel's records go on being shown while the engine works.
+void dispatchUntilRunEnded() {
+    EngineRunState& state = runState();
+    if (state.ended) return;
+    wxGUIEventLoop loop;
+    state.waitLoop = &loop;
+    loop.Run();
+    state.waitLoop = nullptr;
+}
+
 // The end of one run with a window, carried from the engine thread to the GUI thread.
 // Dropped unhandled (the application ended first), it still lets later runs start.
 class RunEnd {
@@ -183,6 +194,11 @@ wxThread::ExitCode EngineThread::Entry() {
 
 bool isEngineRunning() { return runState().running.load(); }
 
+void waitForEngineRun() {
+    if (!isEngineRunning() || !Toolkit::isRunning() || !wxIsMainThread()) return;
+    dispatchUntilRunEnded();
+}
+
 void setEnginePopupMaker(EnginePopupMaker maker) { runState().popupMaker = std::move(maker); }
 
 void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
@@ -235,12 +251,7 @@ void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<
         return;
     }
     if (wait) {
-        // The windows go on painting and the channel's records go on being shown while the
-        // engine works: the end of the run, handed to this thread, ends the loop.
-        wxGUIEventLoop loop;
-        state.waitLoop = &loop;
-        if (!state.ended) loop.Run();
-        state.waitLoop = nullptr;
+        dispatchUntilRunEnded();
         thread->Wait();
         delete thread;
     } else if (popup) {

@@ -109,6 +109,11 @@ void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<
 // True from the start of a run until its end reached the GUI thread.
 bool isEngineRunning();
 
+// Waits until a run that goes on in the background has ended, dispatching events meanwhile
+// so that its records and its end reach the GUI thread; returns at once when none runs. The
+// program ends only after it: the removal cannot be stopped halfway. GUI thread only.
+void waitForEngineRun();
+
 // Makes the progress popup of a run that shows one: a modal dialog under the parent for the
 // popup name, or null. The window framework provides it; until then runs have no popup.
 using EnginePopupMaker = std::function<wxDialog*(wxWindow* parent, const CStdStr<char>& popupName)>;

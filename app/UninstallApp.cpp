@@ -191,6 +191,9 @@ bool UninstallApp::OnInit() {
 }
 
 int UninstallApp::OnExit() {
+    // A run the script left going in the background (StartUninstall without waiting) ends
+    // first, its channel still served.
+    waitForEngineRun();
     // The channel's listener hands records to this application; it stops before the application.
     ipcGui.reset();
     if (mutexObtained_) {
@@ -218,11 +221,19 @@ bool UninstallApp::createMainFrame() {
     auto* frame = new FrameWindow(this, item, title.ToWxString(), wxPoint(item->x, item->y),
                                   wxSize(item->width, item->height), item->style);
     mainFrame = frame;
-    frame->SetClientSize(item->width, item->height);
-    frame->SetIcons(programIcons());
-    frame->Centre(wxBOTH);
-    // An ExitApp while the frame was built closes it without its ever being shown.
-    if (!exitRequested) frame->Show();
+    // An ExitApp while the frame is built (in a section its windows run, here or in Show)
+    // closes it as at any later time, and it is never shown. A close the user refused leaves
+    // it to be shown: the run goes on.
+    if (!frame->isClosing()) {
+        frame->SetClientSize(item->width, item->height);
+        frame->SetIcons(programIcons());
+        frame->Centre(wxBOTH);
+        frame->Show();
+    }
+    if (frame->isClosing()) {
+        mainFrame = nullptr;
+        return true;
+    }
     SetTopWindow(frame);
     return true;
 }

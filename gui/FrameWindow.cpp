@@ -1,5 +1,7 @@
 #include "gui/FrameWindow.h"
 
+#include <wx/app.h>
+
 #include "gui/ChildWindow.h"
 #include "gui/GuiApplication.h"
 #include "gui/LeafControls.h"
@@ -28,6 +30,11 @@ FrameWindow::FrameWindow(GuiApplication* application, const TemplateItem* mainIt
     : application_(application) {
     Create(nullptr, wxID_ANY, title, position, size, frameStyle(style, fixedSize_), "frame");
     Centre(wxBOTH);
+    // The main item's ".Init" section may already end the run (ExitApp): the frame is closed
+    // by its own handler then, as at any later time.
+    Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::OnClose, this);
+    Bind(wxEVT_MENU, &FrameWindow::OnMenuClose, this, kMenuCloseId);
+    building_ = true;
     // The frame keeps the left-to-right layout in every language: the factory mirrors each
     // control's place itself, and a mirrored container would mirror them back.
     client_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), -1, -1, kClientStyle);
@@ -35,8 +42,7 @@ FrameWindow::FrameWindow(GuiApplication* application, const TemplateItem* mainIt
         mainWindow_ = mainItem->Create(client_, application);
         if (mainWindow_) mainId_ = mainWindow_->GetId();
     }
-    Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::OnClose, this);
-    Bind(wxEVT_MENU, &FrameWindow::OnMenuClose, this, kMenuCloseId);
+    endBuilding();
 }
 
 FrameWindow::~FrameWindow() {
@@ -47,9 +53,34 @@ FrameWindow::~FrameWindow() {
 }
 
 bool FrameWindow::Show(bool show) {
+    if (show && isClosing()) return false;
     if (show && fixedSize_) SetSizeHints(GetSize(), GetSize());
-    if (show && mainWindow_) mainWindow_->Show(true);
+    if (show && mainWindow_) {
+        building_ = true;
+        mainWindow_->Show(true);
+        endBuilding();
+        if (closedWhileBuilding_) return false;
+    }
     return wxFrame::Show(show);
+}
+
+bool FrameWindow::Destroy() {
+    // A nested event loop in a section (a waited engine run) would otherwise delete the frame
+    // under the windows that run it.
+    if (building_) {
+        closedWhileBuilding_ = true;
+        return true;
+    }
+    return wxFrame::Destroy();
+}
+
+void FrameWindow::endBuilding() {
+    building_ = false;
+    if (closedWhileBuilding_) wxFrame::Destroy();
+}
+
+bool FrameWindow::isClosing() const {
+    return closedWhileBuilding_ || (wxTheApp && wxTheApp->IsScheduledForDestruction(const_cast<FrameWindow*>(this)));
 }
 
 bool FrameWindow::confirmAndDestroy() {

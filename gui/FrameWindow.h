@@ -21,8 +21,15 @@ public:
     FrameWindow& operator=(const FrameWindow&) = delete;
 
     // Showing the frame shows the main item's window first, so its ".Load" and
-    // ".EnableControls" sections have set up the first page before the frame appears.
+    // ".EnableControls" sections have set up the first page before the frame appears. A frame
+    // those sections closed is not shown.
     bool Show(bool show = true) override;
+    // While the frame is built or shown (its constructor, and Show, which sets up the first
+    // page) its windows' sections are running: a close that went through then destroys the
+    // frame only once they returned.
+    bool Destroy() override;
+    // The frame's close went through: it is destroyed, or will be once it is built.
+    bool isClosing() const;
 
     wxWindow* clientPage() const { return client_; }
     wxWindow* mainWindow() const { return mainWindow_; }
@@ -31,12 +38,15 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnMenuClose(wxCommandEvent& event);
     bool confirmAndDestroy();
+    void endBuilding();
 
     GuiApplication* application_;
     wxWindow* client_ = nullptr;
     wxWindow* mainWindow_ = nullptr;
     int mainId_ = -1;
     bool fixedSize_ = false;
+    bool building_ = false;
+    bool closedWhileBuilding_ = false;
 };
 
 // The menu command that asks the frame to close.

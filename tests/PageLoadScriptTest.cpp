@@ -1,0 +1,273 @@
+// A product's own wizard script acting while the wizard is built: the ".Init" and ".Load"
+// sections of the main frame ("Main") and the ".Init" section of its first page ("Welcome",
+// made by the frame's ".Load") do the work and end the run with ExitApp, before anyone could
+// click. The real uninstaller runs on a copy of a
+// demo machine whose wizard script is replaced by a few lines, in the block language and in
+// the CGF language; each run must end, with exit code 0, one closing line in the debug log,
+// the message boxes the script asked for, and the machine (the uninstall log included) as
+// the script's own work leaves it: untouched, or as a run without a window of the same
+// selection leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Machine.h"
+#include "tests/DemoMachineState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDebugLog = "C:\\run.log";
+const char* const kScript = "C:\\Program Files\\Demo Printer Suite\\Config\\uninstall.cgf";
+const char* const kGivenAnswers = "C:\\answers.isf";
+const std::string kFinished = "* Finished Uninstallation GUI : Tuesday, March 05, 2024 14:30:00";
+const std::string kPrompt = "0x8A|Demo Printer Suite Uninstall|Do you really want to stop removing Demo Printer Suite?";
+
+// How the machine must end.
+enum class Outcome {
+    kUntouched,       // only the changes the case lists
+    kAsSilentRun,     // as after "/S:": the collected selection removed
+    kAsAnswersRun,    // as after "/I:" with the case's answers file; that file is the one written
+};
+
+struct PageLoadCase {
+    const char* name;
+    // The script's sections (after its version section), lines ended by "\n".
+    const char* block;
+    const char* cgf;
+    // The answer of every message box ("" the default button).
+    const char* answer;
+    Outcome outcome;
+    // With kUntouched: the machine snapshot's lines the run adds ("+...") or removes ("-...").
+    std::vector<std::string> changes;
+    // With kAsAnswersRun: the answers file the script made.
+    const char* answers;
+    // Message boxes in order, "style|caption|text" as the journal has them.
+    std::vector<std::string> boxes;
+    std::vector<std::string> logHas;
+    // Programs the machine started, as its journal has them ("|" for a tab).
+    std::vector<std::string> programs;
+};
+
+void PrintTo(const PageLoadCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kNotSaved =
+    "UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not loaded from it.";
+const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
+
+const PageLoadCase kCases[] = {
+    {"ExitAtOnce", "[Main.Init]\nExitApp(noprompt)\n", "[Main.Init]\nExitApp(\"noprompt\");\n", "",
+     Outcome::kUntouched, {}, nullptr, {}, {}, {}},
+    {"ExitWithThePromptAnsweredYes", "[Main.Init]\nExitApp(prompt)\n", "[Main.Init]\nExitApp(\"prompt\");\n", "yes",
+     Outcome::kUntouched, {}, nullptr, {kPrompt}, {}, {}},
+    // Refused, the close leaves the frame: it goes on to its first page, which ends the run.
+    {"ThePromptAnsweredNoGoesOnToTheFirstPage",
+     "[Main.Init]\nExitApp(prompt)\n[Main.Load]\nChangeWindow(Welcome,mainSplitter.left)\n"
+     "[Welcome.Init]\nShowMessage(Made,Welcome,ok)\nExitApp(noprompt)\n",
+     "[Main.Init]\nExitApp(\"prompt\");\n[Main.Load]\nChangeWindow(\"Welcome\", \"mainSplitter.left\");\n"
+     "[Welcome.Init]\nShowMessage(\"Made\", \"Welcome\", \"ok\");\nExitApp(\"noprompt\");\n",
+     "no", Outcome::kUntouched, {}, nullptr, {kPrompt, "0x4|Welcome|Made"}, {}, {}},
+    {"ExitWithARestartFromTheFirstPagesInit",
+     "[Main.Load]\nChangeWindow(Welcome,mainSplitter.left)\n[Welcome.Init]\nExitApp(noprompt,reboot)\n",
+     "[Main.Load]\nChangeWindow(\"Welcome\", \"mainSplitter.left\");\n"
+     "[Welcome.Init]\nExitApp(\"noprompt\", \"reboot\");\n",
+     "", Outcome::kUntouched,
+     {"+settings name=\"restart_requested\" value=\"1\""}, nullptr,
+     {}, {}, {}},
+    {"EngineWaitedForThenExit", "[Main.Init]\nStartUninstall(P,B,S,,wait)\nExitApp(noprompt)\n",
+     "[Main.Init]\nStartUninstall(\"P\", \"B\", \"S\", \"\", \"wait\");\nExitApp(\"noprompt\");\n", "",
+     Outcome::kAsSilentRun, {}, nullptr, {}, {"Calling engine with script : C:\\WINDOWS\\Temp\\uninstall.isf"}, {}},
+    // The script goes on after ExitApp: the engine still runs, and the frame outlives the wait.
+    {"ExitThenEngineWaitedFor", "[Main.Init]\nExitApp(noprompt)\nStartUninstall(P,B,S,,wait)\n",
+     "[Main.Init]\nExitApp(\"noprompt\");\nStartUninstall(\"P\", \"B\", \"S\", \"\", \"wait\");\n", "",
+     Outcome::kAsSilentRun, {}, nullptr, {}, {"Calling engine with script : C:\\WINDOWS\\Temp\\uninstall.isf"}, {}},
+    // The engine left running ends its removal before the program ends.
+    {"EngineInTheBackgroundThenExit", "[Main.Load]\nStartUninstall(,B,S)\nExitApp(noprompt)\n",
+     "[Main.Load]\nStartUninstall(\"\", \"B\", \"S\");\nExitApp(\"noprompt\");\n", "", Outcome::kAsSilentRun, {},
+     nullptr, {}, {"Engine::GetRebootAlert: no restart needed"}, {}},
+    {"WaitedProgramAction",
+     "[Main.Init]\nRunUnInstallAction(Ran,RunProgram,C:\\noop.exe,TRUE,0)\nShowMessage(!Ran,Program,ok)\n"
+     "ExitApp(noprompt)\n",
+     "[Main.Init]\nRunUnInstallAction(\"Ran\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\");\n"
+     "ShowMessage(\"!Ran\", \"Program\", \"ok\");\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {"0x4|Program|true"}, {kNotSaved}, {kNoop}},
+    // What the file and registry actions record stays with the process: the product's log is
+    // not the place of a wizard's own work.
+    {"InstallActionsAroundAWaitedProgram",
+     "[Main.Load]\nChangeWindow(Welcome,mainSplitter.left)\n"
+     "[Welcome.Init]\n"
+     "RunUnInstallAction(Copied,File,COPY,C:\\src\\note.txt,C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt)\n"
+     "RunUnInstallAction(Written,RegistryEntry,ADD,HKLM,SOFTWARE\\Demo Imaging\\Demo Printer Suite,Script,STR,loaded)\n"
+     "RunUnInstallAction(Ran,RunProgram,C:\\noop.exe,TRUE,0)\nShowMessage(!Copied.!Written.!Ran,Actions,ok)\n"
+     "ExitApp(noprompt)\n",
+     "[Main.Load]\nChangeWindow(\"Welcome\", \"mainSplitter.left\");\n"
+     "[Welcome.Init]\nRunUnInstallAction(\"Copied\", \"File\", \"COPY\", \"C:\\src\\note.txt\", "
+     "\"C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt\");\n"
+     "RunUnInstallAction(\"Written\", \"RegistryEntry\", \"ADD\", \"HKLM\", "
+     "\"SOFTWARE\\Demo Imaging\\Demo Printer Suite\", \"Script\", \"STR\", \"loaded\");\n"
+     "RunUnInstallAction(\"Ran\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\");\n"
+     "ShowMessage(\"!Copied.!Written.!Ran\", \"Actions\", \"ok\");\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched,
+     {"+file C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt size=5 crc32=3610a686 attr=0x20",
+      "+value HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite [Script] type=1 data=\"loaded\\x00\""},
+     nullptr, {"0x4|Actions|true.true.true"}, {kNotSaved}, {kNoop}},
+    // The selection the script writes is read back by the script and by the engine.
+    {"AnswersFileWrittenAndRead",
+     "[Main.Load]\nClearScript()\nWriteToScript(Uninstall.Status Monitor,2)\n"
+     "ShowMessage(@Uninstall.Status Monitor,Answers,ok)\nStartUninstall(,B,S,,wait)\nExitApp(noprompt)\n",
+     "[Main.Load]\nClearScript();\nWriteToScript(\"Uninstall.Status Monitor\", \"2\");\n"
+     "ShowMessage(\"@Uninstall.Status Monitor\", \"Answers\", \"ok\");\n"
+     "StartUninstall(\"\", \"B\", \"S\", \"\", \"wait\");\nExitApp(\"noprompt\");\n",
+     "", Outcome::kAsAnswersRun, {},
+     "[Uninstall]\r\nStatus Monitor=2\r\n\r\n[Version]\r\nScriptVersion=10.5.0\r\n\r\n", {"0x4|Answers|2"}, {}, {}},
+};
+
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The parameter: the script in the CGF language instead of the block language.
+class PageLoadScripts : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "page-load-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        // One installed suite, copied for every run.
+        template_ = folder_ / "template";
+        ASSERT_TRUE(demo::install(template_, false));
+        ASSERT_TRUE(plat::Machine::use(template_));
+        plat::Machine& machine = *plat::Machine::current();
+        machine.setSetting("local_time", "2024-03-05 14:30:00");
+        machine.setSetting("message_boxes", "journal");
+        write("C:\\src\\note.txt", "hello");
+        plat::Machine::use({});
+        ASSERT_EQ(demo::runHost({MACHINE_TOOL, "stand-in", template_.string(), "C:\\noop.exe"}), 0);
+    }
+    void TearDown() override {
+        plat::Machine::use({});
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    static void write(const std::string& winPath, const std::string& bytes) {
+        fs::path host;
+        ASSERT_TRUE(plat::toHost(winPath, host)) << winPath;
+        fs::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary) << bytes;
+    }
+
+    // A fresh copy of the template, current in this process.
+    fs::path copy(const std::string& name) {
+        plat::Machine::use({});
+        const fs::path root = folder_ / name;
+        fs::copy(template_, root, fs::copy_options::recursive);
+        EXPECT_TRUE(plat::Machine::use(root));
+        return root;
+    }
+
+    // Runs the uninstaller on the machine with the arguments; what the run changed in the
+    // machine's snapshot, without the files named.
+    std::vector<std::string> run(const fs::path& root, const std::string& arguments,
+                                 const std::vector<std::string>& skip) {
+        plat::Machine::use({});
+        const std::vector<std::string> before = demo::machineSnapshot(root, skip);
+        EXPECT_TRUE(plat::Machine::use(root));
+        EXPECT_EQ(demo::runUninstaller(arguments + " /O:" + kDebugLog), 0u);
+        plat::Machine::use({});
+        const std::vector<std::string> after = demo::machineSnapshot(root, skip);
+        EXPECT_FALSE(before.empty() || after.empty());
+        EXPECT_TRUE(plat::Machine::use(root));
+        return demo::snapshotChanges(before, after);
+    }
+
+    // What a run without a window leaves, once per set of arguments.
+    const std::vector<std::string>& reference(const std::string& arguments, const char* answers,
+                                              const std::vector<std::string>& skip) {
+        auto found = references_.find(arguments);
+        if (found != references_.end()) return found->second;
+        const fs::path root = copy("reference" + std::to_string(references_.size()));
+        if (answers) write(kGivenAnswers, answers);
+        return references_[arguments] = run(root, arguments, skip);
+    }
+
+    fs::path folder_, template_;
+    std::map<std::string, std::vector<std::string>> references_;
+};
+
+std::vector<std::string> lines(const std::string& winPath) {
+    std::vector<std::string> out;
+    fs::path host;
+    if (!plat::toHost(winPath, host) || !fs::exists(host)) return out;
+    const std::string text = demo::readHostFile(host);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+std::vector<std::string> journal(const std::string& kind) {
+    std::vector<std::string> out;
+    for (auto [entryKind, text] : plat::Machine::current()->journalEntries(kind)) {
+        std::replace(text.begin(), text.end(), '\t', '|');
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
+    const bool cgf = GetParam();
+    for (const PageLoadCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = copy(c.name);
+        write(kScript, withCrLf(std::string("[ScriptVersion]\nVersion=") + (cgf ? "1.0" : "0.1") + "\n" +
+                                (cgf ? c.cgf : c.block)));
+        plat::Machine::current()->setSetting("message_box_answer", c.answer);
+
+        // The script itself goes with a removal; the runs without a window had the demo's.
+        std::vector<std::string> skip{kDebugLog, kScript};
+        if (c.outcome == Outcome::kAsAnswersRun) skip.push_back(demo::kAnswers);
+        const std::vector<std::string> changes = run(root, "", skip);
+
+        const std::vector<std::string> log = lines(kDebugLog);
+        EXPECT_EQ(std::count(log.begin(), log.end(), kFinished), 1);
+        for (const auto& line : c.logHas) EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+        EXPECT_EQ(journal("message_box"), c.boxes);
+        EXPECT_EQ(journal("program"), c.programs);
+
+        switch (c.outcome) {
+            case Outcome::kUntouched:
+                EXPECT_EQ(changes, c.changes);
+                break;
+            case Outcome::kAsSilentRun:
+                EXPECT_EQ(changes, reference("/S:", nullptr, skip));
+                break;
+            case Outcome::kAsAnswersRun: {
+                fs::path answers;
+                ASSERT_TRUE(plat::toHost(demo::kAnswers, answers));
+                EXPECT_EQ(demo::readHostFile(answers), c.answers);
+                EXPECT_EQ(changes, reference(std::string("/I:") + kGivenAnswers, c.answers, skip));
+                break;
+            }
+        }
+        plat::Machine::use({});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, PageLoadScripts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Cgf" : "Block");
+                         });
+
+}  // namespace
