@@ -260,6 +260,8 @@ bool UninstallApp::ConfirmExit() {
     return true;
 }
 
+bool UninstallApp::isBusy() { return isEngineRunning(); }
+
 bool UninstallApp::writeDefaultAnswersFile() {
     PathObject file = SystemPath(SystemPath::kTemp);
     file.setFileName("uninstall.isf");

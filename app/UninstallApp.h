@@ -34,6 +34,8 @@ public:
     int OnExit() override;
     bool ExitApp(bool confirm) override;
     bool ConfirmExit() override;
+    // While the engine removes: from the start of a run until its end reached the GUI thread.
+    bool isBusy() override;
 
     // The program's arguments, program name first, as the system handed them over (bytes in
     // the ANSI code page). Set before the toolkit starts; without them the toolkit's are used.

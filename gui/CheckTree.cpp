@@ -307,7 +307,22 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
     Bind(wxEVT_RIGHT_DCLICK, &Tree::OnRightClick, this);
     Bind(wxEVT_LEAVE_WINDOW, &Tree::OnLeaveWindow, this);
     Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        redrawAsked_ = false;
         ShowStatesOnScreen();
+        event.Skip();
+    });
+    // The keyboard acts on the focused item: a tree that gets the keyboard without one it shows
+    // (none, or its hidden root) selects its first, so the person sees where Space and the
+    // arrows act.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        const wxTreeItemId root = GetRootItem();
+        const bool rootHidden = HasFlag(wxTR_HIDE_ROOT);
+        const wxTreeItemId focused = GetFocusedItem();
+        if (root.IsOk() && (!focused.IsOk() || (rootHidden && focused == root))) {
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId first = rootHidden ? GetFirstChild(root, cookie) : root;
+            if (first.IsOk()) SelectItem(first);
+        }
         event.Skip();
     });
     // A deleted item is no longer the one pressed.
@@ -571,6 +586,12 @@ void Tree::SetCheckState(const wxTreeItemId& item, int state) {
     if (!data || !data->Has(kTreeCheckable)) return;
     const int old = data->state_;
     data->state_ = state;
+    // The toolkit is handed the new image when the tree is drawn next: have it drawn (once for
+    // all the changes until then).
+    if (old != state && !redrawAsked_) {
+        redrawAsked_ = true;
+        Refresh();
+    }
     if (state == kTreeUnavailable) SetItemTextColour(item, wxColour("GREY"));
     const bool change = ((old == kTreeUnchecked || old == kTreePartial) && state == kTreeChecked) ||
                         ((state == kTreeUnchecked || state == kTreePartial) && old == kTreeChecked);

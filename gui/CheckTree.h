@@ -252,6 +252,8 @@ private:
 
     int stateImageSize_ = 16;
     bool quietExpand_ = false;
+    // A drawing is due for a changed check state.
+    bool redrawAsked_ = false;
     std::unique_ptr<Index> index_;
     wxTreeItemId pressedItem_;
     CStdStr<char> rootName_;

@@ -1,7 +1,9 @@
 #include "gui/FrameWindow.h"
 
 #include <wx/app.h>
+#include <wx/textctrl.h>
 
+#include "foundation/DebugLog.h"
 #include "gui/ChildWindow.h"
 #include "gui/GuiApplication.h"
 #include "gui/LeafControls.h"
@@ -38,6 +40,7 @@ FrameWindow::FrameWindow(GuiApplication* application, const TemplateItem* mainIt
     // The frame keeps the left-to-right layout in every language: the factory mirrors each
     // control's place itself, and a mirrored container would mirror them back.
     client_ = new ChildWindow(this, nullptr, application, wxPoint(0, 0), -1, -1, kClientStyle);
+    BindKeysAndFocus();
     if (mainItem) {
         mainWindow_ = mainItem->Create(client_, application);
         if (mainWindow_) mainId_ = mainWindow_->GetId();
@@ -61,7 +64,71 @@ bool FrameWindow::Show(bool show) {
         endBuilding();
         if (closedWhileBuilding_) return false;
     }
-    return wxFrame::Show(show);
+    const bool changed = wxFrame::Show(show);
+    // The keyboard starts on the page, so Tab walks its controls before the frame's buttons.
+    if (show) FocusShownPage();
+    return changed;
+}
+
+void FrameWindow::BindKeysAndFocus() {
+    Bind(wxEVT_CHAR_HOOK, &FrameWindow::OnCharHook, this);
+    Bind(wxEVT_IDLE, &FrameWindow::OnIdle, this);
+}
+
+wxWindow* FrameWindow::shownPage() const {
+    wxWindow* splitter = WindowRegistry::GetWindowByName(kMainSplitter);
+    if (isSplitter(splitter) && splitter->IsDescendant(const_cast<FrameWindow*>(this))) {
+        if (wxWindow* page = splitterLeftPane(splitter, true)) return page;
+    }
+    return mainWindow_;
+}
+
+namespace {
+
+// The first control below the window, in the order Tab takes, that the keyboard can reach and
+// act on (a text that only shows something is passed over); pages and splitters are looked into.
+wxWindow* firstFocusable(wxWindow* window) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown() || !child->IsEnabled() || child->IsTopLevel()) continue;
+        if (const auto* text = dynamic_cast<wxTextCtrl*>(child); text && !text->IsEditable()) continue;
+        if (dynamic_cast<ChildWindow*>(child) || isSplitter(child)) {
+            if (wxWindow* below = firstFocusable(child)) return below;
+        } else if (child->CanAcceptFocusFromKeyboard()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool FrameWindow::FocusShownPage() {
+    wxWindow* page = shownPage();
+    wxWindow* target = page ? firstFocusable(page) : nullptr;
+    if (!target && mainWindow_) target = firstFocusable(mainWindow_);
+    if (!target) return false;
+    target->SetFocus();
+    return true;
+}
+
+// Esc is the close box: on a wizard page as in a dialog, the way out (which the page's close
+// section or the confirmation decides).
+void FrameWindow::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        Close();
+        return;
+    }
+    event.Skip();
+}
+
+// A page change hides or disables the control that had the keyboard (the button that was
+// clicked): the keyboard goes to the page shown, rather than nowhere.
+void FrameWindow::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!IsActive() || !IsShown()) return;
+    const wxWindow* focus = FindFocus();
+    if (focus && focus != this && focus->IsShownOnScreen() && focus->IsEnabled()) return;
+    FocusShownPage();
 }
 
 bool FrameWindow::Destroy() {
@@ -96,6 +163,12 @@ void FrameWindow::OnClose(wxCloseEvent&) {
     }
     if (application_->closing()) {
         confirmAndDestroy();
+        return;
+    }
+    // A removal cannot be stopped halfway, and the page's own buttons are off meanwhile: the
+    // close box asks nothing and does nothing until it has ended.
+    if (application_->isBusy()) {
+        getDebugLog() << "FrameWindow::OnClose: the removal is running; the window stays open." << std::endl;
         return;
     }
     // The user's close box: the page shown in the main splitter's first pane decides first.

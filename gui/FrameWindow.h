@@ -34,7 +34,15 @@ public:
     wxWindow* clientPage() const { return client_; }
     wxWindow* mainWindow() const { return mainWindow_; }
 
+    // The page shown in the main splitter's first pane (else the main item's window).
+    wxWindow* shownPage() const;
+    // Gives the keyboard to the shown page's first control that takes it; false when none does.
+    bool FocusShownPage();
+
 private:
+    void BindKeysAndFocus();
+    void OnCharHook(wxKeyEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnMenuClose(wxCommandEvent& event);
     bool confirmAndDestroy();

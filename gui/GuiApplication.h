@@ -23,6 +23,9 @@ public:
     virtual bool ExitApp(bool confirm) = 0;
     // Whether the close may happen.
     virtual bool ConfirmExit() = 0;
+    // True while the application does work that cannot be stopped halfway (a removal by the
+    // engine): the main frame then ignores a person's close request.
+    virtual bool isBusy() { return false; }
     virtual bool& confirmExit() = 0;
     virtual bool& closing() = 0;
 

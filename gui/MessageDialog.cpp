@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include <wx/app.h>
+#include <wx/font.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/sizer.h>
 #include <wx/thread.h>
 
 #include "foundation/DebugLog.h"
@@ -88,6 +90,53 @@ int journalBox(const MessageBoxRequest& request) {
     return answerFromText(machine->setting("message_box_answer"), request.flags);
 }
 
+// The box the program shows: the toolkit's own message box, which the program can finish
+// building. A right-to-left box is mirrored (its window has to exist for that, so it is done
+// while the box is built); the title bar has room for the whole caption; and a Yes/No box
+// without Cancel is answered Yes or No only, as the system's box is: Esc and the close box
+// give no answer (the toolkit would take either for Yes or Cancel, and Cancel counts as Yes
+// where only No is looked for).
+class ProgramMessageBox : public wxGenericMessageDialog {
+public:
+    ProgramMessageBox(wxWindow* parent, const MessageBoxRequest& request)
+        // Without an icon the flags name none: the toolkit takes "no icon" for a wrong one.
+        : wxGenericMessageDialog(parent, request.text, request.caption, request.flags & ~wxICON_NONE),
+          rightToLeft_(request.rightToLeft) {
+        if ((request.flags & wxYES_NO) && !(request.flags & wxCANCEL)) {
+            SetEscapeId(wxID_NONE);
+            Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+                if (event.CanVeto()) event.Veto();
+                else event.Skip();
+            });
+        }
+    }
+
+protected:
+    // Called while the box is built: its window and its icon and text exist, the buttons
+    // follow and take the direction of the box.
+    void AddMessageDialogCheckBox(wxSizer* sizer) override {
+        if (rightToLeft_) mirror(this);
+        sizer->Add(captionWidth(), 0);
+    }
+
+private:
+    static void mirror(wxWindow* window) {
+        window->SetLayoutDirection(wxLayout_RightToLeft);
+        for (wxWindow* child : window->GetChildren()) mirror(child);
+    }
+
+    // The caption in a title bar's bold type, with room for the title bar's buttons.
+    int captionWidth() const {
+        wxFont bold = GetFont();
+        bold.MakeBold();
+        int width = 0;
+        GetTextExtent(GetTitle(), &width, nullptr, nullptr, nullptr, &bold);
+        return width + 8 * GetCharHeight();
+    }
+
+    bool rightToLeft_;
+};
+
 }  // namespace
 
 MessageDialog::MessageDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style,
@@ -129,7 +178,7 @@ int MessageDialog::ShowModal() {
     request.flags = systemFlags(request.style);
     request.hasOwner = parent_ != nullptr;
 
-    std::unique_ptr<wxMessageDialog> box;
+    std::unique_ptr<ProgramMessageBox> box;
     if (Toolkit::isRunning()) {
         // During start-up nothing runs the event loop yet; let what is pending happen first,
         // so boxes shown one after the other each get drawn.
@@ -138,7 +187,7 @@ int MessageDialog::ShowModal() {
             wxTheApp->Yield(true);
         }
         // Without a parent the toolkit's dialog takes its default parent for dialogs, if any.
-        box = std::make_unique<wxMessageDialog>(parent_, message_, caption_, request.flags);
+        box = std::make_unique<ProgramMessageBox>(parent_, request);
         request.hasOwner = box->GetParent() != nullptr;
     }
 
@@ -147,11 +196,6 @@ int MessageDialog::ShowModal() {
         answer = presenter(request);
     } else if (!box) {
         answer = boxWithoutWindow(request);
-    } else if (request.rightToLeft) {
-        // The native box takes no reading order; the toolkit's own box is mirrored.
-        wxGenericMessageDialog mirrored(box->GetParent(), request.text, request.caption, request.flags);
-        mirrored.SetLayoutDirection(wxLayout_RightToLeft);
-        answer = mirrored.ShowModal();
     } else {
         answer = box->ShowModal();
     }

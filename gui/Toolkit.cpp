@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/init.h>
+#include <wx/string.h>
 // After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
 #include <X11/Xlib.h>
 
+#include "foundation/DebugLog.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -33,11 +36,23 @@ Display* holdDisplay() {
     }
 }
 
+// The toolkit's own checks of how it is called: a person can do nothing about one, and the
+// toolkit's dialog for it would hold the program until someone clicks it. Any thread.
+void logAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message) {
+    getDebugLog() << "Toolkit::assertion: " << function.utf8_string() << " (" << file.utf8_string() << ":" << line
+                  << "): " << condition.utf8_string() << (message.empty() ? "" : ": ") << message.utf8_string()
+                  << std::endl;
+}
+
 }  // namespace
 
 namespace Toolkit {
 
+void logAssertions() { wxSetAssertHandler(logAssertion); }
+
 bool start(int& argc, char** argv) {
+    logAssertions();
     Display* held = holdDisplay();
     const bool started = wxEntryStart(argc, argv);
     if (held) XCloseDisplay(held);

@@ -7,9 +7,12 @@ namespace Toolkit {
 
 // Starts the toolkit for the application object already made current (wxApp::SetInstance).
 // False when it cannot start (no display); the toolkit has then deleted that object.
+// The toolkit's assertions go to the debug log from then on (tests set a handler of their own).
 bool start(int& argc, char** argv);
 // Ends what start began; the toolkit deletes the current application object.
 void stop();
+// Sends the toolkit's assertions to the debug log (start does it).
+void logAssertions();
 bool isRunning();
 
 }  // namespace Toolkit

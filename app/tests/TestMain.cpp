@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/Toolkit.h"
+#include "gui/tests/ToolkitAssertions.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
+    guitest::failOnToolkitAssertions();
     wxAppConsole* toolkitApp = wxApp::GetInstance();
     int result = RUN_ALL_TESTS();
     // Tests make application objects of their own; the toolkit ends with its first one.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gui/Toolkit.h"
+#include "gui/tests/ToolkitAssertions.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,11 +15,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
-                          const wxString& message) {
-        ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << " in " << function << ": " << condition
-                      << " " << message;
-    });
+    guitest::failOnToolkitAssertions();
     wxAppConsole* toolkitApp = wxApp::GetInstance();
     int result = RUN_ALL_TESTS();
     wxApp::SetInstance(toolkitApp);

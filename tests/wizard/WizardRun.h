@@ -88,7 +88,8 @@ inline std::vector<std::string> demoTree(bool laserBusy) {
 }
 
 // The application in this process on the current machine, started as the installed program
-// without switches; every message box is answered Yes and its text kept in `questions`.
+// (without switches unless given); every message box is answered Yes and its text kept in
+// `questions`, unless the boxes are to show on the screen.
 class WizardRun {
 public:
     WizardRun() = default;
@@ -97,16 +98,20 @@ public:
     ~WizardRun() { close(); }
 
     // Starts the application and waits for the welcome page.
-    void start() {
+    void start(const std::vector<CStdStr<char>>& switches = {}, bool boxesOnScreen = false) {
         plat::setModuleFileName(kProgram);
-        MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
-            questions.push_back(request.text.utf8_string());
-            return static_cast<int>(wxID_YES);
-        });
+        if (!boxesOnScreen) {
+            MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
+                questions.push_back(request.text.utf8_string());
+                return static_cast<int>(wxID_YES);
+            });
+        }
         toolkitApp_ = wxApp::GetInstance();
         app_ = new UninstallApp;
         wxApp::SetInstance(app_);
-        app_->setArguments({kProgram});
+        std::vector<CStdStr<char>> arguments{kProgram};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        app_->setArguments(arguments);
         ASSERT_TRUE(app_->OnInit());
         ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Welcome"); }));
     }

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <wx/debug.h>
+
+#include "foundation/DebugLog.h"
+#include "gui/Toolkit.h"
+#include "gui/tests/TestFiles.h"
+#include "gui/tests/ToolkitAssertions.h"
+#include "platform/TestMachine.h"
+
+namespace {
+
+// The program's handling, not the tests': a failed check of the toolkit's is one line of the
+// debug log, and the program goes on (no dialog waits for a click).
+TEST(ToolkitTest, AnAssertionOfTheToolkitGoesToTheDebugLog) {
+    plat::TestMachine machine;
+    getDebugLog().setFileName("C:\\toolkit.log");
+    Toolkit::logAssertions();
+    wxFAIL_MSG("incorrect message box icon flags");
+    bool wentOn = false;
+    wxCHECK_RET(wentOn, "checked and returned");
+    guitest::failOnToolkitAssertions();
+    getDebugLog().setFileName("");
+    const std::vector<std::string> lines = guitest::machineFileLines(machine, "C:\\toolkit.log");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Toolkit::assertion: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("ToolkitTest.cpp:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("incorrect message box icon flags"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("wentOn: checked and returned"), std::string::npos) << lines[1];
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The wizard used as a person at a desktop uses it: real keys and clicks on a display with a
+// window manager (its title bars, their close boxes, Alt+F4), on a demo machine with the real
+// engine library. Run apart, on a display of their own (scripts/own-display --window-manager).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "gui/tests/WindowTestSupport.h"
+#include "tests/wizard/WizardRoad.h"
+#include "tests/wizard/WizardRun.h"
+
+namespace {
+
+using namespace wizardtest;
+
+// How a person closes a window.
+enum class CloseBy { kAltF4, kCloseBox };
+
+// Counts the close requests that reach a window.
+class CloseRequests : public wxEventFilter {
+public:
+    explicit CloseRequests(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
+    ~CloseRequests() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+
+private:
+    wxWindow* window_;
+};
+
+class WizardRealInputTest : public DemoMachinesTest {
+protected:
+    // The demo installed on a fresh machine and the wizard started on it, in its window
+    // manager's frame and active.
+    void startWizard(const std::vector<CStdStr<char>>& switches = {}, bool boxesOnScreen = false) {
+        ASSERT_TRUE(demo::install(machine("demo"), false));
+        use(machine("demo"));
+        ASSERT_NO_FATAL_FAILURE(run_.start(switches, boxesOnScreen));
+        frame_ = run_.app().mainFrame;
+        ASSERT_NE(frame_, nullptr);
+        // The manager's frame tells the toolkit its border sizes; the window is active once
+        // the manager gave it the focus.
+        ASSERT_TRUE(guitest::pumpUntil(
+            [&] { return frame_->GetSize() != frame_->GetClientSize() && frame_->IsActive(); }, 500))
+            << "no window manager's frame around the wizard";
+    }
+
+    void moveTo(const wxPoint& at) {
+        input_.MouseMove(at);
+        guitest::pumpUntil([&] { return wxGetMousePosition() == at; }, 100);
+    }
+
+    void close(CloseBy way) {
+        if (way == CloseBy::kAltF4) {
+            input_.Char(WXK_F4, wxMOD_ALT);
+            return;
+        }
+        // The close box is the last of the title bar's buttons, at its right end.
+        const wxRect outer = frame_->GetScreenRect();
+        const int titleBar = frame_->ClientToScreen(wxPoint(0, 0)).y - outer.y;
+        moveTo(wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2));
+        input_.MouseClick();
+    }
+
+    void click(const char* button) {
+        wxWindow* window = WindowRegistry::GetWindowByName(button);
+        ASSERT_NE(window, nullptr) << button;
+        moveTo(window->GetScreenRect().GetPosition() + wxPoint(12, 8));
+        input_.MouseClick();
+    }
+
+    // Whether the run's debug log has the text.
+    bool logHas(const std::string& text) {
+        return demo::readHostFile(machine("demo") / "drive_c/WINDOWS/Temp/demoprint.log").find(text) != std::string::npos;
+    }
+
+    WizardRun run_;
+    wxFrame* frame_ = nullptr;
+    wxUIActionSimulator input_;
+};
+
+class WizardCloseRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<CloseBy> {};
+
+// While the engine removes, the page's buttons are off and the removal cannot be stopped: a
+// close asks nothing and leaves the window. On the finish page a close is Finish.
+TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinishedOnTheFinishPage) {
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NE(run_.toSelection(), nullptr);
+
+    CloseRequests closes(frame_);
+    bool closedDuringRun = false;
+    bool stayed = false;
+    // The engine waits until its first status is shown: the close is made and handled then.
+    road::StatusWatch watch([&](const std::string&) {
+        if (closedDuringRun) return;
+        closedDuringRun = true;
+        close(GetParam());
+        guitest::pumpUntil([&] { return closes.count > 0; }, 250);
+        guitest::pumpEvents(20);
+        stayed = !wxTopLevelWindows.IsEmpty() && frame_->IsShownOnScreen() && road::pageShown("Progress");
+        guitest::saveScreenshot(frame_, std::string("real-close-during-removal-") +
+                                            (GetParam() == CloseBy::kAltF4 ? "altf4" : "box"));
+    });
+    road::click("Remove");
+    ASSERT_TRUE(closedDuringRun);
+    EXPECT_EQ(closes.count, 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }));
+    // Only the question before the removal was asked.
+    EXPECT_EQ(run_.questions, (std::vector<std::string>{"Remove the checked items now?"}));
+
+    // On the finish page: no question, the wizard ends as with Finish.
+    guitest::pumpUntil([&] { return frame_->IsActive(); });
+    close(GetParam());
+    EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
+    run_.app().mainFrame = nullptr;
+    EXPECT_EQ(run_.questions.size(), 1u);
+    EXPECT_TRUE(logHas("* Finished Uninstallation GUI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Way, WizardCloseRealInputTest, ::testing::Values(CloseBy::kAltF4, CloseBy::kCloseBox),
+                         [](const ::testing::TestParamInfo<CloseBy>& info) {
+                             return std::string(info.param == CloseBy::kAltF4 ? "AltF4" : "CloseBox");
+                         });
+
+// The wizard's question as the toolkit shows it, looked at while it waits for its answer.
+struct ShownBox {
+    bool seen = false;
+    bool rightToLeft = false;
+    bool escapeIgnored = false;
+    std::string caption;
+    std::string focused;
+    std::vector<std::string> buttons;
+    int width = 0;
+    int captionWidth = 0;
+};
+
+// Watches from inside the box's modal loop for the box, checks Esc on it, saves its picture
+// and answers it with Enter (its default button); ends it by itself after a few seconds
+// at most, so a box that cannot be answered fails the test instead of holding it.
+class BoxWatch : public wxTimer {
+public:
+    BoxWatch(ShownBox& shown, const std::string& shot) : shown_(shown), shot_(shot) { Start(20); }
+    void Notify() override {
+        wxDialog* box = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal() && dialog->IsActive())
+                box = dialog;
+        if (++ticks_ > 500) {
+            Stop();
+            if (box) box->EndModal(wxID_NO);
+            return;
+        }
+        if (!box || busy_) return;
+        busy_ = true;
+        Stop();
+        look(*box);
+        busy_ = false;
+    }
+
+private:
+    void look(wxDialog& box) {
+        shown_.seen = true;
+        shown_.rightToLeft = box.GetLayoutDirection() == wxLayout_RightToLeft;
+        shown_.caption = box.GetTitle().utf8_string();
+        shown_.width = box.GetClientSize().x;
+        wxFont bold = box.GetFont();
+        bold.MakeBold();
+        box.GetTextExtent(box.GetTitle(), &shown_.captionWidth, nullptr, nullptr, nullptr, &bold);
+        for (wxWindow* child : box.GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) shown_.buttons.push_back(button->GetLabelText().utf8_string());
+        if (auto* focus = dynamic_cast<wxButton*>(wxWindow::FindFocus())) shown_.focused = focus->GetLabelText().utf8_string();
+        guitest::saveScreenshot(&box, shot_);
+        wxUIActionSimulator input;
+        input.Char(WXK_ESCAPE);
+        guitest::pumpEvents(15);
+        shown_.escapeIgnored = box.IsModal();
+        input.Char(WXK_RETURN);
+    }
+
+    ShownBox& shown_;
+    std::string shot_;
+    int ticks_ = 0;
+    bool busy_ = false;
+};
+
+// In Hebrew the question comes without a toolkit assertion (which fails the test), mirrored,
+// with its whole caption, and No as the answer Enter gives; Esc does not answer it. Asked by
+// Alt+F4 (the script's question) and by the Cancel button (the program's own).
+TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheWizard) {
+    ASSERT_NO_FATAL_FAILURE(startWizard({"/L:he"}, true));
+    struct Way {
+        const char* name;
+        std::function<void()> ask;
+    } ways[] = {{"altf4", [&] { close(CloseBy::kAltF4); }}, {"cancel", [&] { click("Cancel"); }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(wxTopLevelWindows.Find(frame_)) << "the wizard has ended";
+        ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive(); }));
+        ShownBox shown;
+        BoxWatch watch(shown, std::string("real-he-question-") + way.name);
+        way.ask();
+        ASSERT_TRUE(guitest::pumpUntil([&] { return shown.seen && wxTopLevelWindows.GetCount() == 1; }, 500));
+        EXPECT_TRUE(shown.rightToLeft);
+        EXPECT_TRUE(shown.escapeIgnored);
+        EXPECT_EQ(shown.buttons.size(), 2u);
+        EXPECT_EQ(shown.focused, "No");
+        EXPECT_GT(shown.width, shown.captionWidth) << shown.caption;
+        // No: the wizard stays as it was.
+        guitest::pumpEvents(10);
+        ASSERT_TRUE(wxTopLevelWindows.Find(frame_)) << "the wizard has ended";
+        EXPECT_TRUE(frame_->IsShownOnScreen());
+        EXPECT_TRUE(road::pageShown("Welcome"));
+        EXPECT_FALSE(logHas("* Finished Uninstallation GUI"));
+    }
+}
+
+// Space toggles the item the keyboard is on, and its box shows the change at once.
+TEST_F(WizardRealInputTest, SpaceOnATreeItemRedrawsItsBoxAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    Tree* tree = run_.toSelection();
+    ASSERT_NE(tree, nullptr);
+    // The keyboard went to the tree, on its first item.
+    ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == tree; }));
+    const wxTreeItemId printers = tree->GetFocusedItem();
+    ASSERT_TRUE(printers.IsOk());
+    EXPECT_EQ(tree->GetItemText(printers), "Printers");
+    EXPECT_TRUE(tree->IsSelected(printers));
+    ASSERT_EQ(tree->GetCheckState(printers), kTreeChecked);
+
+    // The black of a tick in the state image left of the item's text.
+    wxRect text;
+    ASSERT_TRUE(tree->GetBoundingRect(printers, text, true));
+    const wxRect box(tree->ClientToScreen(wxPoint(text.x - 20, text.y)), wxSize(18, text.height));
+    auto tickShown = [&] {
+        const wxImage pixels = guitest::grabScreen(box);
+        int black = 0;
+        for (int y = 0; y < pixels.GetHeight(); ++y)
+            for (int x = 0; x < pixels.GetWidth(); ++x)
+                black += pixels.GetRed(x, y) < 0x20 && pixels.GetGreen(x, y) < 0x20 && pixels.GetBlue(x, y) < 0x20;
+        return black > 4;
+    };
+    ASSERT_TRUE(guitest::pumpUntil(tickShown));
+
+    input_.Char(' ');
+    ASSERT_TRUE(guitest::pumpUntil([&] { return tree->GetCheckState(printers) == kTreeUnchecked; }));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return !tickShown(); }, 50));
+    guitest::saveScreenshot(frame_, "real-space-unchecked");
+    input_.Char(' ');
+    ASSERT_TRUE(guitest::pumpUntil([&] { return tree->GetCheckState(printers) == kTreeChecked; }));
+    EXPECT_TRUE(guitest::pumpUntil(tickShown, 50));
+}
+
+}  // namespace
