@@ -110,7 +110,8 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Done.Load", {"ShowWindow,RestartNote,false", "ShowWindow,RestartNowOption,false",
                        "ShowWindow,RestartLaterOption,false"}},
         {"Main.EnableControls",
-         {"ShowWindow,Back,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false", "ShowWindow,Finish,true"}},
+         {"ShowWindow,Back,false", "ShowWindow,Next,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false",
+          "ShowWindow,Finish,true"}},
     };
     for (const auto& step : road) EXPECT_EQ(section(step.section), step.commands) << step.section;
     // The one question was the removal's.
@@ -141,6 +142,9 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
         {"Main.Finish.ButtonClick", false, true, {"no confirm"}, false},
         {"Main.Finish.ButtonClick", true, true, {"no confirm"}, true},
         {"Main.Finish.ButtonClick", true, false, {"no confirm"}, false},
+        // Closing the finish page is its Finish.
+        {"Done.Close", true, true, {"no confirm"}, true},
+        {"Done.Close", true, false, {"no confirm"}, false},
     };
     for (const auto& c : cases) {
         application.exits.clear();

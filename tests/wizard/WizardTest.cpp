@@ -263,6 +263,88 @@ TEST_F(WizardTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGroupAndFinish
     EXPECT_TRUE(boxes().empty());
 }
 
+// The removal has ended on the finish page, as the Remove button's section ends it; with a
+// restart asked for, the restart choice shows.
+class WizardFinishPageTest : public WizardTest {
+protected:
+    void toFinishPage(bool restartAsked) {
+        start({});
+        app().engineRebootAlert = restartAsked;
+        setRebootRequired(restartAsked);
+        ScriptControl::pendingCommands().push_back("ChangeWindow,Done,mainSplitter.left");
+        ScriptControl::RunScript(app().mainFrame);
+        ScriptControl::runEnableControls("Main");
+        ScriptControl::RunScript(app().mainFrame);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return window("Done") && window("Done")->IsShownOnScreen(); }));
+    }
+    bool ended() {
+        if (!guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) return false;
+        app().mainFrame = nullptr;
+        return true;
+    }
+    std::size_t restarts() { return machine_.machine().journalEntries("restart").size(); }
+};
+
+// Closing the window on the finish page is Finish: no question, and the restart as chosen.
+TEST_F(WizardFinishPageTest, ACloseIsFinishWithTheRestartChosen) {
+    toFinishPage(true);
+    ASSERT_TRUE(dynamic_cast<RadioButton*>(window("RestartNowOption"))->IsChecked());
+    app().mainFrame->Close();
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(restarts(), 1u);
+}
+
+TEST_F(WizardFinishPageTest, ACloseIsFinishWithoutARestartWhenLaterIsChosen) {
+    toFinishPage(true);
+    auto* later = dynamic_cast<RadioButton*>(window("RestartLaterOption"));
+    later->SetFocus();
+    road::sendKey(*later, wxEVT_KEY_DOWN, WXK_SPACE);
+    road::sendKey(*later, wxEVT_KEY_UP, WXK_SPACE);
+    ASSERT_TRUE(guitest::pumpUntil([] {
+        return WindowRegistry::GetValue(WindowRegistry::GetIdByName("RestartLaterOption")) == "true";
+    }));
+    app().mainFrame->Close();
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(restarts(), 0u);
+    EXPECT_FALSE(isRebootRequired());
+}
+
+// Enter on a control of the finish page clicks Finish, the page's default button.
+TEST_F(WizardFinishPageTest, EnterIsFinish) {
+    toFinishPage(false);
+    wxWindow* text = window("DoneText");
+    ASSERT_NE(text, nullptr);
+
+    road::sendKey(*text, wxEVT_KEY_DOWN, WXK_RETURN);
+    EXPECT_TRUE(ended());
+    EXPECT_TRUE(boxes().empty());
+}
+
+// Esc anywhere in the wizard is the close box: on the welcome page the script asks, and No
+// keeps the wizard.
+TEST_F(WizardTest, EscIsTheCloseBox) {
+    start({});
+    answer(wxID_NO);
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(window("ModelList"));
+    app().mainFrame->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Do you really want to stop removing Demo Printer Suite?");
+    guitest::pumpEvents(5);
+    EXPECT_TRUE(app().mainFrame->IsShown());
+}
+
+// The keyboard starts on the page's first control, so Tab walks the page before the frame's
+// buttons; in either reading direction.
+TEST_F(WizardTest, TheKeyboardStartsOnThePage) {
+    start({"/L:he"});
+    EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == window("ModelList"); }))
+        << WindowRegistry::GetName(wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
+}
+
 TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     start({"/L:he"});
     wxWindow* title = window("WelcomeTitle");
