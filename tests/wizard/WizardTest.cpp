@@ -221,17 +221,32 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_TRUE(app().windowHistory().empty());
 }
 
-TEST_F(WizardTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGroupAndFinishFollowsTheChoice) {
-    start({});
+// The removal has ended on the finish page, as the Remove button's section ends it; with a
+// restart asked for, the restart choice shows.
+class WizardFinishPageTest : public WizardTest {
+protected:
+    void toFinishPage(bool restartAsked) {
+        start({});
+        app().engineRebootAlert = restartAsked;
+        setRebootRequired(restartAsked);
+        ScriptControl::pendingCommands().push_back("ChangeWindow,Done,mainSplitter.left");
+        ScriptControl::RunScript(app().mainFrame);
+        ScriptControl::runEnableControls("Main");
+        ScriptControl::RunScript(app().mainFrame);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return window("Done") && window("Done")->IsShownOnScreen(); }));
+    }
+    bool ended() {
+        if (!guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) return false;
+        app().mainFrame = nullptr;
+        return true;
+    }
+    std::size_t restarts() { return machine_.machine().journalEntries("restart").size(); }
+};
+
+TEST_F(WizardFinishPageTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGroupAndFinishFollowsTheChoice) {
     // The engine asked for a restart; the removal's end shows the finish page, and the
     // frame's buttons follow as after the Remove button's section.
-    app().engineRebootAlert = true;
-    setRebootRequired(true);
-    ScriptControl::pendingCommands().push_back("ChangeWindow,Done,mainSplitter.left");
-    ScriptControl::RunScript(app().mainFrame);
-    ScriptControl::runEnableControls("Main");
-    ScriptControl::RunScript(app().mainFrame);
-    ASSERT_TRUE(guitest::pumpUntil([&] { return window("Done") && window("Done")->IsShownOnScreen(); }));
+    toFinishPage(true);
     for (const char* shown : {"RestartNote", "RestartNowOption", "RestartLaterOption", "Finish"})
         EXPECT_TRUE(window(shown)->IsShown()) << shown;
     EXPECT_FALSE(window("Cancel")->IsShown());
@@ -262,28 +277,6 @@ TEST_F(WizardTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGroupAndFinish
     EXPECT_FALSE(isRebootRequired());
     EXPECT_TRUE(boxes().empty());
 }
-
-// The removal has ended on the finish page, as the Remove button's section ends it; with a
-// restart asked for, the restart choice shows.
-class WizardFinishPageTest : public WizardTest {
-protected:
-    void toFinishPage(bool restartAsked) {
-        start({});
-        app().engineRebootAlert = restartAsked;
-        setRebootRequired(restartAsked);
-        ScriptControl::pendingCommands().push_back("ChangeWindow,Done,mainSplitter.left");
-        ScriptControl::RunScript(app().mainFrame);
-        ScriptControl::runEnableControls("Main");
-        ScriptControl::RunScript(app().mainFrame);
-        ASSERT_TRUE(guitest::pumpUntil([&] { return window("Done") && window("Done")->IsShownOnScreen(); }));
-    }
-    bool ended() {
-        if (!guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) return false;
-        app().mainFrame = nullptr;
-        return true;
-    }
-    std::size_t restarts() { return machine_.machine().journalEntries("restart").size(); }
-};
 
 // Closing the window on the finish page is Finish: no question, and the restart as chosen.
 TEST_F(WizardFinishPageTest, ACloseIsFinishWithTheRestartChosen) {
