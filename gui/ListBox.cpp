@@ -102,15 +102,16 @@ void ListBox::DisplayData() {
     const std::vector<ColumnInfo> none;
     const std::vector<ColumnInfo>& columns = data_ ? data_->GetColumns() : none;
     int columnCount = 0;
+    // Right to left the columns stand in the other order and their texts at the right.
+    const wxListColumnFormat format = rightToLeft_ ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
     if (columns.empty()) {
-        InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, GetClientSize().GetWidth());
+        InsertColumn(0, wxEmptyString, format, GetClientSize().GetWidth());
         columnCount = 1;
     } else {
         columnCount = static_cast<int>(columns.size());
         for (int i = 0; i < columnCount; ++i) {
             const ColumnInfo& column = columns[static_cast<std::size_t>(rightToLeft_ ? columnCount - 1 - i : i)];
-            InsertColumn(i, column.heading.ToWxString(), wxLIST_FORMAT_LEFT,
-                         column.width < 0 ? wxLIST_AUTOSIZE : column.width);
+            InsertColumn(i, column.heading.ToWxString(), format, column.width < 0 ? wxLIST_AUTOSIZE : column.width);
         }
     }
     const std::vector<CStdStr<char>> items = data_ ? data_->GetItems() : std::vector<CStdStr<char>>();

@@ -22,6 +22,12 @@ Circle circleFor(int b) {
     return {q, q + 5, q / 2};
 }
 
+// The circle of the button: as large as the interface font's line, as far as the control's
+// height leaves room for it (a line taller than the control would cut it off at the bottom).
+Circle circleOf(const RadioButton& button) {
+    return circleFor(std::max(0, std::min(button.BoxSide(), button.GetClientSize().y - 5)));
+}
+
 }  // namespace
 
 RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const CStdStr<char>& label, const wxPoint& position,
@@ -80,26 +86,23 @@ bool RadioButton::Enable(bool enable) {
     return wxControl::Enable(enable);
 }
 
+// One ring all round: a lit lower half would vanish on a white page and look cut off.
 void RadioButton::DrawBox(wxDC& dc) {
-    const Circle circle = circleFor(boxSize_.x);
-    const wxColour dark = getSystemColour(kColour3dDarkShadow);
-    dc.SetPen(wxPen(dark, 2));
-    dc.SetBrush(wxBrush(dark));
-    dc.DrawEllipse(4, 4, 2 * circle.q, 2 * circle.q);
-    dc.SetPen(wxPen(getSystemColour(kColour3dLight)));
+    const Circle circle = circleOf(*this);
+    dc.SetPen(wxPen(getSystemColour(kColour3dDarkShadow)));
     dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawEllipse(5, 5, 2 * circle.q, 2 * circle.q);
+    dc.DrawEllipse(4, 4, 2 * circle.q + 2, 2 * circle.q + 2);
 }
 
 void RadioButton::DrawPressedFill(wxDC& dc) {
-    const Circle circle = circleFor(boxSize_.x);
+    const Circle circle = circleOf(*this);
     dc.SetPen(wxPen(getSystemColour(kColourInactiveBorder)));
     dc.SetBrush(wxBrush(getSystemColour(kColour3dLight)));
     dc.DrawEllipse(5, 5, 2 * circle.q, 2 * circle.q);
 }
 
 void RadioButton::DrawDot(wxDC& dc, const wxColour& outline, const wxColour& fill) {
-    const Circle circle = circleFor(boxSize_.x);
+    const Circle circle = circleOf(*this);
     dc.SetPen(wxPen(outline));
     dc.SetBrush(wxBrush(fill));
     dc.DrawEllipse(circle.c - circle.d, circle.c - circle.d, 2 * circle.d, 2 * circle.d);
@@ -114,7 +117,7 @@ void RadioButton::DrawCheckedSign(wxDC& dc) {
 }
 
 void RadioButton::DrawDisabled(wxDC& dc) {
-    const Circle circle = circleFor(boxSize_.x);
+    const Circle circle = circleOf(*this);
     const wxColour inactive = getSystemColour(kColourInactiveBorder);
     dc.SetPen(wxPen(inactive));
     dc.SetBrush(wxBrush(inactive));

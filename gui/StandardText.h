@@ -2,6 +2,11 @@
 // A plain read-only multi-line text: the StaticText element in Chinese, Japanese, Korean and
 // right-to-left languages, where the HTML window's layout falls short, unless the element
 // asks for HTML. Like the HTML text it never takes the keyboard focus.
+//
+// Laid out right to left, every paragraph reads right to left and stands at the right, also
+// one that begins with a word in Latin letters (a product's name): the toolkit would take
+// such a paragraph for a left-to-right one. The marks that say so are the control's own: the
+// value read back is the text as given.
 
 #include <wx/textctrl.h>
 
@@ -16,6 +21,14 @@ public:
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
+    void SetLayoutDirection(wxLayoutDirection direction) override;
+    wxString GetValue() const override;
+
+protected:
+    void DoSetValue(const wxString& value, int flags) override;
+
 private:
+    bool rightToLeft_ = false;
+
     wxDECLARE_ABSTRACT_CLASS(StandardText);
 };

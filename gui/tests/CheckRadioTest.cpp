@@ -241,6 +241,51 @@ TEST_F(CheckRadioRealInputTest, RealClicksAndKeysReachTheControls) {
     EXPECT_FALSE(one->IsChecked());
 }
 
+// The radio's ring shows all round on a white page, its lower right as its upper left.
+TEST_F(CheckRadioTest, TheRadioRingShowsAllRoundOnAWhitePage) {
+    panel_->SetBackgroundColour(*wxWHITE);
+    radio("One", RadioButton::kGroupStyle, 10);
+    // Unchecked: the ring alone.
+    RadioButton* one = radio("Two", 0, 40);
+    one->SetBackgroundColour(*wxWHITE);
+    ASSERT_TRUE(pumpUntil([&] { return one->IsShownOnScreen(); }));
+    const wxImage pixels = guitest::grabWindow(one);
+    ASSERT_TRUE(pixels.IsOk());
+    // The dark pixels of the box, beside the label.
+    const int width = std::min(pixels.GetWidth(), one->BoxSide() + 6);
+    int left = width, right = -1, top = pixels.GetHeight(), bottom = -1;
+    std::vector<wxPoint> dark;
+    for (int y = 0; y < pixels.GetHeight(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (pixels.GetRed(x, y) + pixels.GetGreen(x, y) + pixels.GetBlue(x, y) >= 3 * 0xA0) continue;
+            dark.emplace_back(x, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_FALSE(dark.empty());
+    // Round, and within the control: not cut off at its bottom.
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, pixels.GetHeight() - 1);
+    EXPECT_NEAR(right - left, bottom - top, 1);
+    // The ring's lower right quarter drawn as its upper left.
+    const wxPoint centre((left + right) / 2, (top + bottom) / 2);
+    const int inner = (right - left) / 2 - 3;
+    auto onRing = [&](const wxPoint& p) {
+        const wxPoint d = p - centre;
+        return d.x * d.x + d.y * d.y > inner * inner;
+    };
+    const auto lowerRight = std::count_if(dark.begin(), dark.end(), [&](const wxPoint& p) {
+        return onRing(p) && p.x > centre.x && p.y > centre.y;
+    });
+    const auto upperLeft = std::count_if(dark.begin(), dark.end(), [&](const wxPoint& p) {
+        return onRing(p) && p.x < centre.x && p.y < centre.y;
+    });
+    EXPECT_GE(lowerRight * 2, upperLeft);
+}
+
 // The looks, through the factory as the wizard makes them, in both reading directions. The
 // pictures are saved only when GUI_SHOTS_DIR is set; the states are checked either way.
 TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {

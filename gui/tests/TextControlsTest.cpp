@@ -109,6 +109,35 @@ TEST_F(TextControlsTest, TextInTheInterfaceCodePageReachesTheToolkitAsItsLetters
     EXPECT_FALSE(plain->AcceptsFocusFromKeyboard());
 }
 
+// Right to left, a paragraph that begins with Latin letters (a product's name) stands at the
+// right as the others do; the value read back is the text as given.
+TEST_F(TextControlsTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
+    language("he", "");
+    panel_->SetBackgroundColour(*wxWHITE);
+    // "Demo removed", the Hebrew word last.
+    const CStdStr<char> text = "Demo \xe4\xe5\xf1\xf8\nDemo";
+    auto* plain = new StandardText(panel_, 131, text, wxPoint(0, 0), wxSize(300, 60),
+                                   wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
+    plain->SetBackgroundColour(*wxWHITE);
+    plain->SetForegroundColour(*wxBLACK);
+    plain->SetLayoutDirection(wxLayout_RightToLeft);
+    EXPECT_EQ(plain->GetValue(), text.ToWxString());
+    ASSERT_TRUE(guitest::pumpUntil([&] { return plain->IsShownOnScreen(); }));
+    // Read from the page: the text control's own rectangle reads empty.
+    const wxImage page = guitest::grabWindow(panel_);
+    ASSERT_TRUE(page.IsOk());
+    const wxImage pixels = page.GetSubImage(plain->GetRect());
+    int leftmost = pixels.GetWidth();
+    for (int y = 0; y < pixels.GetHeight(); ++y)
+        for (int x = 0; x < pixels.GetWidth(); ++x)
+            if (pixels.GetRed(x, y) < 0x80) leftmost = std::min(leftmost, x);
+    ASSERT_LT(leftmost, pixels.GetWidth()) << "no text shown";
+    EXPECT_GT(leftmost, pixels.GetWidth() / 2);
+    // Set anew, the same.
+    plain->SetValue("Demo");
+    EXPECT_EQ(plain->GetValue(), "Demo");
+}
+
 TEST_F(TextControlsTest, AClickedLinkGoesToTheShellAndRaisesTheLinkEventOnTheParent) {
     std::vector<int> raised;
     panel_->Bind(kEvtLinkClicked,

@@ -348,6 +348,13 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     // The pages and the frame keep their own layout; the Cancel button moves to the left.
     EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
     EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 326));
+    // The list's texts stand at the right of their columns.
+    auto* models = dynamic_cast<ListBox*>(window("ModelList"));
+    ASSERT_NE(models, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !models->IsFilling() && models->GetItemCount() > 0; }));
+    wxListItem column;
+    ASSERT_TRUE(models->GetColumn(0, column));
+    EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_RIGHT);
     // The banner goes with the mirrored controls, so the texts do not stand on it.
     // 120 wide in a 500-pixel page.
     EXPECT_EQ(dynamic_cast<ChildWindow*>(window("Welcome"))->BackgroundImagePosition(), wxPoint(380, 0));
