@@ -232,6 +232,8 @@ TEST_F(WizardRealInputTest, SpaceOnATreeItemRedrawsItsBoxAtOnce) {
     ASSERT_NO_FATAL_FAILURE(startWizard());
     Tree* tree = run_.toSelection();
     ASSERT_NE(tree, nullptr);
+    // Every item shows without scrolling.
+    EXPECT_LE(tree->GetVirtualSize().y, tree->GetClientSize().y);
     // The keyboard went to the tree, on its first item.
     ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == tree; }));
     const wxTreeItemId printers = tree->GetFocusedItem();
