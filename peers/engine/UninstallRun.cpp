@@ -16,6 +16,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
 #include "platform/Errors.h"
+#include "platform/KillPoint.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
 #include "services/PrinterOp.h"
@@ -448,6 +449,7 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     killer.removeLoggedRegistry();
     killer.removeLoggedShortcuts();
     if (!saveLog(log_)) return false;
+    plat::killPoint("uninstaller-unlinked");
 
     UninstallLog after(2);
     after.SetProductKey(log_.getOwner());
@@ -458,8 +460,10 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     }
     after.RemoveComponent(step.name, false);
     if (!saveLog(after)) return false;
+    plat::killPoint("uninstaller-record-gone");
 
     killer.removeLoggedFiles();
+    plat::killPoint("uninstaller-files-gone");
     if (step.weight == 0) stepProgress(1);
     log_.RemoveComponent(step.name, false);
     return true;
