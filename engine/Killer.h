@@ -18,14 +18,16 @@ public:
     void removeLoggedShortcuts();
     void run();
 
+    // How many components other than this one record the entry.
+    int othersRecording(unsigned type, const CStdStr<char>& entry) const;
+    // Whether another component records something still inside the folder.
+    bool folderHoldsOthersItems(const CStdStr<char>& folder) const;
+
 private:
     // Takes this component's record of the entry out of the log, then tells whether any
     // component still records it.
     bool stillReferenced(unsigned type, const CStdStr<char>& entry);
-    // How many components other than this one record the entry.
-    int othersRecording(unsigned type, const CStdStr<char>& entry) const;
-    // Whether another component records something still inside the folder or key.
-    bool folderHoldsOthersItems(const CStdStr<char>& folder) const;
+    // Whether another component records something still inside the registry key.
     bool keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>& key) const;
     void step();
 

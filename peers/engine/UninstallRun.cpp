@@ -15,7 +15,9 @@
 #include "foundation/IpcHandler.h"
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
+#include "peers/engine/OwnFilesAtRestart.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/KillPoint.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
@@ -440,7 +442,9 @@ bool UninstallRun::saveLog(UninstallLog& log) {
 // The product's own program goes last, and only once the log no longer records it, so that
 // a run ended at any moment leaves a program that can be started again to finish the job:
 // first what points at the program (the Add/Remove Programs entry, shortcuts) goes and the
-// log is saved so; then the log is saved as it will be without the component; then its files go.
+// log is saved so; then its files are handed to the next restart, which deletes them only
+// once the log no longer records them; then the log is saved as it will be without the
+// component; then its files go, and the restart's job is withdrawn.
 bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     announce(step);
     if (!runCifUninstall(step.name)) return saveLog(log_);
@@ -459,13 +463,46 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
         return false;
     }
     after.RemoveComponent(step.name, false);
-    if (!saveLog(after)) return false;
+
+    // While the log records the files, the pending file is there: the log's next content,
+    // renamed over the log below, or the log itself when it goes.
+    OwnFilesAtRestart atRestart(log_, killer, step.name);
+    const bool logGoes = !after.hasComponents();
+    const CStdStr<char> pending = logGoes ? UninstallLog::getFilePath() : atRestart.pendingLogPath();
+    if (!logGoes && !after.Write(pending)) {
+        getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
+        return false;
+    }
+    const bool handedOver = atRestart.handOver(pending, !logGoes);
+    plat::killPoint("uninstaller-handed-over");
+    if (!(logGoes ? saveLog(after) : replaceLog(pending))) {
+        if (!logGoes) plat::deleteFile(pending);
+        if (handedOver) atRestart.withdraw();
+        return false;
+    }
     plat::killPoint("uninstaller-record-gone");
 
     killer.removeLoggedFiles();
     plat::killPoint("uninstaller-files-gone");
+    if (handedOver) atRestart.withdraw();
     if (step.weight == 0) stepProgress(1);
     log_.RemoveComponent(step.name, false);
+    return true;
+}
+
+// Puts the log's next content, written whole beside it, in its place in one step; the log's
+// hidden and system attributes stay, as a rewrite in place would keep them.
+bool UninstallRun::replaceLog(const CStdStr<char>& next) {
+    const CStdStr<char> path = UninstallLog::getFilePath();
+    const std::uint32_t old = plat::getFileAttributes(path);
+    if (!plat::moveFile(next, path, true)) {
+        getDebugLog() << "UninstallRun::run: could not save the uninstall log (error " << errorCode() << ")."
+                      << std::endl;
+        return false;
+    }
+    const std::uint32_t kept = plat::kAttrHidden | plat::kAttrSystem;
+    if (old != plat::kInvalidAttributes && (old & kept))
+        plat::setFileAttributes(path, (old & kept) | plat::kAttrArchive);
     return true;
 }
 

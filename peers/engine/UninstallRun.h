@@ -12,7 +12,8 @@
 //     unlinked from the log; a shared component that other products installed only loses
 //     this product from its list;
 //   - the product's "Uninstaller" component last, once nothing else of the product is left;
-//     the log no longer records it before its files (the running program) go;
+//     the log no longer records it before its files (the running program) go, and the next
+//     restart deletes those files when a run ends in between;
 //   - the log is saved, or deleted when no component is left in it.
 // A component that the product describes in a CIF file (the Config folder's "install.map"
 // names it) is removed through its file's uninstall actions first, then through its logged
@@ -69,6 +70,7 @@ private:
     bool logUsable();
     void dropStaleDriverRecords();
     static bool saveLog(UninstallLog& log);
+    static bool replaceLog(const CStdStr<char>& next);
     void removeServices(const CStdStr<char>& component);
     // Runs the uninstall actions of the component's CIF file, when the product has one;
     // false when they failed.

@@ -1,0 +1,124 @@
+#include "peers/engine/OwnFilesAtRestart.h"
+
+#include <cctype>
+
+#include "engine/Killer.h"
+#include "foundation/CStdStringList.h"
+#include "foundation/DebugLog.h"
+#include "foundation/FileOp.h"
+#include "foundation/Registry.h"
+#include "foundation/SystemPath.h"
+#include "foundation/TextFile.h"
+#include "platform/Environment.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/KillPoint.h"
+#include "platform/Process.h"
+#include "services/UninstallLog.h"
+
+namespace {
+
+const char* const kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+// The batch interpreter reads "%" as the start of a variable.
+CStdStr<char> quoted(const CStdStr<char>& path) {
+    CStdStr<char> text = path;
+    text.Replace("%", "%%");
+    return "\"" + text + "\"";
+}
+
+// A product key as part of a file or value name.
+CStdStr<char> asName(const CStdStr<char>& key) {
+    CStdStr<char> name = key;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+OwnFilesAtRestart::OwnFilesAtRestart(UninstallLog& log, const Killer& killer, const CStdStr<char>& component)
+    : log_(log), killer_(killer), component_(component), owner_(asName(log.getOwner())) {}
+
+CStdStr<char> OwnFilesAtRestart::pendingLogPath() const { return UninstallLog::getFilePath() + "." + owner_; }
+
+CStdStr<char> OwnFilesAtRestart::batchPath() const {
+    SystemPath batch(SystemPath::kTemp);
+    batch.setFileName("qenown_" + owner_ + ".bat");
+    return batch.getFullPath();
+}
+
+CStdStr<char> OwnFilesAtRestart::runOnceName() const { return "QenOwnFiles_" + owner_; }
+
+// What Killer::removeLoggedFiles takes away, in its order: the files and folders that no other
+// component records (folders that hold nothing another component records, and that the
+// folder wipe accepts), then the component's base folder and its parents while they are empty.
+CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dropPending) const {
+    CStdStr<char> text = "@echo off\n";
+    text += "if exist " + quoted(pending) + " goto keep\n";
+    CStdStringList files(1);
+    log_.getItems(kUnstFile, component_, files);
+    for (const auto& file : files) {
+        if (!file.empty() && killer_.othersRecording(kUnstFile, file) == 0) text += "del /f " + quoted(file) + "\n";
+    }
+    CStdStringList folders(1);
+    log_.getItems(kUnstFolder, component_, folders);
+    for (const auto& entry : folders) {
+        PathObject folder;
+        folder.setFolder(entry);
+        if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0 ||
+            killer_.folderHoldsOthersItems(entry) || isProtectedFolder(folder))
+            continue;
+        text += "rd /s /q " + quoted(entry) + "\n";
+    }
+    const CStdStr<char> baseDir = log_.getSpecial(component_, "BaseDir");
+    if (!baseDir.empty()) {
+        PathObject folder;
+        folder.setFolder(baseDir);
+        // A folder that is not empty stays, and so do its parents.
+        while (folder.getFullPath().find('\\') != std::string::npos && !isProtectedFolder(folder)) {
+            text += "rd " + quoted(folder.getFolder()) + "\n";
+            folder = folder.getParent();
+        }
+    }
+    text += ":keep\n";
+    if (dropPending) text += "del " + quoted(pending) + "\n";
+    text += "del " + quoted(batchPath()) + "\n";
+    return text;
+}
+
+bool OwnFilesAtRestart::handOver(const CStdStr<char>& pending, bool dropPending) {
+    std::string interpreter;
+    plat::getEnvironmentVariable("ComSpec", interpreter);
+    const CStdStr<char> batch = batchPath();
+    TextFile file;
+    if (interpreter.empty() || !file.Open(batch, TextFile::kWrite, TextFile::kAnsi) ||
+        !file.WriteString(batchText(pending, dropPending)) || !file.Close()) {
+        getDebugLog() << "UninstallRun::run: could not write " << batch << "; a run ended before the files of "
+                      << component_ << " are gone would leave them." << std::endl;
+        return false;
+    }
+    RegistryValue command;
+    command.kind = RegistryValue::kText;
+    command.text = plat::joinCommandLine({interpreter, "/C", batch});
+    if (!Registry().WriteValue("HKLM", kRunOnceKey, runOnceName(), command)) {
+        getDebugLog() << "UninstallRun::run: could not register " << batch
+                      << " to run at the next start; a run ended before the files of " << component_
+                      << " are gone would leave them." << std::endl;
+        plat::deleteFile(batch);
+        return false;
+    }
+    getDebugLog() << "UninstallRun::run: the files of " << component_
+                  << " are deleted at the next start unless this run deletes them." << std::endl;
+    return true;
+}
+
+void OwnFilesAtRestart::withdraw() {
+    const CStdStr<char> batch = batchPath();
+    if (!plat::deleteFile(batch))
+        getDebugLog() << "UninstallRun::run: could not delete " << batch << " (error " << plat::lastError() << ")"
+                      << std::endl;
+    plat::killPoint("uninstaller-batch-gone");
+    Registry().DeleteValue("HKLM", kRunOnceKey, runOnceName());
+}

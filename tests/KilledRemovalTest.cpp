@@ -1,0 +1,157 @@
+// The demo product's silent removal killed at the named points of its last steps (the
+// uninstaller's own removal), then carried on as a person or Windows would: the program run
+// again while it is still there and the machine restarted, or the machine restarted first
+// (a power cut) and then the program run again while it is there. Each machine must end as
+// after an uninterrupted run and a restart, to the last line of the machine tool's snapshot.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/IniFile.h"
+#include "platform/KillPoint.h"
+#include "platform/Machine.h"
+#include "platform/Restart.h"
+#include "tests/DemoMachineState.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDebugLog = "C:\\kill.log";
+
+fs::path hostPath(const fs::path& machine, const std::string& winPath) {
+    std::string rest = winPath.substr(3);
+    for (char& c : rest)
+        if (c == '\\') c = '/';
+    return machine / "drive_c" / rest;
+}
+
+// Runs the suite's silent removal on the machine, killed at the point when it is not empty;
+// whether SIGKILL ended it.
+bool runRemoval(const fs::path& machine, const std::string& killAt = "") {
+    const std::string program = hostPath(machine, demo::kProgram).string();
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (::chdir(machine.c_str()) != 0) ::_exit(126);
+        if (killAt.empty()) {
+            ::unsetenv(plat::kKillAtVariable);
+        } else {
+            ::setenv(plat::kKillAtVariable, killAt.c_str(), 1);
+        }
+        const std::string log = std::string("/O:") + kDebugLog;
+        ::execl(program.c_str(), program.c_str(), "/S:", log.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void restart(const fs::path& machine) {
+    ASSERT_TRUE(plat::Machine::use(machine));
+    EXPECT_TRUE(plat::restartMachine());
+    plat::Machine::use({});
+}
+
+std::vector<std::string> endState(const fs::path& machine) {
+    return demo::machineSnapshot(machine, {kDebugLog, demo::kAnswers});
+}
+
+// The suite's log as each case starts from.
+enum class Log {
+    kShared,      // as installed: the other product is in it too
+    kAlone,       // it records the suite alone and goes with the suite's removal
+    kOthersItems  // the uninstaller also records a file, a folder holding files and a
+                  // system folder that are not the suite's alone: they stay
+};
+
+void editLog(const fs::path& machine, Log kind) {
+    if (kind == Log::kShared) return;
+    ASSERT_TRUE(plat::Machine::use(machine));
+    IniFile log;
+    ASSERT_TRUE(log.Read(demo::kUlf));
+    if (kind == Log::kAlone) {
+        log.SetValue("Shared Fonts_Special", "InstalledBy", "DEMOPRINT");
+        for (const char* section : {"Viewer_Files,OTHERAPP", "Viewer_Reg,OTHERAPP", "Viewer_Special,OTHERAPP"})
+            log.RemoveSection(section, false);
+        log.GetSection("Install")->RemoveValue("Viewer,OTHERAPP");
+    } else {
+        log.SetValue("Uninstaller_Files,DEMOPRINT", "C:\\WINDOWS\\system32\\qdcommon.dll", "1");
+        log.SetValue("Uninstaller_Files,DEMOPRINT", "C:\\Program Files", "2");
+        log.SetValue("Uninstaller_Files,DEMOPRINT", "C:\\WINDOWS", "2");
+    }
+    EXPECT_TRUE(log.Write(demo::kUlf));
+    plat::Machine::use({});
+}
+
+struct Case {
+    const char* point;
+    bool restartFirst;
+    Log log;
+};
+
+// The points in the order a run meets them: the Add/Remove Programs entry and the shortcuts
+// are gone; the files are handed to the next restart; the log no longer records them; they
+// are gone; the batch that would have deleted them is gone, its run-once entry not yet. When
+// the log goes with the suite, the log itself tells the restart whether it still records them.
+const Case kCases[] = {
+    {"uninstaller-unlinked", false, Log::kShared},      {"uninstaller-unlinked", true, Log::kShared},
+    {"uninstaller-handed-over", false, Log::kShared},   {"uninstaller-handed-over", true, Log::kShared},
+    {"uninstaller-record-gone", false, Log::kShared},   {"uninstaller-record-gone", true, Log::kShared},
+    {"uninstaller-files-gone", false, Log::kShared},    {"uninstaller-files-gone", true, Log::kShared},
+    {"uninstaller-batch-gone", false, Log::kShared},    {"uninstaller-batch-gone", true, Log::kShared},
+    {"uninstaller-handed-over", false, Log::kAlone},    {"uninstaller-handed-over", true, Log::kAlone},
+    {"uninstaller-record-gone", false, Log::kAlone},    {"uninstaller-record-gone", true, Log::kAlone},
+    {"uninstaller-record-gone", false, Log::kOthersItems}, {"uninstaller-record-gone", true, Log::kOthersItems},
+};
+
+// The suite is installed once, its log edited on copies, each removed once without a kill;
+// every case works on a copy of its log's machine.
+TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
+    std::string pattern = (fs::temp_directory_path() / "killed-removal-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const Log kinds[] = {Log::kShared, Log::kAlone, Log::kOthersItems};
+    const char* const names[] = {"shared", "alone", "others-items"};
+    auto installed = [&](Log kind) { return folder / names[static_cast<int>(kind)]; };
+    ASSERT_TRUE(demo::install(installed(Log::kShared), false));
+    std::vector<std::string> reference[std::size(kinds)];
+    for (const Log kind : kinds) {
+        if (kind != Log::kShared) fs::copy(installed(Log::kShared), installed(kind), fs::copy_options::recursive);
+        editLog(installed(kind), kind);
+        const fs::path machine = folder / "reference";
+        fs::copy(installed(kind), machine, fs::copy_options::recursive);
+        ASSERT_FALSE(runRemoval(machine));
+        ASSERT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
+        ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), kind != Log::kAlone);
+        restart(machine);
+        reference[static_cast<int>(kind)] = endState(machine);
+        ASSERT_FALSE(reference[static_cast<int>(kind)].empty());
+        fs::remove_all(machine);
+    }
+
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string("killed at ") + c.point + (c.restartFirst ? ", restart first" : ", run again first") +
+                     ", log " + names[static_cast<int>(c.log)]);
+        const fs::path machine = folder / "trial";
+        fs::copy(installed(c.log), machine, fs::copy_options::recursive);
+        EXPECT_TRUE(runRemoval(machine, c.point)) << "the run did not reach its point";
+        if (c.restartFirst) restart(machine);
+        if (fs::exists(hostPath(machine, demo::kProgram))) EXPECT_FALSE(runRemoval(machine));
+        restart(machine);
+        EXPECT_EQ(demo::snapshotChanges(reference[static_cast<int>(c.log)], endState(machine)),
+                  std::vector<std::string>{});
+        fs::remove_all(machine);
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+}  // namespace
