@@ -231,7 +231,14 @@ bool snapshotTables(sqlite3* db, std::string& out) {
         Query rows(db, "SELECT " + select + " FROM " + quoteIdentifier(table) + " ORDER BY " +
                            (runningId ? std::string("id") : order));
         if (!rows.stmt) return false;
+        // What the store keeps of a file or folder that is gone is no part of the machine: no
+        // call sees it, and a new entry of that name starts afresh. A process ended between
+        // a deletion and the store's update leaves such a row.
+        const bool ofFiles = table == "file_meta" && columns.front() == "path";
         while (rows.step()) {
+            if (ofFiles && getFileAttributes(reinterpret_cast<const char*>(sqlite3_column_text(rows.stmt, 0))) ==
+                               kInvalidAttributes)
+                continue;
             std::string line = table;
             for (std::size_t i = 0; i < columns.size(); ++i)
                 line += " " + columns[i] + "=" + columnText(rows.stmt, static_cast<int>(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -153,4 +154,23 @@ TEST(Snapshot, TheToolPrintsTheSnapshot) {
     tm.writeFile("C:\\App\\a.txt", "a");
     const std::string expected = snapshot();
     EXPECT_EQ(runMachineTool(tm, "snapshot", ""), expected);
+}
+
+// A process ended between a deletion and the store's update leaves the store's row of the
+// file or folder behind; nothing sees it, so neither does the snapshot.
+TEST(Snapshot, WhatTheStoreKeepsOfAFileThatIsGoneIsLeftOut) {
+    std::string clean, left;
+    {
+        TestMachine tm("xp");
+        clean = snapshot();
+    }
+    {
+        TestMachine tm("xp");
+        tm.writeFile("C:\\App\\a.txt", "a");
+        ASSERT_TRUE(plat::setFileAttributes("C:\\App\\a.txt", plat::kAttrHidden));
+        ASSERT_TRUE(plat::setFileAttributes("C:\\App", plat::kAttrDirectory | plat::kAttrArchive));
+        std::filesystem::remove_all(tm.host("C:\\App"));
+        left = snapshot();
+    }
+    EXPECT_EQ(diff(clean, left), std::vector<std::string>{});
 }
