@@ -65,19 +65,21 @@ std::vector<std::string> endState(const fs::path& machine) {
 }
 
 // The suite's log as each case starts from.
-enum class Log {
-    kShared,      // as installed: the other product is in it too
-    kAlone,       // it records the suite alone and goes with the suite's removal
-    kOthersItems  // the uninstaller also records a file, a folder holding files and a
-                  // system folder that are not the suite's alone: they stay
+enum Log {
+    kShared,       // as installed: the other product is in it too
+    kAlone,        // it records the suite alone and goes with the suite's removal
+    kOthersItems,  // the uninstaller also records a file, a folder holding files and a
+                   // system folder that are not the suite's alone: they stay
+    kLogs
 };
+const char* const kLogNames[kLogs] = {"shared", "alone", "others-items"};
 
 void editLog(const fs::path& machine, Log kind) {
-    if (kind == Log::kShared) return;
+    if (kind == kShared) return;
     ASSERT_TRUE(plat::Machine::use(machine));
     IniFile log;
     ASSERT_TRUE(log.Read(demo::kUlf));
-    if (kind == Log::kAlone) {
+    if (kind == kAlone) {
         log.SetValue("Shared Fonts_Special", "InstalledBy", "DEMOPRINT");
         for (const char* section : {"Viewer_Files,OTHERAPP", "Viewer_Reg,OTHERAPP", "Viewer_Special,OTHERAPP"})
             log.RemoveSection(section, false);
@@ -100,58 +102,66 @@ struct Case {
 // The points in the order a run meets them: the Add/Remove Programs entry and the shortcuts
 // are gone; the files are handed to the next restart; the log no longer records them; they
 // are gone; the batch that would have deleted them is gone, its run-once entry not yet. When
-// the log goes with the suite, the log itself tells the restart whether it still records them.
+// the log goes with the suite, the log itself tells the restart whether it still records them;
+// what the uninstaller records and others keep, the restart keeps too.
 const Case kCases[] = {
-    {"uninstaller-unlinked", false, Log::kShared},      {"uninstaller-unlinked", true, Log::kShared},
-    {"uninstaller-handed-over", false, Log::kShared},   {"uninstaller-handed-over", true, Log::kShared},
-    {"uninstaller-record-gone", false, Log::kShared},   {"uninstaller-record-gone", true, Log::kShared},
-    {"uninstaller-files-gone", false, Log::kShared},    {"uninstaller-files-gone", true, Log::kShared},
-    {"uninstaller-batch-gone", false, Log::kShared},    {"uninstaller-batch-gone", true, Log::kShared},
-    {"uninstaller-handed-over", false, Log::kAlone},    {"uninstaller-handed-over", true, Log::kAlone},
-    {"uninstaller-record-gone", false, Log::kAlone},    {"uninstaller-record-gone", true, Log::kAlone},
-    {"uninstaller-record-gone", false, Log::kOthersItems}, {"uninstaller-record-gone", true, Log::kOthersItems},
+    {"uninstaller-unlinked", false, kShared},      {"uninstaller-unlinked", true, kShared},
+    {"uninstaller-handed-over", false, kShared},   {"uninstaller-handed-over", true, kShared},
+    {"uninstaller-record-gone", false, kShared},   {"uninstaller-record-gone", true, kShared},
+    {"uninstaller-files-gone", false, kShared},    {"uninstaller-files-gone", true, kShared},
+    {"uninstaller-batch-gone", false, kShared},    {"uninstaller-batch-gone", true, kShared},
+    {"uninstaller-handed-over", false, kAlone},    {"uninstaller-handed-over", true, kAlone},
+    {"uninstaller-record-gone", false, kAlone},    {"uninstaller-record-gone", true, kAlone},
+    {"uninstaller-record-gone", false, kOthersItems}, {"uninstaller-record-gone", true, kOthersItems},
+};
+
+// The folder of the test's machines, removed however the test ends.
+struct Folder {
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "killed-removal-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Folder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    fs::path path;
 };
 
 // The suite is installed once, its log edited on copies, each removed once without a kill;
 // every case works on a copy of its log's machine.
 TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
-    std::string pattern = (fs::temp_directory_path() / "killed-removal-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
-    const Log kinds[] = {Log::kShared, Log::kAlone, Log::kOthersItems};
-    const char* const names[] = {"shared", "alone", "others-items"};
-    auto installed = [&](Log kind) { return folder / names[static_cast<int>(kind)]; };
-    ASSERT_TRUE(demo::install(installed(Log::kShared), false));
-    std::vector<std::string> reference[std::size(kinds)];
-    for (const Log kind : kinds) {
-        if (kind != Log::kShared) fs::copy(installed(Log::kShared), installed(kind), fs::copy_options::recursive);
-        editLog(installed(kind), kind);
-        const fs::path machine = folder / "reference";
-        fs::copy(installed(kind), machine, fs::copy_options::recursive);
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    auto installed = [&](Log log) { return folder.path / kLogNames[log]; };
+    ASSERT_TRUE(demo::install(installed(kShared), false));
+    std::vector<std::string> reference[kLogs];
+    for (const Log log : {kShared, kAlone, kOthersItems}) {
+        if (log != kShared) fs::copy(installed(kShared), installed(log), fs::copy_options::recursive);
+        editLog(installed(log), log);
+        const fs::path machine = folder.path / "reference";
+        fs::copy(installed(log), machine, fs::copy_options::recursive);
         ASSERT_FALSE(runRemoval(machine));
         ASSERT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
-        ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), kind != Log::kAlone);
+        ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), log != kAlone);
         restart(machine);
-        reference[static_cast<int>(kind)] = endState(machine);
-        ASSERT_FALSE(reference[static_cast<int>(kind)].empty());
+        reference[log] = endState(machine);
+        ASSERT_FALSE(reference[log].empty());
         fs::remove_all(machine);
     }
 
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string("killed at ") + c.point + (c.restartFirst ? ", restart first" : ", run again first") +
-                     ", log " + names[static_cast<int>(c.log)]);
-        const fs::path machine = folder / "trial";
+                     ", log " + kLogNames[c.log]);
+        const fs::path machine = folder.path / "trial";
         fs::copy(installed(c.log), machine, fs::copy_options::recursive);
         EXPECT_TRUE(runRemoval(machine, c.point)) << "the run did not reach its point";
         if (c.restartFirst) restart(machine);
         if (fs::exists(hostPath(machine, demo::kProgram))) EXPECT_FALSE(runRemoval(machine));
         restart(machine);
-        EXPECT_EQ(demo::snapshotChanges(reference[static_cast<int>(c.log)], endState(machine)),
-                  std::vector<std::string>{});
+        EXPECT_EQ(demo::snapshotChanges(reference[c.log], endState(machine)), std::vector<std::string>{});
         fs::remove_all(machine);
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 }  // namespace
