@@ -6,6 +6,7 @@
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/Registry.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
@@ -55,6 +56,7 @@ CStdStr<char> OwnFilesAtRestart::runOnceName() const { return "QenOwnFiles_" + o
 // component records (folders that hold nothing another component records, and that the
 // folder wipe accepts), then the component's base folder and its parents while they are empty.
 CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dropPending) const {
+    const KeptFolders kept;
     CStdStr<char> text = "@echo off\n";
     text += "if exist " + quoted(pending) + " goto keep\n";
     CStdStringList files(1);
@@ -68,7 +70,7 @@ CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dr
         PathObject folder;
         folder.setFolder(entry);
         if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0 ||
-            killer_.folderHoldsOthersItems(entry) || isProtectedFolder(folder))
+            killer_.folderHoldsOthersItems(entry) || kept.keeps(folder.getFolder()))
             continue;
         text += "rd /s /q " + quoted(entry) + "\n";
     }
@@ -77,7 +79,7 @@ CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dr
         PathObject folder;
         folder.setFolder(baseDir);
         // A folder that is not empty stays, and so do its parents.
-        while (folder.getFullPath().find('\\') != std::string::npos && !isProtectedFolder(folder)) {
+        while (folder.getFullPath().find('\\') != std::string::npos && !kept.keeps(folder.getFolder())) {
             text += "rd " + quoted(folder.getFolder()) + "\n";
             folder = folder.getParent();
         }
