@@ -32,22 +32,23 @@ function(uninstaller_layer)
     endif()
     target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock ${test_main})
     # Tests with real input (a suite named *RealInput*) move the display's one pointer and
-    # press keys: they run together, in order, on a display of their own.
+    # press keys, and tests that read pixels from the screen (*OnScreen*) must not be covered
+    # by another test's window: they run together, in order, on a display of their own.
     gtest_discover_tests(${L_NAME}_tests
-      TEST_FILTER "-*RealInput*"
+      TEST_FILTER "-*RealInput*:*OnScreen*"
       PROPERTIES LABELS ${L_LABEL}
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)
     set(real_input FALSE)
     foreach(source ${test_sources})
-      file(STRINGS ${source} hits REGEX "RealInput")
+      file(STRINGS ${source} hits REGEX "RealInput|OnScreen")
       if(hits)
         set(real_input TRUE)
       endif()
     endforeach()
     if(real_input)
       add_test(NAME ${L_NAME}.real_input
-        COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${L_NAME}_tests> --gtest_filter=*RealInput*)
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/own-display $<TARGET_FILE:${L_NAME}_tests> --gtest_filter=*RealInput*:*OnScreen*)
       set_tests_properties(${L_NAME}.real_input PROPERTIES LABELS ${L_LABEL})
     endif()
   endif()

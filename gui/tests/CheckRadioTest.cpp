@@ -241,8 +241,12 @@ TEST_F(CheckRadioRealInputTest, RealClicksAndKeysReachTheControls) {
     EXPECT_FALSE(one->IsChecked());
 }
 
+// Read from the screen: run apart, on a display of their own, where no other test's window
+// can cover the control.
+using CheckRadioOnScreenTest = CheckRadioTest;
+
 // The radio's ring shows all round on a white page, its lower right as its upper left.
-TEST_F(CheckRadioTest, TheRadioRingShowsAllRoundOnAWhitePage) {
+TEST_F(CheckRadioOnScreenTest, TheRadioRingShowsAllRoundOnAWhitePage) {
     panel_->SetBackgroundColour(*wxWHITE);
     radio("One", RadioButton::kGroupStyle, 10);
     // Unchecked: the ring alone.

@@ -109,9 +109,13 @@ TEST_F(TextControlsTest, TextInTheInterfaceCodePageReachesTheToolkitAsItsLetters
     EXPECT_FALSE(plain->AcceptsFocusFromKeyboard());
 }
 
+// Read from the screen: run apart, on a display of their own, where no other test's window
+// can cover the control.
+using TextControlsOnScreenTest = TextControlsTest;
+
 // Right to left, a paragraph that begins with Latin letters (a product's name) stands at the
 // right as the others do; the value read back is the text as given.
-TEST_F(TextControlsTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
+TEST_F(TextControlsOnScreenTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
     language("he", "");
     panel_->SetBackgroundColour(*wxWHITE);
     // "Demo removed", the Hebrew word last.
