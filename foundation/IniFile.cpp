@@ -75,9 +75,9 @@ const IniSection::Entry* IniSection::find(const CStdStr<char>& name) const {
     return slot.place == 0 ? nullptr : &order_[slot.place - 1];
 }
 
-void IniSection::rebuildIndex(std::uint32_t removed) {
+void IniSection::rebuildIndex(std::uint32_t removed, std::size_t room) {
     std::size_t size = 16;
-    while (4 * (order_.size() + 1) > 3 * size) size *= 2;
+    while (4 * (order_.size() + room) > 3 * size) size *= 2;
     std::vector<Slot> old(size, Slot{0, 0});
     old.swap(index_);
     // The names are known to differ, so each goes to the first free slot from its hash.
@@ -89,6 +89,13 @@ void IniSection::rebuildIndex(std::uint32_t removed) {
         // Past a removed entry the places moved down by one.
         index_[i] = Slot{slot.hash, removed != 0 && slot.place > removed ? slot.place - 1 : slot.place};
     }
+}
+
+void IniSection::reserve(std::size_t pairs, std::size_t characters) {
+    text_.reserve(text_.size() + characters);
+    dups_.reserve(dups_.size() + pairs);
+    order_.reserve(order_.size() + pairs);
+    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(0, pairs);
 }
 
 bool IniSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
@@ -238,7 +245,20 @@ bool IniFile::Read(const CStdStr<char>& path) {
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
     IniSection* current = nullptr;
-    CStdStr<char> line, name, value;
+    // A section's pairs are gathered and added at its end, with room made for all of them at
+    // once. Grown pair by pair, a section's buffers double several times and leave the smaller
+    // ones behind: on a large log, a first read then touches half as much fresh memory again,
+    // and in a fresh process each new page costs more than the reading of its text.
+    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> pending;
+    std::size_t count = 0;
+    const auto addPending = [&] {
+        std::size_t characters = 0;
+        for (std::size_t i = 0; i < count; ++i) characters += pending[i].first.size() + pending[i].second.size();
+        if (count) current->reserve(count, characters);
+        for (std::size_t i = 0; i < count; ++i) current->AddValue(pending[i].first, pending[i].second);
+        count = 0;
+    };
+    CStdStr<char> line, name;
     unsigned lineNumber = 0;
     while (file.ReadString(line)) {
         ++lineNumber;
@@ -253,6 +273,7 @@ bool IniFile::Read(const CStdStr<char>& path) {
                 getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber << "]: Empty section" << std::endl;
                 continue;
             }
+            addPending();
             current = GetOrAddSection(name);
             listCounter_ = 0;
             continue;
@@ -262,17 +283,20 @@ bool IniFile::Read(const CStdStr<char>& path) {
                           << "]: Data found that does not belong to any section" << std::endl;
             continue;
         }
-        if (!splitNameValue(line, name, value)) {
+        if (count == pending.size()) pending.emplace_back();
+        auto& [pairName, pairValue] = pending[count];
+        if (!splitNameValue(line, pairName, pairValue)) {
             getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Could not parse name=value line" << std::endl;
             continue;
         }
-        if (value.empty() && listMode_) {
-            value = name;
-            MakeListKeyName(++listCounter_, name);
+        if (pairValue.empty() && listMode_) {
+            pairValue = pairName;
+            MakeListKeyName(++listCounter_, pairName);
         }
-        current->AddValue(name, value);
+        ++count;
     }
+    addPending();
     encoding_ = file.GetEncoding() == TextFile::kUtf16Le ? kUtf16Le : kAnsi;
     file.Close();
     return true;

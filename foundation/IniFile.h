@@ -54,6 +54,8 @@ public:
     std::size_t GetValueCount() const { return order_.size(); }
 
 private:
+    friend class IniFile;
+
     // A pair added: where its name and its value stand in text_.
     struct Pair {
         std::uint32_t name;
@@ -83,9 +85,12 @@ private:
     const Entry* find(const CStdStr<char>& name) const;
     // The slot that holds the name, or the empty slot where it would go.
     std::size_t slotOf(const CStdStr<char>& name, std::uint32_t hash) const;
-    // Makes the index anew, large enough for one more name than the order holds, leaving out
-    // the entry at place removed (counted from one) when it is not zero.
-    void rebuildIndex(std::uint32_t removed);
+    // Makes the index anew, large enough for `room` more names than the order holds, leaving
+    // out the entry at place removed (counted from one) when it is not zero.
+    void rebuildIndex(std::uint32_t removed, std::size_t room = 1);
+    // Room for that many more pairs with that many characters of names and values together,
+    // so that adding them allocates nothing.
+    void reserve(std::size_t pairs, std::size_t characters);
 
     CStdStr<char> name_;
     unsigned cursor_ = 0;

@@ -5,11 +5,25 @@
 //   foundation_ini_bench [--benchmark_filter=...]
 //
 // Compare each Read/Write figure with BareLineRead of the same scale (the text-file layer
-// alone), and scale 2 with scale 1.
+// alone), and scale 2 with scale 1. These are warm reads, one process reading again and again.
+//
+// The program reads its log once, in a fresh process: ColdRead starts this program anew for
+// each read, ours (IniFile::Read) and inih's (its INIReader, which also keeps every value for
+// look-ups; and, for reference, its parse alone, which keeps nothing), taking turns at going
+// first. It reports the medians and the median of the rounds' ratios ours/INIReader (target:
+// at most 1.00). It needs inih (Debian's libinih-dev) at build time; without it ColdRead
+// times ours alone.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +32,13 @@
 #include "foundation/IniFile.h"
 #include "foundation/TextFile.h"
 #include "platform/Files.h"
+#include "platform/Machine.h"
 #include "platform/TestMachine.h"
+
+#ifdef HAVE_INIH
+#include <INIReader.h>
+#include <ini.h>
+#endif
 
 namespace {
 
@@ -49,6 +69,8 @@ std::uint64_t fileSize(const std::string& path) {
     plat::readFile(path, bytes);
     return bytes.size();
 }
+
+const plat::TestMachine* gMachine = nullptr;
 
 void makeFile(const plat::TestMachine& tm, int scale) {
     std::string text;
@@ -124,17 +146,160 @@ void Lookup(benchmark::State& state) {
     }
 }
 
+double cpuColdTimes() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One read in this process, which has done nothing else yet, by one of kColdReaders below.
+// Prints the milliseconds it took, wall and CPU, and its page faults; nothing when it failed.
+int coldReadChild(const std::string& reader, const char* machineRoot, const std::string& path,
+                  [[maybe_unused]] const char* hostPath) {
+    if (!plat::Machine::use(machineRoot)) return 1;
+    // The program knows its machine before it reads its log: the path is resolved once first.
+    if (plat::getFileAttributes(path) == 0xFFFFFFFF) return 1;
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuColdTimes();
+    bool ok = false;
+    // The model is kept, as the program keeps its log: freeing it is no part of the read.
+    if (reader == "ours") {
+        auto* ini = new IniFile;
+        ok = ini->Read(path) && ini->GetSectionCount() > 0;
+#ifdef HAVE_INIH
+    } else if (reader == "inih") {
+        auto* ini = new INIReader(hostPath);
+        ok = ini->ParseError() == 0;
+    } else if (reader == "inih-parse") {
+        std::size_t pairs = 0;
+        ok = ini_parse(hostPath, [](void* user, const char*, const char*, const char*) {
+            ++*static_cast<std::size_t*>(user);
+            return 1;
+        }, &pairs) == 0 && pairs > 0;
+#endif
+    }
+    const double cpu = cpuColdTimes() - cpuStart;
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ::getrusage(RUSAGE_SELF, &after);
+    if (!ok) return 1;
+    std::printf("%.6f %.6f %ld\n", wall, cpu, after.ru_minflt - before.ru_minflt);
+    std::fflush(stdout);
+    std::_Exit(0);  // nothing freed: the process ends here
+}
+
+// Milliseconds, and page faults.
+struct ColdTimes {
+    double wall = -1;  // negative: the read failed
+    double cpu = -1;
+    double faults = 0;
+};
+
+// Starts this program for one cold read of the file of that scale.
+ColdTimes coldRead(const char* reader, int scale) {
+    const std::string path = iniPath(scale), root = gMachine->root().string(), host = gMachine->host(path).string();
+    ColdTimes took;
+    int ends[2];
+    if (::pipe(ends) != 0) return took;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::execl("/proc/self/exe", "foundation_ini_bench", "--cold-read", reader, root.c_str(), path.c_str(),
+                host.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string output;
+    char buffer[64];
+    for (ssize_t got; pid > 0 && (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return took;
+    if (std::sscanf(output.c_str(), "%lf %lf %lf", &took.wall, &took.cpu, &took.faults) != 3) took = ColdTimes{};
+    return took;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The readers of ColdRead: ours, inih's INIReader, and inih's parse alone (for reference).
+#ifdef HAVE_INIH
+const char* const kColdReaders[] = {"ours", "inih", "inih-parse"};
+#else
+const char* const kColdReaders[] = {"ours"};
+#endif
+constexpr std::size_t kColdReaderCount = std::size(kColdReaders);
+
+// Each iteration is one round: every reader once, each in a fresh process, the first place
+// going round from reader to reader. The CPU times are steadier than the wall times on a
+// shared machine; the page faults are the memory a read touches for the first time.
+void ColdRead(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    std::vector<ColdTimes> took[kColdReaderCount];
+    std::vector<double> ratios, cpuRatios, parseRatios;
+    std::size_t round = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        ColdTimes now[kColdReaderCount];
+        for (std::size_t turn = 0; turn < kColdReaderCount && !failed; ++turn) {
+            const std::size_t reader = (round + turn) % kColdReaderCount;
+            now[reader] = coldRead(kColdReaders[reader], scale);
+            failed = now[reader].wall < 0;
+        }
+        if (failed) {
+            state.SkipWithError("a cold read failed");
+            break;
+        }
+        ++round;
+        for (std::size_t reader = 0; reader < kColdReaderCount; ++reader) took[reader].push_back(now[reader]);
+        if (kColdReaderCount == 3) {
+            ratios.push_back(now[0].wall / now[1].wall);
+            cpuRatios.push_back(now[0].cpu / now[1].cpu);
+            parseRatios.push_back(now[0].wall / now[2].wall);
+        }
+        state.SetIterationTime(now[0].wall / 1e3);
+    }
+    if (failed) return;
+    const auto medianOf = [&](std::size_t reader, double ColdTimes::*field) {
+        std::vector<double> values;
+        for (const ColdTimes& m : took[reader]) values.push_back(m.*field);
+        return median(values);
+    };
+    for (std::size_t reader = 0; reader < kColdReaderCount; ++reader) {
+        const std::string name = kColdReaders[reader];
+        state.counters[name + "_ms"] = medianOf(reader, &ColdTimes::wall);
+        state.counters[name + "_cpu_ms"] = medianOf(reader, &ColdTimes::cpu);
+        state.counters[name + "_faults"] = medianOf(reader, &ColdTimes::faults);
+    }
+    if (kColdReaderCount == 1) {
+        state.SetLabel("inih not built in (libinih-dev): ours alone");
+        return;
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["parse_ratio"] = median(parseRatios);
+    state.SetLabel("ratio, cpu_ratio: medians of the rounds' ours/inih (target: at most 1.00); parse_ratio: ours/inih-parse");
+}
+
 }  // namespace
 
+BENCHMARK(ColdRead)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLineRead)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lookup)->Arg(1)->Arg(2);
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--cold-read") == 0) return coldReadChild(argv[2], argv[3], argv[4], argv[5]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     plat::TestMachine tm;
+    gMachine = &tm;
     makeFile(tm, 1);
     makeFile(tm, 2);
     benchmark::RunSpecifiedBenchmarks();
