@@ -4,6 +4,8 @@
 // reading the answers file and the log, the removal, and deleting the emptied log.
 //
 // Target: the engine within 3x of `rm -rf` ("ratio" below).
+//
+//   peers_engine_bench [--benchmark_repetitions=N]      (default 4: each side first twice)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "peers/engine/EngineExports.h"
 #include "platform/Process.h"
 #include "platform/TestMachine.h"
+#include "platform/bench/RepeatedBenchmarks.h"
 
 namespace fs = std::filesystem;
 
@@ -73,62 +76,94 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
+const char* const kEngine = "C:\\Program Files\\Big Product\\Uninstall\\engine.dll";
+
+// The product as its install left it, with the engine library, the log and the answers.
+void installProduct(plat::TestMachine& machine) {
+    // A library once loaded may stay mapped: it is never written over.
+    if (!fs::exists(machine.host(kEngine))) {
+        fs::create_directories(machine.host(kEngine).parent_path());
+        fs::copy_file(ENGINE_DLL, machine.host(kEngine));
+    }
+    machine.writeFile(std::string(kProduct) + "\\Config\\product.ini", "[GENERAL]\r\nProductKey=BIG\r\n");
+    machine.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf", uninstallLog());
+    machine.writeFile("C:\\WINDOWS\\Temp\\uninstall.isf", answers());
+    installFiles(machine);
+}
+
+struct EngineRun {
+    bool ok = false;
+    double seconds = 0, userSeconds = 0, systemSeconds = 0;
+};
+
+EngineRun runEngine(plat::TestMachine& machine) {
+    EngineRun run;
+    void* library = plat::loadLibrary(kEngine);
+    auto doUninstall = reinterpret_cast<DoUninstallAProc>(plat::getProcAddress(library, "DoUninstallA"));
+    if (!doUninstall) return run;
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const int ok = doUninstall("C:\\WINDOWS\\Temp\\uninstall.isf", "", "C:\\engine.log");
+    run.seconds = seconds(std::chrono::steady_clock::now() - start);
+    ::getrusage(RUSAGE_SELF, &after);
+    plat::freeLibrary(library);
+    // Where the engine's time went: its own code, or the kernel's file calls.
+    run.userSeconds = seconds(after.ru_utime) - seconds(before.ru_utime);
+    run.systemSeconds = seconds(after.ru_stime) - seconds(before.ru_stime);
+    run.ok = ok && !fs::exists(machine.host(componentFolder(0))) &&
+             !fs::exists(machine.host("C:\\WINDOWS\\system32\\QenFiles.ulf"));
+    return run;
+}
+
+// rm -rf of the product's folder; its seconds, or a negative number when it failed.
+double runRmRf(plat::TestMachine& machine) {
+    const std::string target = machine.host(kProduct).string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("rm", "rm", "-rf", target.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+// The two sides take turns at going first. Each starts from the product freshly installed and
+// everything written so far on the disk (sync): on a disk that discards deleted blocks, the
+// other side's deletes would otherwise be paid in this side's time.
 void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
+    static int repetition = 0;
+    const bool engineFirst = repetition++ % 2 == 0;
     for (auto _ : state) {
         plat::TestMachine machine("xp");
         ::setenv("UNINSTALLER_MACHINE", machine.root().c_str(), 1);
-        const std::string engine = std::string(kProduct) + "\\Uninstall\\engine.dll";
-        fs::create_directories(machine.host(engine).parent_path());
-        fs::copy_file(ENGINE_DLL, machine.host(engine));
-        machine.writeFile(std::string(kProduct) + "\\Config\\product.ini", "[GENERAL]\r\nProductKey=BIG\r\n");
-        machine.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf", uninstallLog());
-        machine.writeFile("C:\\WINDOWS\\Temp\\uninstall.isf", answers());
-        installFiles(machine);
-
-        void* library = plat::loadLibrary(engine);
-        auto doUninstall = reinterpret_cast<DoUninstallAProc>(plat::getProcAddress(library, "DoUninstallA"));
-        if (!doUninstall) {
-            state.SkipWithError("engine.dll could not be loaded");
-            break;
+        EngineRun engine;
+        double rmSeconds = -1;
+        for (int turn = 0; turn < 2; ++turn) {
+            installProduct(machine);
+            ::sync();
+            if ((turn == 0) == engineFirst) engine = runEngine(machine);
+            else rmSeconds = runRmRf(machine);
         }
-        rusage before {}, after {};
-        ::getrusage(RUSAGE_SELF, &before);
-        auto start = std::chrono::steady_clock::now();
-        const int ok = doUninstall("C:\\WINDOWS\\Temp\\uninstall.isf", "", "C:\\engine.log");
-        const double engineSeconds = seconds(std::chrono::steady_clock::now() - start);
-        ::getrusage(RUSAGE_SELF, &after);
-        plat::freeLibrary(library);
-        if (!ok || fs::exists(machine.host(componentFolder(0))) ||
-            fs::exists(machine.host("C:\\WINDOWS\\system32\\QenFiles.ulf"))) {
-            state.SkipWithError("the engine did not remove the product");
-            break;
-        }
-
-        installFiles(machine);
-        const std::string target = machine.host(kProduct).string();
-        start = std::chrono::steady_clock::now();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execlp("rm", "rm", "-rf", target.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        const double rmSeconds = seconds(std::chrono::steady_clock::now() - start);
         ::unsetenv("UNINSTALLER_MACHINE");
-
-        state.SetIterationTime(engineSeconds);
-        state.counters["engine_s"] = engineSeconds;
-        // Where the engine's time went: its own code, or the kernel's file calls.
-        state.counters["engine_user_s"] = seconds(after.ru_utime) - seconds(before.ru_utime);
-        state.counters["engine_sys_s"] = seconds(after.ru_stime) - seconds(before.ru_stime);
+        if (!engine.ok || rmSeconds < 0) {
+            state.SkipWithError("the engine did not remove the product, or rm -rf failed");
+            break;
+        }
+        state.SetIterationTime(engine.seconds);
+        state.counters["engine_s"] = engine.seconds;
+        state.counters["engine_user_s"] = engine.userSeconds;
+        state.counters["engine_sys_s"] = engine.systemSeconds;
         state.counters["rm_rf_s"] = rmSeconds;
-        state.counters["ratio"] = engineSeconds / rmSeconds;
+        state.counters["ratio"] = engine.seconds / rmSeconds;
+        state.SetLabel(std::string(engineFirst ? "engine first" : "rm -rf first") + "; target: ratio within 3");
     }
 }
 
-BENCHMARK(BM_SilentRemovalAgainstRmRf)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SilentRemovalAgainstRmRf)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runRepeated(argc, argv, 4); }
