@@ -8,9 +8,10 @@
 //   silent_run_s      wall time of the silent run (start-up, collection, engine, end)
 //   silent_cpu_s      the silent run's user + system time
 //   ratio             silent_run_s / machine_show_s
-// The label says whether a display was there (DISPLAY set): a silent run needs none.
+// The label says whether a display was there (DISPLAY set): a silent run needs none, and
+// which of the two went first (they take turns).
 //
-// Run by hand: build/default/tests/startup_bench [--benchmark_repetitions=N]
+// Run by hand: build/default/tests/startup_bench [--benchmark_repetitions=N]   (default 6)
 // UNINSTALLER_EXE, MACHINE_TOOL and ENGINE_DLL in the environment time another build's
 // programs (as demo/install takes them).
 
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/bench/RepeatedBenchmarks.h"
 
 namespace fs = std::filesystem;
 
@@ -76,10 +79,11 @@ Finished run(const std::vector<std::string>& arguments, const fs::path& folder,
 
 void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
-    state.SetLabel(display && *display ? "display" : "no display");
     const std::string uninstaller = program("UNINSTALLER_EXE", UNINSTALLER_EXE);
     const std::string machineTool = program("MACHINE_TOOL", MACHINE_TOOL);
     const std::string engine = program("ENGINE_DLL", ENGINE_DLL);
+    static int repetition = 0;
+    const bool toolFirst = repetition++ % 2 == 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path root = fs::temp_directory_path() / ("startup-bench-" + std::to_string(::getpid()));
@@ -95,8 +99,11 @@ void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
         }
         state.ResumeTiming();
 
-        const Finished shown = run({machineTool, "show", dir.string(), "settings"}, dir);
-        const Finished silent = run({(dir / kProgram).string(), "/S:", "/O:C:\\bench.log"}, dir);
+        // The two take turns at going first.
+        Finished shown, silent;
+        if (toolFirst) shown = run({machineTool, "show", dir.string(), "settings"}, dir);
+        silent = run({(dir / kProgram).string(), "/S:", "/O:C:\\bench.log"}, dir);
+        if (!toolFirst) shown = run({machineTool, "show", dir.string(), "settings"}, dir);
 
         state.PauseTiming();
         const bool removed = !fs::exists(dir / kProductFolder / "Monitor");
@@ -111,15 +118,13 @@ void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
         state.counters["silent_run_s"] = silent.wallSeconds;
         state.counters["silent_cpu_s"] = silent.cpuSeconds;
         state.counters["ratio"] = silent.wallSeconds / shown.wallSeconds;
+        state.SetLabel(std::string(display && *display ? "display" : "no display") +
+                       (toolFirst ? "; machine tool first" : "; silent run first"));
     }
 }
 
-BENCHMARK(BM_SilentDemoRunAgainstMachineShow)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentDemoRunAgainstMachineShow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runRepeated(argc, argv, 6); }
