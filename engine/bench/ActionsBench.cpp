@@ -1,7 +1,10 @@
 // Unzip and File COPY against the host's own tools on the same data, in one run:
 //   unzip of a 200 MB archive of 10,000 files against unzip(1) (target: within 1.5x),
 //   File COPY of a tree of 10,000 files (100 folders of 100) against cp -r (target: within 2x).
-// BENCH_FILES sets a smaller file count (the archive keeps 22 KB a file).
+// BENCH_FILES sets a smaller file count (the archive keeps 22 KB a file). Ours and the host's
+// tool take turns at going first, each after the disk is synced.
+//
+//   engine_actions_bench [--benchmark_repetitions=N]      (default 4)
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
+#include "platform/bench/RepeatedBenchmarks.h"
 #include "services/UninstallLog.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using bench::fileCount;
+using bench::inTurns;
 using bench::runHost;
 using bench::seconds;
 
@@ -48,6 +53,8 @@ void startLog() {
 
 void BM_UnzipAgainstUnzip1(benchmark::State& state) {
     const int files = fileCount();
+    static int repetition = 0;
+    const bool oursFirst = repetition++ % 2 == 0;
     for (auto _ : state) {
         plat::TestMachine machine("xp");
         startLog();
@@ -60,11 +67,19 @@ void BM_UnzipAgainstUnzip1(benchmark::State& state) {
         entries.clear();
 
         UnzipAction action({"EXTRACT", "C:\\src\\big.zip", "C:\\Program Files\\Bench\\"});
-        auto start = std::chrono::steady_clock::now();
-        const bool ok = action.Perform();
-        const double ours = seconds(std::chrono::steady_clock::now() - start);
-        const double theirs =
-            runHost({"unzip", "-q", "-o", machine.host("C:\\src\\big.zip").string(), "-d", machine.host("C:\\host").string()});
+        bool ok = false;
+        double ours = 0, theirs = 0;
+        inTurns(
+            oursFirst,
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                ok = action.Perform();
+                ours = seconds(std::chrono::steady_clock::now() - start);
+            },
+            [&] {
+                theirs = runHost({"unzip", "-q", "-o", machine.host("C:\\src\\big.zip").string(), "-d",
+                                  machine.host("C:\\host").string()});
+            });
         if (!ok || theirs < 0 || action.getWeight() != files) {
             state.SkipWithError("an extraction failed");
             break;
@@ -74,11 +89,14 @@ void BM_UnzipAgainstUnzip1(benchmark::State& state) {
         state.counters["unzip_action_s"] = ours;
         state.counters["unzip1_s"] = theirs;
         state.counters["ratio"] = ours / theirs;
+        state.SetLabel(std::string(oursFirst ? "ours first" : "unzip(1) first") + "; target: ratio within 1.5");
     }
 }
 
 void BM_FileCopyAgainstCpR(benchmark::State& state) {
     const int files = fileCount();
+    static int repetition = 0;
+    const bool oursFirst = repetition++ % 2 == 0;
     for (auto _ : state) {
         plat::TestMachine machine("xp");
         startLog();
@@ -88,11 +106,19 @@ void BM_FileCopyAgainstCpR(benchmark::State& state) {
                               fileData(random, 4096));
 
         FileAction action({"COPYRECURSIVE", "C:\\src\\tree", "C:\\Program Files\\Bench\\"});
-        auto start = std::chrono::steady_clock::now();
-        const bool ok = action.Perform();
-        const double ours = seconds(std::chrono::steady_clock::now() - start);
-        const double theirs =
-            runHost({"cp", "-r", machine.host("C:\\src\\tree").string(), machine.host("C:\\hostcopy").string()});
+        bool ok = false;
+        double ours = 0, theirs = 0;
+        inTurns(
+            oursFirst,
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                ok = action.Perform();
+                ours = seconds(std::chrono::steady_clock::now() - start);
+            },
+            [&] {
+                theirs =
+                    runHost({"cp", "-r", machine.host("C:\\src\\tree").string(), machine.host("C:\\hostcopy").string()});
+            });
         if (!ok || theirs < 0 || action.getWeight() != files) {
             state.SkipWithError("a copy failed");
             break;
@@ -101,12 +127,13 @@ void BM_FileCopyAgainstCpR(benchmark::State& state) {
         state.counters["file_copy_s"] = ours;
         state.counters["cp_r_s"] = theirs;
         state.counters["ratio"] = ours / theirs;
+        state.SetLabel(std::string(oursFirst ? "ours first" : "cp -r first") + "; target: ratio within 2");
     }
 }
 
-BENCHMARK(BM_UnzipAgainstUnzip1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_FileCopyAgainstCpR)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UnzipAgainstUnzip1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FileCopyAgainstCpR)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runRepeated(argc, argv, 4); }

@@ -1,6 +1,6 @@
 #pragma once
-// What the engine's benchmarks share: the file count they work on and the timing of a host
-// program they compare with.
+// What the engine's benchmarks share: the file count they work on, the timing of a host
+// program they compare with, and the turns of the two sides.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +35,18 @@ inline double runHost(const std::vector<std::string>& args) {
     ::waitpid(pid, &status, 0);
     const double elapsed = seconds(std::chrono::steady_clock::now() - start);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1.0;
+}
+
+// Runs both sides, the first one first or the other way round, each after everything written
+// so far has reached the disk: the other side's writes and deletes are not paid in its time.
+template <typename First, typename Second>
+void inTurns(bool firstFirst, First first, Second second) {
+    ::sync();
+    if (firstFirst) first();
+    else second();
+    ::sync();
+    if (firstFirst) second();
+    else first();
 }
 
 }  // namespace bench
