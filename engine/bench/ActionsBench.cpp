@@ -51,6 +51,27 @@ void startLog() {
     log.setCurrentComponent("Bench");
 }
 
+struct PairTimes {
+    bool ok = false;
+    double ours = 0;
+    double theirs = 0;  // negative: the host's program failed
+};
+
+// The action against the host's program, in turns.
+template <typename Action>
+PairTimes performAgainst(bool oursFirst, Action& action, const std::vector<std::string>& host) {
+    PairTimes times;
+    inTurns(
+        oursFirst,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            times.ok = action.Perform();
+            times.ours = seconds(std::chrono::steady_clock::now() - start);
+        },
+        [&] { times.theirs = runHost(host); });
+    return times;
+}
+
 void BM_UnzipAgainstUnzip1(benchmark::State& state) {
     const int files = fileCount();
     static int repetition = 0;
@@ -67,19 +88,9 @@ void BM_UnzipAgainstUnzip1(benchmark::State& state) {
         entries.clear();
 
         UnzipAction action({"EXTRACT", "C:\\src\\big.zip", "C:\\Program Files\\Bench\\"});
-        bool ok = false;
-        double ours = 0, theirs = 0;
-        inTurns(
-            oursFirst,
-            [&] {
-                const auto start = std::chrono::steady_clock::now();
-                ok = action.Perform();
-                ours = seconds(std::chrono::steady_clock::now() - start);
-            },
-            [&] {
-                theirs = runHost({"unzip", "-q", "-o", machine.host("C:\\src\\big.zip").string(), "-d",
-                                  machine.host("C:\\host").string()});
-            });
+        const auto [ok, ours, theirs] = performAgainst(oursFirst, action,
+                                                       {"unzip", "-q", "-o", machine.host("C:\\src\\big.zip").string(),
+                                                        "-d", machine.host("C:\\host").string()});
         if (!ok || theirs < 0 || action.getWeight() != files) {
             state.SkipWithError("an extraction failed");
             break;
@@ -106,19 +117,8 @@ void BM_FileCopyAgainstCpR(benchmark::State& state) {
                               fileData(random, 4096));
 
         FileAction action({"COPYRECURSIVE", "C:\\src\\tree", "C:\\Program Files\\Bench\\"});
-        bool ok = false;
-        double ours = 0, theirs = 0;
-        inTurns(
-            oursFirst,
-            [&] {
-                const auto start = std::chrono::steady_clock::now();
-                ok = action.Perform();
-                ours = seconds(std::chrono::steady_clock::now() - start);
-            },
-            [&] {
-                theirs =
-                    runHost({"cp", "-r", machine.host("C:\\src\\tree").string(), machine.host("C:\\hostcopy").string()});
-            });
+        const auto [ok, ours, theirs] = performAgainst(
+            oursFirst, action, {"cp", "-r", machine.host("C:\\src\\tree").string(), machine.host("C:\\hostcopy").string()});
         if (!ok || theirs < 0 || action.getWeight() != files) {
             state.SkipWithError("a copy failed");
             break;
