@@ -12,6 +12,7 @@
 //   xvfb-run -a uninstall_tree_bench [rounds]
 //
 // Prints the best time of each over the rounds (after one round of warm-up) and the ratios.
+// The sizes, and the program's fill and the bare trees, take turns at going first.
 
 #include <algorithm>
 #include <chrono>
@@ -114,53 +115,73 @@ Tree* newTree(wxWindow* frame) {
     return tree;
 }
 
-// Each measure on a new, empty tree; the first round warms up and is not counted.
-Times measure(int components, int printers, int drivers, int rounds) {
+// Keeps the faster of each time.
+void keepFaster(Times& best, const Times& times) {
+    best.full = std::min(best.full, times.full);
+    best.fill = std::min(best.fill, times.fill);
+    best.bare = std::min(best.bare, times.bare);
+    best.bareWide = std::min(best.bareWide, times.bareWide);
+    best.items = times.items;
+}
+
+// Each measure on a new, empty tree; the first round warms up and is not counted. The
+// program's fill and the bare trees take turns at going first, the program first in rounds
+// whose number plus turn is even.
+Times measure(int components, int printers, int drivers, int rounds, int turn = 0) {
     Times best;
     auto machine = makeMachine(components, printers, drivers);
     UninstallApp app;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    Shape shape;  // the filled tree's, known from the warm-up round on
     for (int round = 0; round <= rounds; ++round) {
         const bool counted = round > 0;
-        app.answersFile.Clear();
-        loadProductIni(std::string(kConfig) + "\\product.ini");
-        std::vector<CStdStr<char>> arguments{"Tree"};
-        Tree* tree = newTree(frame);
-        auto start = std::chrono::steady_clock::now();
-        app.collectUninstallInfo();
-        app.uninstallScript.RunScript("PopulateUninstallTree", arguments);
-        if (counted) best.full = std::min(best.full, seconds(start));
-        delete tree;
+        Times times;
+        const auto program = [&] {
+            app.answersFile.Clear();
+            loadProductIni(std::string(kConfig) + "\\product.ini");
+            std::vector<CStdStr<char>> arguments{"Tree"};
+            Tree* tree = newTree(frame);
+            auto start = std::chrono::steady_clock::now();
+            app.collectUninstallInfo();
+            app.uninstallScript.RunScript("PopulateUninstallTree", arguments);
+            times.full = seconds(start);
+            delete tree;
 
-        // The fill alone, from the answers file and the queues the command found busy.
-        tree = newTree(frame);
-        start = std::chrono::steady_clock::now();
-        app.uninstallScript.PopulateTree(*tree, "");
-        if (counted) best.fill = std::min(best.fill, seconds(start));
-        best.items = tree->GetCount();
-        Shape shape;
-        shapeOf(*tree, tree->GetRootItem(), -1, shape);
-        delete tree;
+            // The fill alone, from the answers file and the queues the command found busy.
+            tree = newTree(frame);
+            start = std::chrono::steady_clock::now();
+            app.uninstallScript.PopulateTree(*tree, "");
+            times.fill = seconds(start);
+            times.items = tree->GetCount();
+            if (shape.texts.empty()) shapeOf(*tree, tree->GetRootItem(), -1, shape);
+            delete tree;
+            productIni().Clear();
+            DriversIni::globalFile().Clear();
+            DriversIni::globalNameCache().clear();
+        };
+        const auto bareTrees = [&] {
+            auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+            std::vector<wxTreeItemId> added(shape.texts.size());
+            auto start = std::chrono::steady_clock::now();
+            fillBare(*bare, shape, added);
+            times.bare = seconds(start);
+            delete bare;
 
-        auto* bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
-        std::vector<wxTreeItemId> added(shape.texts.size());
-        start = std::chrono::steady_clock::now();
-        fillBare(*bare, shape, added);
-        if (counted) best.bare = std::min(best.bare, seconds(start));
-        delete bare;
-
-        bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
-        std::vector<wxString> wide;
-        for (const CStdStr<char>& text : shape.texts) wide.push_back(wxString::FromUTF8(text));
-        start = std::chrono::steady_clock::now();
-        const wxTreeItemId root = bare->AddRoot("Root");
-        for (std::size_t i = 0; i < wide.size(); ++i)
-            added[i] = bare->AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], wide[i]);
-        if (counted) best.bareWide = std::min(best.bareWide, seconds(start));
-        delete bare;
-        productIni().Clear();
-        DriversIni::globalFile().Clear();
-        DriversIni::globalNameCache().clear();
+            bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+            std::vector<wxString> wide;
+            for (const CStdStr<char>& text : shape.texts) wide.push_back(wxString::FromUTF8(text));
+            start = std::chrono::steady_clock::now();
+            const wxTreeItemId root = bare->AddRoot("Root");
+            for (std::size_t i = 0; i < wide.size(); ++i)
+                added[i] = bare->AppendItem(shape.parents[i] < 0 ? root : added[shape.parents[i]], wide[i]);
+            times.bareWide = seconds(start);
+            delete bare;
+        };
+        const bool programFirst = (round + turn) % 2 == 0 || shape.texts.empty();
+        if (programFirst) program();
+        bareTrees();
+        if (!programFirst) program();
+        if (counted) keepFaster(best, times);
     }
     delete frame;
     return best;
@@ -177,8 +198,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     getDebugLog().setFileName("");
-    const Times single = measure(500, 100, 100, rounds);
-    const Times doubled = measure(1000, 200, 200, rounds);
+    // The two sizes take turns at going first, a round (after its own warm-up) at a time.
+    Times single, doubled;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) keepFaster(single, measure(500, 100, 100, 1, round));
+        keepFaster(doubled, measure(1000, 200, 200, 1, round));
+        if (round % 2 == 1) keepFaster(single, measure(500, 100, 100, 1, round));
+    }
     // Milliseconds: a fill takes well under one.
     const double ms = 1000.0;
     std::printf("items: %zu and %zu\n", single.items, doubled.items);

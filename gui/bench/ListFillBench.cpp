@@ -3,7 +3,8 @@
 //   gui_list_bench [rounds]
 //
 // 1. Showing 10,000 rows of three fields from a list's data against inserting the same rows
-//    into a bare report list control (target: within 1.5x). Best of the rounds each.
+//    into a bare report list control (target: within 1.5x). Best of the rounds each; the two
+//    take turns at going first.
 // 2. A background fill of 100,000 rows from the sample provider library: while the worker
 //    computes them, a 10 ms timer keeps ticking on the GUI thread; the longest gap between
 //    two ticks before the rows arrive is reported (target: under 100 ms), and then the time
@@ -130,8 +131,10 @@ int main(int argc, char** argv) {
     double bestData = 1e9;
     double bestBare = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        bestData = std::min(bestData, fromData(frame, rows));
+        // The two take turns at going first.
+        if (round % 2 == 0) bestData = std::min(bestData, fromData(frame, rows));
         bestBare = std::min(bestBare, bare(frame, rows));
+        if (round % 2 == 1) bestData = std::min(bestData, fromData(frame, rows));
     }
     std::printf("10000 rows: list box from its data %.4f s, bare list control %.4f s, ratio %.2f (target: within 1.5x)\n",
                 bestData, bestBare, bestData / bestBare);

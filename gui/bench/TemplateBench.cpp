@@ -6,7 +6,8 @@
 //
 // With a display (run it under xvfb-run) the toolkit is started and the screen's metrics and
 // system colours are read as in the program; without one, fixed metrics stand in. Prints the
-// best time of each, their ratio and the median ratio of rounds that ran both.
+// best time of each, their ratio and the median ratio of rounds that ran both; the two take
+// turns at going first.
 
 #include <expat.h>
 
@@ -122,8 +123,11 @@ int main(int argc, char** argv) {
     std::size_t items = 0;
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
-        const double expat = expatAlone(path);
-        const double build = buildTemplates(path, items);
+        // The two take turns at going first.
+        double expat = 0, build = 0;
+        if (round % 2 == 0) expat = expatAlone(path);
+        build = buildTemplates(path, items);
+        if (round % 2 == 1) expat = expatAlone(path);
         bestExpat = std::min(bestExpat, expat);
         bestBuild = std::min(bestBuild, build);
         ratios.push_back(build / expat);

@@ -5,7 +5,8 @@
 //
 //   script_block_bench [rounds]
 //
-// Prints the best time of each size, the time per line and the ratio.
+// Prints the best time of each size, the time per line and the ratio. Both sections are in one
+// script and take turns at going first.
 
 #include <algorithm>
 #include <chrono>
@@ -41,8 +42,8 @@ public:
 
 // A wizard-like section: plain commands and if / else-if / else chains, some nested, about
 // `lines` lines long.
-std::string generateSection(int lines) {
-    std::string text = "[ScriptVersion]\r\nVersion=0.1\r\n[Big]\r\n";
+std::string generateSection(const std::string& name, int lines) {
+    std::string text = "[" + name + "]\r\n";
     int written = 0;
     for (int i = 0; written < lines; ++i) {
         const std::string n = std::to_string(i);
@@ -56,10 +57,21 @@ std::string generateSection(int lines) {
     return text;
 }
 
-double secondsFor(int lines, int rounds, long& commands) {
+struct Size {
+    const char* section;
+    int lines;
+    double best = 1e30;
+    long commands = 0;
+};
+
+// Both sizes in one script, each section queued and run once a round; the sizes take turns
+// at going first.
+void measure(Size (&sizes)[2], int rounds) {
     plat::TestMachine machine;
     plat::setModuleFileName("C:\\Program Files\\Bench\\Bin\\uninstaller.exe");
-    machine.writeFile("C:\\Program Files\\Bench\\Config\\bench.cgf", generateSection(lines));
+    machine.writeFile("C:\\Program Files\\Bench\\Config\\bench.cgf",
+                      "[ScriptVersion]\r\nVersion=0.1\r\n" + generateSection(sizes[0].section, sizes[0].lines) +
+                          generateSection(sizes[1].section, sizes[1].lines));
     TakingExtension extension;
     extension.variables["Other"] = "y";
     VariableMap variables;
@@ -67,34 +79,35 @@ double secondsFor(int lines, int rounds, long& commands) {
         std::fprintf(stderr, "cannot load the generated script\n");
         std::exit(1);
     }
-    double best = 1e30;
     for (int round = 0; round < rounds; ++round) {
-        extension.taken = 0;
-        const auto start = std::chrono::steady_clock::now();
-        ScriptControl::parseSection("Big");
-        ScriptControl::RunScript(nullptr);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        for (int turn = 0; turn < 2; ++turn) {
+            Size& size = sizes[(round + turn) % 2];
+            extension.taken = 0;
+            const auto start = std::chrono::steady_clock::now();
+            ScriptControl::parseSection(size.section);
+            ScriptControl::RunScript(nullptr);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            size.best = std::min(size.best, took.count());
+            size.commands = extension.taken;
+        }
     }
-    commands = extension.taken;
     ScriptControl::ResetForTests();
     plat::setModuleFileName("");
-    return best;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    long smallCommands = 0;
-    long largeCommands = 0;
-    const double small = secondsFor(10000, rounds, smallCommands);
-    const double large = secondsFor(20000, rounds, largeCommands);
-    std::printf("10,000 lines: %.3f ms (%.1f ns per line, %ld commands run)\n", small * 1e3, small * 1e9 / 10000,
-                smallCommands);
-    std::printf("20,000 lines: %.3f ms (%.1f ns per line, %ld commands run)\n", large * 1e3, large * 1e9 / 20000,
-                largeCommands);
-    const double ratio = large / small;
+    Size sizes[2] = {{"Small", 10000}, {"Large", 20000}};
+    measure(sizes, rounds);
+    const Size& small = sizes[0];
+    const Size& large = sizes[1];
+    std::printf("10,000 lines: %.3f ms (%.1f ns per line, %ld commands run)\n", small.best * 1e3,
+                small.best * 1e9 / 10000, small.commands);
+    std::printf("20,000 lines: %.3f ms (%.1f ns per line, %ld commands run)\n", large.best * 1e3,
+                large.best * 1e9 / 20000, large.commands);
+    const double ratio = large.best / small.best;
     std::printf("ratio 20,000 / 10,000: %.2f (target: within 2.2) %s\n", ratio, ratio <= 2.2 ? "ok" : "OVER");
     return 0;
 }

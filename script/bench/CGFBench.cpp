@@ -6,7 +6,8 @@
 //
 //   script_cgf_bench [rounds]
 //
-// Prints the best time of each size, real and CPU, the time per statement and the ratios.
+// Prints the best time of each size, real and CPU, the time per statement and the ratios. The
+// two sizes take turns at going first.
 
 #include <algorithm>
 #include <chrono>
@@ -47,36 +48,37 @@ struct Times {
     double cpu = 1e30;
 };
 
-// The fastest of the rounds, in real and in CPU time (the CPU time is steadier on a busy
-// machine).
-Times secondsFor(int statements, int rounds) {
-    const std::string text = generateSection(statements);
-    // One section far larger than any script: what is timed is the interpreter, not the
-    // bound on one event's work.
-    ScriptControl::setWorkLimit(std::numeric_limits<std::int64_t>::max());
-    Times best;
-    for (int round = 0; round < rounds; ++round) {
-        VariableMap variables{{"Mode", "silent"}};
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = cpuSeconds();
-        {
-            CGFControl driver;
-            driver.Initialize(variables);
-            driver.Parse({text});
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best.real = std::min(best.real, took.count());
-        best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
+// One round of the text, parsed and run by a fresh driver; kept when faster, in real and in
+// CPU time (the CPU time is steadier on a busy machine).
+void runOnce(const std::string& text, Times& best) {
+    VariableMap variables{{"Mode", "silent"}};
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    {
+        CGFControl driver;
+        driver.Initialize(variables);
+        driver.Parse({text});
     }
-    return best;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best.real = std::min(best.real, took.count());
+    best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const Times small = secondsFor(100000, rounds);
-    const Times large = secondsFor(200000, rounds);
+    const std::string smallText = generateSection(100000), largeText = generateSection(200000);
+    Times small, large;
+    // One section far larger than any script: what is timed is the interpreter, not the
+    // bound on one event's work.
+    ScriptControl::setWorkLimit(std::numeric_limits<std::int64_t>::max());
+    // The two sizes take turns at going first.
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) runOnce(smallText, small);
+        runOnce(largeText, large);
+        if (round % 2 == 1) runOnce(smallText, small);
+    }
     std::printf("100,000 statements: %.3f ms real, %.3f ms CPU (%.1f ns CPU per statement)\n", small.real * 1e3,
                 small.cpu * 1e3, small.cpu * 1e9 / 100000);
     std::printf("200,000 statements: %.3f ms real, %.3f ms CPU (%.1f ns CPU per statement)\n", large.real * 1e3,

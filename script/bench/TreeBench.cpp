@@ -9,8 +9,9 @@
 //   xvfb-run -a script_tree_bench [rounds] [fill | writer | larger]
 //
 // The fill and the writer by default, or one of them; "larger" adds the writer over 50,000
-// and 100,000 items. The fill prints the best time of each tree; the writer, for each size,
-// the median and the best time of a write over the rounds, and their ratios.
+// and 100,000 items. The fill prints the best time of each tree (the trees take turns at going
+// first); the writer, for each size, the median and the best time of a write over the rounds,
+// and their ratios.
 
 #include <algorithm>
 #include <chrono>
@@ -104,30 +105,42 @@ void fillBare(wxTreeCtrl& tree, const std::vector<Item>& list, bool stateImages)
 
 constexpr long kStyle = wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT;
 
+// The three fills take turns at going first, round by round.
 void measureFill(wxWindow* frame, int rounds) {
     const std::vector<Item> list = items(10000);
-    const double ours = best(rounds, [&] {
-        auto* tree = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle, nullptr);
-        fill(*tree, list);
-        tree->Destroy();
-    });
-    double bare[2];
-    for (int images = 0; images < 2; ++images) {
-        bare[images] = best(rounds, [&] {
-            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle);
-            fillBare(*tree, list, images == 1);
+    const std::function<void()> fills[3] = {
+        [&] {
+            auto* tree = new Tree(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle, nullptr);
+            fill(*tree, list);
             tree->Destroy();
-        });
-    }
-    std::printf("fill of %zu items: check-box tree %.1f ms, bare tree %.1f ms, ratio %.2f (target 2.0); "
+        },
+        [&] {
+            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle);
+            fillBare(*tree, list, false);
+            tree->Destroy();
+        },
+        [&] {
+            auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(400, 600), kStyle);
+            fillBare(*tree, list, true);
+            tree->Destroy();
+        }};
+    double fastest[3] = {1e30, 1e30, 1e30};
+    for (int round = 0; round < rounds; ++round)
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (round + turn) % 3;
+            fastest[which] = std::min(fastest[which], best(1, fills[which]));
+        }
+    const double ours = fastest[0];
+    const double bare[2] = {fastest[1], fastest[2]};
+    std::printf("fill of %zu items: check-box tree %.1f ms, bare tree %.1f ms, ratio %.2f (target: within 2x); "
                 "bare tree with state images %.1f ms\n",
                 list.size(), ours * 1e3, bare[0] * 1e3, ours / bare[0], bare[1] * 1e3);
 }
 
 // The writer over count and twice count items. Each size is written after a warm-up, in
-// turns with the other size, so that a busy machine slows both alike; a measure is a batch
-// of writes, long enough for the clock, and the median and the best of the measures are
-// compared.
+// turns with the other size (each going first every other round), so that a busy machine
+// slows both alike; a measure is a batch of writes, long enough for the clock, and the median
+// and the best of the measures are compared.
 void measureWriter(wxWindow* frame, int rounds, int count, const char* target) {
     const int itemCounts[2] = {count, 2 * count};
     Tree* trees[2];
@@ -149,7 +162,10 @@ void measureWriter(wxWindow* frame, int rounds, int count, const char* target) {
     for (Tree* tree : trees) writeBatch(*tree);
     std::vector<double> samples[2];
     for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < 2; ++i) samples[i].push_back(writeBatch(*trees[i]));
+        for (int turn = 0; turn < 2; ++turn) {
+            const int i = (round + turn) % 2;
+            samples[i].push_back(writeBatch(*trees[i]));
+        }
     WriterTimes times[2];
     for (int i = 0; i < 2; ++i) {
         times[i] = {median(samples[i]), *std::min_element(samples[i].begin(), samples[i].end())};
@@ -173,7 +189,7 @@ int main(int argc, char** argv) {
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 600));
     if (part.empty() || part == "fill") measureFill(frame, rounds);
-    if (part != "fill") measureWriter(frame, rounds, 10000, " (target 2.2)");
+    if (part != "fill") measureWriter(frame, rounds, 10000, " (target: within 2.2)");
     if (part == "larger") measureWriter(frame, rounds, 50000, "");
     frame->Destroy();
     wxTheApp->OnExit();
