@@ -6,7 +6,8 @@
 //   engine_cif_bench [--benchmark_filter=...]
 //
 // The reported ratio is the scale-2 run's time per call over the scale-1 run's, in real time
-// and in CPU time, each from the fastest of three repetitions.
+// and in CPU time, each from the fastest of the repetitions (3 unless
+// --benchmark_repetitions=N says otherwise), which run the two scales in a shuffled order.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "engine/CifFile.h"
 #include "foundation/IniFile.h"
 #include "platform/TestMachine.h"
+#include "platform/bench/RepeatedBenchmarks.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ void GetActions(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kLinesPerScale * scale), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(GetActions)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(GetActions)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
@@ -108,7 +110,7 @@ public:
         auto one = fastest_.find(1);
         auto two = fastest_.find(2);
         if (one == fastest_.end() || two == fastest_.end() || one->second.first <= 0 || one->second.second <= 0) return;
-        std::printf("ratio scale 2 / scale 1 (fastest repetitions): %.2f real time, %.2f CPU time (target: at most 2.2)\n",
+        std::printf("ratio scale 2 / scale 1 (fastest repetitions): %.2f real time, %.2f CPU time (target: within 2.2)\n",
                     two->second.first / one->second.first, two->second.second / one->second.second);
     }
 
@@ -117,9 +119,6 @@ private:
 };
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runRepeated(argc, argv, 3, &reporter, true);
 }
