@@ -32,6 +32,3 @@ public:
     // Windows left with "capture", kept for going back.
     virtual std::vector<CStdStr<char>>& windowHistory() = 0;
 };
-
-// The toolkit's current application when it is one (else null).
-GuiApplication* getGuiApplication();

@@ -121,10 +121,6 @@ void GuiElement::GetControlData(ControlDataList& out) const {
     out.insert(out.end(), descriptions_.begin(), descriptions_.end());
 }
 
-void GuiElement::AddControlData(const ControlDataList& in) {
-    descriptions_.insert(descriptions_.end(), in.begin(), in.end());
-}
-
 void GuiElement::takeControlData(GuiElement& from) {
     from.GetControlData(descriptions_);
     from.ClearControlData();

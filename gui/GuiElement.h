@@ -48,7 +48,6 @@ public:
     bool ParseAttributes(const CStdStr<char>& name, const CStdStr<char>& value);
 
     void GetControlData(ControlDataList& out) const;
-    void AddControlData(const ControlDataList& in);
     // Forgets the descriptions once another holder has taken them.
     void ClearControlData() { descriptions_.clear(); }
 

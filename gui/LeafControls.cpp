@@ -148,13 +148,6 @@ void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<
 
 bool isCheckBox(const wxWindow* window) { return dynamic_cast<const CheckBox*>(window) != nullptr; }
 
-bool isRadioButton(const wxWindow* window) { return dynamic_cast<const RadioButton*>(window) != nullptr; }
-
-bool radioStartsGroup(const wxWindow* window) {
-    const auto* radio = dynamic_cast<const RadioButton*>(window);
-    return radio && radio->StartsGroup();
-}
-
 bool choiceIsChecked(const wxWindow* window) {
     const auto* choice = dynamic_cast<const ChoiceControl*>(window);
     return choice && choice->IsChecked();

@@ -60,9 +60,6 @@ wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text,
 wxWindow* choiceLabel(wxWindow* control);
 void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
 bool isCheckBox(const wxWindow* window);
-bool isRadioButton(const wxWindow* window);
-// A radio button with the start-of-group style.
-bool radioStartsGroup(const wxWindow* window);
 // Whether a check box or radio button is on (false for any other window).
 bool choiceIsChecked(const wxWindow* window);
 // The registry ids of the radio group of the button with that id, in order: down from it to

@@ -140,7 +140,7 @@ void CGFControl::runSection(const StmtTree* statements) {
 }
 
 std::size_t CGFControl::nodesKept() const {
-    std::size_t count = exprBlocks_.size() + stmtBlocks_.size() + exprNodes_.size() + stmtNodes_.size();
+    std::size_t count = exprBlocks_.size() + stmtBlocks_.size();
     for (const auto& [text, parsed] : parsedTexts_) count += parsed->exprBlocks.size() + parsed->stmtBlocks.size();
     return count;
 }
@@ -333,16 +333,6 @@ void CGFControl::traceToken(int token, const CGFTokenValue& value, const CStdStr
 }
 
 // --- Nodes -------------------------------------------------------------------------------
-
-ExprTree* CGFControl::keepExprNode(ExprTree* node) {
-    if (node) exprNodes_.emplace_back(node);
-    return node;
-}
-
-StmtTree* CGFControl::keepStmtNode(StmtTree* node) {
-    if (node) stmtNodes_.emplace_back(node);
-    return node;
-}
 
 ExprTree* CGFControl::makeExprNode(std::int32_t kind) {
     return (parsing_ ? parsing_->exprBlocks : exprBlocks_).make(kind);

@@ -114,9 +114,6 @@ public:
         position_ = 0;
     }
 
-    // Nodes made elsewhere, kept until the driver goes; a null node is ignored.
-    ExprTree* keepExprNode(ExprTree* node);
-    StmtTree* keepStmtNode(StmtTree* node);
     // New nodes, kept until the driver goes.
     ExprTree* makeExprNode(std::int32_t kind);
     StmtTree* makeStmtNode(std::int32_t kind);
@@ -177,8 +174,6 @@ private:
     std::unordered_map<std::string, SymbolRecord*> symbols_;
     std::vector<std::unique_ptr<SymbolRecord>> ownedSymbols_;
     std::vector<std::pair<CStdStr<char>, int>> keywords_;
-    std::vector<std::unique_ptr<ExprTree>> exprNodes_;
-    std::vector<std::unique_ptr<StmtTree>> stmtNodes_;
     NodeBlocks<ExprTree> exprBlocks_;  // nodes made outside a parse
     NodeBlocks<StmtTree> stmtBlocks_;
     // Texts parsed once, by their text. A tree refers to symbols, so a symbol replaced under
