@@ -1,5 +1,3 @@
-// The control factory: what each template kind creates, with which default style, what the
-// control receives, and how it is adapted to a right-to-left interface.
 #include "gui/ControlFactory.h"
 
 #include <wx/clntdata.h>
@@ -14,6 +12,7 @@
 #include "gui/BoxData.h"
 #include "gui/ChildWindow.h"
 #include "gui/ControlData.h"
+#include "gui/ControlKinds.h"
 #include "gui/FocusHandler.h"
 #include "gui/GuiNames.h"
 #include "gui/LeafControls.h"
@@ -24,8 +23,6 @@
 
 namespace {
 
-constexpr std::int32_t kTabTraversal = 0x80000;
-constexpr std::int32_t kNoBorder = 0x200000;
 constexpr std::int32_t kStandardTextStyle = 0x200032;
 constexpr std::int32_t kSplitterNoSash = 0x10;
 constexpr int kGaugeRange = 100;
@@ -49,34 +46,54 @@ void setParentColours(wxWindow* control, const wxColour& text, const wxColour& b
     if (background.IsOk()) control->SetBackgroundColour(background);
 }
 
+// The item's extended style, and the right-to-left reading order unless that style gives one.
+wxWindow* styled(const KindMaking& m, wxWindow* control) {
+    applyExtendedStyle(control, m.item.exStyle);
+    if (m.rtlLayout) applyRightToLeftLayout(control);
+    return control;
+}
+
+// A check box or radio button: the label is an HTML text like the page's others, in their
+// faces.
+wxWindow* choice(const KindMaking& m, wxWindow* control) {
+    applyExtendedStyle(choiceLabel(control), m.item.exStyle);
+    applyExtendedStyle(control, m.item.exStyle);
+    if (m.rtlLayout) {
+        applyRightToLeftLayout(choiceLabel(control));
+        if (choiceLabel(control) != control) applyRightToLeftLayout(control);
+    }
+    setParentColours(control, m.parentText, m.parentBackground);
+    setChoiceFonts(control, defaultFaceName(), fixedFaceName());
+    return control;
+}
+
+using ListCreator = wxWindow* (*)(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
+                                  const wxSize& size, std::int32_t style);
+
+// Each list, combo box and menu fills a copy of its own: two controls of one item (a page
+// made twice) would otherwise fill one data object at once.
+wxWindow* ownList(const KindMaking& m, ListCreator create, bool columnsRightToLeft) {
+    const auto* listData = dynamic_cast<const BoxData*>(m.item.controlData);
+    std::unique_ptr<BoxData> own = listData ? listData->Copy() : nullptr;
+    wxWindow* control =
+        styled(m, create(m.parent, m.id, own ? own.get() : m.item.controlData, m.position, m.size, m.style));
+    if (m.rtlLayout && columnsRightToLeft) setListRightToLeft(control);
+    if (own) static_cast<wxEvtHandler*>(control)->SetClientObject(new OwnListData(std::move(own)));
+    return control;
+}
+
 }  // namespace
 
 std::int32_t kindDefaultStyle(int kind) {
-    switch (kind) {
-    case kKindAviWindow: return kTabTraversal;
-    case kKindButton:
-    case kKindCheckBox:
-    case kKindComputerBrowse:
-    case kKindPrinterBrowse: return kNoBorder;
-    case kKindComboBox: return 0x18;
-    case kKindDirBrowse: return 0x80;
-    case kKindFileBrowse: return 0x41;
-    case kKindGauge: return 0x2000020;
-    case kKindGrid: return 0x2040000;
-    case kKindImageListBox: return static_cast<std::int32_t>(0x88000000u);
-    case kKindListBox: return 0x2020;
-    case kKindWindow: return static_cast<std::int32_t>(0xC0080000u);
-    case kKindStaticText: return 2;  // the HTML text; the plain text has its own
-    case kKindTree: return 0x809;
-    default: return 0;
-    }
+    const ControlKindRow* row = findControlKind(kind);
+    return row ? row->defaultStyle : 0;
 }
 
 std::int32_t itemStyle(int kind, std::int32_t style, bool plainText) {
     switch (kind) {
-    case kKindCheckBox: return kNoBorder;  // a check box's style is not the template's
+    case kKindCheckBox:  // a check box's style is not the template's
     case kKindGrid: return kindDefaultStyle(kind);
-    case kKindWindow: return (style == -1 ? kindDefaultStyle(kind) : style) | kTabTraversal;
+    case kKindWindow: return (style == -1 ? kindDefaultStyle(kind) : style) | kStyleTabTraversal;
     case kKindStaticText:
         if (plainText) return style == -1 ? kStandardTextStyle : (style | kStandardTextStyle);
         break;
@@ -105,166 +122,163 @@ const char* browseTitleKey(int kind) {
     }
 }
 
+// --- The makers ----------------------------------------------------------------------------
+
+wxWindow* makeAviWindow(KindMaking& m) {
+    wxWindow* control = createAviWindow(m.parent, m.item.controlData, m.position, m.size, m.style);
+    control->SetId(m.id);
+    applyExtendedStyle(control, m.item.exStyle);
+    return control;
+}
+
+wxWindow* makeButton(KindMaking& m) {
+    wxWindow* control = createButton(m.parent, m.id, m.item.controlData, m.position, m.size, m.style);
+    applyExtendedStyle(buttonLabel(control), m.item.exStyle);
+    if (m.rtlLayout) applyRightToLeftLayout(buttonLabel(control));
+    setButtonFonts(control, defaultFaceName(), fixedFaceName());
+    m.ownFonts = true;
+    return control;
+}
+
+wxWindow* makeBrowseButton(KindMaking& m) {
+    const int kind = m.item.kind;
+    wxWindow* control = createBrowseButton(kind, m.parent, m.id, m.item.controlData,
+                                           NlsFile::GetString(browseTitleKey(kind)), m.position, m.size, m.style);
+    applyExtendedStyle(control, m.item.exStyle);
+    if (kind == kKindDirBrowse && m.rtlLayout) applyRightToLeftLayout(buttonLabel(control));
+    return control;
+}
+
+wxWindow* makeCheckBox(KindMaking& m) {
+    wxWindow* control = choice(m, createCheckBox(m.parent, m.id, m.text, m.position, m.size, m.style));
+    WindowRegistry::SetValue(m.id, "false");
+    return control;
+}
+
+wxWindow* makeRadioButton(KindMaking& m) {
+    return choice(m, createRadioButton(m.parent, m.id, m.text, m.position, m.size, m.style));
+}
+
+wxWindow* makeComboBox(KindMaking& m) { return ownList(m, createComboBox, false); }
+
+wxWindow* makeIPAddressBox(KindMaking& m) {
+    wxWindow* control = createIPAddressBox(m.parent, m.id, m.position, m.item.mask.EqualsNoCase(kMaskSubnet));
+    control->SetId(m.id);
+    // The fields, dots and spacers lie over the box as its siblings: mirrored each in its own
+    // place, as the box is below, field 1 stands at the box's right. They keep the toolkit's
+    // interface font, whose digits fit their small places.
+    for (wxWindow* part : m.rtl ? ipAddressBoxParts(control) : std::vector<wxWindow*>()) {
+        const wxRect bounds = part->GetRect();
+        part->Move(mirroredX(m.parentClientWidth, bounds.GetWidth(), bounds.GetX()), bounds.GetY());
+    }
+    return control;
+}
+
+wxWindow* makeEditBox(KindMaking& m) {
+    const CStdStr<char>& mask = m.item.mask;
+    wxWindow* control = styled(m, createEditBox(m.parent, m.id, m.text, m.position, m.size, m.style, mask,
+                                                m.item.controlData ? m.item.controlData->GetMaxSize() : 0));
+    setFont(control, mask.empty() ? interfaceDefaultFont() : interfaceFixedFont());
+    m.ownFonts = true;
+    WindowRegistry::SetValue(m.id, m.text);
+    return control;
+}
+
+wxWindow* makeGauge(KindMaking& m) {
+    return styled(m, new wxGauge(m.parent, m.id, kGaugeRange, m.position, m.size,
+                                 translateStyle(StyleClass::kWindow, m.style), wxDefaultValidator, "gauge"));
+}
+
+wxWindow* makeGrid(KindMaking& m) {
+    wxWindow* control = createGrid(m.parent, m.id, m.item.controlData, m.position, m.size, m.style);
+    applyExtendedStyle(control, m.item.exStyle);
+    return control;
+}
+
+wxWindow* makeImageListBox(KindMaking& m) {
+    wxWindow* control = createImageListBox(m.parent, m.id, m.item.controlData, m.position, m.style);
+    applyExtendedStyle(control, m.rtl ? (m.item.exStyle | kExStyleLeftScrollBar) : m.item.exStyle);
+    return control;
+}
+
+wxWindow* makeListBox(KindMaking& m) { return ownList(m, createListBox, true); }
+
+wxWindow* makeMenu(KindMaking& m) { return ownList(m, createMenu, false); }
+
+wxWindow* makeTree(KindMaking& m) {
+    return styled(m, createTree(m.parent, m.id, m.item.controlData, m.position, m.size, m.style));
+}
+
+wxWindow* makeSplitter(KindMaking& m) {
+    const auto* data = dynamic_cast<const SplitterData*>(m.item.controlData);
+    if (!data) return nullptr;
+    wxWindow* control = createSplitter(m.parent, m.id, m.position, m.size, m.style);
+    applyExtendedStyle(control, m.item.exStyle);
+    if (auto* splitter = dynamic_cast<wxSplitterWindow*>(control)) {
+        if (data->mode == 1 || data->mode == 2)
+            splitter->SetSplitMode(data->mode == 2 ? wxSPLIT_VERTICAL : wxSPLIT_HORIZONTAL);
+        splitter->SetSashPosition(splitterSashPosition(m.rtl, data->sash, data->mode, m.item.width), true);
+        if (m.style & kSplitterNoSash) splitter->SetSashInvisible(true);
+    }
+    return control;
+}
+
+wxWindow* makeStaticBox(KindMaking& m) {
+    return styled(m, new wxStaticBox(m.parent, m.id, m.text.ToWxString(), m.position, m.size,
+                                     translateStyle(StyleClass::kWindow, m.style), "groupBox"));
+}
+
+wxWindow* makeChildWindow(KindMaking& m) {
+    wxWindow* control = new ChildWindow(m.parent, m.item.controlData, m.application, m.position, m.item.width,
+                                        m.item.height, translateStyle(StyleClass::kWindow, m.style));
+    control->SetId(m.id);
+    applyExtendedStyle(control, m.item.exStyle);
+    return control;
+}
+
+wxWindow* makeStaticText(KindMaking& m) {
+    if (m.plainText) {
+        wxWindow* control = createStandardText(m.parent, m.id, m.text, m.position, m.size, m.style);
+        if (m.parentBackground.IsOk()) control->SetBackgroundColour(m.parentBackground);
+        return styled(m, control);
+    }
+    wxWindow* control = styled(m, createTextWindow(m.parent, m.id, m.position, m.size, m.style));
+    setTextWindowFonts(control, defaultFaceName(), fixedFaceName());
+    setTextWindowText(control, m.text);
+    return control;
+}
+
+// --- The factory -------------------------------------------------------------------------
+
 wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) const {
     if (kind == kKindNone || name.empty()) return nullptr;
     initInterfaceFonts();
     const CStdStr<char> language = interfaceLanguage();
     const bool rtl = IsRightToLeftLanguage(language);
     const int id = WindowRegistry::Register(name);
-
-    const wxColour parentText = parent ? parent->GetForegroundColour() : wxNullColour;
-    const wxColour parentBackground = parent ? parent->GetBackgroundColour() : wxNullColour;
-    const int parentClientWidth = parent ? parent->GetClientSize().GetWidth() : 0;
-    const CStdStr<char> text = controlData ? controlData->GetText() : CStdStr<char>();
-    const wxPoint position(x, y);
-    const wxSize size(width, height);
     const bool plainText = kind == kKindStaticText && staticTextIsPlain(controlData, language);
-    const std::int32_t style = itemStyle(kind, this->style, plainText);
-    const bool rtlLayout = rtl && exStyle == 0;
-    // Each list, combo box and menu fills a copy of its own: two controls of one item (a page
-    // made twice) would otherwise fill one data object at once.
-    const auto* listData = kind == kKindListBox || kind == kKindMenu || kind == kKindComboBox
-                               ? dynamic_cast<const BoxData*>(controlData)
-                               : nullptr;
-    std::unique_ptr<BoxData> ownData = listData ? listData->Copy() : nullptr;
-    ControlData* const description = ownData ? ownData.get() : controlData;
+    KindMaking making{*this,
+                      parent,
+                      application,
+                      id,
+                      rtl,
+                      rtl && exStyle == 0,
+                      parent ? parent->GetForegroundColour() : wxNullColour,
+                      parent ? parent->GetBackgroundColour() : wxNullColour,
+                      parent ? parent->GetClientSize().GetWidth() : 0,
+                      controlData ? controlData->GetText() : CStdStr<char>(),
+                      wxPoint(x, y),
+                      wxSize(width, height),
+                      plainText,
+                      itemStyle(kind, style, plainText)};
+    const ControlKindRow* row = findControlKind(kind);
+    wxWindow* control = row ? row->make(making) : nullptr;
+    if (!control) return nullptr;  // no creatable kind: the name stays registered without a window
 
-    wxWindow* control = nullptr;
-    bool defaultFont = true;
-    switch (kind) {
-    case kKindAviWindow:
-        control = createAviWindow(parent, controlData, position, size, style);
-        control->SetId(id);
-        applyExtendedStyle(control, exStyle);
-        break;
-    case kKindButton:
-        control = createButton(parent, id, controlData, position, size, style);
-        applyExtendedStyle(buttonLabel(control), exStyle);
-        if (rtlLayout) applyRightToLeftLayout(buttonLabel(control));
-        setButtonFonts(control, defaultFaceName(), fixedFaceName());
-        defaultFont = false;
-        break;
-    case kKindCheckBox:
-    case kKindRadioButton:
-        control = kind == kKindCheckBox ? createCheckBox(parent, id, text, position, size, style)
-                                        : createRadioButton(parent, id, text, position, size, style);
-        applyExtendedStyle(choiceLabel(control), exStyle);
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) {
-            applyRightToLeftLayout(choiceLabel(control));
-            if (choiceLabel(control) != control) applyRightToLeftLayout(control);
-        }
-        setParentColours(control, parentText, parentBackground);
-        // The label is an HTML text like the page's others, in their faces.
-        setChoiceFonts(control, defaultFaceName(), fixedFaceName());
-        if (kind == kKindCheckBox) WindowRegistry::SetValue(id, "false");
-        break;
-    case kKindComboBox:
-        control = createComboBox(parent, id, description, position, size, style);
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        break;
-    case kKindComputerBrowse:
-    case kKindDirBrowse:
-    case kKindFileBrowse:
-    case kKindPrinterBrowse:
-        control = createBrowseButton(kind, parent, id, controlData, NlsFile::GetString(browseTitleKey(kind)), position,
-                                     size, style);
-        applyExtendedStyle(control, exStyle);
-        if (kind == kKindDirBrowse && rtlLayout) applyRightToLeftLayout(buttonLabel(control));
-        break;
-    case kKindIPAddressBox:
-        control = createIPAddressBox(parent, id, position, mask.EqualsNoCase(kMaskSubnet));
-        control->SetId(id);
-        // The fields, dots and spacers lie over the box as its siblings: mirrored each in
-        // its own place, as the box is below, field 1 stands at the box's right. They keep
-        // the toolkit's interface font, whose digits fit their small places.
-        for (wxWindow* part : rtl ? ipAddressBoxParts(control) : std::vector<wxWindow*>()) {
-            const wxRect bounds = part->GetRect();
-            part->Move(mirroredX(parentClientWidth, bounds.GetWidth(), bounds.GetX()), bounds.GetY());
-        }
-        break;
-    case kKindEditBox:
-        control = createEditBox(parent, id, text, position, size, style, mask,
-                                controlData ? controlData->GetMaxSize() : 0);
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        setFont(control, mask.empty() ? interfaceDefaultFont() : interfaceFixedFont());
-        defaultFont = false;
-        WindowRegistry::SetValue(id, text);
-        break;
-    case kKindGauge:
-        control = new wxGauge(parent, id, kGaugeRange, position, size, translateStyle(StyleClass::kWindow, style),
-                              wxDefaultValidator, "gauge");
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        break;
-    case kKindGrid:
-        control = createGrid(parent, id, controlData, position, size, style);
-        applyExtendedStyle(control, exStyle);
-        break;
-    case kKindImageListBox:
-        control = createImageListBox(parent, id, controlData, position, style);
-        applyExtendedStyle(control, rtl ? (exStyle | kExStyleLeftScrollBar) : exStyle);
-        break;
-    case kKindListBox:
-    case kKindMenu:
-    case kKindTree:
-        control = kind == kKindListBox ? createListBox(parent, id, description, position, size, style)
-                  : kind == kKindMenu  ? createMenu(parent, id, description, position, size, style)
-                                       : createTree(parent, id, controlData, position, size, style);
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        if (rtlLayout && kind == kKindListBox) setListRightToLeft(control);
-        break;
-    case kKindSplitter: {
-        const auto* data = dynamic_cast<const SplitterData*>(controlData);
-        if (!data) return nullptr;
-        control = createSplitter(parent, id, position, size, style);
-        applyExtendedStyle(control, exStyle);
-        if (auto* splitter = dynamic_cast<wxSplitterWindow*>(control)) {
-            if (data->mode == 1 || data->mode == 2)
-                splitter->SetSplitMode(data->mode == 2 ? wxSPLIT_VERTICAL : wxSPLIT_HORIZONTAL);
-            splitter->SetSashPosition(splitterSashPosition(rtl, data->sash, data->mode, width), true);
-            if (style & kSplitterNoSash) splitter->SetSashInvisible(true);
-        }
-        break;
-    }
-    case kKindStaticBox:
-        control = new wxStaticBox(parent, id, text.ToWxString(), position, size,
-                                  translateStyle(StyleClass::kWindow, style), "groupBox");
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        break;
-    case kKindWindow:
-        control = new ChildWindow(parent, controlData, application, position, width, height,
-                                  translateStyle(StyleClass::kWindow, style));
-        control->SetId(id);
-        applyExtendedStyle(control, exStyle);
-        break;
-    case kKindStaticText:
-        if (plainText) {
-            control = createStandardText(parent, id, text, position, size, style);
-            if (parentBackground.IsOk()) control->SetBackgroundColour(parentBackground);
-        } else {
-            control = createTextWindow(parent, id, position, size, style);
-        }
-        applyExtendedStyle(control, exStyle);
-        if (rtlLayout) applyRightToLeftLayout(control);
-        if (!plainText) {
-            setTextWindowFonts(control, defaultFaceName(), fixedFaceName());
-            setTextWindowText(control, text);
-        }
-        break;
-    default:
-        return nullptr;  // no creatable kind: the name stays registered without a window
-    }
-
-    if (ownData) static_cast<wxEvtHandler*>(control)->SetClientObject(new OwnListData(std::move(ownData)));
-    if (defaultFont) setFont(control, interfaceDefaultFont());
+    if (!making.ownFonts) setFont(control, interfaceDefaultFont());
     if (rtl && kind != kKindWindow) {
         const wxRect bounds = control->GetRect();
-        control->Move(mirroredX(parentClientWidth, bounds.GetWidth(), bounds.GetX()), bounds.GetY());
+        control->Move(mirroredX(making.parentClientWidth, bounds.GetWidth(), bounds.GetX()), bounds.GetY());
     }
     if (FocusHandler* handler = FocusHandler::Create()) handler->Attach(control);
     WindowRegistry::SetWindow(id, control);

@@ -13,6 +13,7 @@
 #include "foundation/SystemPath.h"
 #include "gui/BoxData.h"
 #include "gui/ControlData.h"
+#include "gui/ControlKinds.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiNames.h"
 #include "gui/LangBitmapList.h"
@@ -23,14 +24,6 @@ namespace {
 
 // Windows inside windows beyond this depth fail the build rather than the stack.
 constexpr int kMaxWindowDepth = 64;
-
-// The element names the parser builds, in the order they are tried.
-constexpr std::string_view kKnownTypes[] = {
-    kElementButton,     kElementGauge,       kElementStaticBox,    kElementComboBox,     kElementStaticText,
-    kElementWindow,     kElementSplitter,    kElementRadioButton,  kElementIPAddressBox, kElementEditBox,
-    kElementCheckBox,   kElementTree,        kElementListBox,      kElementMenu,         kElementImageListBox,
-    kElementGrid,       kElementAviWindow,
-};
 
 void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
@@ -59,20 +52,6 @@ CStdStr<char> inProgramFolder(const CStdStr<char>& fileName) {
     PathObject path(fileName);
     if (!path.hasFolder()) path.setFolder(SystemPath(SystemPath::kProgramFolder).getFolder());
     return path.getFullPath();
-}
-
-int buttonKindOf(const CStdStr<char>& type, bool hasType) {
-    if (!hasType) return kKindButton;
-    if (type.EqualsNoCase(kTypeDirBrowse)) return kKindDirBrowse;
-    if (type.EqualsNoCase(kTypeFileBrowse)) return kKindFileBrowse;
-    if (type.EqualsNoCase(kTypePrinterBrowse)) return kKindPrinterBrowse;
-    if (type.EqualsNoCase(kTypeComputerBrowse)) return kKindComputerBrowse;
-    return kKindButton;
-}
-
-bool isBrowseKind(int kind) {
-    return kind == kKindDirBrowse || kind == kKindFileBrowse || kind == kKindPrinterBrowse ||
-           kind == kKindComputerBrowse;
 }
 
 // The window's background: the image file in its own format, scaled like other pixel values
@@ -127,8 +106,8 @@ void GuiElement::takeControlData(GuiElement& from) {
 }
 
 bool GuiElement::IsKnownType(const CStdStr<char>& name) {
-    for (const std::string_view type : kKnownTypes) {
-        if (sameName(name, type)) return true;
+    for (const ControlKindRow& row : controlKinds()) {
+        if (sameName(name, row.element)) return true;
     }
     return false;
 }
@@ -249,277 +228,264 @@ bool GuiElement::ParseElement(TemplateItem& item) {
         return false;
     }
     item.SetName(id);
-    const CStdStr<char>& element = xml.name();
-    const XmlChildren children = xml.children();
     CStdStr<char> type;
     const bool hasType = attribute(xml, kXmlType, type);
+    const ControlKindRow* row = findControlKind(xml.name(), hasType ? &type : nullptr);
+    if (!row) return false;  // not a control element
+    KindReading reading{*row, xml, id, type, hasType, item, attributes_, descriptions_};
+    return row->read(reading) && reading.accepted;
+}
 
-    // After the first refused setting no further one is applied, and the element fails.
-    bool accepted = true;
-    const auto setting = [&](const XmlElement& child) {
-        if (accepted && !ParseAttributes(child.name(), child.text())) accepted = false;
-    };
-    const auto allSettings = [&] {
-        for (const XmlElement* child : children) setting(*child);
-    };
-    const auto start = [&](int kind, bool mainWindow) {
-        item.kind = kind;
-        attributes_.Reset(mainWindow);
-    };
-    const auto geometry = [&](bool withMask) {
-        scaleGeometry(item, attributes_.GetPosition(), attributes_.GetSize());
-        item.style = attributes_.style;
-        item.exStyle = attributes_.exStyle;
-        if (withMask) item.SetMask(attributes_.GetMask());
-    };
-    const auto keep = [&](ControlData* description) {
-        item.controlData = description;
-        descriptions_.push_back(description);
-    };
-    const auto captioned = [&](ControlData* description) {
-        description->SetText(attributes_.GetCaption());
-        return description;
-    };
+// --- Reading -----------------------------------------------------------------------------
 
-    if (sameName(element, kElementWindow) || sameName(element, kElementSplitter)) {
-        const bool splitter = sameName(element, kElementSplitter);
-        start(splitter ? kKindSplitter : kKindWindow, id.EqualsNoCase(kMainWindowId));
-        if (splitter) {
-            allSettings();
+void KindReading::start(bool mainWindow) {
+    item.kind = row.kind;
+    attributes.Reset(mainWindow);
+}
+
+void KindReading::setting(const XmlElement& child) {
+    if (accepted && !attributes.Apply(child.name(), child.text())) accepted = false;
+}
+
+void KindReading::allSettings() {
+    for (const XmlElement* child : xml.children()) setting(*child);
+}
+
+void KindReading::startWithSettings(bool withMask) {
+    start();
+    allSettings();
+    geometry(withMask);
+}
+
+void KindReading::settingsBeside(std::initializer_list<Texts> lists) {
+    for (const XmlElement* child : xml.children()) {
+        const Texts* found = nullptr;
+        for (const Texts& list : lists) {
+            if (named(*child, list.element)) found = &list;
+        }
+        if (found) {
+            collectTexts(*child, named(*child, kElementData), *found->texts);
         } else {
-            // A window's settings lie in its first PROPERTIES child; its other children are
-            // its controls.
-            for (const XmlElement* child : children) {
-                if (!named(*child, kElementProperties)) continue;
-                for (const XmlElement* property : child->children()) setting(*property);
-                break;
-            }
-        }
-        geometry(false);
-        WindowData* window = nullptr;
-        if (splitter) {
-            auto* data = new SplitterData;
-            data->sash = attributes_.sash;
-            data->mode = attributes_.mode;
-            window = data;
-        } else {
-            window = new WindowData;
-            window->backgroundColour = attributes_.GetBackgroundColour();
-            window->foregroundColour = attributes_.GetForegroundColour();
-            if (!attributes_.GetImagePathText().empty())
-                window->SetBackgroundImage(loadBackground(attributes_.GetImagePathText()));
-        }
-        window->SetName(id);
-        if (!attributes_.GetTitle().empty()) window->SetText(attributes_.GetTitle());
-        keep(window);
-    } else if (sameName(element, kElementMenu)) {
-        start(kKindMenu, false);
-        std::vector<CStdStr<char>> items;
-        for (const XmlElement* child : children) {
-            if (named(*child, kElementData)) {
-                collectTexts(*child, true, items);
-            } else {
-                setting(*child);
-            }
-        }
-        geometry(false);
-        auto* menu = new BoxData;
-        menu->SetItems(items);
-        keep(menu);
-    } else if (sameName(element, kElementListBox) || sameName(element, kElementComboBox)) {
-        start(sameName(element, kElementListBox) ? kKindListBox : kKindComboBox, false);
-        const ListSource source = hasType ? listSourceOf(type) : ListSource::Items;
-        std::vector<CStdStr<char>> columns;
-        std::vector<CStdStr<char>> images;
-        std::vector<CStdStr<char>> items;
-        bool hasColumns = false;
-        bool hasImages = false;
-        for (const XmlElement* child : children) {
-            if (named(*child, kElementColumns)) {
-                hasColumns = true;
-                collectTexts(*child, false, columns);
-            } else if (named(*child, kElementItemImages)) {
-                hasImages = true;
-                collectTexts(*child, false, images);
-            } else if (named(*child, kElementData)) {
-                collectTexts(*child, true, items);
-            } else {
-                setting(*child);
-            }
-        }
-        geometry(false);
-        ListSourceSettings settings;
-        if (source == ListSource::Custom) {
-            settings.libraryPath = inProgramFolder(attributes_.GetFileName());
-            settings.function = attributes_.GetFunction();
-            settings.functionParms = attributes_.GetFunctionParms();
-        }
-        BoxData* list = makeListData(source, settings);
-        if (source == ListSource::Items) list->SetItems(items);
-        list->SetSkipHighlight(attributes_.skipHighlight);
-        if (hasColumns) {
-            for (const CStdStr<char>& entry : columns) {
-                ColumnInfo column;
-                ParseColumnInfo(entry, column);
-                list->AddColumn(column.heading, column.width);
-            }
-        }
-        if (hasImages) {
-            for (const CStdStr<char>& entry : images) {
-                ItemImageInfo image;
-                ParseItemImageInfo(entry, image);
-                list->AddItemImage(image.state, image.file);
-            }
-        }
-        keep(list);
-    } else if (sameName(element, kElementImageListBox)) {
-        start(kKindImageListBox, false);
-        allSettings();
-        PathObject folder;
-        folder.setFolder(SystemPath(SystemPath::kProgramParent).getFolder());
-        folder.appendFolder(attributes_.GetImageDir());
-        std::vector<CStdStr<char>> exceptions;
-        for (const CStdStr<char>& part : splitWithoutTrimming(attributes_.GetImageException(), '|')) {
-            CStdStr<char> resolved(part);
-            if (PageScript* script = getPageScript()) script->resolveString(part, resolved);
-            exceptions.push_back(resolved);
-        }
-        std::vector<CStdStr<char>> codes;
-        if (hasType && type.EqualsNoCase(kTypeLanguage)) codes = languagePictures(folder.getFolder(), exceptions);
-        geometry(false);
-        auto* pictures = new LangBitmapList;
-        pictures->Load(folder.getFolder(), codes);  // what loaded is kept
-        auto* list = new ImageListData;
-        list->SetMaxSize(attributes_.maxSize);
-        list->SetImageList(pictures);
-        list->listSize = attributes_.listSize;
-        keep(list);
-    } else if (sameName(element, kElementTree)) {
-        start(kKindTree, false);
-        allSettings();
-        geometry(false);
-        auto* tree = new TreeControlData;
-        tree->SetText(attributes_.GetCaption());
-        CStdStr<char> rootName;
-        if (attribute(xml, kXmlRootName, rootName)) tree->SetRootName(rootName);
-        keep(tree);
-    } else if (sameName(element, kElementGrid)) {
-        start(kKindGrid, false);
-        std::vector<CStdStr<char>> columns;
-        bool hasColumns = false;
-        for (const XmlElement* child : children) {
-            if (named(*child, kElementColumns)) {
-                hasColumns = true;
-                collectTexts(*child, false, columns);
-            } else {
-                setting(*child);
-            }
-        }
-        const bool mismatch = hasType && type.EqualsNoCase(kTypeLangMismatch);
-        GridData* grid = makeGridData(mismatch);
-        if (mismatch) grid->Fill();
-        grid->SetText(attributes_.GetCaption());
-        grid->SetMaxSize(attributes_.maxSize);
-        geometry(true);
-        if (hasColumns) {
-            for (const CStdStr<char>& entry : columns) {
-                ColumnInfo column;
-                ParseColumnInfo(entry, column);
-                grid->AddColumn(column.heading, column.width);
-            }
-        }
-        keep(grid);
-    } else if (sameName(element, kElementAviWindow)) {
-        start(kKindAviWindow, false);
-        allSettings();
-        geometry(true);
-        auto* video = new AviData;
-        video->SetText(attributes_.GetCaption());
-        video->SetFile(inProgramFolder(attributes_.GetFileName()));
-        keep(video);
-    } else if (sameName(element, kElementButton)) {
-        CStdStr<char> ignored;
-        const bool isDefault = attribute(xml, kXmlDefault, ignored);
-        const int kind = buttonKindOf(type, hasType);
-        CStdStr<char> format;
-        const bool simple = !attribute(xml, kXmlFormat, format) || !format.EqualsNoCase(kFormatNonSimple);
-        CStdStr<char> editBox;
-        if (isBrowseKind(kind) && !attribute(xml, kXmlEditBoxId, editBox)) {
-            logParseError("Missing an editBoxId attribute for a browse type button element.");
-            return false;
-        }
-        start(kind, false);
-        allSettings();
-        geometry(false);
-        if (isBrowseKind(kind)) {
-            auto* browse = new BrowseButtonData;
-            browse->simple = true;
-            browse->isDefault = false;
-            browse->SetText(attributes_.GetCaption());
-            browse->SetEditBoxId(editBox);
-            browse->SetWildcard(attributes_.GetWildcard());
-            keep(browse);
-        } else {
-            auto* button = new ButtonData;
-            button->isDefault = isDefault;
-            button->simple = simple;
-            button->SetText(attributes_.GetCaption());
-            const std::pair<int, CStdStr<char>> captions[] = {{2, attributes_.GetCaptionClicked()},
-                                                               {1, attributes_.GetCaptionSelected()},
-                                                               {3, attributes_.GetCaptionSelectedClicked()},
-                                                               {4, attributes_.GetCaptionDisabled()}};
-            for (const auto& [state, caption] : captions) {
-                if (!caption.empty()) button->SetCaption(state, caption);
-            }
-            button->SetColours(attributes_.GetButtonFaceColour(), attributes_.GetButtonFocusColour(),
-                               attributes_.GetButtonShadowColour(), attributes_.GetButtonOutlineColour());
-            button->SetImages(attributes_.GetUpImage(), attributes_.GetDownImage(), attributes_.GetDisabledImage(),
-                              attributes_.GetFocusImage());
-            const std::array<int, 4> rect = attributes_.GetFocusRect();
-            button->SetFocusRect(rect[0], rect[1], rect[2], rect[3]);
-            const std::array<int, 2> text = attributes_.GetTextPosition();
-            button->SetTextPosition(text[0], text[1]);
-            button->mouseOverFocus = attributes_.mouseOverFocus;
-            button->focusDotOnly = attributes_.focusDotOnly;
-            keep(button);
-        }
-    } else {
-        // The kinds whose description is a text and little else.
-        struct Simple {
-            const char* name;
-            int kind;
-        };
-        static constexpr Simple kSimple[] = {
-            {kElementIPAddressBox, kKindIPAddressBox}, {kElementEditBox, kKindEditBox},
-            {kElementStaticText, kKindStaticText},     {kElementGauge, kKindGauge},
-            {kElementStaticBox, kKindStaticBox},       {kElementRadioButton, kKindRadioButton},
-            {kElementCheckBox, kKindCheckBox},
-        };
-        int kind = kKindNone;
-        for (const Simple& entry : kSimple) {
-            if (sameName(element, entry.name)) kind = entry.kind;
-        }
-        if (kind == kKindNone) return false;  // not a control element
-        start(kind, false);
-        allSettings();
-        const bool editable = kind == kKindIPAddressBox || kind == kKindEditBox;
-        geometry(editable);
-        if (editable) {
-            ControlData* edit = captioned(new ControlData);
-            edit->SetMaxSize(attributes_.maxSize);
-            keep(edit);
-        } else if (kind == kKindStaticText) {
-            auto* text = new TextData;
-            text->SetText(attributes_.GetCaption());
-            text->forceHtml = attributes_.forceHtml;
-            keep(text);
-        } else if (kind == kKindGauge) {
-            auto* gauge = new ControlData;
-            gauge->SetText(element);
-            keep(gauge);
-        } else {
-            keep(captioned(new ControlData));
+            setting(*child);
         }
     }
-    return accepted;
+}
+
+void KindReading::geometry(bool withMask) {
+    scaleGeometry(item, attributes.GetPosition(), attributes.GetSize());
+    item.style = attributes.style;
+    item.exStyle = attributes.exStyle;
+    if (withMask) item.SetMask(attributes.GetMask());
+}
+
+bool KindReading::keep(ControlData* description) {
+    item.controlData = description;
+    descriptions.push_back(description);
+    return true;
+}
+
+namespace {
+
+// The name and title of a window or splitter, and the description kept.
+bool keepWindow(KindReading& r, WindowData* window) {
+    window->SetName(r.id);
+    if (!r.attributes.GetTitle().empty()) window->SetText(r.attributes.GetTitle());
+    return r.keep(window);
+}
+
+void addColumns(const std::vector<CStdStr<char>>& entries, auto& description) {
+    for (const CStdStr<char>& entry : entries) {
+        ColumnInfo column;
+        GuiElement::ParseColumnInfo(entry, column);
+        description.AddColumn(column.heading, column.width);
+    }
+}
+
+}  // namespace
+
+bool readWindow(KindReading& r) {
+    r.start(r.id.EqualsNoCase(kMainWindowId));
+    // A window's settings lie in its first PROPERTIES child; its other children are its
+    // controls.
+    for (const XmlElement* child : r.xml.children()) {
+        if (!named(*child, kElementProperties)) continue;
+        for (const XmlElement* property : child->children()) r.setting(*property);
+        break;
+    }
+    r.geometry(false);
+    auto* window = new WindowData;
+    window->backgroundColour = r.attributes.GetBackgroundColour();
+    window->foregroundColour = r.attributes.GetForegroundColour();
+    if (!r.attributes.GetImagePathText().empty())
+        window->SetBackgroundImage(loadBackground(r.attributes.GetImagePathText()));
+    return keepWindow(r, window);
+}
+
+bool readSplitter(KindReading& r) {
+    r.start(r.id.EqualsNoCase(kMainWindowId));
+    r.allSettings();
+    r.geometry(false);
+    auto* splitter = new SplitterData;
+    splitter->sash = r.attributes.sash;
+    splitter->mode = r.attributes.mode;
+    return keepWindow(r, splitter);
+}
+
+bool readMenu(KindReading& r) {
+    r.start();
+    std::vector<CStdStr<char>> items;
+    r.settingsBeside({{kElementData, &items}});
+    r.geometry(false);
+    auto* menu = new BoxData;
+    menu->SetItems(items);
+    return r.keep(menu);
+}
+
+bool readList(KindReading& r) {
+    r.start();
+    const ListSource source = r.hasType ? listSourceOf(r.type) : ListSource::Items;
+    std::vector<CStdStr<char>> columns;
+    std::vector<CStdStr<char>> images;
+    std::vector<CStdStr<char>> items;
+    r.settingsBeside({{kElementColumns, &columns}, {kElementItemImages, &images}, {kElementData, &items}});
+    r.geometry(false);
+    ListSourceSettings settings;
+    if (source == ListSource::Custom) {
+        settings.libraryPath = inProgramFolder(r.attributes.GetFileName());
+        settings.function = r.attributes.GetFunction();
+        settings.functionParms = r.attributes.GetFunctionParms();
+    }
+    BoxData* list = makeListData(source, settings);
+    if (source == ListSource::Items) list->SetItems(items);
+    list->SetSkipHighlight(r.attributes.skipHighlight);
+    addColumns(columns, *list);
+    for (const CStdStr<char>& entry : images) {
+        ItemImageInfo image;
+        GuiElement::ParseItemImageInfo(entry, image);
+        list->AddItemImage(image.state, image.file);
+    }
+    return r.keep(list);
+}
+
+bool readImageListBox(KindReading& r) {
+    r.start();
+    r.allSettings();
+    PathObject folder;
+    folder.setFolder(SystemPath(SystemPath::kProgramParent).getFolder());
+    folder.appendFolder(r.attributes.GetImageDir());
+    std::vector<CStdStr<char>> exceptions;
+    for (const CStdStr<char>& part : splitWithoutTrimming(r.attributes.GetImageException(), '|')) {
+        CStdStr<char> resolved(part);
+        if (PageScript* script = getPageScript()) script->resolveString(part, resolved);
+        exceptions.push_back(resolved);
+    }
+    std::vector<CStdStr<char>> codes;
+    if (r.hasType && r.type.EqualsNoCase(kTypeLanguage)) codes = languagePictures(folder.getFolder(), exceptions);
+    r.geometry(false);
+    auto* pictures = new LangBitmapList;
+    pictures->Load(folder.getFolder(), codes);  // what loaded is kept
+    auto* list = new ImageListData;
+    list->SetMaxSize(r.attributes.maxSize);
+    list->SetImageList(pictures);
+    list->listSize = r.attributes.listSize;
+    return r.keep(list);
+}
+
+bool readTree(KindReading& r) {
+    r.startWithSettings(false);
+    auto* tree = r.captioned<TreeControlData>();
+    CStdStr<char> rootName;
+    if (attribute(r.xml, kXmlRootName, rootName)) tree->SetRootName(rootName);
+    return r.keep(tree);
+}
+
+bool readGrid(KindReading& r) {
+    r.start();
+    std::vector<CStdStr<char>> columns;
+    r.settingsBeside({{kElementColumns, &columns}});
+    const bool mismatch = r.hasType && r.type.EqualsNoCase(kTypeLangMismatch);
+    GridData* grid = makeGridData(mismatch);
+    if (mismatch) grid->Fill();
+    grid->SetText(r.attributes.GetCaption());
+    grid->SetMaxSize(r.attributes.maxSize);
+    r.geometry(true);
+    addColumns(columns, *grid);
+    return r.keep(grid);
+}
+
+bool readAviWindow(KindReading& r) {
+    r.startWithSettings(true);
+    auto* video = r.captioned<AviData>();
+    video->SetFile(inProgramFolder(r.attributes.GetFileName()));
+    return r.keep(video);
+}
+
+bool readButton(KindReading& r) {
+    CStdStr<char> ignored;
+    const bool isDefault = attribute(r.xml, kXmlDefault, ignored);
+    CStdStr<char> format;
+    const bool simple = !attribute(r.xml, kXmlFormat, format) || !format.EqualsNoCase(kFormatNonSimple);
+    r.startWithSettings(false);
+    const ElementAttributes& a = r.attributes;
+    auto* button = r.captioned<ButtonData>();
+    button->isDefault = isDefault;
+    button->simple = simple;
+    const std::pair<int, CStdStr<char>> captions[] = {{2, a.GetCaptionClicked()},
+                                                       {1, a.GetCaptionSelected()},
+                                                       {3, a.GetCaptionSelectedClicked()},
+                                                       {4, a.GetCaptionDisabled()}};
+    for (const auto& [state, caption] : captions) {
+        if (!caption.empty()) button->SetCaption(state, caption);
+    }
+    button->SetColours(a.GetButtonFaceColour(), a.GetButtonFocusColour(), a.GetButtonShadowColour(),
+                       a.GetButtonOutlineColour());
+    button->SetImages(a.GetUpImage(), a.GetDownImage(), a.GetDisabledImage(), a.GetFocusImage());
+    const std::array<int, 4> rect = a.GetFocusRect();
+    button->SetFocusRect(rect[0], rect[1], rect[2], rect[3]);
+    const std::array<int, 2> text = a.GetTextPosition();
+    button->SetTextPosition(text[0], text[1]);
+    button->mouseOverFocus = a.mouseOverFocus;
+    button->focusDotOnly = a.focusDotOnly;
+    return r.keep(button);
+}
+
+bool readBrowseButton(KindReading& r) {
+    CStdStr<char> editBox;
+    if (!attribute(r.xml, kXmlEditBoxId, editBox)) {
+        logParseError("Missing an editBoxId attribute for a browse type button element.");
+        return false;
+    }
+    r.startWithSettings(false);
+    auto* browse = r.captioned<BrowseButtonData>();
+    browse->simple = true;
+    browse->isDefault = false;
+    browse->SetEditBoxId(editBox);
+    browse->SetWildcard(r.attributes.GetWildcard());
+    return r.keep(browse);
+}
+
+bool readEditable(KindReading& r) {
+    r.startWithSettings(true);
+    auto* edit = r.captioned<ControlData>();
+    edit->SetMaxSize(r.attributes.maxSize);
+    return r.keep(edit);
+}
+
+bool readStaticText(KindReading& r) {
+    r.startWithSettings(false);
+    auto* text = r.captioned<TextData>();
+    text->forceHtml = r.attributes.forceHtml;
+    return r.keep(text);
+}
+
+bool readGauge(KindReading& r) {
+    r.startWithSettings(false);
+    auto* gauge = new ControlData;
+    gauge->SetText(r.xml.name());  // the element's name as written
+    return r.keep(gauge);
+}
+
+bool readCaptioned(KindReading& r) {
+    r.startWithSettings(false);
+    return r.keep(r.captioned<ControlData>());
 }

@@ -9,6 +9,7 @@
 // descriptions made while parsing are handed upwards and finally to the application, which
 // deletes them at exit: a GuiElement never deletes them.
 
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@
 
 class ControlData;
 struct ColumnInfo;
+struct ControlKindRow;
 struct ItemImageInfo;
 
 using ControlDataList = std::vector<ControlData*>;
@@ -75,3 +77,62 @@ private:
     ControlDataList descriptions_;
     bool valid_ = true;
 };
+
+// What a kind's reader works with while ParseElement reads one control element.
+struct KindReading {
+    const ControlKindRow& row;
+    const XmlElement& xml;
+    const CStdStr<char>& id;
+    const CStdStr<char>& type;  // the TYPE attribute, when hasType
+    bool hasType;
+    TemplateItem& item;
+    ElementAttributes& attributes;
+    ControlDataList& descriptions;
+    // After the first refused setting no further one is applied, and the element fails.
+    bool accepted = true;
+
+    // The item becomes the row's kind and the record starts afresh (with the main window's
+    // default style when the flag is set).
+    void start(bool mainWindow = false);
+    void setting(const XmlElement& child);
+    // Every child of the element is a setting.
+    void allSettings();
+    // The course of most kinds: start, every child a setting, then the geometry.
+    void startWithSettings(bool withMask);
+    // The children named in the list give their children's texts (those of "DATA" resolved);
+    // every other child is a setting.
+    struct Texts {
+        const char* element;
+        std::vector<CStdStr<char>>* texts;
+    };
+    void settingsBeside(std::initializer_list<Texts> lists);
+    // The record's position and size (scaled), styles and, when asked, mask into the item.
+    void geometry(bool withMask);
+    // A new description with the element's caption as its text.
+    template <typename Data>
+    Data* captioned() {
+        auto* description = new Data;
+        description->SetText(attributes.GetCaption());
+        return description;
+    }
+    // The description becomes the item's; the element's descriptions hold it until the
+    // application takes them. True, the reader's answer.
+    bool keep(ControlData* description);
+};
+
+// The readers of the control kinds' table (ControlKinds.cpp): each fills the item and
+// makes the description of an element of its kinds.
+bool readWindow(KindReading& reading);
+bool readSplitter(KindReading& reading);
+bool readMenu(KindReading& reading);
+bool readList(KindReading& reading);  // list and combo boxes
+bool readImageListBox(KindReading& reading);
+bool readTree(KindReading& reading);
+bool readGrid(KindReading& reading);
+bool readAviWindow(KindReading& reading);
+bool readButton(KindReading& reading);
+bool readBrowseButton(KindReading& reading);  // false without an EDITBOXID
+bool readEditable(KindReading& reading);      // edit and IP address boxes
+bool readStaticText(KindReading& reading);
+bool readGauge(KindReading& reading);
+bool readCaptioned(KindReading& reading);  // check boxes, radio buttons, static boxes

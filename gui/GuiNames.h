@@ -12,7 +12,7 @@ inline constexpr const char* kElementData = "DATA";
 inline constexpr const char* kElementColumns = "COLUMNS";
 inline constexpr const char* kElementItemImages = "ItemImages";
 
-// Control elements, in the order the parser tries them.
+// Control elements (the control kinds' table, ControlKinds.cpp, gives the kind of each).
 inline constexpr const char* kElementButton = "Button";
 inline constexpr const char* kElementGauge = "GAUGE";
 inline constexpr const char* kElementStaticBox = "StaticBox";

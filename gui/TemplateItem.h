@@ -16,7 +16,8 @@ class ControlData;
 class GuiApplication;
 class wxWindow;
 
-// The kind of an item, from the element name (and a button's TYPE).
+// The kind of an item, from the element name (and a button's TYPE); its row in the control
+// kinds' table (ControlKinds.cpp) says how it is read and made.
 enum ControlKind : int {
     kKindNone = 0,
     kKindAviWindow = 1,
