@@ -32,11 +32,6 @@ namespace {
 
 using Arguments = std::vector<CStdStr<char>>;
 
-// The commands in the order they are tried; the names the newer language calls them by.
-const char* const kCommands[] = {"StartUninstall", "ClearScript",    "WriteToScript",  "WriteTreeToScript",  "SetVariable",
-                                 "FormatString",   "FormatStringEx", "ChangeLanguage", "TreeNodeCount",
-                                 "PrinterBusy",    "RunUnInstallAction", "PopulateUninstallTree"};
-
 Arguments split(const CStdStr<char>& text, char delimiter) {
     Arguments parts;
     StringTokenizer(text, delimiter, 0).getAllTokens(parts);
@@ -121,8 +116,54 @@ ScriptBlock* UninstallScript::createBlock(const CGFFileSection* section) {
     return new ScriptBlock(section, -1, &app_.engineRebootAlert, app_.variableMap.get(), nullptr);
 }
 
+// One row per command, as the host's own: the argument counts it accepts and the debug-log line
+// written for any other count (the command then does nothing and the run goes on).
+struct UninstallScript::Command {
+    const char* name;
+    int minArguments;
+    int maxArguments;        // -1: any number
+    const char* wrongCount;  // null: a wrong count does nothing silently
+    // 1: go on; 0: drop the remaining lines.
+    int (*run)(UninstallScript& script, const Arguments& a);
+};
+
+namespace {
+
+// A command after which the run always goes on.
+template <auto command>
+int goOn(UninstallScript& script, const Arguments& a) {
+    (script.*command)(a);
+    return 1;
+}
+
+}  // namespace
+
+std::span<const UninstallScript::Command> UninstallScript::commands() {
+    // The newer language calls them by these names.
+    static constexpr Command kCommands[] = {
+        {"StartUninstall", 2, 6, "ScriptControl::RunScript:StartUninstall: Invalid parameters.",
+         [](UninstallScript& script, const Arguments& a) { return script.startUninstall(a); }},
+        {"ClearScript", 0, -1, nullptr, goOn<&UninstallScript::clearScript>},
+        {"WriteToScript", 1, -1, "ScriptControl::RunScript:WriteToScript: Invalid parameters.",
+         goOn<&UninstallScript::writeToScript>},
+        {"WriteTreeToScript", 1, 2, nullptr, goOn<&UninstallScript::writeTreeToScript>},
+        {"SetVariable", 2, 2, nullptr, goOn<&UninstallScript::setVariable>},
+        {"FormatString", 4, 4, nullptr, goOn<&UninstallScript::formatString>},
+        {"FormatStringEx", 2, -1, nullptr, goOn<&UninstallScript::formatStringEx>},
+        {"ChangeLanguage", 1, 1, nullptr, goOn<&UninstallScript::changeLanguage>},
+        {"TreeNodeCount", 3, 3, nullptr, goOn<&UninstallScript::treeNodeCount>},
+        {"PrinterBusy", 2, 2, "ScriptControl::RunScript:PrinterBusy: Invalid parameters.",
+         goOn<&UninstallScript::printerBusy>},
+        {"RunUnInstallAction", 3, -1, nullptr, goOn<&UninstallScript::runUnInstallAction>},
+        {"PopulateUninstallTree", 0, 2, nullptr, goOn<&UninstallScript::populateUninstallTree>},
+    };
+    return kCommands;
+}
+
 std::vector<CStdStr<char>> UninstallScript::commandNames() const {
-    return std::vector<CStdStr<char>>(std::begin(kCommands), std::end(kCommands));
+    std::vector<CStdStr<char>> names;
+    for (const Command& command : commands()) names.emplace_back(command.name);
+    return names;
 }
 
 bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& output) {
@@ -184,89 +225,55 @@ bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& o
 }
 
 int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& a) {
-    const std::size_t n = a.size();
-    if (name.EqualsNoCase("StartUninstall")) {
-        if (n < 2 || n > 6) {
-            getDebugLog() << "ScriptControl::RunScript:StartUninstall: Invalid parameters." << std::endl;
+    for (const Command& command : commands()) {
+        if (!name.EqualsNoCase(command.name)) continue;
+        const int given = static_cast<int>(a.size());
+        if (given < command.minArguments || (command.maxArguments >= 0 && given > command.maxArguments)) {
+            if (command.wrongCount) getDebugLog() << command.wrongCount << std::endl;
             return 1;
         }
-        return startUninstall(a);
-    }
-    if (name.EqualsNoCase("ClearScript")) {
-        // The sections go; the file name stays.
-        const CStdStr<char> fileName = app_.answersFile.GetFileName();
-        app_.answersFile.Clear();
-        app_.answersFile.SetFileName(fileName);
-        return 1;
-    }
-    if (name.EqualsNoCase("WriteToScript")) {
-        if (n < 1) {
-            getDebugLog() << "ScriptControl::RunScript:WriteToScript: Invalid parameters." << std::endl;
-            return 1;
-        }
-        writeToScript(a);
-        return 1;
-    }
-    if (name.EqualsNoCase("WriteTreeToScript")) {
-        if (n == 1 || n == 2) writeTreeToScript(a);
-        return 1;
-    }
-    if (name.EqualsNoCase("SetVariable")) {
-        if (n != 2) return 1;
-        CStdStr<char> value;
-        resolveString(a[1], value);
-        variable(a[0]) = value;
-        return 1;
-    }
-    if (name.EqualsNoCase("FormatString")) {
-        if (n != 4) return 1;
-        CStdStr<char> text;
-        resolveString(a[0], text);
-        if (text.empty()) return 1;
-        CStdStr<char> replacement;
-        resolveString(a[2], replacement);
-        text.Replace(a[1].c_str(), replacement.c_str());
-        variable(a[3]) = text;
-        return 1;
-    }
-    if (name.EqualsNoCase("FormatStringEx")) {
-        if (n >= 2) formatStringEx(a);
-        return 1;
-    }
-    if (name.EqualsNoCase("ChangeLanguage")) {
-        if (n != 1) return 1;
-        if (wxWindow* top = topWindow()) {
-            CStdStr<char> language;
-            resolveString(a[0], language);
-            wxCommandEvent event(kEvtChangeLanguage);
-            event.SetString(language.ToWxString());
-            wxPostEvent(top, event);
-        }
-        return 1;
-    }
-    if (name.EqualsNoCase("TreeNodeCount")) {
-        if (n == 3) treeNodeCount(a);
-        return 1;
-    }
-    if (name.EqualsNoCase("PrinterBusy")) {
-        if (n != 2) {
-            getDebugLog() << "ScriptControl::RunScript:PrinterBusy: Invalid parameters." << std::endl;
-            return 1;
-        }
-        CStdStr<char> printer;
-        resolveString(a[0], printer);
-        variable(a[1]) = PrinterComponent::IsQueueEmpty(printer) ? "false" : "true";
-        return 1;
-    }
-    if (name.EqualsNoCase("RunUnInstallAction")) {
-        if (n >= 3) runUnInstallAction(a);
-        return 1;
-    }
-    if (name.EqualsNoCase("PopulateUninstallTree")) {
-        if (n <= 2) populateUninstallTree(a);
-        return 1;
+        return command.run(*this, a);
     }
     return -1;
+}
+
+void UninstallScript::clearScript(const Arguments&) {
+    // The sections go; the file name stays.
+    const CStdStr<char> fileName = app_.answersFile.GetFileName();
+    app_.answersFile.Clear();
+    app_.answersFile.SetFileName(fileName);
+}
+
+void UninstallScript::setVariable(const Arguments& a) {
+    CStdStr<char> value;
+    resolveString(a[1], value);
+    variable(a[0]) = value;
+}
+
+void UninstallScript::formatString(const Arguments& a) {
+    CStdStr<char> text;
+    resolveString(a[0], text);
+    if (text.empty()) return;
+    CStdStr<char> replacement;
+    resolveString(a[2], replacement);
+    text.Replace(a[1].c_str(), replacement.c_str());
+    variable(a[3]) = text;
+}
+
+void UninstallScript::changeLanguage(const Arguments& a) {
+    wxWindow* top = topWindow();
+    if (!top) return;
+    CStdStr<char> language;
+    resolveString(a[0], language);
+    wxCommandEvent event(kEvtChangeLanguage);
+    event.SetString(language.ToWxString());
+    wxPostEvent(top, event);
+}
+
+void UninstallScript::printerBusy(const Arguments& a) {
+    CStdStr<char> printer;
+    resolveString(a[0], printer);
+    variable(a[1]) = PrinterComponent::IsQueueEmpty(printer) ? "false" : "true";
 }
 
 int UninstallScript::startUninstall(const Arguments& a) {

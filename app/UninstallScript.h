@@ -7,6 +7,7 @@
 // GUI thread only, inside the script host.
 
 #include <set>
+#include <span>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -49,8 +50,17 @@ public:
     void addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section, const CStdStr<char>& windowRef);
 
 private:
+    // The commands, one row each, in the order their names are compared (UninstallScript.cpp).
+    struct Command;
+    static std::span<const Command> commands();
+
     int startUninstall(const std::vector<CStdStr<char>>& a);
+    void clearScript(const std::vector<CStdStr<char>>& a);
     void writeToScript(const std::vector<CStdStr<char>>& a);
+    void setVariable(const std::vector<CStdStr<char>>& a);
+    void formatString(const std::vector<CStdStr<char>>& a);
+    void changeLanguage(const std::vector<CStdStr<char>>& a);
+    void printerBusy(const std::vector<CStdStr<char>>& a);
     void formatStringEx(const std::vector<CStdStr<char>>& a);
     void runUnInstallAction(const std::vector<CStdStr<char>>& a);
     void populateUninstallTree(const std::vector<CStdStr<char>>& a);
