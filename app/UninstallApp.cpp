@@ -24,7 +24,6 @@
 #include "gui/GuiNames.h"
 #include "gui/MessageDialog.h"
 #include "gui/Toolkit.h"
-#include "platform/Machine.h"
 #include "platform/SystemFolders.h"
 #include "script/ScriptControl.h"
 #include "services/AnswersFile.h"
@@ -48,7 +47,7 @@ void showTemplateError() {
 
 // A program started outside a product's folder (from the build folder, say) finds nothing to
 // remove and still ends with exit code 0: tell the person who started it where it looked.
-void reportMissingProductFiles() {
+void reportMissingProductFiles(const CStdStr<char>& machine) {
     const PathObject programFolder = SystemPath(SystemPath::kProgramFolder);
     PathObject productIni = configFolder();
     productIni.setFileName("product.ini");
@@ -59,12 +58,11 @@ void reportMissingProductFiles() {
         if (!FileOp::FileExists(*file)) missing.push_back(file->getFullPath());
     }
     if (missing.empty()) return;
-    const plat::Machine* machine = plat::Machine::current();
     const CStdStr<char> productFolder = programFolder.hasFolder()
                                             ? programFolder.getParent().getFullPath()
                                             : CStdStr<char>("(none: the program was not started from the machine's drives)");
     std::fprintf(stderr, "uninstaller: the product's files are not there.\n  machine:        %s\n  product folder: %s\n",
-                 machine ? machine->root().c_str() : "(none)", productFolder.c_str());
+                 machine.c_str(), productFolder.c_str());
     for (const auto& file : missing) std::fprintf(stderr, "  missing:        %s\n", file.c_str());
 }
 
@@ -144,7 +142,7 @@ bool UninstallApp::OnInit() {
 
     InstallGuiApp::OnInit(language, variableMap.get(), true, nullptr);
     language = NlsFile::GetLanguage();
-    reportMissingProductFiles();
+    reportMissingProductFiles(machineDescription_);
 
     if (!checkPlatform()) {
         getDebugLog() << "UninstallApp::OnInit: OS not supported. Halting GUI." << std::endl;

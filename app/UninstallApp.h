@@ -40,6 +40,8 @@ public:
     // The program's arguments, program name first, as the system handed them over (bytes in
     // the ANSI code page). Set before the toolkit starts; without them the toolkit's are used.
     void setArguments(std::vector<CStdStr<char>> arguments) { arguments_ = std::move(arguments); }
+    // Where the program's machine is, for a person told that nothing was found to remove.
+    void setMachineDescription(const CStdStr<char>& description) { machineDescription_ = description; }
 
     // Reads the program's arguments (ParseCommandLine) the first time it is called; OnInit's
     // first step. The program calls it before OnInit to learn whether the run can show a window.
@@ -102,6 +104,7 @@ private:
     std::vector<CStdStr<char>> commandLineArguments() const;
 
     std::vector<CStdStr<char>> arguments_;
+    CStdStr<char> machineDescription_ = "(none)";
     bool commandLineRead_ = false;
     bool mutexObtained_ = false;
 };

@@ -8,7 +8,7 @@
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
-#include "platform/Machine.h"
+#include "platform/System.h"
 #include "services/UninstallLog.h"
 
 namespace {
@@ -33,11 +33,11 @@ PathObject inFolder(const PathObject& folder, const CStdStr<char>& fileName) {
 
 // The driver store's sub-folder for the machine's own processor (as the INF search takes it).
 const char* architectureFolder() {
-    plat::Machine* machine = plat::Machine::current();
-    const CStdStr<char> native = machine ? CStdStr<char>(machine->setting("processor_architecture")) : CStdStr<char>();
-    if (native.EqualsNoCase("IA64")) return "IA64";
-    if (native.EqualsNoCase("AMD64")) return "Amd64";
-    return "I386";
+    switch (plat::nativeProcessorArchitecture()) {
+        case plat::kProcessorArchitectureIa64: return "IA64";
+        case plat::kProcessorArchitectureAmd64: return "Amd64";
+        default: return "I386";
+    }
 }
 
 }  // namespace

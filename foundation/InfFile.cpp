@@ -6,7 +6,7 @@
 #include "foundation/PathObject.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
-#include "platform/Machine.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ constexpr int kProgramFolder = 10;
 // the plain system information call, which would pick x86 models sections on 64-bit
 // Windows; the devices there are installed from the native ones.
 CStdStr<char> architecture() {
-    plat::Machine* machine = plat::Machine::current();
-    CStdStr<char> native = machine ? CStdStr<char>(machine->setting("processor_architecture")) : CStdStr<char>();
-    if (native.EqualsNoCase("IA64")) return "IA64";
-    if (native.EqualsNoCase("AMD64")) return "amd64";
-    return "x86";
+    switch (plat::nativeProcessorArchitecture()) {
+        case plat::kProcessorArchitectureIa64: return "IA64";
+        case plat::kProcessorArchitectureAmd64: return "amd64";
+        default: return "x86";
+    }
 }
 
 std::vector<CStdStr<char>> commaItems(const CStdStr<char>& value) {

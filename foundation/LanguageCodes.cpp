@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/Machine.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -311,7 +311,6 @@ const LanguageInfoRow kLanguageInfo[] = {
 constexpr std::size_t kLanguageInfoRows = sizeof(kLanguageInfo) / sizeof(kLanguageInfo[0]);
 
 const char* const kDefaultLocaleName = "en_US";
-constexpr std::uint16_t kEnglishUs = 0x0409;
 
 // The equivalence groups, each a list that ignores case (so walked in ascending order).
 const CStdStringList& equivalenceGroup(int index) {
@@ -341,10 +340,7 @@ bool firstTwoAre(const CStdStr<char>& code, std::initializer_list<const char*> p
 }  // namespace
 
 std::uint16_t GetUserLangId() {
-    plat::Machine* machine = plat::Machine::current();
-    if (!machine) return kEnglishUs;
-    std::int64_t id = machine->settingInt("user_langid", kEnglishUs);
-    return static_cast<std::uint16_t>(id & 0xFFFF);
+    return plat::getUserDefaultLangId();
 }
 
 int LanguageNumberFromLangId(std::uint16_t langId) {
@@ -371,8 +367,7 @@ CStdStr<char> GetUserLocaleName() {
     // The machine keeps the user's locale as "language-country" ("de-AT"); the system's
     // answers fit 20-byte buffers, so longer parts count as not given.
     constexpr std::size_t kBufferSize = 20;
-    CStdStr<char> locale;
-    if (plat::Machine* machine = plat::Machine::current()) locale = machine->setting("locale_name");
+    const CStdStr<char> locale = plat::getUserDefaultLocaleName();
     std::size_t sep = locale.find_first_of("-_");
     if (sep == std::string::npos || sep == 0 || sep >= kBufferSize) return GetUserLocaleNameFromTable();
     CStdStr<char> language = locale.Left(static_cast<int>(sep));

@@ -10,9 +10,9 @@
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "platform/Errors.h"
-#include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Shell.h"
 
 namespace {
 
@@ -155,9 +155,5 @@ void showWinHelp(void* window, const CStdStr<char>& helpFile, std::uint32_t comm
         getDebugLog() << "showWinHelp: help file name too long: " << helpFile << std::endl;
         return;
     }
-    if (plat::Machine* machine = plat::Machine::current()) {
-        CStdStr<char> entry;
-        entry.Format("%s|%u|%lu", helpFile.c_str(), command, static_cast<unsigned long>(data));
-        machine->journal("winhelp", entry);
-    }
+    plat::winHelp(helpFile.c_str(), command, data);
 }

@@ -6,7 +6,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Registry.h"
 #include "foundation/StringTokenizer.h"
-#include "platform/Machine.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ void splitVersion(const CStdStr<char>& text, int& major, int& minor) {
 
 }  // namespace
 
-bool isWow64Process() {
-    plat::Machine* machine = plat::Machine::current();
-    return machine && machine->setting("os_64bit") == "1";
-}
+bool isWow64Process() { return plat::isWow64Process(); }
 
 OSInfo::OSInfo() { initialize(); }
 

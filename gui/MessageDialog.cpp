@@ -17,7 +17,7 @@
 #include "foundation/StringTokenizer.h"
 #include "gui/Toolkit.h"
 #include "platform/CodePage.h"
-#include "platform/Machine.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -79,15 +79,11 @@ int boxWithoutWindow(const MessageBoxRequest& request) {
 }
 
 int journalBox(const MessageBoxRequest& request) {
-    plat::Machine* machine = plat::Machine::current();
-    if (!machine) return wxID_CANCEL;
-    CStdStr<char> entry;
-    entry.Format("0x%lX\t", request.style);
-    entry += request.caption.utf8_string();
-    entry += '\t';
-    entry += request.text.utf8_string();
-    machine->journal("message_box", entry);
-    return answerFromText(machine->setting("message_box_answer"), request.flags);
+    std::string answer;
+    if (!plat::journalMessageBox(static_cast<std::uint64_t>(request.style), request.caption.utf8_string(),
+                                 request.text.utf8_string(), answer))
+        return wxID_CANCEL;
+    return answerFromText(answer, request.flags);
 }
 
 // The box the program shows: the toolkit's own message box, which the program can finish
@@ -216,6 +212,5 @@ void MessageDialog::setPresenter(MessageBoxPresenter presenter) {
 }
 
 void MessageDialog::useMachineSettings() {
-    plat::Machine* machine = plat::Machine::current();
-    if (machine && CStdStr<char>(machine->setting("message_boxes")).EqualsNoCase("journal")) setPresenter(journalBox);
+    if (plat::messageBoxesGoToJournal()) setPresenter(journalBox);
 }

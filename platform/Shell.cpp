@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/AsciiCase.h"
@@ -159,6 +160,14 @@ std::uint32_t shellExecute(const std::string& verb, const std::string& file, con
     m->journal("shell-execute", oneLine(verb) + "\t" + oneLine(file) + "\t" + oneLine(parameters) + "\t" +
                                     oneLine(folder));
     return kShellStarted;
+}
+
+bool winHelp(const std::string& helpFile, std::uint32_t command, std::uintptr_t data) {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "|%u|%lu", command, static_cast<unsigned long>(data));
+    return m->journal("winhelp", helpFile + numbers);
 }
 
 }  // namespace plat

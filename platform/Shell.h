@@ -1,7 +1,7 @@
 #pragma once
 // The shell's part of the machine: link files (a small format of our own: an INI-like text
 // with the target, arguments, working folder, icon and description), folder-change
-// notifications and the shell's file deletion.
+// notifications, the shell's file deletion and verbs, and the help viewer.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,10 @@ bool setShellLinkProperty(ShellLink& link, LinkProperty property, const std::str
 // Writes a link file at a Windows path (its folder must exist). False with the last error.
 bool saveShellLink(const std::string& linkPath, const ShellLink& link);
 bool loadShellLink(const std::string& linkPath, ShellLink& link);
+
+// WinHelp: opens a help file at a command and its data. Nothing is shown: the request is the
+// journal entry "winhelp" with file, command and data separated by "|". False without a machine.
+bool winHelp(const std::string& helpFile, std::uint32_t command, std::uintptr_t data);
 
 // "The contents of this folder changed", as the shell is told; recorded in the journal.
 void notifyFolderChanged(const std::string& folder);

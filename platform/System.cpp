@@ -1,7 +1,9 @@
 #include "platform/System.h"
 
+#include <cstdio>
 #include <filesystem>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
@@ -12,6 +14,46 @@ namespace plat {
 bool isAdministrator() {
     Machine* m = Machine::current();
     return m && m->setting("administrator") == "1";
+}
+
+bool isWow64Process() {
+    Machine* m = Machine::current();
+    return m && m->setting("os_64bit") == "1";
+}
+
+std::uint16_t nativeProcessorArchitecture() {
+    Machine* m = Machine::current();
+    const std::string native = m ? m->setting("processor_architecture") : std::string();
+    if (equalsNoCaseAscii(native, "IA64")) return kProcessorArchitectureIa64;
+    if (equalsNoCaseAscii(native, "AMD64")) return kProcessorArchitectureAmd64;
+    return kProcessorArchitectureIntel;
+}
+
+std::uint16_t getUserDefaultLangId() {
+    constexpr std::uint16_t kEnglishUs = 0x0409;
+    Machine* m = Machine::current();
+    return m ? static_cast<std::uint16_t>(m->settingInt("user_langid", kEnglishUs) & 0xFFFF) : kEnglishUs;
+}
+
+std::string getUserDefaultLocaleName() {
+    Machine* m = Machine::current();
+    return m ? m->setting("locale_name") : std::string();
+}
+
+bool messageBoxesGoToJournal() {
+    Machine* m = Machine::current();
+    return m && equalsNoCaseAscii(m->setting("message_boxes"), "journal");
+}
+
+bool journalMessageBox(std::uint64_t style, const std::string& caption, const std::string& text,
+                       std::string& answer) {
+    Machine* m = Machine::current();
+    if (!m) return false;
+    char head[24];
+    std::snprintf(head, sizeof head, "0x%llX\t", static_cast<unsigned long long>(style));
+    m->journal("message_box", head + caption + '\t' + text);
+    answer = m->setting("message_box_answer");
+    return true;
 }
 
 bool requestRestart(bool force) {

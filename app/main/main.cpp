@@ -18,8 +18,9 @@ wxAppConsole* wxCreateApp() {
 }
 
 int main(int argc, char** argv) {
-    plat::Machine::require();
+    const plat::Machine& machine = plat::Machine::require();
     UninstallApp* app = static_cast<UninstallApp*>(wxCreateApp());
+    app->setMachineDescription(machine.root().string());
     // The arguments as the system gave them, before the toolkit reads them in its own way.
     app->setArguments(std::vector<CStdStr<char>>(argv, argv + argc));
     wxApp::SetInstance(app);
