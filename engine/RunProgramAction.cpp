@@ -69,8 +69,10 @@ bool RunProgramAction::run() {
             const bool handedOver = log.Save();
             RunProgramLauncher launcher(*this);
             std::uint32_t startError = 0, exitCode = 0;
-            launcher.LaunchProgram(line.c_str(), true, true, true, token.get(), kShowNoActivate, kDetachedNewGroup,
-                                   startError, exitCode, false);
+            launcher.LaunchProgram(line.c_str(),
+                                   {.wait = true, .pumpMessages = true, .changeFolder = true, .token = token.get(),
+                                    .showCommand = kShowNoActivate, .creationFlags = kDetachedNewGroup},
+                                   startError, exitCode);
             if (handedOver) log.Load(false, false);
             return startError == 0;
         }

@@ -69,13 +69,10 @@ CStdStr<char> programFolder(const CStdStr<char>& program) {
 
 void setLauncherMessagePump(MessagePump pump) { messagePump().store(pump); }
 
-void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessages, bool changeFolder,
-                             const AccessToken* token, std::uint16_t showCommand, std::uint32_t creationFlags,
-                             std::uint32_t& startError, std::uint32_t& exitCode, bool paintOnly) {
+void Launcher::LaunchProgram(const char* commandLine, const LaunchOptions& launch, std::uint32_t& startError,
+                             std::uint32_t& exitCode) {
     // The machine has no windows to show or priorities to set: the show command and the
     // flags other than "detached" have no effect here.
-    (void)showCommand;
-    (void)creationFlags;
     startError = 0;
     exitCode = 0;
     if (!commandLine || !*commandLine) {
@@ -91,7 +88,7 @@ void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessag
     }
 
     std::string previousFolder;
-    if (changeFolder) {
+    if (launch.changeFolder) {
         previousFolder = plat::currentDirectory();
         const CStdStr<char> folder = programFolder(program);
         if (!folder.empty() && !plat::setCurrentDirectory(folder)) {
@@ -101,22 +98,22 @@ void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessag
     }
 
     if (isBatchFile(program)) {
-        exitCode = runBatch(line, token);
+        exitCode = runBatch(line, launch.token);
     } else {
         plat::ProcessOptions options;
-        options.limitedUser = token && token->limitedUser;
+        options.limitedUser = launch.token && launch.token->limitedUser;
         // A program not waited for runs on by itself, as every Windows process does once its
         // handles are closed.
-        options.detached = !wait;
+        options.detached = !launch.wait;
         plat::Process process;
         if (!plat::createProcess(line, options, process)) {
             startError = plat::lastError();
-        } else if (wait) {
+        } else if (launch.wait) {
             std::uint32_t code = 0;
-            if (pumpMessages) {
+            if (launch.pumpMessages) {
                 while (!plat::waitProcess(process, kWaitSlice, code)) {
                     if (plat::lastError() != plat::kErrorWaitTimeout) break;
-                    if (MessagePump pump = messagePump().load()) pump(paintOnly);
+                    if (MessagePump pump = messagePump().load()) pump(launch.paintOnly);
                     onWait();
                 }
             } else {
@@ -126,7 +123,7 @@ void Launcher::LaunchProgram(const char* commandLine, bool wait, bool pumpMessag
         }
     }
 
-    if (changeFolder && !previousFolder.empty()) plat::setCurrentDirectory(previousFolder);
+    if (launch.changeFolder && !previousFolder.empty()) plat::setCurrentDirectory(previousFolder);
 }
 
 std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, const AccessToken* token,
@@ -134,8 +131,10 @@ std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, co
     Launcher launcher;
     std::uint32_t startError = 0;
     std::uint32_t exitCode = 0;
-    launcher.LaunchProgram(commandLine.c_str(), false, false, changeFolder, token, showCommand, creationFlags,
-                           startError, exitCode, false);
+    launcher.LaunchProgram(commandLine.c_str(),
+                           {.changeFolder = changeFolder, .token = token, .showCommand = showCommand,
+                            .creationFlags = creationFlags},
+                           startError, exitCode);
     return startError;
 }
 
@@ -144,8 +143,11 @@ std::uint32_t runProgramAndWait(const CStdStr<char>& commandLine, bool pumpMessa
                                 std::uint32_t creationFlags, bool paintOnly) {
     Launcher launcher;
     std::uint32_t startError = 0;
-    launcher.LaunchProgram(commandLine.c_str(), true, pumpMessages, changeFolder, token, showCommand, creationFlags,
-                           startError, exitCode, paintOnly);
+    launcher.LaunchProgram(commandLine.c_str(),
+                           {.wait = true, .pumpMessages = pumpMessages, .paintOnly = paintOnly,
+                            .changeFolder = changeFolder, .token = token, .showCommand = showCommand,
+                            .creationFlags = creationFlags},
+                           startError, exitCode);
     return startError;
 }
 

@@ -21,6 +21,19 @@ constexpr std::uint32_t kNormalPriorityClass = 0x00000020;
 constexpr std::uint32_t kCreateNewProcessGroup = 0x00000200;
 constexpr std::uint32_t kDetachedNewGroup = kDetachedProcess | kNormalPriorityClass | kCreateNewProcessGroup;
 
+// How a program is started; by default it is started and not waited for.
+struct LaunchOptions {
+    bool wait = false;          // a batch file is always waited for
+    // While waiting, every 1-second time-out hands the thread's pending window events to the
+    // message pump (only paint events with paintOnly) and then calls Launcher::onWait().
+    bool pumpMessages = false;
+    bool paintOnly = false;
+    bool changeFolder = false;  // start it in the program's own folder
+    const AccessToken* token = nullptr;
+    std::uint16_t showCommand = 0;
+    std::uint32_t creationFlags = 0;
+};
+
 class Launcher {
 public:
     Launcher() = default;
@@ -28,12 +41,9 @@ public:
 
     // Starts the command line. startError: 0, or the Windows error that kept it from
     // starting (87 empty command line, 2 no program). exitCode: the program's exit code when
-    // waited for (a batch file is always waited for), else 0. While waiting with pumping,
-    // every 1-second time-out hands the thread's pending window events to the message pump
-    // (only paint events with paintOnly) and then calls onWait().
-    virtual void LaunchProgram(const char* commandLine, bool wait, bool pumpMessages, bool changeFolder,
-                               const AccessToken* token, std::uint16_t showCommand, std::uint32_t creationFlags,
-                               std::uint32_t& startError, std::uint32_t& exitCode, bool paintOnly);
+    // waited for, else 0.
+    virtual void LaunchProgram(const char* commandLine, const LaunchOptions& options, std::uint32_t& startError,
+                               std::uint32_t& exitCode);
 
     virtual void onWait() {}
 };

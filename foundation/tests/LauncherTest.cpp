@@ -125,13 +125,13 @@ TEST_F(LauncherTest, CommandLinesThatNameNoProgramGiveTheirStartErrors) {
     for (const auto& c : cases) {
         Launcher launcher;
         std::uint32_t startError = 99, exitCode = 99;
-        launcher.LaunchProgram(c.line, true, false, false, nullptr, 0, 0, startError, exitCode, false);
+        launcher.LaunchProgram(c.line, {.wait = true}, startError, exitCode);
         EXPECT_EQ(startError, c.error) << "'" << c.line << "'";
         EXPECT_EQ(exitCode, 0u) << "'" << c.line << "'";
     }
     Launcher launcher;
     std::uint32_t startError = 0, exitCode = 0;
-    launcher.LaunchProgram(nullptr, false, false, false, nullptr, 0, 0, startError, exitCode, false);
+    launcher.LaunchProgram(nullptr, {}, startError, exitCode);
     EXPECT_EQ(startError, 87u);
 }
 
@@ -166,7 +166,7 @@ TEST_F(LauncherTest, BatchFileRunsThroughTheSystemInterpreterWithTheWholeLineAft
     // Not waited for, and still the batch result comes back: the interpreter is always waited for.
     Launcher launcher;
     std::uint32_t startError = 9;
-    launcher.LaunchProgram("setup.bat /q", false, false, false, nullptr, 0, 0, startError, exitCode, false);
+    launcher.LaunchProgram("setup.bat /q", {}, startError, exitCode);
     EXPECT_EQ(startError, 0u);
     EXPECT_EQ(exitCode, 4u);
     EXPECT_EQ(args(report()), (std::vector<std::string>{"/C", "setup.bat /q"}));
@@ -229,7 +229,9 @@ TEST_F(LauncherTest, WaitWithPumpingHandsEverySecondToThePumpAndToOnWait) {
     });
     CountingLauncher launcher;
     std::uint32_t startError = 9, exitCode = 9;
-    launcher.LaunchProgram("C:\\Tools\\child.exe", true, true, false, nullptr, 8, 0, startError, exitCode, true);
+    launcher.LaunchProgram("C:\\Tools\\child.exe",
+                           {.wait = true, .pumpMessages = true, .paintOnly = true, .showCommand = 8}, startError,
+                           exitCode);
     setLauncherMessagePump(nullptr);
     EXPECT_EQ(startError, 0u);
     EXPECT_EQ(exitCode, 0u);
