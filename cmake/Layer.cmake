@@ -30,7 +30,9 @@ function(uninstaller_layer)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestMain.cpp)
       set(test_main "")
     endif()
-    target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} GTest::gtest GTest::gmock ${test_main})
+    # Tests make and inspect their machines with the platform's fixtures.
+    target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} platform_fixtures GTest::gtest GTest::gmock
+                          ${test_main})
     # Tests with real input (a suite named *RealInput*) move the display's one pointer and
     # press keys, and tests that read pixels from the screen (*OnScreen*) must not be covered
     # by another test's window: they run together, in order, on a display of their own.

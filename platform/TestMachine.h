@@ -1,6 +1,9 @@
 #pragma once
 // A fresh machine in a temporary folder, made the current machine of the process for the
 // lifetime of the object and removed afterwards. Its clock is fast unless asked otherwise.
+// Built, as the other test helpers (TestPeer, TestArchives, TestFonts), into the library
+// platform_fixtures (platform/fixtures/), which only tests, fuzz targets, benches and the
+// machine tool link.
 
 #include <filesystem>
 #include <string>

@@ -12,7 +12,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/RebootReplace.h"
 #include "platform/Devices.h"
-#include "platform/DriverCache.h"
+#include "platform/fixtures/DriverCache.h"
 #include "platform/InfStore.h"
 #include "platform/TestArchives.h"
 #include "services/DriversIni.h"

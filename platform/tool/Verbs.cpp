@@ -1,6 +1,6 @@
 #include "platform/tool/Verbs.h"
 
-#include "platform/DriverCache.h"
+#include "platform/fixtures/DriverCache.h"
 #include "platform/Environment.h"
 #include "platform/Snapshot.h"
 #include "platform/tool/DeviceVerbs.h"
