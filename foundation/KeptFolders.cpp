@@ -48,7 +48,7 @@ void addShellFolders(std::vector<std::string>& out) {
     for (const auto& [root, key] : keys) {
         plat::RegKey base, folders;
         // Looking must not make a root the machine lacks.
-        if (!plat::regOpenComputerRoot("", root, false, base) || !plat::regOpenKey(base, key, plat::kRegRead, folders))
+        if (!plat::regOpenPredefinedKey(root, base) || !plat::regOpenKey(base, key, plat::kRegRead, folders))
             continue;
         std::vector<plat::RegValueEntry> values;
         if (!plat::regListValues(folders, values)) continue;

@@ -4,6 +4,10 @@
 #include "platform/Spooler.h"
 #include "platform/StandInTools.h"
 #include "platform/System.h"
+#include "platform/fixtures/Environment.h"
+#include "platform/fixtures/Registry.h"
+#include "platform/fixtures/Spooler.h"
+#include "platform/fixtures/System.h"
 
 namespace plat {
 

@@ -11,7 +11,11 @@
 #include "platform/Files.h"
 #include "platform/InfStore.h"
 #include "platform/InfVersion.h"
+#include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/Devices.h"
+#include "platform/fixtures/InfStore.h"
+#include "platform/fixtures/Registry.h"
 
 namespace plat {
 

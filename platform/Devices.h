@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "platform/Machine.h"
 #include "platform/Registry.h"
 
 namespace plat {
@@ -68,35 +67,6 @@ bool parseGuid(const std::string& text, Guid& out);
 std::string guidText(const Guid& guid);
 // The GUID of a well-known setup class ("Printer", "Image", "Ports", "USB", "Unknown"), or "".
 std::string knownClassGuid(const std::string& className);
-
-// A device as fixtures and the tool see it.
-struct DeviceNode {
-    std::string instanceId;  // "USBPRINT\VENDOR1234\7&1A2B&0&USB001"
-    std::string className;   // "Printer"
-    std::string classGuid;   // as text, "{...}"
-    std::vector<std::string> hardwareIds;
-    std::string enumerator;  // "ROOT", "USB", ...
-    std::string description;
-    bool present = true;
-    bool statusReadable = true;  // false: the configuration manager cannot read its node status
-    std::uint32_t configFlags = 0;
-    std::string driverInf;  // the INF store's name of its driver's INF ("oem3.inf"), or empty
-    std::vector<std::pair<std::string, std::string>> values;  // device-key values (text)
-};
-
-// ---- Fixtures and inspection ----
-
-// Adds a device (with its device-key values); false with 0xE0000207 when the instance id is taken.
-bool addDevice(const DeviceNode& node);
-// Takes a device off the machine with its Enum key, as the device manager's removal does;
-// false with 0xE000020B when no device has the instance id.
-bool removeDeviceNode(const std::string& instanceId);
-std::vector<DeviceNode> listDevices();
-bool findDevice(const std::string& instanceId, DeviceNode& out);
-// The device key's registry path below HKLM.
-std::string deviceKeyPath(const std::string& instanceId);
-
-// ---- The calls a program makes ----
 
 struct DeviceInfoSet;
 using DevInfo = DeviceInfoSet*;  // null: an invalid set

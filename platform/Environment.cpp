@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Errors.h"
+#include "platform/fixtures/Environment.h"
 
 namespace plat {
 

@@ -8,16 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Machine.h"
-
 namespace plat {
 
 // The value of a variable; false with last error 203 when it is not set.
 bool getEnvironmentVariable(const std::string& name, std::string& value);
 // Sets a variable; an empty value removes it, as on Windows.
 bool setEnvironmentVariable(const std::string& name, const std::string& value);
-std::vector<std::pair<std::string, std::string>> environmentVariables();
-
 // ExpandEnvironmentStrings: replaces each %NAME% that is set by its value; a reference to a
 // variable that is not set stays as written. Returns the characters needed including the
 // terminator; the buffer is filled only when that fits `size` (otherwise call again with
@@ -28,12 +24,5 @@ std::uint32_t expandEnvironmentStrings(const std::string& source, char* buffer, 
 // terminator included; otherwise false with last error 111 (computer) or 122 (user).
 bool getComputerName(std::string& out, std::uint32_t bufferSize);
 bool getUserName(std::string& out, std::uint32_t bufferSize);
-
-// The variables a fresh Windows of the profile has.
-void seedEnvironment(Machine& machine, const OsProfile& profile);
-
-// `machine show DIR environment` and `machine setenv DIR NAME [VALUE]`.
-int showEnvironment(Machine& machine);
-int setEnvironmentVerb(Machine& machine, const std::vector<std::string>& args);
 
 }  // namespace plat

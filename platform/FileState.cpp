@@ -17,6 +17,7 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "platform/fixtures/FileState.h"
 
 namespace plat {
 

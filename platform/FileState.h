@@ -12,25 +12,15 @@
 #include <string>
 #include <vector>
 
-
 namespace plat {
 
 // --- In-use locks -------------------------------------------------------------------------
 // A locked path cannot be written, replaced or deleted: the call fails with the lock's
 // error, 32 (sharing violation) or 33 (lock violation). A lock that allows renaming is what
-// a loaded program image has: the file can be renamed and the lock goes with it.
-struct FileLock {
-    std::string path;
-    std::uint32_t error = 33;
-    bool allowRename = true;
-};
-bool setFileLock(const std::string& path, std::uint32_t error, bool allowRename = true);
-bool clearFileLock(const std::string& path);
-// Every process has ended (a restart): no file is in use any more.
-void clearAllFileLocks();
+// a loaded program image has: the file can be renamed and the lock goes with it. Fixtures
+// and the machine's restart set and clear them (platform/fixtures/FileState.h).
 // The lock's error for a path (0: not locked).
 std::uint32_t fileLockError(const std::string& path);
-std::vector<FileLock> fileLocks();
 
 // --- Versions -----------------------------------------------------------------------------
 struct VersionInfo {
@@ -51,10 +41,6 @@ struct VersionInfo {
 bool getFileVersionInfo(const std::string& path, VersionInfo& out);
 // Parses the version resource of PE image bytes; false when there is none.
 bool parsePeVersionInfo(const std::string& image, VersionInfo& out);
-// Gives a file a version resource with one string table (language, code page) holding
-// "FileVersion" = version text as given ("5, 1, 2600, 0"), and fixed numbers taken from it.
-bool setFileVersionEntry(const std::string& path, const std::string& version, std::uint16_t language = 0x0409,
-                         std::uint16_t codePage = 0x04B0);
 
 // --- Times --------------------------------------------------------------------------------
 // Last-write time as a Windows FILETIME value (100 ns units since 1601-01-01 UTC). Reading
@@ -81,44 +67,5 @@ struct PendingMove {
 // MoveFileEx with "delay until reboot". Fails with 120 on the 9x family (which has no such
 // call) and with 5 for a user who is not an administrator.
 bool moveFileDelayed(const std::string& source, const std::string& target, bool replaceExisting = true);
-std::vector<PendingMove> pendingMoves();
-// Takes every pending move, in the order scheduled, and forgets them.
-std::vector<PendingMove> takePendingMoves();
-
-// --- Hooks of the file calls (Files.cpp) ----------------------------------------------------
-namespace filestate {
-// The key of a path: its Windows spelling on the drive; false when it lies on no drive.
-bool key(const std::string& path, std::string& out);
-// Stored attribute bits (read-only, hidden, system, archive); false when none are stored.
-bool storedAttributes(const std::string& key, std::uint32_t& out);
-// The stored attributes of the entries directly in a folder (key ending in "\"), by their
-// lower-cased names: one query for a whole listing.
-std::map<std::string, std::uint32_t> storedAttributesIn(const std::string& folderKey);
-bool storeAttributes(const std::string& key, std::uint32_t attributes);
-struct Lock {
-    std::uint32_t error = 0;
-    bool allowRename = true;
-};
-Lock lockOf(const std::string& key);
-// Everything a deletion asks about a key, in one look: the stored attributes, the lock, and
-// whether forget() would find anything to remove.
-struct Stored {
-    bool hasAttributes = false;
-    std::uint32_t attributes = 0;
-    Lock lock;
-    bool forgettable = true;
-};
-Stored storedOf(const std::string& key);
-// A lock on the key or on anything below it (a folder that holds an open file).
-bool lockedBelow(const std::string& key);
-// The file's bytes changed: a version entry no longer describes it.
-void contentChanged(const std::string& key);
-// The file or folder is gone (attributes, version entry).
-void forget(const std::string& key);
-// A file was copied: the target takes the source's attributes and version entry.
-void copied(const std::string& fromKey, const std::string& toKey);
-// A file or folder was renamed: its entries (and those below it, and renamable locks) follow it.
-void moved(const std::string& fromKey, const std::string& toKey);
-}  // namespace filestate
 
 }  // namespace plat

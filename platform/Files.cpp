@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/FileState.h"
 
 namespace plat {
 

@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Machine.h"
-
 namespace plat {
 
 // The number of fonts the file added (1, or the count of a collection); 0 with the last
 // error set (2 or 3 missing, 13 not a font file) when none was.
 int addFontResource(const std::string& path);
-// The font files loaded in this session (since the machine's last restart), in the order
-// they were loaded.
-std::vector<std::string> loadedFontResources(Machine& machine);
-
 }  // namespace plat

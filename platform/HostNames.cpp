@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/HostNames.h"
 
 namespace plat {
 

@@ -14,10 +14,6 @@ namespace plat {
 
 constexpr std::uint32_t kWsaHostNotFound = 11001;
 
-// Adds or replaces a host name; the address must be an IPv4 address in dotted form.
-bool addHostName(const std::string& name, const std::string& address);
-std::vector<std::pair<std::string, std::string>> hostNames();
-
 // WSAStartup: 0 when WinSock of the version (2.2 as 0x0202) is ready, else the error of the
 // machine setting "winsock_error" (10091 network not ready...). WSACleanup ends a start that
 // succeeded; the machine keeps nothing for one.

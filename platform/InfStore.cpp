@@ -8,6 +8,8 @@
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/Devices.h"
+#include "platform/fixtures/InfStore.h"
 
 namespace plat {
 

@@ -20,11 +20,6 @@ enum : std::uint32_t {
     kSuoiForceDelete = 0x0001,
 };
 
-// Installs an INF into the store (see SetupCopyOEMInfA); the full path of the stored INF in
-// `storedPath`, `copied` false when an identical INF was there already.
-bool installOemInf(const std::string& source, const std::string& mediaLocation, std::string& storedPath,
-                   bool& copied);
-
 // SetupCopyOEMInfA: the stored INF's full path in `destName` (at most 259 characters). An INF
 // already in the store: with kSpCopyNoOverwrite false with 80 and the stored name, else true
 // with the stored name. 2 for a missing source.
@@ -37,12 +32,5 @@ bool setupCopyOEMInf(const char* source, const char* mediaLocation, std::uint32_
 // driver uses it unless kSuoiForceDelete is given.
 using SetupUninstallOEMInfProc = bool (*)(const char* infFileName, std::uint32_t flags, void* reserved);
 bool setupUninstallOEMInf(const char* infFileName, std::uint32_t flags, void* reserved);
-
-struct StoredInf {
-    std::string name;    // "oem3.inf"
-    std::string source;  // where it was installed from, as its ".pnf" says
-    bool precompiled = false;  // its ".pnf" is there
-};
-std::vector<StoredInf> listInfStore();
 
 }  // namespace plat

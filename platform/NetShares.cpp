@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Network.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/NetShares.h"
 
 namespace plat {
 

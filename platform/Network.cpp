@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Machine.h"
 #include "platform/Paths.h"
 
 namespace plat {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Machine.h"
-
 namespace plat {
+
+class Machine;
 
 struct NetworkComputer {
     std::string name;

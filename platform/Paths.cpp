@@ -22,6 +22,8 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/NetShares.h"
+#include "platform/fixtures/NetShares.h"
+#include "platform/fixtures/Paths.h"
 
 namespace plat {
 

@@ -24,9 +24,6 @@ struct Drive {
 
 std::vector<Drive> drives();
 bool findDrive(char letter, Drive& out);
-// Adds or replaces a drive; a relative host folder is taken below the machine folder.
-bool addDrive(char letter, const std::string& hostFolder, const std::string& type, const std::string& label = "");
-
 // Maps a Windows path to the host. False, with the last error set (3 path not found, 123
 // invalid name, 53 bad network path), when the path lies outside every drive.
 bool toHost(const std::string& winPath, std::filesystem::path& out);
@@ -63,6 +60,5 @@ bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
 // The process's current folder, used for relative paths ("C:\\" until set).
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& winPath);
-
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/ServicesText.h"
+#include "platform/fixtures/PortMonitor.h"
+#include "platform/fixtures/Spooler.h"
 
 namespace plat {
 

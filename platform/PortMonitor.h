@@ -58,22 +58,6 @@ bool parseDeletePortData1(const std::uint8_t* data, std::size_t size, std::u16st
 // Reads a UTF-16 text that ends with its NUL within the bytes (the Local Port monitor's input).
 bool parsePortNameText(const std::uint8_t* data, std::size_t size, std::u16string& portName);
 
-// The settings a TCP/IP port keeps, in the machine's ANSI texts.
-struct TcpPortSettings {
-    std::string portName;
-    std::string hostAddress;
-    std::uint32_t protocol = kProtocolRawTcp;
-    std::uint32_t portNumber = 0;
-    std::string queue;
-    std::string ipAddress;
-    std::string snmpCommunity;
-    std::uint32_t snmpEnabled = 0;
-    std::uint32_t snmpDevIndex = 0;
-    std::uint32_t doubleSpool = 0;
-};
-// Fixtures and inspection: the settings of every port that has them, in port-name order.
-std::vector<TcpPortSettings> listTcpPortSettings();
-
 // XcvDataW: a command (UTF-16 with its NUL) with its input; no command of these monitors
 // answers with output, so `needed` is always 0.
 bool xcvData(PrinterHandle channel, const char16_t* command, const std::uint8_t* input, std::uint32_t inputSize,
@@ -84,8 +68,5 @@ using XcvDataFunction = bool (*)(PrinterHandle, const char16_t*, const std::uint
 // AddPort with the monitor's dialog: 3000 unknown monitor, 1223 the user cancelled, 183 the
 // name typed exists. The dialog goes to the journal ("dialog", "Add Port: MONITOR").
 bool addPortDialog(const std::string& monitorName);
-
-// Drops the settings kept with a port (the spooler's port deletion calls it).
-void forgetPortSettings(Store& store, const std::string& portName);
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/Spooler.h"
 
 namespace plat {
 

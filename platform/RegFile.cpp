@@ -10,6 +10,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/fixtures/Registry.h"
 
 namespace plat {
 

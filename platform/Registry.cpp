@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Network.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/Registry.h"
 
 namespace plat {
 
@@ -301,6 +302,8 @@ bool regConnect(const std::string& computer, RegRoot root, RegKey& out) {
     }
     return regOpenComputerRoot(remote, root, true, out);
 }
+
+bool regOpenPredefinedKey(RegRoot root, RegKey& out) { return regOpenComputerRoot("", root, false, out); }
 
 bool regOpenKey(const RegKey& key, const std::string& path, std::uint32_t access, RegKey& out) {
     out = {};

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Machine.h"
-
 namespace plat {
 
 enum RegType : std::uint32_t {
@@ -54,12 +52,10 @@ inline constexpr const char* kKeySecurityEveryoneFull = "explicit:Everyone=KEY_A
 // RegConnectRegistry: a root of a computer's registry with full access. The local computer
 // is "" or its own name; a remote one has only HKLM, HKU and HKCR.
 bool regConnect(const std::string& computer, RegRoot root, RegKey& out);
-
-// The root of a computer's registry as the machine stores it, whether that computer can be
-// reached or not (import, export). With `create` a missing root is made.
-bool regOpenComputerRoot(const std::string& computer, RegRoot root, bool create, RegKey& out);
-// The computers whose registries the machine stores ("" first, for the machine itself).
-std::vector<std::string> regStoredComputers();
+// A predefined key of this computer (HKEY_CURRENT_USER...) for a program that only reads:
+// looking makes nothing, so a root the machine holds no key under yet fails with 2, as a key
+// that is not there.
+bool regOpenPredefinedKey(RegRoot root, RegKey& out);
 
 // The full path of an open key in its stored spelling, root included
 // ("HKEY_LOCAL_MACHINE\SOFTWARE\Classes\.txt"); the computer is not part of it.
@@ -120,28 +116,5 @@ bool regGetKeySecurity(const RegKey& key, char* buffer, std::uint32_t* size);
 bool regSetKeySecurity(const RegKey& key, const std::string& security);
 // False on the 9x family, which keeps no key security.
 bool regKeySecuritySupported();
-
-// For seeding and fixtures: creates the key as needed and writes one value. Text values get
-// their terminating NUL.
-bool regPutString(RegRoot root, const std::string& path, const std::string& name, const std::string& text,
-                  std::uint32_t type = kRegSz);
-bool regPutDword(RegRoot root, const std::string& path, const std::string& name, std::uint32_t value);
-
-// While it lives, the registry calls of this thread go to `machine` instead of the current
-// machine (a machine being created, or one the machine tool names).
-class RegistryMachineScope {
-public:
-    explicit RegistryMachineScope(Machine& machine);
-    ~RegistryMachineScope();
-    RegistryMachineScope(const RegistryMachineScope&) = delete;
-    RegistryMachineScope& operator=(const RegistryMachineScope&) = delete;
-
-private:
-    Machine* previous_;
-};
-
-// Writes what a fresh Windows of the profile has in its registry: the version values OS
-// detection reads, the usual folders (and makes those folders), the standard keys.
-void seedRegistry(Machine& machine, const OsProfile& profile);
 
 }  // namespace plat

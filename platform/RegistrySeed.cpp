@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/fixtures/Registry.h"
+#include "platform/fixtures/Services.h"
 
 namespace plat {
 

@@ -9,6 +9,9 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RunningPrograms.h"
+#include "platform/fixtures/FileState.h"
+#include "platform/fixtures/NetShares.h"
+#include "platform/fixtures/RunningPrograms.h"
 
 namespace plat {
 

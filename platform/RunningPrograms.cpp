@@ -8,6 +8,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/fixtures/RunningPrograms.h"
 
 namespace plat {
 

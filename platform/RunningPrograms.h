@@ -1,42 +1,14 @@
 #pragma once
-// The programs running in the machine's session and their top-level windows, as a fixture or
-// the `machine` tool seeds them (they are records, not host processes), and what programs ask
-// of them: a process snapshot (Toolhelp), the window list in Z order (topmost first), a
-// window's owner, style and title, and registered window messages.
+// What programs ask of the programs running in the machine's session and their top-level
+// windows (records that fixtures and the `machine` tool seed, platform/fixtures/
+// RunningPrograms.h, not host processes): a process snapshot (Toolhelp), the window list in Z
+// order (topmost first), a window's owner, style and title, and registered window messages.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/Machine.h"
-
 namespace plat {
-
-struct RunningProgram {
-    std::uint32_t pid = 0;
-    std::string path;  // the executable's Windows path
-};
-
-struct ProgramWindow {
-    std::uint32_t handle = 0;
-    std::uint32_t pid = 0;
-    std::string title;
-    bool visible = true;
-    bool minimized = false;
-};
-
-// Adds a running program; pid 0 takes the next free one (a multiple of 4 from 1000). False
-// when the pid is taken.
-bool addRunningProgram(const std::string& path, std::uint32_t& pid);
-// Adds a top-level window of a running program above the others. False for an unknown pid.
-bool addProgramWindow(const ProgramWindow& window, std::uint32_t& handle);
-// Ends a program with its windows; false when it is not running.
-bool endRunningProgram(std::uint32_t pid);
-std::vector<RunningProgram> runningPrograms();
-// The session ends (the machine restarts): every program ends with its windows.
-void endAllPrograms(Machine& machine);
-// Top-level windows, topmost first.
-std::vector<ProgramWindow> programWindows();
 
 // --- Toolhelp (kernel32 exports, looked up by name: SystemLibrary.h) ------------------------
 

@@ -7,6 +7,7 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/ServicesText.h"
+#include "platform/fixtures/Services.h"
 
 namespace plat {
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Machine.h"
 
 namespace plat {
 
@@ -78,40 +77,6 @@ struct ServiceConfig {
     std::vector<std::string> dependencies;  // names of services this one needs
     std::string description;
 };
-
-// How a stand-in service answers controls: fixture data, nothing Windows would show.
-struct ServiceBehaviour {
-    std::uint32_t startPolls = 0;  // status queries a start stays pending (0: runs at once)
-    std::uint32_t stopPolls = 0;   // the same for a stop
-    std::uint32_t waitHint = 0;    // milliseconds reported while pending
-    bool stalls = false;           // while pending the checkpoint never advances, the state never changes
-    std::uint32_t startError = 0;  // non-zero: StartService fails with it
-    std::uint32_t stopError = 0;   // non-zero: the stop control fails with it (a service that refuses to stop)
-};
-
-struct ServiceRecord {
-    ServiceConfig config;
-    ServiceStatus status;
-    ServiceBehaviour behaviour;
-    bool markedForDelete = false;
-};
-
-// ---- Fixtures and inspection (no handles, no access checks) ----
-
-// Adds a service in the given state; false with 1073 when the name is taken.
-bool addService(const ServiceConfig& config, std::uint32_t state = kServiceStopped,
-                const ServiceBehaviour& behaviour = {});
-bool setServiceBehaviour(const std::string& name, const ServiceBehaviour& behaviour);
-// Puts a service into a settled state at once (1 stopped, 4 running).
-bool setServiceState(const std::string& name, std::uint32_t state);
-bool findService(const std::string& name, ServiceRecord& out);
-std::vector<ServiceRecord> listServices();
-// True when the service exists and its state is running (no pending transition advances).
-bool serviceIsRunning(const std::string& name);
-// Seeds the services of a new machine (the print spooler, running).
-void seedServices(Machine& machine, const OsProfile& profile);
-
-// ---- The calls a program makes ----
 
 struct ScObject;
 using ScHandle = ScObject*;

@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/fixtures/FileState.h"
 
 namespace plat {
 

@@ -9,6 +9,9 @@
 #include "platform/PortMonitor.h"
 #include "platform/Services.h"
 #include "platform/ServicesText.h"
+#include "platform/fixtures/PortMonitor.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
 
 namespace plat {
 

@@ -8,9 +8,8 @@
 // is; when the records need more the call fails with 122 and reports the size needed, and
 // with no records it succeeds at any size.
 //
-// Jobs can carry a script (a status they change to after being read a number of times) and
-// calls can be made to fail (addSpoolerFault), so that callers' waits and error paths are
-// testable.
+// Fixtures give jobs a script and make calls fail (platform/fixtures/Spooler.h), so that
+// callers' waits and error paths are testable.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "platform/Machine.h"
 
 namespace plat {
 
@@ -108,37 +106,6 @@ struct JobInfo {
     std::uint32_t pagesPrinted = 0;
 };
 
-// A job's scripted future: after `reads` reads through enumJobs its status becomes
-// `thenStatus`; a job whose script says `finishes` leaves the queue instead.
-struct JobScript {
-    int reads = -1;  // -1: the status never changes
-    std::uint32_t thenStatus = 0;
-    bool finishes = false;
-};
-
-// ---- Fixtures and inspection: no spooler-state check, no access check ----
-
-bool seedPrinter(const PrinterInfo& printer);               // 1802 when the name is taken
-bool seedPrinterDriver(const DriverInfo& driver);           // records it; missing files are created empty
-bool seedPort(const PortInfo& port);                        // 183 when the name is taken
-std::uint32_t seedJob(const std::string& printer, const std::string& document, std::uint32_t status,
-                      const JobScript& script = {});        // the job id, 0 on failure
-std::vector<PrinterInfo> listPrinters();
-std::vector<DriverInfo> listPrinterDrivers();
-std::vector<PortInfo> listPorts();
-std::vector<MonitorInfo> listMonitors();
-std::vector<JobInfo> listJobs(const std::string& printer = "");
-// Makes the `skip`+1-th next call of a kind fail with `error`, `times` times in a row (-1:
-// always). `call` is the call's name ("EnumPrinters", "OpenPrinter", "SetPrinter",
-// "EnumJobs", "EnumPrinterDrivers", "EnumPorts", "EnumMonitors", ...); `target` limits it to
-// one printer, driver, port or monitor (empty: any). A 122 fault also grows the size needed.
-bool addSpoolerFault(const std::string& call, const std::string& target, std::uint32_t error, std::uint32_t skip = 0,
-                     int times = 1);
-// Seeds the spooler of a new machine: its service (running), the standard ports and monitors.
-void seedSpooler(Machine& machine, const OsProfile& profile);
-
-// ---- The calls a program makes ----
-
 // The environment of the machine's own drivers, and the folder the spooler installs them from.
 std::string currentEnvironment();
 bool getPrinterDriverDirectory(const std::string& environment, std::string& folder);
@@ -178,14 +145,6 @@ bool addPort(const std::string& name, const std::string& monitorName);   // 3000
 bool deletePort(const std::string& name);                                // 1796 unknown, 170 in use
 bool addMonitor(const MonitorInfo& monitor);                             // 3006 installed already
 bool deleteMonitor(const std::string& environment, const std::string& name);  // 3000 unknown, 3008 in use
-
-// ---- For the layer's other spooler files ----
-
-// The spooler's store when it answers a call (its service runs, no scripted fault for the
-// call and target); else null with the last error set.
-Store* spoolerAnswer(const char* call, const std::string& target);
-// The monitor whose data channel a handle opened; empty for a printer's handle.
-std::string xcvMonitorOf(PrinterHandle handle);
 
 // The default printer's name; false with 2 when there is none.
 bool getDefaultPrinter(std::string& name);

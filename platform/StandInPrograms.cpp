@@ -14,6 +14,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/StandInTools.h"
+#include "platform/fixtures/Registry.h"
 
 namespace plat {
 

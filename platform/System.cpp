@@ -8,6 +8,8 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/fixtures/Registry.h"
+#include "platform/fixtures/System.h"
 
 namespace plat {
 

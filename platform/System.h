@@ -2,14 +2,12 @@
 // What Windows answers about the user and the hardware, from the machine's settings:
 // administrator (0/1), os_64bit (0/1), processor_architecture, user_langid, locale_name,
 // memory_mb, free_disk_mb, processor_mhz, wmi_fails (0/1), message_boxes and
-// message_box_answer. A restart
-// request never touches the host: it goes to the journal and raises the machine flag
-// restart_requested, which the machine tool's restart carries out and clears.
+// message_box_answer. A restart request never touches the host: it goes to the journal and
+// raises the machine flag restart_requested, which the machine tool's restart carries out
+// and clears.
 
 #include <cstdint>
 #include <string>
-
-#include "platform/Machine.h"
 
 namespace plat {
 
@@ -60,9 +58,5 @@ bool diskFreeSpace(const std::string& folder, std::uint64_t& availableBytes);
 // The processor's MaxClockSpeed as the management service (WMI) reports it; false when
 // the service fails (setting wmi_fails=1).
 bool wmiProcessorMaxClockSpeed(std::uint32_t& mhz);
-
-// Create hook: the processor's clock as the registry keeps it for programs ("~MHz"), and
-// the run/ folder of named objects closed to other users.
-void seedSystem(Machine& machine, const OsProfile& profile);
 
 }  // namespace plat

@@ -9,6 +9,21 @@
 #include <string>
 
 #include "platform/Machine.h"
+// A test seeds and inspects its machine with the fixtures of every service.
+#include "platform/fixtures/Devices.h"
+#include "platform/fixtures/Environment.h"
+#include "platform/fixtures/FileState.h"
+#include "platform/fixtures/Fonts.h"
+#include "platform/fixtures/HostNames.h"
+#include "platform/fixtures/InfStore.h"
+#include "platform/fixtures/NetShares.h"
+#include "platform/fixtures/Paths.h"
+#include "platform/fixtures/PortMonitor.h"
+#include "platform/fixtures/Registry.h"
+#include "platform/fixtures/RunningPrograms.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
+#include "platform/fixtures/System.h"
 
 namespace plat {
 

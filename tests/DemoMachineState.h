@@ -29,6 +29,8 @@
 #include "platform/RegFile.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
 
 namespace demo {
 

@@ -25,6 +25,7 @@
 #include "platform/RegFile.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/FileState.h"
 #include "tests/DemoMachineState.h"
 
 namespace fs = std::filesystem;

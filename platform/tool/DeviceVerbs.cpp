@@ -5,6 +5,8 @@
 #include "platform/Devices.h"
 #include "platform/Errors.h"
 #include "platform/InfStore.h"
+#include "platform/fixtures/Devices.h"
+#include "platform/fixtures/InfStore.h"
 #include "platform/tool/Options.h"
 
 namespace plat {

@@ -8,6 +8,7 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Restart.h"
+#include "platform/fixtures/FileState.h"
 #include "platform/tool/Options.h"
 
 namespace plat {

@@ -9,6 +9,10 @@
 #include "platform/NetShares.h"
 #include "platform/Network.h"
 #include "platform/RunningPrograms.h"
+#include "platform/fixtures/Fonts.h"
+#include "platform/fixtures/HostNames.h"
+#include "platform/fixtures/NetShares.h"
+#include "platform/fixtures/RunningPrograms.h"
 #include "platform/tool/Options.h"
 
 namespace plat {

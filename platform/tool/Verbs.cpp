@@ -1,8 +1,9 @@
 #include "platform/tool/Verbs.h"
 
-#include "platform/fixtures/DriverCache.h"
 #include "platform/Environment.h"
 #include "platform/Snapshot.h"
+#include "platform/fixtures/DriverCache.h"
+#include "platform/fixtures/Environment.h"
 #include "platform/tool/DeviceVerbs.h"
 #include "platform/tool/FileVerbs.h"
 #include "platform/tool/RegistryVerbs.h"

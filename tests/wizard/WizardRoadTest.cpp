@@ -17,6 +17,7 @@
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/WizardRoad.h"
 #include "tests/wizard/WizardRun.h"
