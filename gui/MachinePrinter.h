@@ -1,7 +1,7 @@
 #pragma once
 // A printer of the machine for wxWidgets printouts: draws each page onto a bitmap in device
-// units and hands the document to the machine's print sink (platform/PrintSink.h), with a
-// PNG picture of the first page when the machine keeps pictures. It takes the place of
+// units and hands the document to the stand-in machine's own print sink (platform/PrintSink.h),
+// with a PNG picture of the first page when the machine keeps pictures. It takes the place of
 // wxPrinter, which would reach the host's printing system.
 //
 // Device resolution by print quality: high 600, medium 300, low 150, draft 75 dots per inch;

@@ -267,6 +267,20 @@ TEST(RegistryStore, ClassesRootIsClassesUnderLocalMachine) {
     EXPECT_EQ(path, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.fix");
 }
 
+// A program that only looks at a predefined key makes nothing: a root the machine holds no
+// key under yet is a key that is not there.
+TEST(RegistryStore, PredefinedKeysAreOnlyLookedAt) {
+    TestMachine tm("xp");
+    RegKey key;
+    EXPECT_TRUE(regOpenPredefinedKey(RegRoot::LocalMachine, key)) << lastError();
+    for (int look = 0; look < 2; ++look) {
+        EXPECT_FALSE(regOpenPredefinedKey(RegRoot::Users, key));
+        EXPECT_EQ(lastError(), kErrorFileNotFound);
+    }
+    ASSERT_TRUE(regConnect("", RegRoot::Users, key));
+    EXPECT_TRUE(regOpenPredefinedKey(RegRoot::Users, key)) << lastError();
+}
+
 TEST(RegistryStore, RemoteRegistriesOfNetworkComputers) {
     TestMachine tm("xp");
     ASSERT_TRUE(addNetworkComputer({"PC1", true, "admin"}, "s3cret"));
