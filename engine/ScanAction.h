@@ -8,13 +8,12 @@
 #include "engine/Action.h"
 #include "foundation/CStdStr.h"
 #include "platform/Devices.h"
+#include "services/DeviceSetupApi.h"
 
 class ScanAction : public Action {
 public:
     // Field after the keyword: the operation word, "UNINSTALL".
     explicit ScanAction(std::vector<CStdStr<char>> parameters);
-    // The library is one of the machine's own modules: nothing to free.
-    ~ScanAction() override = default;
     bool Perform() override;
     bool isSame(const Action&) const override { return true; }
 
@@ -29,11 +28,5 @@ private:
 
     int operation_ = -1;
     bool ready_ = true;
-    void* library_ = nullptr;
-    plat::SetupDiEnumDeviceInfoProc enumDeviceInfo_ = nullptr;
-    plat::SetupDiGetINFClassProc getInfClass_ = nullptr;
-    plat::SetupDiGetClassDevsProc getClassDevs_ = nullptr;
-    plat::SetupDiDestroyDeviceInfoListProc destroyDeviceInfoList_ = nullptr;
-    plat::SetupDiCallClassInstallerProc callClassInstaller_ = nullptr;
-    plat::SetupDiGetDeviceRegistryPropertyProc getDeviceRegistryProperty_ = nullptr;
+    DeviceSetupApi api_;
 };

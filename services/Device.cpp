@@ -30,76 +30,13 @@ CStdStr<char> productDescriptionPath() {
 
 }  // namespace
 
-void* findExport(void* library, const char* name, const char* missingLine, bool& usable) {
-    void* proc = plat::getSystemProcAddress(library, name);
-    if (!proc) {
-        getDebugLog() << missingLine << std::endl;
-        usable = false;
-    }
-    return proc;
-}
+Device::Device() { setupApiUsable_ = api_.load(DeviceSetupApi::kDevice); }
 
-Device::Device() { loadSetupApi(); }
-
-// The library is one of the machine's own modules: nothing to free.
 Device::~Device() = default;
-
-void Device::loadSetupApi() {
-    library_ = plat::loadSystemLibrary("SetupApi.dll");
-    if (!library_) {
-        getDebugLog() << "Device::ctor: Could not load SetupApi.dll!" << std::endl;
-        setupApiUsable_ = false;
-        return;
-    }
-    bool& ok = setupApiUsable_;
-    findExport(library_, "SetupDiEnumDeviceInfo", enumDeviceInfo_, "Device::ctor: no SetupDiEnumDeviceInfo function!", ok);
-    findExport(library_, "SetupDiGetINFClassA", getInfClass_, "Device::ctor: no SetupDiGetINFClassA function!", ok);
-    findExport(library_, "SetupDiGetClassDevsA", getClassDevs_, "Device::ctor: no SetupDiGetClassDevsA function!", ok);
-    findExport(library_, "SetupDiDestroyDeviceInfoList", destroyDeviceInfoList_,
-            "Device::ctor: no SetupDiDestroyDeviceInfoListA function!", ok);
-    findExport(library_, "SetupDiCallClassInstaller", callClassInstaller_,
-            "Device::ctor: no SetupDiCallClassInstallerA function!", ok);
-    findExport(library_, "SetupDiGetDeviceRegistryPropertyA", getDeviceRegistryProperty_,
-            "Device::ctor: no SetupDiGetDeviceRegistryPropertyA function!", ok);
-    findExport(library_, "SetupDiCreateDeviceInfoA", createDeviceInfo_,
-            "Device::ctor: no SetupDiCreateDeviceInfoW function!", ok);
-    findExport(library_, "SetupDiCreateDeviceInfoList", createDeviceInfoList_,
-            "Device::ctor: no SetupDiCreateDeviceInfoList function!", ok);
-    findExport(library_, "SetupDiSetDeviceRegistryPropertyA", setDeviceRegistryProperty_,
-            "Device::ctor: no SetupDiSetDeviceRegistryProperty function!", ok);
-    findExport(library_, "SetupOpenInfFileA", openInfFile_, "Device::ctor: no SetupOpenInfFile function!", ok);
-    findExport(library_, "SetupCloseInfFile", closeInfFile_, "Device::ctor: no SetupCloseInfFile function!", ok);
-    findExport(library_, "SetupDiOpenDevRegKey", openDevRegKey_, "Device::ctor: no SetupDiOpenDevRegKey function!", ok);
-}
-
-bool readDeviceProperty(plat::SetupDiGetDeviceRegistryPropertyProc get, plat::DevInfo list,
-                        const plat::DeviceInfoData& device, std::uint32_t code, std::vector<unsigned char>& bytes) {
-    bytes.clear();
-    std::uint32_t size = 0;
-    if (get(list, device, code, nullptr, nullptr, 0, &size)) return true;
-    while (plat::lastError() == plat::kErrorInsufficientBuffer && size > bytes.size()) {
-        bytes.assign(size, 0);
-        if (get(list, device, code, nullptr, bytes.data(), size, &size)) return true;
-    }
-    bytes.clear();
-    return false;
-}
-
-std::vector<CStdStr<char>> propertyTexts(const std::vector<unsigned char>& bytes) {
-    std::vector<CStdStr<char>> texts;
-    std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != 0) {
-        std::size_t end = at;
-        while (end < bytes.size() && bytes[end] != 0) ++end;
-        texts.emplace_back(std::string(reinterpret_cast<const char*>(bytes.data() + at), end - at));
-        at = end + 1;
-    }
-    return texts;
-}
 
 bool Device::getRegistryProperty(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code,
                                  std::vector<unsigned char>& bytes) {
-    return readDeviceProperty(getDeviceRegistryProperty_, list, device, code, bytes);
+    return readDeviceProperty(api_.getDeviceRegistryProperty, list, device, code, bytes);
 }
 
 bool Device::carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device,
@@ -121,12 +58,12 @@ bool Device::hasText(plat::DevInfo list, const plat::DeviceInfoData& device, std
 }
 
 bool Device::removeFromSystem(plat::DevInfo list, plat::DeviceInfoData& device) {
-    return callClassInstaller_(plat::kDifRemove, list, &device);
+    return api_.callClassInstaller(plat::kDifRemove, list, &device);
 }
 
 bool Device::readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdStr<char>& port) {
     plat::RegKey key;
-    if (!openDevRegKey_(list, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegRead, key)) return false;
+    if (!api_.openDevRegKey(list, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegRead, key)) return false;
     char buffer[kMaxPath] = {};
     std::uint32_t size = kMaxPath - 1;  // room for a terminator the value may lack
     std::uint32_t type = 0;
@@ -142,19 +79,19 @@ void Device::forEachDevice(WalkResult& result, int operation, const CStdStr<char
     bool hasClass = false;
     if (infPath) {
         std::uint32_t size = 0;
-        getInfClass_(infPath, classGuid, nullptr, 0, &size);
+        api_.getInfClass(infPath, classGuid, nullptr, 0, &size);
         if (plat::lastError() == plat::kErrorInsufficientBuffer && size > 0) {
             std::vector<char> name(size);
-            hasClass = getInfClass_(infPath, classGuid, name.data(), size, &size);
+            hasClass = api_.getInfClass(infPath, classGuid, name.data(), size, &size);
         }
     }
     std::uint32_t flags = (walkFlags & kPresentOnly) ? std::uint32_t{plat::kDigcfPresent} : 0u;
     if (!hasClass) flags |= plat::kDigcfAllClasses;
-    plat::DevInfo list = getClassDevs_(hasClass ? &classGuid : nullptr, nullptr, nullptr, flags);
+    plat::DevInfo list = api_.getClassDevs(hasClass ? &classGuid : nullptr, nullptr, nullptr, flags);
     if (!list) return;
     CStdStr<char> joined;
     plat::DeviceInfoData device;
-    for (std::uint32_t index = 0; enumDeviceInfo_(list, index, device); ++index) {
+    for (std::uint32_t index = 0; api_.enumDeviceInfo(list, index, device); ++index) {
         if (!(walkFlags & kRootToo) && hasText(list, device, plat::kSpdrpEnumeratorName, "ROOT")) continue;
         if (operation == kKeyValues) {
             if (!applyOperation(result, kKeyValue, hardwareId, list, device)) {
@@ -164,7 +101,7 @@ void Device::forEachDevice(WalkResult& result, int operation, const CStdStr<char
         }
         if (!applyOperation(result, operation, hardwareId, list, device)) break;
     }
-    destroyDeviceInfoList_(list);
+    api_.destroyDeviceInfoList(list);
     if (operation == kKeyValues) result.text = joined;
 }
 
@@ -281,31 +218,31 @@ bool Device::createRootDevice() {
     if (isPresent(true, "")) return true;
     plat::Guid classGuid;
     std::uint32_t size = 0;
-    getInfClass_(infPath_.c_str(), classGuid, nullptr, 0, &size);
+    api_.getInfClass(infPath_.c_str(), classGuid, nullptr, 0, &size);
     if (plat::lastError() != plat::kErrorInsufficientBuffer || size == 0) return false;
     std::vector<char> className(size);
-    if (!getInfClass_(infPath_.c_str(), classGuid, className.data(), size, &size)) return false;
-    plat::DevInfo list = createDeviceInfoList_(&classGuid, nullptr);
+    if (!api_.getInfClass(infPath_.c_str(), classGuid, className.data(), size, &size)) return false;
+    plat::DevInfo list = api_.createDeviceInfoList(&classGuid, nullptr);
     if (!list) return false;
     plat::DeviceInfoData device;
-    if (!createDeviceInfo_(list, className.data(), classGuid, nullptr, nullptr, plat::kDicdGenerateId, &device)) {
-        destroyDeviceInfoList_(list);
+    if (!api_.createDeviceInfo(list, className.data(), classGuid, nullptr, nullptr, plat::kDicdGenerateId, &device)) {
+        api_.destroyDeviceInfoList(list);
         return false;
     }
     const std::uint32_t manual = plat::kConfigFlagManualInstall;
     const unsigned char flags[4] = {static_cast<unsigned char>(manual), 0, 0, 0};
-    setDeviceRegistryProperty_(list, device, plat::kSpdrpConfigFlags, flags, sizeof flags);
+    api_.setDeviceRegistryProperty(list, device, plat::kSpdrpConfigFlags, flags, sizeof flags);
     // A list of one text: the text, its terminator and the list's.
     std::vector<unsigned char> ids(hardwareId_.begin(), hardwareId_.end());
     ids.push_back(0);
     ids.push_back(0);
     bool result = false;
-    if (setDeviceRegistryProperty_(list, device, plat::kSpdrpHardwareId, ids.data(),
+    if (api_.setDeviceRegistryProperty(list, device, plat::kSpdrpHardwareId, ids.data(),
                                    static_cast<std::uint32_t>(hardwareId_.size() + 2))) {
-        result = callClassInstaller_(plat::kDifRegisterDevice, list, &device);
+        result = api_.callClassInstaller(plat::kDifRegisterDevice, list, &device);
         if (!result) getDebugLog() << "Failed to create root device for " << hardwareId_ << std::endl;
     }
-    destroyDeviceInfoList_(list);
+    api_.destroyDeviceInfoList(list);
     return result;
 }
 

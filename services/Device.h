@@ -11,22 +11,7 @@
 
 #include "foundation/CStdStr.h"
 #include "platform/Devices.h"
-
-// A device's property bytes, asked first for the size and read again while Windows reports
-// a larger one; false when they cannot be read.
-bool readDeviceProperty(plat::SetupDiGetDeviceRegistryPropertyProc get, plat::DevInfo list,
-                        const plat::DeviceInfoData& device, std::uint32_t code, std::vector<unsigned char>& bytes);
-// The texts of a list-of-texts property (each ended by a NUL, the list by an empty one); a
-// list cut short ends where the bytes end.
-std::vector<CStdStr<char>> propertyTexts(const std::vector<unsigned char>& bytes);
-
-// An export of a system library looked up by name; a missing one writes its log line and
-// clears `usable`.
-void* findExport(void* library, const char* name, const char* missingLine, bool& usable);
-template <typename Proc>
-void findExport(void* library, const char* name, Proc& proc, const char* missingLine, bool& usable) {
-    proc = reinterpret_cast<Proc>(findExport(library, name, missingLine, usable));
-}
+#include "services/DeviceSetupApi.h"
 
 class Device {
 public:
@@ -87,7 +72,6 @@ public:
                              std::vector<unsigned char>& bytes);
 
 private:
-    void loadSetupApi();
     bool applyOperation(WalkResult& result, int operation, const CStdStr<char>& hardwareId, plat::DevInfo list,
                         plat::DeviceInfoData& device);
     bool carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device, const CStdStr<char>& hardwareId);
@@ -97,20 +81,8 @@ private:
 
     CStdStr<char> infPath_;
     bool setupApiUsable_ = true;
-    void* library_ = nullptr;
     CStdStr<char> hardwareId_;
     CStdStr<char> updateInfPath_;
 
-    plat::SetupDiEnumDeviceInfoProc enumDeviceInfo_ = nullptr;
-    plat::SetupDiGetINFClassProc getInfClass_ = nullptr;
-    plat::SetupDiGetClassDevsProc getClassDevs_ = nullptr;
-    plat::SetupDiDestroyDeviceInfoListProc destroyDeviceInfoList_ = nullptr;
-    plat::SetupDiCallClassInstallerProc callClassInstaller_ = nullptr;
-    plat::SetupDiGetDeviceRegistryPropertyProc getDeviceRegistryProperty_ = nullptr;
-    plat::SetupDiCreateDeviceInfoProc createDeviceInfo_ = nullptr;
-    plat::SetupDiCreateDeviceInfoListProc createDeviceInfoList_ = nullptr;
-    plat::SetupDiSetDeviceRegistryPropertyProc setDeviceRegistryProperty_ = nullptr;
-    plat::SetupOpenInfFileProc openInfFile_ = nullptr;
-    plat::SetupCloseInfFileProc closeInfFile_ = nullptr;
-    plat::SetupDiOpenDevRegKeyProc openDevRegKey_ = nullptr;
+    DeviceSetupApi api_;
 };

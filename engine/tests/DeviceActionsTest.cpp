@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,39 @@ protected:
 };
 
 }  // namespace
+
+// The scan action looks up the setup library's functions it calls, each missing one with its
+// own line, and says so when the library itself is missing.
+TEST_F(DeviceActionsTest, ScanLogsEveryMissingSetupFunctionAndTheMissingLibraryByName) {
+    const auto scanLines = [this] {
+        std::vector<std::string> found;
+        std::istringstream log(debugLog());
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("ScanAction::", 0) == 0) found.push_back(line);
+        }
+        return found;
+    };
+    tm().machine().setSetting("missing_exports",
+                              "SetupDiEnumDeviceInfo,SetupDiGetINFClassA,SetupDiGetClassDevsA,"
+                              "SetupDiDestroyDeviceInfoList,SetupDiCallClassInstaller,"
+                              "SetupDiGetDeviceRegistryPropertyA,SetupDiCreateDeviceInfoA,SetupDiOpenDevRegKey");
+    EXPECT_FALSE(ScanAction({"UNINSTALL"}).isReady());
+    const std::vector<std::string> missing = {
+        "ScanAction::ctor: no SetupDiEnumDeviceInfoA function!",
+        "ScanAction::ctor: no SetupDiGetINFClassA function!",
+        "ScanAction::ctor: no SetupDiGetClassDevsA function!",
+        "ScanAction::ctor: no SetupDiDestroyDeviceInfoListA function!",
+        "ScanAction::ctor: no SetupDiCallClassInstallerA function!",
+        "ScanAction::ctor: no SetupDiGetDeviceRegistryPropertyA function!",
+    };
+    EXPECT_EQ(scanLines(), missing);
+    tm().machine().setSetting("missing_libraries", "setupapi.dll");
+    EXPECT_FALSE(ScanAction({"UNINSTALL"}).isReady());
+    std::vector<std::string> both = missing;
+    both.push_back("ScanAction::ctor: Could not load SetupApi.dll!");
+    EXPECT_EQ(scanLines(), both);
+}
 
 TEST_F(DeviceActionsTest, CabFileExpandsFromACabinetIntoAFileOrAFolder) {
     const struct {

@@ -148,6 +148,35 @@ TEST_F(DeviceTest, MissingSetupFunctionsAreEachLoggedAndStopEverything) {
     EXPECT_EQ(plat::listDevices().size(), 1u);
 }
 
+// Every function of the setup library is looked up, each missing one has its own line, and a
+// missing library has one line.
+TEST_F(DeviceTest, EveryMissingSetupFunctionAndTheMissingLibraryAreLoggedByName) {
+    tm_->machine().setSetting(
+        "missing_exports",
+        "SetupDiEnumDeviceInfo,SetupDiGetINFClassA,SetupDiGetClassDevsA,SetupDiDestroyDeviceInfoList,"
+        "SetupDiCallClassInstaller,SetupDiGetDeviceRegistryPropertyA,SetupDiCreateDeviceInfoA,"
+        "SetupDiCreateDeviceInfoList,SetupDiSetDeviceRegistryPropertyA,SetupOpenInfFileA,SetupCloseInfFile,"
+        "SetupDiOpenDevRegKey");
+    EXPECT_FALSE(device()->isSetupApiUsable());
+    EXPECT_EQ(log_->take(), (std::vector<std::string>{
+                                "Device::ctor: no SetupDiEnumDeviceInfo function!",
+                                "Device::ctor: no SetupDiGetINFClassA function!",
+                                "Device::ctor: no SetupDiGetClassDevsA function!",
+                                "Device::ctor: no SetupDiDestroyDeviceInfoListA function!",
+                                "Device::ctor: no SetupDiCallClassInstallerA function!",
+                                "Device::ctor: no SetupDiGetDeviceRegistryPropertyA function!",
+                                "Device::ctor: no SetupDiCreateDeviceInfoW function!",
+                                "Device::ctor: no SetupDiCreateDeviceInfoList function!",
+                                "Device::ctor: no SetupDiSetDeviceRegistryProperty function!",
+                                "Device::ctor: no SetupOpenInfFile function!",
+                                "Device::ctor: no SetupCloseInfFile function!",
+                                "Device::ctor: no SetupDiOpenDevRegKey function!",
+                            }));
+    tm_->machine().setSetting("missing_libraries", "setupapi.dll");
+    EXPECT_FALSE(device()->isSetupApiUsable());
+    EXPECT_EQ(log_->take(), std::vector<std::string>{"Device::ctor: Could not load SetupApi.dll!"});
+}
+
 TEST_F(DeviceTest, ConnectedMeansAPresentNonRootCarrierWhoseStatusCanBeRead) {
     auto absent = node("USBPRINT\\VENDOR1234\\2", "Printer", {kId}, "USBPRINT", false);
     auto silent = node("USBPRINT\\VENDOR1234\\3", "Printer", {kId}, "USBPRINT");
