@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/Spooler.h"
+#include "services/PrinterOp.h"
 #include "services/ServiceControl.h"
 
 namespace {
@@ -17,10 +18,7 @@ using UnregisterApp = void (*)(void*);
 // The first local printer on a USB port, on the 9x family; empty when there is none.
 CStdStr<char> usbPrinter() {
     std::vector<plat::PrinterInfo> printers;
-    std::size_t needed = 0;
-    if (!plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed) &&
-        !plat::enumPrinters(plat::kPrinterEnumLocal, needed, printers, needed))
-        return CStdStr<char>();
+    PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers);
     for (const auto& printer : printers) {
         CStdStr<char> port(printer.portName);
         port.MakeUpper();

@@ -13,23 +13,9 @@
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
 #include "services/DriversIni.h"
+#include "services/PrinterOp.h"
 #include "services/SpoolerControl.h"
 #include "services/UninstallLog.h"
-
-namespace {
-
-// The spooler's two-call protocol: asks with an empty buffer (which suffices when there is
-// nothing to list), then with the size it asked for. `sized`: whether a size came back.
-template <typename Enumerate>
-bool readAll(Enumerate enumerate, bool& sized) {
-    std::size_t needed = 0;
-    sized = false;
-    if (enumerate(0, needed)) return true;
-    sized = plat::lastError() == plat::kErrorInsufficientBuffer && needed > 0;
-    return sized && enumerate(needed, needed);
-}
-
-}  // namespace
 
 MonitorAction::MonitorAction(std::vector<CStdStr<char>> parameters) {
     weight_ = 5;
@@ -104,10 +90,7 @@ bool MonitorAction::deletePortMonitor() {
         spooler.StartPrinting();
     }
     std::vector<plat::PrinterInfo> printers;
-    bool sized = false;
-    if (!readAll([&](std::size_t size, std::size_t& needed) {
-            return plat::enumPrinters(plat::kPrinterEnumLocal, size, printers, needed);
-        }, sized)) {
+    if (!PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers)) {
         getDebugLog() << "MonitorAction::deletePortMonitor: EnumPrinters failed with error " << plat::lastError()
                       << std::endl;
         return false;
@@ -150,7 +133,7 @@ bool MonitorAction::deletePortMonitor() {
 bool MonitorAction::associate(int level, bool disassociate) {
     std::vector<plat::DriverInfo> drivers;
     bool sized = false;
-    const bool read = readAll([&](std::size_t size, std::size_t& needed) {
+    const bool read = PrinterOp::ReadSpoolerList([&](std::size_t size, std::size_t& needed) {
         return plat::enumPrinterDrivers("", size, drivers, needed);
     }, sized);
     if (!sized) return false;
@@ -174,9 +157,8 @@ bool MonitorAction::associate(int level, bool disassociate) {
 bool MonitorAction::checkBidi() {
     std::vector<plat::PrinterInfo> printers;
     bool sized = false;
-    const bool read = readAll([&](std::size_t size, std::size_t& needed) {
-        return plat::enumPrinters(plat::kPrinterEnumLocal | plat::kPrinterEnumConnections, size, printers, needed);
-    }, sized);
+    const bool read =
+        PrinterOp::ListPrinters(plat::kPrinterEnumLocal | plat::kPrinterEnumConnections, printers, sized);
     if (!sized) return true;
     if (!read) {
         getDebugLog() << "MonitorAction::checkBidi: EnumPrinters returned: " << plat::lastError() << std::endl;

@@ -53,11 +53,16 @@ bool isTaken(const std::vector<CStdStr<char>>& taken, const CStdStr<char>& name)
 namespace PrinterOp {
 
 bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers) {
-    std::size_t needed = 0;
-    if (plat::enumPrinters(flags, 0, printers, needed)) return true;
-    if (needed != 0 && plat::enumPrinters(flags, needed, printers, needed)) return true;
-    printers.clear();
-    return false;
+    bool sized = false;
+    return ListPrinters(flags, printers, sized);
+}
+
+bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers, bool& sized) {
+    const bool read = ReadSpoolerList([&](std::size_t size, std::size_t& needed) {
+        return plat::enumPrinters(flags, size, printers, needed);
+    }, sized);
+    if (!read) printers.clear();
+    return read;
 }
 
 void PrintWindowsTestPage(const CStdStr<char>& printer) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/CStdStr.h"
+#include "platform/Errors.h"
 #include "platform/Spooler.h"
 
 // Printer name -> port name, names compared ignoring case.
@@ -14,10 +15,22 @@ using PrinterPortMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
 
 namespace PrinterOp {
 
-// The printers the flags ask for (plat::kPrinterEnum...), the spooler's way: the size first,
-// then the list. False, with none and the spooler's error as the last error, when it cannot
-// be asked.
+// The spooler's two-call protocol: asks with an empty buffer (which suffices when there is
+// nothing to list), then with the size it asked for. `sized`: whether a size came back.
+template <typename Enumerate>
+bool ReadSpoolerList(Enumerate enumerate, bool& sized) {
+    std::size_t needed = 0;
+    sized = false;
+    if (enumerate(0, needed)) return true;
+    sized = plat::lastError() == plat::kErrorInsufficientBuffer && needed > 0;
+    return sized && enumerate(needed, needed);
+}
+
+// The printers the flags ask for (plat::kPrinterEnum...) by that protocol. False, with none
+// and the spooler's error as the last error, when it cannot be asked; `sized` tells a failed
+// read from a spooler that gave no size.
 bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers);
+bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers, bool& sized);
 
 // Windows 2000 or later: has the system print the printer's test page; reports nothing.
 void PrintWindowsTestPage(const CStdStr<char>& printer);

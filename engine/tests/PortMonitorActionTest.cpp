@@ -279,6 +279,23 @@ TEST_F(MonitorActionTest, AssociateSetsTheMonitorOnTheProductsDriversAndBidiOnTh
     EXPECT_EQ(driverMonitor("Demo Inkjet"), "Demo Port");
 }
 
+// Bidirectional support is best effort: a spooler that gives no printer list is passed over
+// in silence, a read that fails after the size is logged; the action succeeds either way.
+TEST_F(MonitorActionTest, AssociateLogsOnlyAPrinterReadThatFailsAfterItsSize) {
+    seedDriver("Demo Laser");
+    seedPrinter("Laser", "Demo Laser", "LPT1:");
+    getUninstallLog().setSpecial("DriverListNew", "Demo Laser", "1");
+    const std::string line = "MonitorAction::checkBidi: EnumPrinters returned: 1722";
+    for (const std::uint32_t skip : {0u, 1u}) {
+        SCOPED_TRACE(skip);
+        ASSERT_TRUE(plat::addSpoolerFault("EnumPrinters", "", plat::kErrorRpcServerUnavailable, skip, 1));
+        const std::size_t before = debugLog().size();
+        EXPECT_TRUE(MonitorAction(Fields{"Associate", "Demo Port", "1"}).Perform());
+        EXPECT_EQ(debugLog().find(line, before) != std::string::npos, skip == 1) << debugLog();
+        EXPECT_EQ(plat::listPrinters()[0].attributes & plat::kPrinterAttributeEnableBidi, 0u);
+    }
+}
+
 TEST_F(MonitorActionTest, UpdatePrinterDriverReAddsOnlyDriversForThisWindows) {
     const struct {
         const char* os;

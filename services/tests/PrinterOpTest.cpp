@@ -121,6 +121,43 @@ TEST(PrinterOp, ListsFromTheSpooler) {
     EXPECT_FALSE(PrinterOp::GetPrintersForDrivers(ports, {"Alpha PS"}));
 }
 
+// A spooler that gives no size is told from a read that fails after the size came back.
+TEST(PrinterOp, ListPrintersTellsAFailedReadFromNoSize) {
+    const struct {
+        const char* name;
+        bool printers;
+        std::uint32_t error;  // of a fault on EnumPrinters, 0: none
+        std::uint32_t skip;
+        bool read;
+        bool sized;
+    } cases[] = {
+        {"answers", true, 0, 0, true, true},
+        {"nothing to list", false, 0, 0, true, false},
+        {"no answer", true, plat::kErrorRpcServerUnavailable, 0, false, false},
+        {"fails after the size", true, plat::kErrorRpcServerUnavailable, 1, false, true},
+        {"list keeps growing", true, plat::kErrorInsufficientBuffer, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::TestMachine tm("xp");
+        if (c.printers) {
+            addDriver("Alpha PS");
+            addPrinter("Front", "Alpha PS", "LPT1:");
+        }
+        if (c.error) {
+            ASSERT_TRUE(plat::addSpoolerFault("EnumPrinters", "", c.error, c.skip, -1));
+        }
+        std::vector<plat::PrinterInfo> printers(1);
+        bool sized = !c.sized;
+        EXPECT_EQ(PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers, sized), c.read);
+        EXPECT_EQ(sized, c.sized);
+        EXPECT_EQ(printers.size(), c.read && c.printers ? 1u : 0u);
+        if (!c.read) {
+            EXPECT_EQ(plat::lastError(), c.error);
+        }
+    }
+}
+
 TEST(PrinterOp, WindowsTestPageFromWindows2000On) {
     for (const char* os : {"nt4", "2000"}) {
         SCOPED_TRACE(os);
