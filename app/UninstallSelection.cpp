@@ -7,12 +7,12 @@
 #include "app/UninstallApp.h"
 #include "engine/Component.h"
 #include "foundation/DebugLog.h"
-#include "foundation/StringTokenizer.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
 #include "services/DriversIni.h"
 #include "services/PrinterOp.h"
 #include "services/ProductDescription.h"
+#include "services/UninstallLog.h"
 
 namespace {
 
@@ -97,11 +97,7 @@ void UninstallApp::collectPrintersAndDrivers() {
 }
 
 void UninstallApp::splitEntry(const CStdStr<char>& text, CStdStr<char>& first, CStdStr<char>& second) {
-    first.clear();
-    second.clear();
-    StringTokenizer tokenizer(text, ',', 0);
-    tokenizer.nextToken(first);
-    tokenizer.nextToken(second);
+    UninstallLog::splitSectionName(text, first, second);
 }
 
 void UninstallApp::collectComponents(CStdStringList& entries, bool topLevel) {
