@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "foundation/Registry.h"
+#include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
 
@@ -33,36 +33,9 @@ bool isOrHolds(const std::string& folder, const std::string& kept) {
     return plat::equalsNoCaseAscii(std::string_view(kept).substr(0, folder.size()), folder);
 }
 
-// Every value of the shell's folder keys: the user's, the machine's and, on the 9x family,
-// the default user's (its all-users folders).
-void addShellFolders(std::vector<std::string>& out) {
-    const char* const userKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-    const struct {
-        plat::RegRoot root;
-        std::string key;
-    } keys[] = {
-        {plat::RegRoot::CurrentUser, userKey},
-        {plat::RegRoot::LocalMachine, userKey},
-        {plat::RegRoot::Users, std::string(".DEFAULT\\") + userKey},
-    };
-    for (const auto& [root, key] : keys) {
-        plat::RegKey base, folders;
-        // Looking must not make a root the machine lacks.
-        if (!plat::regOpenPredefinedKey(root, base) || !plat::regOpenKey(base, key, plat::kRegRead, folders))
-            continue;
-        std::vector<plat::RegValueEntry> values;
-        if (!plat::regListValues(folders, values)) continue;
-        for (const auto& value : values) {
-            std::string text(value.data.begin(), value.data.end());
-            text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-            out.push_back(normalFolderPath(text));
-        }
-    }
-}
-
 }  // namespace
 
-// Built from the machine's own answers rather than SystemPath's, which works out the
+// Built from the machine's own answers rather than SystemPath objects, which work out the
 // Windows version for each folder: a removal holds this list for every folder it wipes.
 KeptFolders::KeptFolders() {
     const std::string windows = normalFolderPath(plat::windowsDirectory());
@@ -94,7 +67,7 @@ KeptFolders::KeptFolders() {
         }
     }
     if (plat::printProcessorDirectory(processors)) folders_.push_back(normalFolderPath(processors));
-    addShellFolders(folders_);
+    for (const auto& folder : SystemPath::allShellFolders()) folders_.push_back(normalFolderPath(folder));
     std::string profile;
     // The native program folder of 64-bit Windows, which the registry's 32-bit view hides.
     for (const char* name : {"ALLUSERSPROFILE", "ProgramW6432"})

@@ -5,6 +5,7 @@
 #include "foundation/OSInfo.h"
 #include "foundation/Registry.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
 
@@ -35,6 +36,31 @@ CStdStr<char> shellFolder(const OSInfo& os, Registry& registry, bool allUsers, c
 }  // namespace
 
 SystemPath::SystemPath(int code, bool allUsers) { ctor(code, allUsers); }
+
+std::vector<CStdStr<char>> SystemPath::allShellFolders() {
+    const struct {
+        plat::RegRoot root;
+        const char* key;
+    } keys[] = {
+        {plat::RegRoot::CurrentUser, kUserShellFolders},
+        {plat::RegRoot::LocalMachine, kMachineShellFolders},
+        {plat::RegRoot::Users, kDefaultUserShellFolders},
+    };
+    std::vector<CStdStr<char>> folders;
+    for (const auto& [root, key] : keys) {
+        plat::RegKey base, values;
+        if (!plat::regOpenPredefinedKey(root, base) || !plat::regOpenKey(base, key, plat::kRegRead, values))
+            continue;
+        std::vector<plat::RegValueEntry> entries;
+        if (!plat::regListValues(values, entries)) continue;
+        for (const auto& entry : entries) {
+            std::string text(entry.data.begin(), entry.data.end());
+            text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+            folders.emplace_back(text);
+        }
+    }
+    return folders;
+}
 
 void SystemPath::ctor(int code, bool allUsers) {
     if (static_cast<unsigned int>(code) > 29u) {

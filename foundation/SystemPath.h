@@ -3,6 +3,8 @@
 // temporary, program, shell and spooler folders. Everything asks for these folders here
 // rather than asking the system itself.
 
+#include <vector>
+
 #include "foundation/PathObject.h"
 
 class OSInfo;
@@ -50,6 +52,11 @@ public:
     // (set) touch the file name, so one object can try several folders for one file. A code
     // outside 0..29 is logged and changes nothing.
     void ctor(int code, bool allUsers = false);
+
+    // Every folder the shell's folder keys name, as written: the current user's, the
+    // machine's and the default user's (the all-users folders of the 9x family). Looking
+    // makes no root the machine lacks.
+    static std::vector<CStdStr<char>> allShellFolders();
 
 private:
     void setByCode(int code, bool allUsers, const OSInfo& os, Registry& registry);
