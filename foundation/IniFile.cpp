@@ -391,3 +391,11 @@ void IniFile::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, 
 void IniFile::SetFileName(const CStdStr<char>& name) {
     if (&name != &fileName_) fileName_ = name;
 }
+
+bool IniPairs::read(const IniSection* section, std::size_t place, Pair& pair) {
+    if (!section || place >= section->order_.size()) return false;
+    const IniSection::Entry& entry = section->order_[place];
+    pair.name.assign(section->nameOf(entry));
+    pair.value.assign(section->valueOf(entry));
+    return true;
+}

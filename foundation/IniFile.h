@@ -7,6 +7,7 @@
 // to a section is also kept, in order, for walks that need repeated names.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,50 @@ private:
     // is found in a probe or two, whatever the section's size, and adding one allocates
     // nothing most of the time.
     std::vector<Slot> index_;
+
+    friend class IniPairs;
+};
+
+// A walk over a section's pairs in order of first addition with a position of its own:
+// `for (auto& [name, value] : IniPairs(section))`. It leaves the section's First/Next
+// cursors alone, so walks nest and a walk's body may use the section. Each pair is read as
+// stored (a derived section's own reading, such as define replacement, is not applied) when
+// the walk reaches it, into the walk's copy, which the body may change. A null section has
+// no pairs.
+class IniPairs {
+public:
+    struct Pair {
+        CStdStr<char> name;
+        CStdStr<char> value;
+    };
+
+    class Iterator {
+    public:
+        explicit Iterator(const IniSection* section) : section_(section) { valid_ = read(section_, place_, pair_); }
+        Pair& operator*() { return pair_; }
+        Iterator& operator++() {
+            valid_ = read(section_, ++place_, pair_);
+            return *this;
+        }
+        bool operator==(std::default_sentinel_t) const { return !valid_; }
+
+    private:
+        const IniSection* section_;
+        std::size_t place_ = 0;
+        bool valid_ = false;
+        Pair pair_;
+    };
+
+    explicit IniPairs(const IniSection* section) : section_(section) {}
+    explicit IniPairs(const IniSection& section) : section_(&section) {}
+    Iterator begin() const { return Iterator(section_); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    // The pair at that place of the order into `pair`; false past the end.
+    static bool read(const IniSection* section, std::size_t place, Pair& pair);
+
+    const IniSection* section_;
 };
 
 class IniFile {

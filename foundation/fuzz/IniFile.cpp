@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "foundation/IniFile.h"
 #include "platform/fuzz/FuzzMachine.h"
@@ -16,6 +17,13 @@ void walk(IniFile& ini) {
         for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
             section->GetValue(name, value);
         while (section->GetCurrentValueWithDups(name, value)) section->Next();
+        // A pair walk meets every live name once, with the value a lookup gives.
+        std::size_t pairs = 0;
+        for (const auto& [pairName, pairValue] : IniPairs(section)) {
+            if (!section->GetValue(pairName, value) || value != pairValue) std::abort();
+            ++pairs;
+        }
+        if (pairs != section->GetValueCount()) std::abort();
         ini.GetSection(section->GetName());
     }
 }

@@ -241,6 +241,37 @@ TEST(IniFileTest, CursorsAndRemovedValues) {
     EXPECT_EQ(value, "untouched");
 }
 
+// A pair walk has a position of its own: walks nest, the section's cursors stay where they
+// were, the body changes only its copy and meets what it adds.
+TEST(IniFileTest, PairWalksHaveAPositionOfTheirOwn) {
+    IniSection section("S");
+    section.AddValue("a", "1");
+    section.AddValue("b", "2");
+    section.AddValue("A", "3");
+
+    Pairs crossed;
+    for (auto& [outer, unused] : IniPairs(section))
+        for (auto& [inner, value] : IniPairs(&section)) crossed.emplace_back(outer, inner + "=" + value);
+    EXPECT_EQ(crossed, (Pairs{{"a", "a=3"}, {"a", "b=2"}, {"b", "a=3"}, {"b", "b=2"}}));
+
+    ASSERT_TRUE(section.First());
+    section.Next();
+    for (auto& pair : IniPairs(section)) pair.value = "changed";
+    CStdStr<char> name, value;
+    ASSERT_TRUE(section.GetCurrentValue(name, value));
+    EXPECT_EQ(std::make_pair(std::string(name), std::string(value)), std::make_pair("b"s, "2"s));
+    ASSERT_TRUE(section.GetCurrentValueWithDups(name, value));
+    EXPECT_EQ(std::make_pair(std::string(name), std::string(value)), std::make_pair("b"s, "2"s));
+
+    Pairs seen;
+    for (const auto& [entry, text] : IniPairs(section)) {
+        seen.emplace_back(entry, text);
+        if (entry == "b") section.AddValue("c", "4");
+    }
+    EXPECT_EQ(seen, (Pairs{{"a", "3"}, {"b", "2"}, {"c", "4"}}));
+    EXPECT_TRUE(IniPairs(nullptr).begin() == IniPairs(nullptr).end());
+}
+
 // A section large enough to grow its name index several times, with names removed, added
 // again in another spelling and changed, answers as a plain list of pairs does.
 TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
