@@ -24,12 +24,10 @@
 namespace {
 
 // Calls fn(name) for the names of the section's entries in file order, empty names left out.
-// fn must not walk the same section (the walk position is the section's own).
 template <typename Fn>
-void forEachEntryName(IniSection& section, Fn fn) {
-    CStdStr<char> name, value;
-    for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
-        if (!name.empty()) fn(name);
+void forEachEntryName(const IniSection& section, Fn fn) {
+    for (const auto& pair : IniPairs(section))
+        if (!pair.name.empty()) fn(pair.name);
 }
 
 // The path of a child item (the parent's path, the separator and the child's part) built in
@@ -139,8 +137,6 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
     const CStdStr<char>& parentPath = tree.GetTreeData(parent)->GetPath();
     const bool printers = sameName(parentPath, AnswersFile::kPrintersSection);
     const bool drivers = sameName(parentPath, AnswersFile::kDriversSection);
-    // The walks below read other sections only: an entry's section is named by a longer path,
-    // and the tree raises no events that could run script while it is filled.
     forEachEntryName(section, [&](const CStdStr<char>& entry) {
         wxTreeItemId item;
         if (printers || drivers) {

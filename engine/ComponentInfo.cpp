@@ -290,8 +290,7 @@ bool ComponentInfoMap::CreatingMap() {
                       << std::endl;
         return false;
     }
-    CStdStr<char> name, value;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {
+    for (auto& [name, value] : IniPairs(section)) {
         name.MakeUpper();
         if (name.empty()) continue;
         addComponent(name);

@@ -242,9 +242,7 @@ void LanguageBoxData::GetLanguageSupported(std::vector<CStdStr<char>>& out) {
     IniSection* components = table.GetSection("Components");
     if (!components) return;
     Registry registry;
-    CStdStr<char> name;
-    CStdStr<char> listed;
-    for (bool more = components->First(); more && components->GetCurrentValue(name, listed); components->Next()) {
+    for (const auto& [name, listed] : IniPairs(components)) {
         getDebugLog() << "LanguageBoxData::GetLanguageSupported: Component name " << name << std::endl;
         const IniSection* section = table.GetSection(name);
         if (!section) continue;

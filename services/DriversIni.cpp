@@ -13,10 +13,7 @@ IniFile& fileOrGlobal(IniFile* file) { return file ? *file : DriversIni::globalF
 
 // The section's values in file order.
 void sectionValues(const IniSection* section, std::vector<CStdStr<char>>& out) {
-    if (!section) return;
-    auto* walk = const_cast<IniSection*>(section);
-    CStdStr<char> name, value;
-    for (bool more = walk->First(); more && walk->GetCurrentValue(name, value); walk->Next()) out.push_back(value);
+    for (const auto& pair : IniPairs(section)) out.push_back(pair.value);
 }
 
 // The streams a model lists, blanks around each removed.

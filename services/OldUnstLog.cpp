@@ -54,11 +54,7 @@ CStdStr<char> ownedName(const char* name, const CStdStr<char>& owner) {
 
 void entriesOf(IniSection* section, std::vector<std::pair<CStdStr<char>, CStdStr<char>>>& out) {
     out.clear();
-    if (!section) return;
-    CStdStr<char> name, value;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {
-        out.emplace_back(name, value);
-    }
+    for (const auto& [name, value] : IniPairs(section)) out.emplace_back(name, value);
 }
 
 struct TablesHolder {

@@ -208,8 +208,7 @@ void readInfModels(const PathObject& infPath, DriverModelRecords& records) {
         CStdStr<char> base, section;
     };
     std::vector<Line> lines;
-    CStdStr<char> name, value;
-    for (manufacturers->First(); manufacturers->GetCurrentValue(name, value); manufacturers->Next()) {
+    for (const auto& [name, value] : IniPairs(manufacturers)) {
         Line line;
         modelsSection(name, value, os, decorations, line.base, line.section);
         if (inf.GetSection(line.section)) lines.push_back(line);
@@ -221,8 +220,7 @@ void readInfModels(const PathObject& infPath, DriverModelRecords& records) {
         if (lines.size() == 1) manufacturer = "PRINTER";
         manufacturer.TrimLeft();
         manufacturer.TrimRight();
-        IniSection* models = inf.GetSection(line.section);
-        for (models->First(); models->GetCurrentValue(name, value); models->Next()) {
+        for (const auto& [name, value] : IniPairs(inf.GetSection(line.section))) {
             CStdStr<char> modelName = name;
             unquoteValue(modelName);
             const auto items = commaItems(value, StringTokenizer::kQuotes | StringTokenizer::kTrim);
@@ -254,8 +252,7 @@ void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdSt
     if (!hardwareId.empty()) record.set(type + "PNPId", hardwareId);
 
     const std::size_t keywordLength = std::char_traits<char>::length(kDefaultKey);
-    CStdStr<char> name, value;
-    for (info.First(); info.GetCurrentValue(name, value); info.Next()) {
+    for (const auto& [name, value] : IniPairs(info)) {
         const CStdStr<char> entry = upper(name);
         const bool isDefault = entry.Left(static_cast<int>(keywordLength)) == kDefaultKey;
         const bool isInstall = entry.Left(static_cast<int>(keywordLength)) == kInstallKey;
@@ -299,10 +296,9 @@ void sectionInfPath(IniSection& section, const PathObject& infPath, const CStdSt
 
 void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
     std::vector<CStdStr<char>> manufacturers;
-    CStdStr<char> name, value;
     if (IniSection* section = catalogue.GetSection("manufacturer")) {
-        for (section->First(); section->GetCurrentValue(name, value); section->Next())
-            if (!value.empty()) manufacturers.push_back(value);
+        for (const auto& pair : IniPairs(section))
+            if (!pair.value.empty()) manufacturers.push_back(pair.value);
     } else {
         manufacturers.push_back("Printer");
     }
@@ -310,7 +306,7 @@ void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
         IniSection* models = catalogue.GetSection(manufacturer);
         if (!models) continue;
         std::vector<CStdStr<char>> modelNames;
-        for (models->First(); models->GetCurrentValue(name, value); models->Next()) modelNames.push_back(value);
+        for (const auto& pair : IniPairs(models)) modelNames.push_back(pair.value);
         for (const auto& model : modelNames)
             if (IniSection* section = catalogue.GetSection(model)) applyCatalogueModel(*section, paths);
     }
@@ -318,8 +314,7 @@ void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
 
 void applyCatalogueModel(IniSection& model, const InfPathList& paths) {
     std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
-    CStdStr<char> name, value;
-    for (model.First(); model.GetCurrentValue(name, value); model.Next()) entries.emplace_back(name, value);
+    for (const auto& [name, value] : IniPairs(model)) entries.emplace_back(name, value);
     bool keepPs = false, keepPcl = false;
     for (const auto& [entry, infName] : entries) {
         CStdStr<char> tag, found;
@@ -380,9 +375,10 @@ void writeModelRecord(IniFile& catalogue, const DriverModelRecord& record, int i
         catalogue.GetOrAddSection("manufacturer")->AddValue(entry, record.getManufacturer());
     }
     bool listed = false;
-    CStdStr<char> name, value;
-    for (manufacturer->First(); manufacturer->GetCurrentValue(name, value) && !listed; manufacturer->Next())
-        listed = value.EqualsNoCase(record.getName());
+    for (const auto& pair : IniPairs(manufacturer)) {
+        listed = pair.value.EqualsNoCase(record.getName());
+        if (listed) break;
+    }
     if (!listed) {
         CStdStr<char> entry;
         entry.Format("NewPrinter%d", index);

@@ -12,8 +12,7 @@ template <typename Use>
 bool eachPair(const char* sectionName, Use use) {
     IniSection* section = productIni().GetSection(sectionName);
     if (!section) return false;
-    CStdStr<char> name, value;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) use(name, value);
+    for (const auto& [name, value] : IniPairs(section)) use(name, value);
     return true;
 }
 

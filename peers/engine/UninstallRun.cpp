@@ -82,8 +82,7 @@ std::vector<CStdStr<char>> UninstallRun::chosenEntries(const CStdStr<char>& sect
     std::vector<CStdStr<char>> chosen;
     IniSection* choices = answers_.GetSection(section);
     if (!choices) return chosen;
-    CStdStr<char> name, value;
-    for (bool more = choices->First(); more && choices->GetCurrentValue(name, value); choices->Next()) {
+    for (auto& [name, value] : IniPairs(choices)) {
         value.TrimLeft().TrimRight();
         if (name.empty()) continue;
         if (value == kSelected) {
@@ -326,8 +325,7 @@ CStdStr<char> UninstallRun::cifFileOf(const CStdStr<char>& component) const {
     if (!FileOp::FileExists(PathObject(mapPath)) || !map.Read(mapPath)) return CStdStr<char>();
     IniSection* components = map.GetSection("Components");
     if (!components) return CStdStr<char>();
-    CStdStr<char> name, file;
-    for (bool more = components->First(); more && components->GetCurrentValue(name, file); components->Next()) {
+    for (auto& [name, file] : IniPairs(components)) {
         const std::size_t dot = name.rfind('.');
         const CStdStr<char> shortName = dot == std::string::npos ? name : CStdStr<char>(name.substr(dot + 1));
         file.TrimLeft().TrimRight();
@@ -513,10 +511,9 @@ bool UninstallRun::run() {
     drivers_ = chosenEntries(AnswersFile::kDriversSection, nullptr);
     std::vector<CStdStr<char>> chain;
     if (IniSection* uninstall = answers_.GetSection(AnswersFile::kUninstallSection)) {
-        // Each entry once, in order; the walk of a component asks other sections only.
+        // Each entry once, in order.
         std::vector<std::pair<CStdStr<char>, bool>> components;
-        CStdStr<char> name, value;
-        for (bool more = uninstall->First(); more && uninstall->GetCurrentValue(name, value); uninstall->Next()) {
+        for (auto& [name, value] : IniPairs(uninstall)) {
             // "Printers" and "Drivers" stand for their sections; dotted names are the choices
             // of nested components, which their parents' sections carry.
             if (name.empty() || sameName(name, AnswersFile::kPrintersSection) ||

@@ -82,12 +82,8 @@ PROVIDER_EXPORT std::vector<std::string>* ListModels(std::vector<std::string>* p
     if (!catalogue.Read((*parameters)[0])) return &items;
     IniSection* makers = catalogue.GetSection("Manufacturer");
     if (!makers) return &items;
-    CStdStr<char> key, maker, model;
-    for (bool more = makers->First(); more && makers->GetCurrentValue(key, maker); makers->Next()) {
-        IniSection* models = catalogue.GetSection(maker);
-        if (!models) continue;
-        for (bool any = models->First(); any && models->GetCurrentValue(key, model); models->Next())
-            items.push_back(model + "|" + maker);
-    }
+    for (const auto& maker : IniPairs(makers))
+        for (const auto& model : IniPairs(catalogue.GetSection(maker.value)))
+            items.push_back(model.value + "|" + maker.value);
     return &items;
 }

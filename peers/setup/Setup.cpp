@@ -40,8 +40,7 @@ std::vector<MapEntry> readMap(const CStdStr<char>& config) {
     if (!map.Read(config + "\\install.map")) return entries;
     IniSection* section = map.GetSection("Components");
     if (!section) return entries;
-    CStdStr<char> name, file;
-    for (bool more = section->First(); more && section->GetCurrentValue(name, file); section->Next()) {
+    for (const auto& [name, file] : IniPairs(section)) {
         const std::size_t dot = name.rfind('.');
         CStdStr<char> parent = "Install";
         if (dot != std::string::npos) {
