@@ -7,7 +7,7 @@
 
 #include "gui/ControlData.h"
 #include "gui/DisplayMetrics.h"
-#include "gui/LangBitmapList.h"
+#include "gui/MachineImage.h"
 #include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 

@@ -17,6 +17,7 @@
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiNames.h"
 #include "gui/LangBitmapList.h"
+#include "gui/MachineImage.h"
 #include "gui/PageScript.h"
 #include "platform/Paths.h"
 

@@ -2,23 +2,13 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/log.h>
 #include <wx/settings.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "foundation/LanguageCodes.h"
 #include "foundation/NlsFile.h"
-#include "platform/Paths.h"
-
-bool loadMachineImage(const CStdStr<char>& path, wxImage& image, wxBitmapType type) {
-    std::filesystem::path host;
-    if (!plat::toHost(path, host) || !std::filesystem::is_regular_file(host)) return false;
-    // The toolkit would report a broken file in a message box of its own.
-    wxLogNull quiet;
-    return image.LoadFile(wxString::FromUTF8(host.string()), type) && image.IsOk();
-}
+#include "gui/MachineImage.h"
 
 bool LangBitmapList::Load(const CStdStr<char>& folder, const std::vector<CStdStr<char>>& codes) {
     folder_ = folder;

@@ -39,7 +39,3 @@ private:
     int widest_ = -1;
     int tallest_ = -1;
 };
-
-// Loads an image file of the machine (a Windows path) with the toolkit; false, with no
-// message box, when the file is missing or not an image of that type.
-bool loadMachineImage(const CStdStr<char>& path, wxImage& image, wxBitmapType type = wxBITMAP_TYPE_ANY);

@@ -7,7 +7,7 @@
 
 #include "gui/BoxData.h"
 #include "gui/GuiEvents.h"
-#include "gui/LangBitmapList.h"
+#include "gui/MachineImage.h"
 #include "gui/PageScript.h"
 #include "gui/WindowRegistry.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "foundation/DebugLog.h"
-#include "gui/LangBitmapList.h"
+#include "gui/MachineImage.h"
 #include "gui/MachinePrinter.h"
 
 TestPageGeometry testPageGeometry(int imageWidth, int imageHeight, int pageWidth, int pageHeight) {
