@@ -82,8 +82,9 @@ protected:
         item.controlData = &data_;
         return dynamic_cast<BitmapListBox*>(item.Create(panel_, nullptr));
     }
+    // What the page was told since the last call (the events are queued; they are handled now).
     Events take() {
-        guitest::pumpEvents();
+        wxTheApp->ProcessPendingEvents();
         return std::exchange(events_, {});
     }
     // A point in the middle of the row's picture, in the box's (scrolled) client area.

@@ -19,6 +19,7 @@
 #include "foundation/NlsFile.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/WindowRegistry.h"
+#include "gui/tests/EventPump.h"
 #include "gui/tests/ShotTestSupport.h"
 #include "platform/TestMachine.h"
 
@@ -27,18 +28,6 @@
 #include <unistd.h>
 
 namespace guitest {
-
-// Lets the toolkit handle what is queued, at most the given number of rounds, until the
-// condition holds; true when it held.
-inline bool pumpUntil(const std::function<bool()>& done, int rounds = 500) {
-    for (int i = 0; i < rounds; ++i) {
-        if (done()) return true;
-        wxTheApp->Yield(true);
-    }
-    return done();
-}
-
-inline void pumpEvents(int rounds = 20) { pumpUntil([] { return false; }, rounds); }
 
 // Hands a key event to the window; true when a handler took it (did not skip it).
 inline bool sendKey(wxWindow* window, wxEventType type, int keyCode, wxChar character = WXK_NONE,

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/window.h>
+
+#include "gui/tests/EventPump.h"
 
 namespace guitest {
 
@@ -55,19 +55,11 @@ inline wxImage grabWindow(wxWindow* window) {
     window->Raise();
     window->Refresh();
     window->Update();
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
     constexpr int kTries = 40;
-    constexpr int kDispatchesPerTry = 5;
-    constexpr unsigned long kWaitMs = 20;
+    constexpr int kRoundsPerTry = 5;
     wxImage last;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        for (int i = 0; i < kDispatchesPerTry; ++i) {
-            loop.DispatchTimeout(kWaitMs);
-            while (loop.Pending()) loop.Dispatch();
-            wxTheApp->ProcessPendingEvents();
-            loop.ProcessIdle();
-        }
+        pumpEvents(kRoundsPerTry);
         wxImage now = grabScreen(window->GetScreenRect());
         if (sameImage(now, last)) return now;
         last = now;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
 #include "gui/GuiApplication.h"
 #include "gui/PageScript.h"
 #include "gui/TemplateItem.h"
+#include "gui/tests/EventPump.h"
 #include "gui/tests/ShotTestSupport.h"
 
 namespace guitest {
@@ -127,26 +127,6 @@ inline TemplateItem makeItem(int kind, const std::string& name, int x, int y, in
     item.style = style;
     item.exStyle = exStyle;
     return item;
-}
-
-// Dispatches the toolkit's events until the condition holds, waiting for each at most 20 ms
-// and for all of them at most the given number of rounds; true when it held.
-inline bool pumpUntil(const std::function<bool()>& done, int rounds = 250) {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    for (int i = 0; i < rounds; ++i) {
-        if (done()) return true;
-        loop.DispatchTimeout(20);
-        while (loop.Pending()) loop.Dispatch();
-        // Sizes settle and destroyed windows go when the toolkit is idle.
-        wxTheApp->ProcessPendingEvents();
-        loop.ProcessIdle();
-    }
-    return done();
-}
-
-inline void pumpEvents(int rounds = 10) {
-    pumpUntil([] { return false; }, rounds);
 }
 
 }  // namespace guitest

@@ -8,10 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -25,6 +25,7 @@
 #include "foundation/IpcHandler.h"
 #include "foundation/NlsFile.h"
 #include "gui/WindowRegistry.h"
+#include "gui/tests/EventPump.h"
 
 namespace enginetest {
 
@@ -92,15 +93,13 @@ private:
     ChangeLog& log_;
 };
 
-// Runs the GUI thread's pending work until the condition holds; false after 20 s.
-template <typename Condition>
-bool pumpUntil(Condition condition) {
+// Runs the GUI thread's work until the condition holds, as long as an engine run may take on
+// a slow machine (20 s; an engine that keeps posting ends rounds early, so rounds do not bound
+// it), and then what was queued before it held; false when it did not hold.
+inline bool pumpUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
+    while (!guitest::pumpUntil(condition, 50))
         if (std::chrono::steady_clock::now() > deadline) return false;
-        wxTheApp->ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     wxTheApp->ProcessPendingEvents();
     return true;
 }
