@@ -246,8 +246,7 @@ bool CifDefine::readIsf(std::vector<CStdStr<char>>& p, CStdStr<char>& value, con
         IniSection* section = answers_->GetSection(name);
         CStdStr<char> gathered;
         if (section && (allKeyNames || allKeys)) {
-            CStdStr<char> key, item;
-            for (bool more = section->First(); more && section->GetCurrentValue(key, item); section->Next()) {
+            for (auto& [key, item] : IniPairs(section)) {
                 if (allKeyNames) {
                     CStdStr<char> trimmed = item;
                     trimmed.TrimLeft();

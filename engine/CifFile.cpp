@@ -145,10 +145,8 @@ void CifFile::reset() {
 bool CifFile::loadDefines(IniFile* answers) {
     CifDefineMap definitions;
     if (IniSection* section = GetSection("Defines")) {
-        CStdStr<char> name, value;
         // The definitions as written: defines are replaced when they are evaluated.
-        for (bool more = section->First(); more && section->IniSection::GetCurrentValue(name, value); section->Next())
-            definitions[name] = value;
+        for (const auto& [name, value] : IniPairs(section)) definitions[name] = value;
     }
 
     // Evaluated in the file's language; the interface language is put back afterwards.

@@ -198,9 +198,7 @@ inline LogContent logContent(const char* winPath) {
     for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
         IniSection* section = log.GetSectionAt(i);
         auto& entries = content[lower(section->GetName())];
-        CStdStr<char> name, value;
-        for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
-            entries[lower(name)] = value;
+        for (const auto& [name, value] : IniPairs(section)) entries[lower(name)] = value;
     }
     return content;
 }

@@ -54,9 +54,7 @@ TEST_F(KillerTest, SharedItemsStayUntilTheLastOwnerGoes) {
     p2.addItem(kUnstFolder, "Other", "C:\\Prog\\Common");
     for (std::size_t i = 0; i < p2.GetSectionCount(); ++i) {
         IniSection* s = p2.GetSectionAt(i);
-        CStdStr<char> name, value;
-        for (bool more = s->First(); more && s->GetCurrentValue(name, value); s->Next())
-            p1.SetValue(s->GetName(), name, value);
+        for (const auto& [name, value] : IniPairs(s)) p1.SetValue(s->GetName(), name, value);
     }
 
     Counter counter;

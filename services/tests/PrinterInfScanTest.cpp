@@ -102,8 +102,7 @@ TEST_F(PrinterInfScanTest, ModelSectionHoldsTheStreamsOfBothInfs) {
     std::vector<std::string> entries;
     IniSection* section = catalogue.GetSection("Vendor Laser 5000");
     ASSERT_NE(section, nullptr);
-    CStdStr<char> name, value;
-    for (section->First(); section->GetCurrentValue(name, value); section->Next()) entries.push_back(name + "=" + value);
+    for (const auto& [name, value] : IniPairs(section)) entries.push_back(name + "=" + value);
     // Entries in the record's order: names descending, ignoring case.
     EXPECT_EQ(entries, (std::vector<std::string>{
                            "Streams=PCL,PS",

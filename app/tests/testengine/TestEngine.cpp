@@ -82,9 +82,7 @@ ENGINE_EXPORT int DoUninstallA(const char* answersFile, const char* nameValueTex
     IniFile answers{CStdStr<char>(answersFile)};
     state().reboot = answers.GetValue("TestEngine", "Reboot") == "1";
     if (IniSection* records = answers.GetSection("TestRecords")) {
-        CStdStr<char> name;
-        CStdStr<char> line;
-        for (bool more = records->First(); more && records->GetCurrentValue(name, line); records->Next()) {
+        for (const auto& [name, line] : IniPairs(records)) {
             if (!state().writer) continue;
             const std::size_t firstComma = line.find(',');
             const std::size_t secondComma = line.find(',', firstComma + 1);
