@@ -52,14 +52,15 @@ enum : std::uint32_t {
 };
 
 
+// Every member has an initializer, so `{.name = "Printer1"}` names only what it sets.
 struct PrinterInfo {
-    std::string serverName;  // "\\\\HOST" for a connection, empty for a local printer
-    std::string name;        // a connection's name is "\\\\HOST\\printer"
-    std::string shareName;
-    std::string portName;    // one or more ports separated by commas
-    std::string driverName;
-    std::string comment;
-    std::string location;
+    std::string serverName{};  // "\\\\HOST" for a connection, empty for a local printer
+    std::string name{};        // a connection's name is "\\\\HOST\\printer"
+    std::string shareName{};
+    std::string portName{};    // one or more ports separated by commas
+    std::string driverName{};
+    std::string comment{};
+    std::string location{};
     std::string printProcessor = "WinPrint";
     std::string dataType = "RAW";
     std::uint32_t attributes = kPrinterAttributeLocal;

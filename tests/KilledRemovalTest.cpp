@@ -157,7 +157,7 @@ TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
         fs::copy(installed(c.log), machine, fs::copy_options::recursive);
         EXPECT_TRUE(runRemoval(machine, c.point)) << "the run did not reach its point";
         if (c.restartFirst) restart(machine);
-        if (fs::exists(hostPath(machine, demo::kProgram))) EXPECT_FALSE(runRemoval(machine));
+        if (fs::exists(hostPath(machine, demo::kProgram))) { EXPECT_FALSE(runRemoval(machine)); }
         restart(machine);
         EXPECT_EQ(demo::snapshotChanges(reference[c.log], endState(machine)), std::vector<std::string>{});
         fs::remove_all(machine);

@@ -55,8 +55,6 @@ struct PageLoadCase {
     std::vector<std::string> programs;
 };
 
-void PrintTo(const PageLoadCase& c, std::ostream* out) { *out << c.name; }
-
 const std::string kNotSaved =
     "UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not loaded from it.";
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";

@@ -306,7 +306,7 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
         const std::string name = "nAmE" + std::to_string(i);
         const int at = place(name);
         EXPECT_EQ(section.GetValue(name, value), at >= 0) << name;
-        if (at >= 0) EXPECT_EQ(value, model[at].second) << name;
+        if (at >= 0) { EXPECT_EQ(value, model[at].second) << name; }
     }
     EXPECT_EQ(section.GetValueCount(), model.size());
 }

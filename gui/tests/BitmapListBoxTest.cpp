@@ -133,7 +133,7 @@ TEST_F(BitmapListBoxRealInputTest, UpAndDownSelectOneRowAtATimeAndEachChangeIsPo
         EXPECT_TRUE(guitest::sendKey(box, wxEVT_CHAR, k.key));
         EXPECT_EQ(box->GetSelection(), k.selection);
         EXPECT_EQ(take(), k.posted);
-        if (k.selection >= 0) EXPECT_TRUE(rowShows(*box, k.selection));
+        if (k.selection >= 0) { EXPECT_TRUE(rowShows(*box, k.selection)); }
     }
     EXPECT_EQ(box->GetStringSelection(), "it");
     EXPECT_FALSE(guitest::sendKey(box, wxEVT_CHAR, 'a'));  // other keys go on

@@ -84,7 +84,7 @@ TEST_F(GridControlTest, RowsSplitIntoReadOnlyTextsAndChoiceCells) {
         const wxGridCellRendererPtr renderer(grid->GetCellRenderer(row, 1));
         EXPECT_EQ(dynamic_cast<FastComboEditor*>(editor.get()) != nullptr, c.choice);
         EXPECT_EQ(dynamic_cast<GridCellChoiceRenderer*>(renderer.get()) != nullptr, c.choice);
-        if (c.choice) EXPECT_EQ(grid->GetRowSize(row), 20);
+        if (c.choice) { EXPECT_EQ(grid->GetRowSize(row), 20); }
     }
     std::vector<CStdStr<char>> values{"old"};
     grid->GetRowValues(0, values);

@@ -94,7 +94,7 @@ TEST_F(ProgramCommandsTest, RunProgramStartsWaitsOrRefusesWithItsLogLines) {
         if (c.program) ++ran;
         const auto programs = journal("program");
         ASSERT_EQ(programs.size(), ran);
-        if (c.program) EXPECT_EQ(programs.back(), c.program);
+        if (c.program) { EXPECT_EQ(programs.back(), c.program); }
         const Lines all = logLines();
         EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()), c.log);
         shown += static_cast<std::size_t>(c.boxesShown);
