@@ -83,6 +83,8 @@ void PrinterBoxData::SetParameters(const std::vector<CStdStr<char>>& parameters)
     }
 }
 
+// A copy on purpose: Fill() passes manufacturers_, which this clears first.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void PrinterBoxData::FillModels(std::vector<CStdStr<char>> manufacturers) {
     ClearItems();
     manufacturers_.clear();

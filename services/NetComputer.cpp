@@ -102,7 +102,7 @@ constexpr std::uint16_t kWinSockVersion = 0x0202;  // 2.2
 
 }  // namespace
 
-bool NetComputer::RomoteHost(CStdStr<char> host, CStdStr<char>& address) {
+bool NetComputer::RomoteHost(const CStdStr<char>& host, CStdStr<char>& address) {
     // Only a start that succeeded is ended: WinSock has nothing to release after a failed one.
     if (plat::wsaStartup(kWinSockVersion) != 0) {
         getDebugLog() << "NetComputer::RomoteHost: initial WinSock failed." << std::endl;

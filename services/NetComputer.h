@@ -20,7 +20,7 @@ public:
     bool Validate();
 
     // The host's first IPv4 address in dotted form; false (address untouched) when unknown.
-    static bool RomoteHost(CStdStr<char> host, CStdStr<char>& address);
+    static bool RomoteHost(const CStdStr<char>& host, CStdStr<char>& address);
     // The local host's first IPv4 address, or empty.
     static CStdStr<char> GetLocalMachineIP();
 

@@ -563,7 +563,8 @@ void UninstallLog::removeFromList(CStdStr<char> component, const CStdStr<char>& 
     if (!kept.EqualsNoCase(value)) setSpecial(component, name, kept);
 }
 
-bool UninstallLog::isInList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) const {
+bool UninstallLog::isInList(const CStdStr<char>& component, const CStdStr<char>& name,
+                            const CStdStr<char>& item) const {
     std::vector<CStdStr<char>> elements;
     commaElements(getSpecial(resolve(component), name), elements);
     for (const auto& element : elements) {
@@ -600,7 +601,7 @@ void UninstallLog::getRequiredBy(const CStdStr<char>& component, std::vector<CSt
     }
 }
 
-bool UninstallLog::isInstalledByOthers(CStdStr<char> component) const {
+bool UninstallLog::isInstalledByOthers(const CStdStr<char>& component) const {
     const CStdStr<char> installedBy = getSpecial(resolve(component), kInstalledBy);
     return !installedBy.empty() && !installedBy.EqualsNoCase(owner_);
 }
@@ -739,7 +740,7 @@ void UninstallLog::getChildren(CStdStr<char> component, std::vector<CStdStr<char
 
 void UninstallLog::getChildren(CStdStr<char> component, CStdStringList& list, bool all) const {
     std::vector<CStdStr<char>> children;
-    getChildren(component, children, all);
+    getChildren(std::move(component), children, all);
     // The children come sorted: inserted one by one, each would walk the whole list.
     list.insertEach(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
 }
@@ -786,7 +787,7 @@ bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<cha
     return false;
 }
 
-bool UninstallLog::isLogged(CStdStr<char> component, bool ownerOnly) const {
+bool UninstallLog::isLogged(const CStdStr<char>& component, bool ownerOnly) const {
     return isDescendant(kRoot, resolve(component), ownerOnly);
 }
 

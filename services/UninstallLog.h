@@ -73,11 +73,11 @@ public:
     // Comma lists in settings ("InstalledBy", "RequiredBy"); elements compare ignoring case.
     void addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
     void removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
-    bool isInList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) const;
+    bool isInList(const CStdStr<char>& component, const CStdStr<char>& name, const CStdStr<char>& item) const;
     // Appends the non-empty elements of the component's "RequiredBy" setting.
     void getRequiredBy(const CStdStr<char>& component, std::vector<CStdStr<char>>& list) const;
     // "InstalledBy" is set and, as a whole, is not just this owner.
-    bool isInstalledByOthers(CStdStr<char> component) const;
+    bool isInstalledByOthers(const CStdStr<char>& component) const;
 
     // --- the component tree ---
 
@@ -92,7 +92,7 @@ public:
     void getChildren(CStdStr<char> component, std::vector<CStdStr<char>>& list, bool all) const;
     void getChildren(CStdStr<char> component, CStdStringList& list, bool all) const;
     bool isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const;
-    bool isLogged(CStdStr<char> component, bool ownerOnly) const;
+    bool isLogged(const CStdStr<char>& component, bool ownerOnly) const;
     bool hasComponents() const;
     // "A,P1,x" gives "A" and "P1".
     static void splitSectionName(const CStdStr<char>& name, CStdStr<char>& first, CStdStr<char>& second);
