@@ -37,6 +37,7 @@ T* XmlArena<T>::make(std::size_t count) {
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < count) {
         const std::size_t size = std::max(kBlockObjects<T>, count);
         blocks_.reserve(blocks_.size() + 1);  // so the block, once allocated, is always listed
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): an arena of pointers holds pointers
         blocks_.push_back({static_cast<T*>(::operator new(size * sizeof(T))), 0, size});
     }
     Block& block = blocks_.back();

@@ -236,6 +236,7 @@ TreeData::TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTe
 
 // The section name travels too: a printer or driver item that is hidden or moved is still
 // written into the answers file under the name the engine knows it by.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init): the copy is a new item's data, of no item yet
 TreeData::TreeData(const TreeData& other)
     : wxTreeItemData(),
       attributes_(other.attributes_),
@@ -350,6 +351,7 @@ void Tree::DoSetItemState(const wxTreeItemId& item, int state) {
 
 // Thawing leaves the layout to the next drawing or idle time (see LayOut).
 void Tree::DoThaw() {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the generic tree's thaw, which lays out at once
     wxWindow::DoThaw();
     Refresh();
 }

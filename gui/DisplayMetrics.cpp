@@ -41,6 +41,7 @@ wxColour classicColour(int index) {
         case 13: return wxColour(10, 36, 106);
         case 14: return wxColour(255, 255, 255);
         case 15: return wxColour(212, 208, 200);
+        // NOLINTNEXTLINE(bugprone-branch-clone): neighbours in the table may share a colour
         case 16: return wxColour(128, 128, 128);
         case 17: return wxColour(128, 128, 128);
         case 18: return wxColour(0, 0, 0);

@@ -20,6 +20,7 @@ wxPen solidPen(wxSystemColour colour) { return wxPen(wxSystemSettings::GetColour
 
 void GridCellChoiceRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
                                   bool isSelected) {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the string renderer, whose text we draw ourselves
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // the background only
 
     const int s = std::max(0, std::min(rect.width, rect.height) - 2);

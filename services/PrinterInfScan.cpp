@@ -357,7 +357,7 @@ bool findInfForModel(const InfPathList& paths, const CStdStr<char>& infFileName,
         const bool bestHasOs = bestUpper.find(osName) != std::string::npos;
         if (bestHasLanguage && bestHasOs) break;
         if (!bestHasLanguage && candidateUpper.find(language) != std::string::npos)
-            best = candidate;
+            best = candidate;  // NOLINT(bugprone-branch-clone): two rules, one outcome
         else if (!bestHasOs && candidateUpper.find(osName) != std::string::npos)
             best = candidate;
     }
