@@ -327,7 +327,7 @@ void OldUnstLog::convert(IniSection* section, UninstallLog& log) {
     CStdStr<char> name = section->GetName();
     renameSection(name);
     if (!name.EqualsNoCase(kDriverList)) {
-        if (IniSection* target = log.GetOrAddSection(name)) target->Merge(*section, false);
+        log.mergeSection(name, *section, false);
         return;
     }
     std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
@@ -335,12 +335,9 @@ void OldUnstLog::convert(IniSection* section, UninstallLog& log) {
     for (auto& [driver, source] : entries) {
         if (source.EqualsNoCase("Generic")) source = "OEM";
         const CStdStr<char> targetName = "DriverList_Special," + source + "_HostCD";
-        IniSection* target = log.GetOrAddSection(targetName);
-        if (!target) {
-            getDebugLog() << "OldUnstLog::convert: could not create or find section: " << targetName << std::endl;
-            continue;
-        }
-        target->AddValue(driver, "1");
+        IniSection listed(targetName);
+        listed.AddValue(driver, "1");
+        log.mergeSection(targetName, listed, true);
     }
 }
 

@@ -10,11 +10,12 @@
 //   [Tools_Files,P1]     C:\x\a.dll=1      C:\x=2
 //   [S_Special]          Shared=1          InstalledBy=P1,P2
 //
-// Change the log through this class only: counting references keeps an index of the
-// entries that these operations maintain.
+// The INI model is the log's own: every change goes through this class, which keeps its
+// indexes (UninstallLogIndex.h) in step with it; others read the model only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -36,11 +37,13 @@ enum UninstallItemType : unsigned {
     kUnstItemTypeCount = 9
 };
 
-class UninstallLog : public IniFile {
+class UninstallLog {
 public:
     // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).
     explicit UninstallLog(int loadMode);
-    ~UninstallLog() override;
+    ~UninstallLog();
+    UninstallLog(const UninstallLog&) = delete;
+    UninstallLog& operator=(const UninstallLog&) = delete;
 
     void SetProductKey(const CStdStr<char>& owner) { owner_ = owner; }
     CStdStr<char> getOwner() const { return owner_; }
@@ -60,7 +63,6 @@ public:
     // The component's section for an item type: name + suffix (+ owner when not shared);
     // empty, with a log line, for an unknown type.
     CStdStr<char> getSection(unsigned type, const CStdStr<char>& component) const;
-    IniSection* findSection(unsigned type, const CStdStr<char>& component, bool create);
 
     bool addItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
     bool removeItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
@@ -124,21 +126,43 @@ public:
     // Replaces the model with the file's content; reading the log's own file loads it, without
     // the conversions of Load.
     bool readFrom(const PathObject& path);
+    // Writes the whole model to a file, as it is (Save decides whether the log's own file is
+    // replaced or deleted). The log's own file is written only when the model was loaded from it.
+    bool Write(const CStdStr<char>& path);
 
-    // The model's own editing calls, kept in step with the reference index.
+    // --- the model ---
+
+    // Read only: sections in file order, and the first section of a name (ignoring case).
+    std::size_t GetSectionCount() const { return ini_.GetSectionCount(); }
+    const IniSection* GetSectionAt(std::size_t index) const { return ini_.GetSectionAt(index); }
+    const IniSection* GetSection(const CStdStr<char>& name) const { return ini_.FindSection(name); }
+
+    // The model's editing calls, each keeping the indexes right.
     bool Read(const CStdStr<char>& path);
     void Clear();
     void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
+    // Appends the section and takes ownership; names are not checked for repeats.
     void AddSection(IniSection* section);
+    // Takes the first section of that name out; with detach the caller owns and gets it.
     IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
-    IniSection* GetOrAddSection(const CStdStr<char>& name) override;
+    // Adds the pairs of a section from elsewhere (an older log's) to the section of that name,
+    // made when missing: in descending name order, replacing known names only with overwrite.
+    void mergeSection(const CStdStr<char>& name, const IniSection& from, bool overwrite);
 
-    // What countItemReferences keeps between calls; defined beside it.
+    // What differs between the indexes and indexes built afresh from the model; empty when
+    // they agree (or are not built).
+    std::string checkIndexes() const;
+
+    // What countItemReferences keeps between calls (UninstallLogIndex.h).
     class ReferenceIndex;
-    // The settings sections by component, for getRequiredBy; defined beside it.
+    // The settings sections by component, for getRequiredBy (UninstallLogIndex.h).
     class SettingsIndex;
 
 private:
+    IniSection* GetOrAddSection(const CStdStr<char>& name);
+    IniSection* findSection(unsigned type, const CStdStr<char>& component, bool create);
+    // After each change of the model: in Debug builds, checks the indexes now and then.
+    void changed();
     // What Save writes (or deletes) once it has decided that it may.
     bool writeTo(const PathObject& path);
     // The section getSpecial reads for the component (null when there is none), found through
@@ -162,6 +186,7 @@ private:
         kUnreadable,  // the last Load found a file without a tree
     };
 
+    IniFile ini_{0};
     bool deleteOnSave_ = false;
     FileState fileState_ = FileState::kNotLoaded;
     CStdStr<char> owner_;

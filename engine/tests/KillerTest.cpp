@@ -53,8 +53,8 @@ TEST_F(KillerTest, SharedItemsStayUntilTheLastOwnerGoes) {
     p2.addItem(kUnstFile, "Other", "C:\\Prog\\Demo\\shared.dll");
     p2.addItem(kUnstFolder, "Other", "C:\\Prog\\Common");
     for (std::size_t i = 0; i < p2.GetSectionCount(); ++i) {
-        IniSection* s = p2.GetSectionAt(i);
-        for (const auto& [name, value] : IniPairs(s)) p1.SetValue(s->GetName(), name, value);
+        const IniSection& section = *p2.GetSectionAt(i);
+        p1.mergeSection(section.GetName(), section, true);
     }
 
     Counter counter;

@@ -393,7 +393,7 @@ bool UninstallRun::logUsable() {
                       << " could not be read; removing nothing it does not record." << std::endl;
         return false;
     }
-    if (!log_.FindSection("Install")) {
+    if (!log_.GetSection("Install")) {
         getDebugLog() << "UninstallRun::run: the uninstall log " << path
                       << " records no product; removing nothing it does not record." << std::endl;
         return false;

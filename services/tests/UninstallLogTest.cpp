@@ -489,7 +489,11 @@ TEST_F(UninstallLogTest, OnlyAModelLoadedFromTheFileIsSavedOverIt) {
         EXPECT_FALSE(model.Save());
         model.setDeleteOnSave(true);
         EXPECT_FALSE(model.Save());
+        // Nor written there by name, however the name is spelt; another file takes it as it is.
+        EXPECT_FALSE(model.Write("c:\\windows\\SYSTEM32\\qenfiles.ulf"));
         EXPECT_EQ(tm.readFile(path), products);
+        ASSERT_TRUE(model.Write("C:\\next.ulf"));
+        EXPECT_NE(tm.readFile("C:\\next.ulf").find("D,P1=1"), std::string::npos);
     }
     EXPECT_TRUE(capture.has("UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not "
                             "loaded from it."));

@@ -10,11 +10,13 @@
 #include "foundation/SystemPath.h"
 #include "platform/TestMachine.h"
 
-// The model as text, sections in file order: "[s] a=1 b=2\n".
-inline std::string dumpIni(const IniFile& ini) {
+// The model as text, sections in file order: "[s] a=1 b=2\n"; of an IniFile or an UninstallLog.
+template <typename Model>
+std::string dumpIni(const Model& ini) {
     std::string out;
     for (std::size_t i = 0; i < ini.GetSectionCount(); ++i) {
-        IniSection* section = ini.GetSectionAt(i);
+        // The walk's cursor is not part of the section's content.
+        auto* section = const_cast<IniSection*>(ini.GetSectionAt(i));
         out += "[" + section->GetName() + "]";
         CStdStr<char> name, value;
         for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {

@@ -1,0 +1,288 @@
+#include "services/UninstallLogIndex.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <sstream>
+
+#include "foundation/DebugLog.h"
+
+namespace unstlog {
+
+std::int64_t addSaturated(std::int64_t a, std::int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
+void SectionIds::add(std::uint32_t id) {
+    if (count_ < kInline) {
+        inline_[count_] = id;
+    } else {
+        more_.push_back(id);
+    }
+    ++count_;
+}
+
+void SectionIds::remove(std::uint32_t id) {
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        if (at(i) != id) continue;
+        const std::uint32_t last = at(count_ - 1);
+        if (i < kInline) {
+            inline_[i] = last;
+        } else {
+            more_[i - kInline] = last;
+        }
+        if (count_ > kInline) more_.pop_back();
+        --count_;
+        return;
+    }
+}
+
+void PathCounter::cycleAt(const char* who, const CStdStr<char>& child) {
+    getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
+}
+
+}  // namespace unstlog
+
+using namespace unstlog;
+
+namespace {
+
+bool endsWithNoCase(const CStdStr<char>& text, const CStdStr<char>& suffix) {
+    return text.size() >= suffix.size() &&
+           equalNoCase(text.data() + text.size() - suffix.size(), suffix.size(), suffix.data(), suffix.size());
+}
+
+// A component's section for a family suffix as `owner` writes it: shared components' sections
+// carry no owner tag.
+CStdStr<char> ownerSection(const UninstallLog& log, const CStdStr<char>& component, const char* suffix,
+                           const CStdStr<char>& owner) {
+    CStdStr<char> name = component + suffix;
+    if (!owner.empty() && !log.isShared(component)) name += "," + owner;
+    return name;
+}
+
+std::string lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = toCLower(c);
+    return out;
+}
+
+}  // namespace
+
+// ---- the reference index ----------------------------------------------------------------
+
+void UninstallLog::ReferenceIndex::reset() {
+    built = false;
+    weightsValid = false;
+    ids.clear();
+    holders.clear();
+    dependsOn.clear();
+    for (auto& family : weights) family.clear();
+}
+
+void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
+    reset();
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) entries += log.GetSectionAt(i)->GetValueCount();
+    holders.reserve(entries);
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        const IniSection* section = log.GetSectionAt(i);
+        if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
+        const std::uint32_t sid = id(section->GetName());
+        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) { holders[entry].add(sid); });
+    }
+    built = true;
+}
+
+void UninstallLog::ReferenceIndex::computeWeights(const UninstallLog& log) {
+    for (auto& family : weights) family.clear();
+    dependsOn.clear();
+    CStdStringList owners(CStdStringList::kRejectDuplicates);
+    log.getOwners(owners);
+    dependsOn.insert(id(kRoot));
+    for (const auto& owner : owners) addOwnerWalk(log, owner);
+    addLinkWalk(log);
+    weightsValid = true;
+}
+
+// One owner's walk from "Install": each component lists the children this owner has (shared
+// ones it installed, others with its tag); every section reached weighs the number of paths.
+void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const CStdStr<char>& owner) {
+    auto depend = [&](const CStdStr<char>& sectionName) { dependsOn.insert(id(sectionName)); };
+    PathCounter walk;
+    walk.run(kRoot,
+             [&](const CStdStr<char>& component, PathCounter::Children& out) {
+                 const CStdStr<char> own = ownerSection(log, component, "", owner);
+                 depend(own);
+                 depend(component + kSpecialSuffix);
+                 CStdStr<char> name, tag;
+                 forEachEntry(log.GetSection(own), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                     depend(entry + kSpecialSuffix);
+                     if (log.isShared(entry)) {
+                         if (log.isInList(entry, kInstalledBy, owner)) out.push_back(entry);
+                     } else {
+                         UninstallLog::splitSectionName(entry, name, tag);
+                         if (tag.EqualsNoCase(owner)) out.push_back(name);
+                     }
+                 });
+             },
+             "UninstallLog::countItemReferences");
+    walk.forEachReached([&](const CStdStr<char>& component, std::int64_t paths) {
+        for (std::size_t family = 0; family < kFamilyCount; ++family) {
+            auto& weight = weights[family][id(ownerSection(log, component, kFamilySuffix[family], owner))];
+            weight.tree = addSaturated(weight.tree, paths);
+        }
+    });
+}
+
+// Every link, whoever made it: a link "C,tag" names the sections "C,tag", "C_Files,tag" and
+// so on; a shared component's sections carry no tag. Components the owners' walks miss (a
+// shared one whose owners have no link of their own in "Install", a link one owner made
+// below another's component) are still seen here.
+void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
+    auto depend = [&](const CStdStr<char>& sectionName) { dependsOn.insert(id(sectionName)); };
+    auto linkSection = [&](const CStdStr<char>& link, std::size_t family) {
+        const std::size_t comma = link.find(',');
+        const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
+        depend(base + kSpecialSuffix);
+        if (log.isShared(base)) return base + kFamilySuffix[family];
+        const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
+        return base + kFamilySuffix[family] + tag;
+    };
+    PathCounter links;
+    links.run(kRoot,
+              [&](const CStdStr<char>& link, PathCounter::Children& out) {
+                  const CStdStr<char> section = linkSection(link, 0);
+                  depend(section);
+                  forEachEntry(log.GetSection(section),
+                               [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
+              },
+              "UninstallLog::countItemReferences");
+    links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
+        for (std::size_t family = 0; family < kFamilyCount; ++family) {
+            auto& weight = weights[family][id(linkSection(link, family))];
+            weight.links = addSaturated(weight.links, paths);
+        }
+    });
+}
+
+std::int64_t UninstallLog::ReferenceIndex::count(std::size_t family, const CStdStr<char>& item) const {
+    std::int64_t tree = 0, links = 0;
+    auto found = holders.find(item);
+    if (found == holders.end()) return 0;
+    const auto& familyWeights = weights[family];
+    for (std::uint32_t i = 0; i < found->second.size(); ++i) {
+        auto weight = familyWeights.find(found->second.at(i));
+        if (weight == familyWeights.end()) continue;
+        tree = addSaturated(tree, weight->second.tree);
+        links = addSaturated(links, weight->second.links);
+    }
+    return tree > links ? tree : links;
+}
+
+std::string UninstallLog::ReferenceIndex::differences(const UninstallLog& log) const {
+    if (!built) return std::string();
+    ReferenceIndex fresh;
+    fresh.indexEntries(log);
+    if (weightsValid) fresh.computeWeights(log);
+
+    // Ids are given in the order names were first met: compare by name.
+    auto namesById = [](const ReferenceIndex& index) {
+        std::vector<std::string> names(index.ids.size());
+        for (const auto& [name, sid] : index.ids) names[sid] = name;
+        return names;
+    };
+    const std::vector<std::string> keptNames = namesById(*this), freshNames = namesById(fresh);
+    auto sectionsOf = [](const SectionIds& sections, const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 0; i < sections.size(); ++i) out.push_back(lowered(names[sections.at(i)]));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto join = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+        return "[" + out + "]";
+    };
+
+    std::ostringstream found;
+    if (holders.size() != fresh.holders.size())
+        found << "reference index: " << holders.size() << " entries, the log " << fresh.holders.size() << "; ";
+    for (const auto& [entry, sections] : fresh.holders) {
+        const auto kept = holders.find(entry);
+        const std::vector<std::string> want = sectionsOf(sections, freshNames);
+        const std::vector<std::string> have =
+            kept == holders.end() ? std::vector<std::string>() : sectionsOf(kept->second, keptNames);
+        if (have != want)
+            found << "reference index: \"" << entry << "\" held by " << join(have) << ", the log has it in "
+                  << join(want) << "; ";
+    }
+    if (!weightsValid) return found.str();
+
+    auto nameSet = [](const std::unordered_set<std::uint32_t>& ids, const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (std::uint32_t sid : ids) out.push_back(lowered(names[sid]));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    if (nameSet(dependsOn, keptNames) != nameSet(fresh.dependsOn, freshNames))
+        found << "reference weights depend on " << join(nameSet(dependsOn, keptNames)) << ", afresh on "
+              << join(nameSet(fresh.dependsOn, freshNames)) << "; ";
+    for (std::size_t family = 0; family < kFamilyCount; ++family) {
+        auto byName = [&](const ReferenceIndex& index, const std::vector<std::string>& names) {
+            std::map<std::string, std::pair<std::int64_t, std::int64_t>> out;
+            for (const auto& [sid, weight] : index.weights[family])
+                out[lowered(names[sid])] = {weight.tree, weight.links};
+            return out;
+        };
+        const auto have = byName(*this, keptNames), want = byName(fresh, freshNames);
+        if (have == want) continue;
+        for (const auto& [section, weight] : want) {
+            const auto kept = have.find(section);
+            if (kept == have.end() || kept->second != weight)
+                found << "reference weight of [" << section << "] is stale; ";
+        }
+        for (const auto& [section, weight] : have) {
+            if (!want.count(section)) found << "reference weight of [" << section << "] is left over; ";
+        }
+    }
+    return found.str();
+}
+
+// ---- the settings index -----------------------------------------------------------------
+
+void UninstallLog::SettingsIndex::build(const UninstallLog& log, const CStdStr<char>& forOwner) {
+    byComponent.clear();
+    owner = forOwner;
+    const CStdStr<char> plainSuffix = kSpecialSuffix;
+    const CStdStr<char> ownedSuffix = plainSuffix + "," + owner;
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        const IniSection* section = log.GetSectionAt(i);
+        const CStdStr<char>& name = section->GetName();
+        // One name can end in both ways (an owner whose own name ends in "_Special").
+        if (endsWithNoCase(name, plainSuffix)) {
+            Sections& sections = byComponent[name.substr(0, name.size() - plainSuffix.size())];
+            if (!sections.plain) sections.plain = section;
+        }
+        if (!owner.empty() && endsWithNoCase(name, ownedSuffix)) {
+            Sections& sections = byComponent[name.substr(0, name.size() - ownedSuffix.size())];
+            if (!sections.owned) sections.owned = section;
+        }
+    }
+    built = true;
+}
+
+std::string UninstallLog::SettingsIndex::differences(const UninstallLog& log) const {
+    if (!built) return std::string();
+    SettingsIndex fresh;
+    fresh.build(log, owner);
+    std::ostringstream found;
+    for (const auto& [component, sections] : fresh.byComponent) {
+        const auto kept = byComponent.find(component);
+        if (kept == byComponent.end() || kept->second.plain != sections.plain || kept->second.owned != sections.owned)
+            found << "settings index: the sections of \"" << component << "\" are not those of the log; ";
+    }
+    for (const auto& [component, sections] : byComponent) {
+        if (!fresh.byComponent.count(component))
+            found << "settings index: \"" << component << "\" has no settings section in the log; ";
+    }
+    return found.str();
+}

@@ -1,0 +1,233 @@
+#pragma once
+// The uninstall log's indexes, kept beside its INI model so that the questions a removal asks
+// of every item (how many components still record it, what a component requires) are look-ups
+// instead of walks. Only UninstallLog.cpp and UninstallLogIndex.cpp include this file.
+//
+// Each index can be built from the model alone; UninstallLog::checkIndexes compares a kept
+// index with one built afresh.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+#include "foundation/IniFile.h"
+#include "platform/Assert.h"
+#include "services/UninstallLog.h"
+
+namespace unstlog {
+
+inline const char* const kRoot = "Install";
+inline const char* const kSpecialSuffix = "_Special";
+inline const char* const kInstalledBy = "InstalledBy";
+
+// Item types that share a section suffix form one family; weights are kept per family.
+constexpr std::size_t kFamilyCount = 6;
+inline const std::size_t kFamily[kUnstItemTypeCount] = {0, 1, 1, 2, 2, 3, 3, 4, 5};
+inline const char* const kFamilySuffix[kFamilyCount] = {"", "_Files", "_Reg", "_Start", "_Special", "_Service"};
+
+// Section and entry names compare ignoring ASCII case.
+struct NameHash {
+    std::size_t operator()(const std::string& text) const noexcept { return hashNoCase(text.data(), text.size()); }
+};
+
+struct NameEqual {
+    bool operator()(const std::string& a, const std::string& b) const noexcept {
+        return equalNoCase(a.data(), a.size(), b.data(), b.size());
+    }
+};
+
+using NameSet = std::unordered_set<std::string, NameHash, NameEqual>;
+
+std::int64_t addSaturated(std::int64_t a, std::int64_t b);
+
+// Calls fn(name, value) for every entry of the section in entry order.
+template <typename Fn>
+void forEachEntry(const IniSection* section, Fn fn) {
+    if (!section) return;
+    // The walk cursor is bookkeeping of the section, not part of its content.
+    auto* walk = const_cast<IniSection*>(section);
+    CStdStr<char> name, value;
+    for (bool more = walk->First(); more && walk->GetCurrentValue(name, value); walk->Next()) fn(name, value);
+}
+
+// The sections that hold one entry: nearly always one or two, kept without an allocation.
+class SectionIds {
+public:
+    void add(std::uint32_t id);
+    void remove(std::uint32_t id);
+    bool empty() const { return count_ == 0; }
+    std::uint32_t size() const { return count_; }
+    std::uint32_t at(std::uint32_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+    std::uint32_t count_ = 0;
+    std::uint32_t inline_[kInline] = {};
+    std::vector<std::uint32_t> more_;
+};
+
+// Depth-first over links from a root: the number of distinct paths from the root to each
+// node reached. A link that leads back onto the current path closes a cycle; it is dropped
+// with a log line, so a damaged file never makes a walk run forever.
+class PathCounter {
+public:
+    using Children = std::vector<CStdStr<char>>;
+
+    template <typename ChildrenFn>
+    void run(const CStdStr<char>& root, ChildrenFn children, const char* who);
+
+    template <typename Fn>
+    void forEachReached(Fn fn) const {
+        for (const auto& [key, node] : nodes_) {
+            if (node.paths > 0) fn(node.name, node.paths);
+        }
+    }
+
+private:
+    struct Node {
+        CStdStr<char> name;
+        int state = 0;  // 0 not seen, 1 on the current path, 2 done
+        std::int64_t paths = 0;
+        Children links;
+        std::set<std::size_t> dropped;
+    };
+    void cycleAt(const char* who, const CStdStr<char>& child);
+    std::unordered_map<std::string, Node, NameHash, NameEqual> nodes_;
+};
+
+template <typename ChildrenFn>
+void PathCounter::run(const CStdStr<char>& root, ChildrenFn children, const char* who) {
+    struct Frame {
+        std::string key;
+        std::size_t next;
+    };
+    const std::string rootKey = root;
+    nodes_[rootKey].name = root;
+    nodes_[rootKey].state = 1;
+    children(root, nodes_[rootKey].links);
+    std::vector<Frame> stack{{rootKey, 0}};
+    std::vector<std::string> postorder;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        Node& node = nodes_[top.key];
+        if (top.next == node.links.size()) {
+            node.state = 2;
+            postorder.push_back(top.key);
+            stack.pop_back();
+            continue;
+        }
+        const CStdStr<char> child = node.links[top.next++];
+        const std::string& key = child;
+        Node& target = nodes_[key];
+        if (target.state == 1) {
+            cycleAt(who, child);
+            node.dropped.insert(top.next - 1);
+            continue;
+        }
+        if (target.state == 2) continue;
+        target.name = child;
+        target.state = 1;
+        children(child, target.links);
+        stack.push_back({key, 0});
+    }
+    nodes_[rootKey].paths = 1;
+    for (auto it = postorder.rbegin(); it != postorder.rend(); ++it) {
+        Node& node = nodes_[*it];
+        for (std::size_t i = 0; i < node.links.size(); ++i) {
+            if (node.dropped.count(i)) continue;
+            Node& target = nodes_[node.links[i]];
+            target.paths = addSaturated(target.paths, node.paths);
+        }
+    }
+}
+
+}  // namespace unstlog
+
+// Which sections hold each entry, and how much each section weighs in a reference count:
+// the number of ways the owners' component walks reach a component whose section it is.
+// With it, counting the references of one item is a look-up instead of a walk of the tree.
+// Entries are tracked as the log's own operations change them; the weights are recomputed
+// when a section they were derived from (links, shared flags, owner lists) changes.
+class UninstallLog::ReferenceIndex {
+public:
+    struct Weight {
+        std::int64_t tree = 0;   // reached by the owners' walks (as components list their children)
+        std::int64_t links = 0;  // reached by following every link, whatever its owner
+    };
+
+    bool built = false;
+    bool weightsValid = false;
+    std::unordered_map<std::string, std::uint32_t, unstlog::NameHash, unstlog::NameEqual> ids;  // section names
+    std::unordered_map<std::string, unstlog::SectionIds, unstlog::NameHash, unstlog::NameEqual> holders;  // entry -> sections
+    std::unordered_set<std::uint32_t> dependsOn;
+    std::array<std::unordered_map<std::uint32_t, Weight>, unstlog::kFamilyCount> weights;
+    // Spaces out the checks after changes (Debug builds).
+    plat::CheckPacer pacer;
+
+    std::uint32_t id(const std::string& sectionName) {
+        auto [it, added] = ids.try_emplace(sectionName, static_cast<std::uint32_t>(ids.size()));
+        return it->second;
+    }
+
+    void entryAdded(const CStdStr<char>& section, const CStdStr<char>& entry) {
+        const std::uint32_t sid = id(section);
+        holders[entry].add(sid);
+        touched(sid);
+    }
+
+    void entryRemoved(const CStdStr<char>& section, const CStdStr<char>& entry) {
+        const std::uint32_t sid = id(section);
+        auto it = holders.find(entry);
+        if (it != holders.end()) {
+            it->second.remove(sid);
+            if (it->second.empty()) holders.erase(it);
+        }
+        touched(sid);
+    }
+
+    void touched(std::uint32_t sid) {
+        if (dependsOn.count(sid)) weightsValid = false;
+    }
+
+    void reset();
+
+    // Which sections hold each entry; only the first section of a repeated name counts, as
+    // the model's look-ups see only that one.
+    void indexEntries(const UninstallLog& log);
+    // The weights and what they depend on, from the owners' walks and the walk of every link.
+    void computeWeights(const UninstallLog& log);
+    // The larger of the two walks' weights summed over the sections holding the item.
+    std::int64_t count(std::size_t family, const CStdStr<char>& item) const;
+    // What differs from an index built afresh from the log (the parts this one has built).
+    std::string differences(const UninstallLog& log) const;
+
+private:
+    void addOwnerWalk(const UninstallLog& log, const CStdStr<char>& owner);
+    void addLinkWalk(const UninstallLog& log);
+};
+
+// For each component, the sections getSection names for its settings: "<name>_Special" and
+// "<name>_Special,<owner>", the first of each name as FindSection finds it. The tree of a
+// large product asks every component for its requirements; with this, that is one look-up
+// instead of building and finding two section names per component.
+class UninstallLog::SettingsIndex {
+public:
+    struct Sections {
+        const IniSection* plain = nullptr;  // no owner: a shared component's, and where Shared is
+        const IniSection* owned = nullptr;  // with the owner's tag
+    };
+
+    bool built = false;
+    CStdStr<char> owner;  // the owner it was built for
+    std::unordered_map<std::string, Sections, unstlog::NameHash, unstlog::NameEqual> byComponent;
+
+    void build(const UninstallLog& log, const CStdStr<char>& forOwner);
+    // What differs from an index built afresh for the same owner.
+    std::string differences(const UninstallLog& log) const;
+};
