@@ -34,12 +34,12 @@ namespace plat {
 
 class CheckPacer {
 public:
-    // Whether a full check is due after this change of a structure of `size` elements.
-    bool due(std::size_t size) {
-        if (++changes_ < next_) return false;
+    // Whether a full check is due after this change.
+    bool due() { return ++changes_ >= next_; }
+    // A check ran over `size` elements: the next one is due after a share of that many changes.
+    void ran(std::size_t size) {
         changes_ = 0;
         next_ = size / kElementsPerChange + 1;
-        return true;
     }
 
 private:

@@ -623,6 +623,8 @@ std::string UninstallLog::checkIndexes() const { return index_->differences(*thi
 void UninstallLog::changed() {
 #if UNINSTALLER_CHECKS
     if (!index_->built && !settings_->built) return;
-    if (index_->pacer.due(GetSectionCount() + index_->holders.size())) UNINSTALLER_CHECK(checkIndexes());
+    if (!index_->pacer.due()) return;
+    UNINSTALLER_CHECK(checkIndexes());
+    index_->pacer.ran(GetSectionCount() + index_->holders.size());
 #endif
 }

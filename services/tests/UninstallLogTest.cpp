@@ -365,6 +365,58 @@ TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
     EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\shared.dll"), 2);
 }
 
+// The reference and settings indexes follow the model through every kind of change: after
+// each, they are what indexes built afresh from the model would be.
+TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {
+    auto useIndexes = [&] {
+        for (const char* item : {"C:\\a.dll", "C:\\s.dll", "HKLM,K"}) log.countItemReferences(kUnstFile, item);
+        Names required;
+        log.getRequiredBy("S", required);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a component", [&] { log.AddComponent("A", "Install", false); }},
+        {"an item", [&] { log.addItem(kUnstFile, "A", "C:\\a.dll"); }},
+        {"a shared component", [&] { log.AddComponent("S", "A", true); }},
+        {"an item of it", [&] { log.addItem(kUnstFile, "S", "C:\\s.dll"); }},
+        {"another owner", [&] { log.SetProductKey("P2"); log.AddComponent("S", "Install", true); }},
+        {"a second record", [&] { log.addItem(kUnstFile, "S", "C:\\a.dll"); }},
+        {"a setting", [&] { log.setSpecial("S", "RequiredBy", "A"); }},
+        {"an owner taken out", [&] { log.RemoveComponent("S", true); }},
+        {"a link moved", [&] { log.SetProductKey("P1"); log.ChangeComponent("S", "A", "Install", false); }},
+        {"a flag dropped", [&] { log.setSpecial("S", "Shared", "0"); }},
+        {"a flag back", [&] { log.setSpecial("S", "Shared", "1"); }},
+        {"a section emptied", [&] { log.removeItem(kUnstFile, "A", "C:\\a.dll"); }},
+        {"a repeated name", [&] { log.AddSection(new IniSection("B_Files,P1")); log.AddComponent("B", "A", false); }},
+        {"its items", [&] { log.addItem(kUnstFile, "B", "C:\\a.dll"); log.addItem(kUnstRegKey, "B", "HKLM,K"); }},
+        {"the first of two", [&] {
+             IniSection* second = new IniSection("B_Files,P1");
+             second->AddValue("C:\\s.dll", "1");
+             log.AddSection(second);
+             log.removeItem(kUnstFile, "B", "C:\\a.dll");
+         }},
+        {"a merged section", [&] {
+             IniSection older("A_Reg,P1");
+             older.AddValue("HKLM,K", "2");
+             log.mergeSection("A_Reg,P1", older, false);
+         }},
+        {"a component removed", [&] { log.RemoveComponent("B", false); }},
+        {"a value set", [&] { log.SetValue("A,P1", "S", "1"); }},
+        {"the moves", [&] { log.applyComponentMoves(); }},
+        {"cleared", [&] { log.Clear(); }},
+    };
+    log.SetProductKey("P1");
+    for (const Step& step : steps) {
+        useIndexes();
+        step.change();
+        EXPECT_EQ(log.checkIndexes(), "") << step.what;
+        useIndexes();
+        EXPECT_EQ(log.checkIndexes(), "") << step.what;
+    }
+}
+
 TEST_F(UninstallLogTest, CyclesInComponentLinksEndWithALogLine) {
     log.SetProductKey("P1");
     log.AddComponent("A", "Install", false);
