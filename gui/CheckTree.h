@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/treectrl.h>
@@ -185,6 +186,10 @@ public:
     bool checkStateOfPath(const CStdStr<char>& path, int& state) const override;
     std::vector<int> topLevelCheckStates() const override;
 
+    // What differs between the name index with the items' child-name bits and the same built
+    // afresh from the items; empty when they agree.
+    std::string checkIndex() const;
+
 protected:
     // The state image of an item with data is its data's; see ShowState.
     int DoGetItemState(const wxTreeItemId& item) const override;
@@ -207,7 +212,7 @@ public:
 private:
     friend class TreeData;
     // Finds items by their names below a parent and by their stored paths without walking
-    // the tree (CheckTree.cpp).
+    // the tree (CheckTreeIndex.h).
     struct Index;
 
     // The first item below parent, depth first, whose computed path is the text, where the
@@ -229,6 +234,8 @@ private:
     void StoredPathChanging(const TreeData& data, const CStdStr<char>& path);
     // Sets the item's name bits afresh from its children.
     void NoteChildNames(const wxTreeItemId& item, TreeData& data) const;
+    // After a change of the items: in Debug builds, checks the index now and then.
+    void IndexChanged();
 
     // Lays out a tree changed since it was thawed and hands the toolkit the state image of
     // the item, or of every item on the screen.
@@ -255,6 +262,8 @@ private:
     // A drawing is due for a changed check state.
     bool redrawAsked_ = false;
     std::unique_ptr<Index> index_;
+    // Set by DoInsertItem: an insertion the toolkit made through it is indexed already.
+    bool insertIndexed_ = false;
     wxTreeItemId pressedItem_;
     CStdStr<char> rootName_;
     // The items whose dependency lists are being applied: a walk that comes back to one of

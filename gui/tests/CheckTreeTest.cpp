@@ -471,6 +471,7 @@ TEST_F(CheckTreeTest, TheNameIndexAnswersAsAWalkThroughEveryChange) {
     for (const Change& change : changes) {
         change.apply(*this, *tree_);
         EXPECT_EQ(differencesFromWalks(*tree_, queries), std::vector<std::string>{}) << change.what;
+        EXPECT_EQ(tree_->checkIndex(), "") << change.what;
     }
 }
 
