@@ -1,10 +1,15 @@
 #include "platform/FileStateCache.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/Assert.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/SharedCounter.h"
@@ -25,6 +30,8 @@ struct Cache {
     // The folder asked for last: the calls for one file ask about the same folder in a row.
     std::string lastAsked;  // as the caller spelt it
     const FolderState* last = nullptr;
+    // Spaces out the checks after changes (Debug builds).
+    CheckPacer pacer;
 
     void forgetAll() {
         folders.clear();
@@ -56,12 +63,10 @@ void prepare(Cache& c, const Machine& m) {
     }
 }
 
-// The stored rows of the entries of a folder and of everything below them.
-FolderState load(Machine& m, const std::string& folderKey) {
+// The stored rows of the entries of a folder and of everything below them. The rows are
+// found by the order of their keys as spelt; a check finds them ignoring case instead.
+FolderState load(Machine& m, const std::string& folderKey, bool ignoringCase = false) {
     FolderState out;
-    // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
-    std::string upper = folderKey;
-    upper.back() = ']';
     auto entryOf = [&](const std::string& path, bool& below) -> EntryState& {
         std::string name = lowerCaseAscii(path.substr(folderKey.size()));
         const auto cut = name.find('\\');
@@ -69,35 +74,42 @@ FolderState load(Machine& m, const std::string& folderKey) {
         if (below) name.resize(cut);
         return out[name];
     };
-    {
-        Statement q(m.store(),
-                    "SELECT path, attributes, version IS NOT NULL FROM file_meta WHERE path >= ? AND path < ?");
-        q.bind(1, folderKey).bind(2, upper);
+    // Keys below the folder sort between "folder\" and "folder]" ("]" follows "\").
+    std::string upper = folderKey;
+    upper.back() = ']';
+    auto rows = [&](const char* bySpelling, const char* ignoringCaseSql, auto&& row) {
+        Statement q(m.store(), ignoringCase ? ignoringCaseSql : bySpelling);
+        q.bind(1, folderKey);
+        if (ignoringCase) q.bind(2, static_cast<std::int64_t>(folderKey.size()));
+        else q.bind(2, upper);
         while (q.step()) {
             bool below = false;
             EntryState& e = entryOf(q.getText(0), below);
-            if (below) {
-                e.metaBelow = true;
-                continue;
-            }
-            e.meta = true;
-            e.hasAttributes = !q.isNull(1);
-            e.attributes = static_cast<std::uint32_t>(q.getInt(1));
-            e.hasVersion = q.getInt(2) != 0;
+            row(q, e, below);
         }
-    }
-    Statement q(m.store(), "SELECT path, error, allow_rename FROM file_locks WHERE path >= ? AND path < ?");
-    q.bind(1, folderKey).bind(2, upper);
-    while (q.step()) {
-        bool below = false;
-        EntryState& e = entryOf(q.getText(0), below);
-        if (below) {
-            e.lockBelow = true;
-            continue;
-        }
-        e.lockError = static_cast<std::uint32_t>(q.getInt(1));
-        e.allowRename = q.getInt(2) != 0;
-    }
+    };
+    rows("SELECT path, attributes, version IS NOT NULL FROM file_meta WHERE path >= ?1 AND path < ?2",
+         "SELECT path, attributes, version IS NOT NULL FROM file_meta WHERE substr(path, 1, ?2) = ?1 COLLATE NOCASE",
+         [](Statement& q, EntryState& e, bool below) {
+             if (below) {
+                 e.metaBelow = true;
+                 return;
+             }
+             e.meta = true;
+             e.hasAttributes = !q.isNull(1);
+             e.attributes = static_cast<std::uint32_t>(q.getInt(1));
+             e.hasVersion = q.getInt(2) != 0;
+         });
+    rows("SELECT path, error, allow_rename FROM file_locks WHERE path >= ?1 AND path < ?2",
+         "SELECT path, error, allow_rename FROM file_locks WHERE substr(path, 1, ?2) = ?1 COLLATE NOCASE",
+         [](Statement& q, EntryState& e, bool below) {
+             if (below) {
+                 e.lockBelow = true;
+                 return;
+             }
+             e.lockError = static_cast<std::uint32_t>(q.getInt(1));
+             e.allowRename = q.getInt(2) != 0;
+         });
     return out;
 }
 
@@ -135,6 +147,40 @@ void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
     }
 }
 
+// After a change of this process: in Debug builds, the folders still kept are checked now and then.
+void checkAfterChange(Machine& m) {
+#if UNINSTALLER_CHECKS
+    Cache& c = cache();
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (!c.pacer.due()) return;
+        c.pacer.ran(c.folders.size());
+    }
+    UNINSTALLER_CHECK(checkCache(m));
+#else
+    (void)m;
+#endif
+}
+
+bool sameState(const EntryState& a, const EntryState& b) {
+    return a.meta == b.meta && a.hasAttributes == b.hasAttributes && a.attributes == b.attributes &&
+           a.hasVersion == b.hasVersion && a.lockError == b.lockError && a.allowRename == b.allowRename &&
+           a.metaBelow == b.metaBelow && a.lockBelow == b.lockBelow;
+}
+
+// The entries whose state differs between the two, by name.
+std::string folderDifferences(const std::string& key, const FolderState& kept, const FolderState& stored) {
+    std::string found;
+    for (const auto& [name, state] : stored) {
+        const auto it = kept.find(name);
+        if (it == kept.end() || !sameState(it->second, state)) found += "\"" + key + name + "\" is not kept as stored; ";
+    }
+    for (const auto& [name, state] : kept) {
+        if (!stored.count(name)) found += "\"" + key + name + "\" is kept but not stored; ";
+    }
+    return found;
+}
+
 void bump(Cache& c) {
     if (!c.counter->ok()) return;
     const std::uint64_t before = c.counter->bump();
@@ -167,7 +213,7 @@ bool cachedFolder(Machine& m, const std::string& folderKey, FolderState& out) {
 
 void changedBelow(Machine& m, const std::string& key) {
     Cache& c = cache();
-    std::lock_guard<std::mutex> guard(c.lock);
+    std::unique_lock<std::mutex> guard(c.lock);
     prepare(c, m);
     const std::string lowered = lowerCaseAscii(key);
     // The folders holding the key and its ancestors (their "below" marks), then its own.
@@ -183,6 +229,8 @@ void changedBelow(Machine& m, const std::string& key) {
         }
     }
     bump(c);
+    guard.unlock();
+    checkAfterChange(m);
 }
 
 void changedAll(Machine& m) {
@@ -191,6 +239,41 @@ void changedAll(Machine& m) {
     prepare(c, m);
     c.forgetAll();
     bump(c);
+}
+
+std::string checkCache(Machine& m) {
+    Cache& c = cache();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        std::vector<std::pair<std::string, FolderState>> kept;
+        std::uint64_t seen = 0;
+        std::string found;
+        {
+            std::lock_guard<std::mutex> guard(c.lock);
+            // Kept for another machine, or dropped at the next use: nothing to compare.
+            if (c.root != m.root().native() || !c.counter || !c.counter->ok()) return found;
+            seen = c.synced;
+            if (c.counter->value() != seen) return found;
+            if (c.folders.size() > kMaxFolders) found += "more folders kept than allowed; ";
+            bool lastKept = c.last == nullptr;
+            for (const auto& [key, folder] : c.folders) {
+                if (key.empty() || key.back() != '\\' || key != lowerCaseAscii(key))
+                    found += "\"" + key + "\" is no lower-cased folder key; ";
+                if (&folder == c.last) lastKept = lowerCaseAscii(c.lastAsked) == key;
+                kept.emplace_back(key, folder);
+            }
+            if (!lastKept) found += "the folder asked for last is not the one kept for it; ";
+        }
+        if (!found.empty()) return found;
+        for (const auto& [key, folder] : kept) found += folderDifferences(key, folder, load(m, key, true));
+        if (found.empty()) return found;
+        {
+            std::lock_guard<std::mutex> guard(c.lock);
+            if (c.synced != seen || !c.counter->ok() || c.counter->value() != seen) continue;  // announced meanwhile
+        }
+        if (std::chrono::steady_clock::now() > deadline) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace plat::filestate

@@ -43,5 +43,10 @@ void changedBelow(Machine& m, const std::string& key);
 // Call after a committed change that may touch any row.
 void changedAll(Machine& m);
 
+// What differs between the folders kept and the store's rows read afresh (ignoring case);
+// empty when they agree. A difference that goes within a second is not one: another thread or
+// process had committed a change that it had not yet announced.
+std::string checkCache(Machine& m);
+
 }  // namespace filestate
 }  // namespace plat

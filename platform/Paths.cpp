@@ -19,6 +19,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/Assert.h"
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/NetShares.h"
@@ -179,6 +180,8 @@ struct DriveCache {
     std::unordered_map<std::string, KnownFolder> folders;
     // Raised by every forgetDrives, so drives read before it are not kept after it.
     std::uint64_t generation = 0;
+    // Spaces out the checks after changes (Debug builds).
+    CheckPacer pacer;
 };
 
 constexpr std::size_t kMaxKnownFolders = 8192;
@@ -494,7 +497,57 @@ std::string folderCacheKey(char letter, const std::vector<std::string>& parts, s
     return key;
 }
 
+// After a change of the drive cache: in Debug builds, it is checked now and then. The caller
+// does not hold its lock.
+void checkDriveCacheAfterChange() {
+#if UNINSTALLER_CHECKS
+    {
+        std::lock_guard<std::mutex> guard(driveCache().lock);
+        if (!driveCache().pacer.due()) return;
+        driveCache().pacer.ran(driveCache().folders.size());
+    }
+    UNINSTALLER_CHECK(checkDriveCache());
+#endif
+}
+
 }  // namespace
+
+std::string checkDriveCache() {
+    Machine* m = Machine::current();
+    DriveCache& cache = driveCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    std::string found;
+    if (cache.machineRoot.empty() && !cache.folders.empty()) found += "folders kept without a drive table; ";
+    // The table itself is the store's as read; another process may have changed the store
+    // since, which this process sees only when it next forgets its drives.
+    if (!m || cache.machineRoot != m->root().native()) return found;
+    if (cache.nested != nestedDrives(cache.drives)) found += "the drives' nesting is not the table's; ";
+    if (cache.folders.size() > kMaxKnownFolders) found += "more folders kept than allowed; ";
+    for (const auto& [folderKey, folder] : cache.folders) {
+        // "C:\\Program Files\\App": the drive, then the names as found on it.
+        const Drive* drive = nullptr;
+        for (const auto& d : cache.drives) {
+            if (folder.key.size() >= 2 && folder.key[1] == ':' && d.letter == upperAscii(folder.key[0])) drive = &d;
+        }
+        if (!drive) {
+            found += "\"" + folder.key + "\" is on no drive; ";
+            continue;
+        }
+        std::vector<std::string> parts;
+        for (std::size_t at = 2; at < folder.key.size();) {
+            const std::size_t next = folder.key.find('\\', at + 1);
+            parts.push_back(folder.key.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+            at = next == std::string::npos ? folder.key.size() : next;
+        }
+        fs::path host = drive->host;
+        for (const auto& part : parts) host /= part;
+        if (folderCacheKey(drive->letter, parts, parts.size()) != folderKey)
+            found += "\"" + folder.key + "\" is kept under \"" + folderKey + "\"; ";
+        if (host.native() != folder.host)
+            found += "\"" + folder.key + "\" is kept at " + folder.host + ", its drive has it at " + host.native() + "; ";
+    }
+    return found;
+}
 
 std::vector<Drive> drives() {
     Machine* m = Machine::current();
@@ -623,12 +676,15 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                 host = std::move(next);
                 key += "\\" + name;
                 if (!folderKey.empty() && i + 2 == parts.size() && fs::is_directory(status)) {
-                    std::lock_guard<std::mutex> guard(driveCache().lock);
-                    DriveCache& cache = driveCache();
-                    if (cache.machineRoot == m.root().native()) {
-                        if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                        cache.folders[folderKey] = KnownFolder{host.native(), key};
+                    {
+                        std::lock_guard<std::mutex> guard(driveCache().lock);
+                        DriveCache& cache = driveCache();
+                        if (cache.machineRoot == m.root().native()) {
+                            if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
+                            cache.folders[folderKey] = KnownFolder{host.native(), key};
+                        }
                     }
+                    checkDriveCacheAfterChange();
                 }
                 continue;
             }

@@ -57,6 +57,11 @@ std::string fullWindowsPath(const std::string& winPath);
 bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
                     const std::function<bool(const char* name, unsigned char type)>& visit);
 
+// What differs between the drive table and known folders kept for the current machine and
+// the same built afresh from the table (each folder's host path from its drive's and its
+// names); empty when they agree.
+std::string checkDriveCache();
+
 // The process's current folder, used for relative paths ("C:\\" until set).
 std::string currentDirectory();
 bool setCurrentDirectory(const std::string& winPath);

@@ -9,7 +9,10 @@
 
 #include "platform/Errors.h"
 #include "platform/FileState.h"
+#include "platform/FileStateCache.h"
 #include "platform/Files.h"
+#include "platform/Machine.h"
+#include "platform/Store.h"
 #include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
 
@@ -293,4 +296,45 @@ TEST(FileStateShared, ChangesOfAnotherProcessAreSeenAtOnce) {
     EXPECT_TRUE(plat::deleteFile("C:\\t\\a.dll"));
     EXPECT_TRUE(plat::deleteFile("C:\\t\\b.dll"));
     EXPECT_TRUE(plat::fileLocks().empty());
+}
+
+// What this process keeps of the stored file states is what the store holds, after each kind
+// of change; a row changed behind its back, and never announced, is found.
+TEST(FileStateShared, WhatIsKeptIsWhatTheStoreHolds) {
+    plat::TestMachine tm("xp");
+    tm.writeFile("C:\\t\\a.dll", "x");
+    tm.writeFile("C:\\t\\Sub\\b.dll", "x");
+    tm.writeFile("C:\\u\\c.dll", "x");
+    const auto keepAll = [] {
+        for (const char* path : {"C:\\t\\a.dll", "c:\\T\\SUB\\b.dll", "C:\\u\\c.dll", "C:\\t\\Sub", "C:\\v\\none.dll"}) {
+            plat::getFileAttributes(path);
+            plat::fileLockError(path);
+        }
+        plat::findFiles("C:\\t\\*.*");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"attributes", [] { plat::setFileAttributes("C:\\t\\a.dll", plat::kAttrHidden); }},
+        {"a lock", [] { plat::setFileLock("C:\\T\\sub\\B.DLL", 32); }},
+        {"a copy", [] { plat::copyFile("C:\\t\\a.dll", "C:\\u\\a.dll", false); }},
+        {"a folder moved", [] { plat::moveFile("C:\\t\\Sub", "C:\\u\\Sub", false); }},
+        {"a lock cleared", [] { plat::clearFileLock("C:\\u\\Sub\\b.dll"); }},
+        {"a delete", [] { plat::deleteFile("C:\\u\\a.dll"); }},
+        {"every lock cleared", [] { plat::clearAllFileLocks(); }},
+    };
+    for (const auto& step : steps) {
+        keepAll();
+        step.change();
+        EXPECT_EQ(plat::filestate::checkCache(tm.machine()), "") << step.what;
+        keepAll();
+        EXPECT_EQ(plat::filestate::checkCache(tm.machine()), "") << step.what;
+    }
+
+    {
+        plat::Statement q(tm.machine().store(), "UPDATE file_meta SET attributes = 0 WHERE path = 'C:\\t\\a.dll'");
+        ASSERT_TRUE(q.run());
+    }
+    EXPECT_EQ(plat::filestate::checkCache(tm.machine()), "\"c:\\t\\a.dll\" is not kept as stored; ");
 }
