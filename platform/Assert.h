@@ -6,6 +6,7 @@
 //   UNINSTALLER_ASSERT(condition)   a condition that must hold
 //   UNINSTALLER_CHECK(check)        a consistency check: an expression giving a std::string
 //                                   that says what differs, empty when all is well
+//   UNINSTALLER_REQUIRE(check)      the same, live in every build
 //
 // A cache checks itself by building what it holds anew and comparing. Such a check walks the
 // whole structure, so after a change it runs through a CheckPacer: after every change while
@@ -51,15 +52,18 @@ private:
 
 }  // namespace plat
 
-#if UNINSTALLER_CHECKS
-#define UNINSTALLER_ASSERT(condition) \
-    ((condition) ? (void)0 : ::plat::assertionFailed(__FILE__, __LINE__, #condition, std::string()))
-#define UNINSTALLER_CHECK(check)                                                    \
+// Always live: for tests and fuzz targets, which check a cache on purpose in any build.
+#define UNINSTALLER_REQUIRE(check)                                                  \
     do {                                                                            \
         const std::string uninstallerCheckFound_ = (check);                         \
         if (!uninstallerCheckFound_.empty())                                        \
             ::plat::assertionFailed(__FILE__, __LINE__, #check, uninstallerCheckFound_); \
     } while (false)
+
+#if UNINSTALLER_CHECKS
+#define UNINSTALLER_ASSERT(condition) \
+    ((condition) ? (void)0 : ::plat::assertionFailed(__FILE__, __LINE__, #condition, std::string()))
+#define UNINSTALLER_CHECK(check) UNINSTALLER_REQUIRE(check)
 #else
 #define UNINSTALLER_ASSERT(condition) ((void)sizeof(!(condition)))
 #define UNINSTALLER_CHECK(check) ((void)sizeof(check))

@@ -1,6 +1,7 @@
 // The window description from outside: the input is the description file in the
 // configuration folder; a part after a line "----" becomes "part.xml" beside it, for the
-// description to include. Templates are built as at start-up, without a screen.
+// description to include. Templates are built as at start-up, without a screen. The files
+// read on the way go through the machine's file-state and drive caches, checked after every step.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiElement.h"
 #include "platform/SystemFolders.h"
+#include "platform/fuzz/FuzzChecks.h"
 #include "platform/fuzz/FuzzMachine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,15 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string config = "C:\\Program Files\\Acme\\Config\\";
     plat::fuzzMachine().writeFile(config + "input.xml", main);
     plat::fuzzMachine().writeFile(config + "part.xml", part);
+    plat::checkFuzzMachineCaches();
 
     XmlDocument document(config + "input.xml");
     const XmlElement* root = document.Parse();
+    plat::checkFuzzMachineCaches();
     if (!root) return 0;
     TemplateMap templates;
     GuiElement element(*root);
     element.BuildTemplates(templates, "ROOT");
+    plat::checkFuzzMachineCaches();
     ControlDataList made;
     element.GetControlData(made);
+    plat::checkFuzzMachineCaches();
     for (const auto& [name, items] : templates) {
         for (const TemplateItem& item : *items) {
             if (item.controlData) (void)item.controlData->GetText().size();

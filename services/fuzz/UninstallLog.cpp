@@ -1,12 +1,15 @@
 // The uninstall log as it is loaded from the system folder: the file comes from earlier
-// runs and may be damaged. Load it, then walk its component tree and count references the
-// way a removal does.
+// runs and may be damaged. Load it, walk its component tree and count references the way a
+// removal does, then take the components out item by item. After every step the log's
+// indexes must be what a fresh build from the model gives.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/SystemPath.h"
+#include "platform/Assert.h"
+#include "platform/fuzz/FuzzChecks.h"
 #include "platform/fuzz/FuzzMachine.h"
 #include "services/UninstallLog.h"
 
@@ -18,25 +21,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return path.getFullPath();
     }();
     plat::writeFuzzFile(file, data, size);
+    plat::checkFuzzMachineCaches();
 
     UninstallLog log(2);
     log.SetProductKey("P1");
-    if (!log.Load(false, false)) return 0;
+    const bool loaded = log.Load(false, false);
+    UNINSTALLER_REQUIRE(log.checkIndexes());
+    plat::checkFuzzMachineCaches();
+    if (!loaded) return 0;
     log.hasComponents();
     std::vector<CStdStr<char>> components;
     log.getChildren("Install", components, true);
+    UNINSTALLER_REQUIRE(log.checkIndexes());
     for (const CStdStr<char>& component : components) {
         log.isShared(component);
         log.isInstalledByOthers(component);
         log.isLogged(component, true);
         std::vector<CStdStr<char>> requiredBy;
         log.getRequiredBy(component, requiredBy);
+        UNINSTALLER_REQUIRE(log.checkIndexes());
         for (unsigned type = kUnstFile; type < kUnstItemTypeCount; ++type) {
             SortedList<CStdStr<char>> items(0);
             log.getItems(type, component, items);
-            for (const CStdStr<char>& item : items) log.countItemReferences(type, item);
+            for (const CStdStr<char>& item : items) {
+                log.countItemReferences(type, item);
+                UNINSTALLER_REQUIRE(log.checkIndexes());
+            }
         }
     }
     log.applyComponentMoves();
+    UNINSTALLER_REQUIRE(log.checkIndexes());
+
+    // The removal: each component's items, its place in others' lists, then the component.
+    for (const CStdStr<char>& component : components) {
+        for (unsigned type = kUnstFile; type < kUnstItemTypeCount; ++type) {
+            SortedList<CStdStr<char>> items(0);
+            log.getItems(type, component, items);
+            for (const CStdStr<char>& item : items) {
+                log.removeItem(type, component, item);
+                UNINSTALLER_REQUIRE(log.checkIndexes());
+                log.countItemReferences(type, item);
+                UNINSTALLER_REQUIRE(log.checkIndexes());
+            }
+        }
+        log.removeFromList(component, "InstalledBy", "P1");
+        UNINSTALLER_REQUIRE(log.checkIndexes());
+        log.RemoveComponent(component, false);
+        UNINSTALLER_REQUIRE(log.checkIndexes());
+    }
     return 0;
 }
