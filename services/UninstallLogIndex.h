@@ -49,11 +49,8 @@ std::int64_t addSaturated(std::int64_t a, std::int64_t b);
 // Calls fn(name, value) for every entry of the section in entry order.
 template <typename Fn>
 void forEachEntry(const IniSection* section, Fn fn) {
-    if (!section) return;
-    // The walk cursor is bookkeeping of the section, not part of its content.
-    auto* walk = const_cast<IniSection*>(section);
-    CStdStr<char> name, value;
-    for (bool more = walk->First(); more && walk->GetCurrentValue(name, value); walk->Next()) fn(name, value);
+    // A walk of its own: a check after a change may run inside a caller's walk of the section.
+    for (const auto& [name, value] : IniPairs(section)) fn(name, value);
 }
 
 // The sections that hold one entry: nearly always one or two, kept without an allocation.
