@@ -11,7 +11,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(windows_facing
-  AsciiCase Broadcast Clock CodePage Decompress Devices Environment Errors Files FileState Fonts
+  AsciiCase Assert Broadcast Clock CodePage Decompress Devices Environment Errors Files FileState Fonts
   HostNames InfStore NamedObjects NetShares Paths PortMonitor PrinterDriverUpgrade Process
   Registry RunningPrograms Safer Services Shell Spooler System SystemFolders SystemLibrary)
 # File (below SOURCE_DIR) -> the stand-in header it may include besides.
