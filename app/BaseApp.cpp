@@ -57,14 +57,14 @@ bool BaseApp::ConfirmExit() {
     return box.ShowModal() != wxID_NO;
 }
 
-WindowTemplate* BaseApp::FindTemplate(const CStdStr<char>& name) {
-    CStdStr<char> key(name);
+WindowTemplate* BaseApp::FindTemplate(const CStdString& name) {
+    CStdString key(name);
     key.MakeUpper();
     const auto it = templateMap.find(key);
     return it == templateMap.end() ? nullptr : it->second.get();
 }
 
-TemplateItem* BaseApp::FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) {
+TemplateItem* BaseApp::FindTemplateItem(const CStdString& templateName, const CStdString& itemName) {
     WindowTemplate* found = FindTemplate(templateName);
     return found ? found->FindItem(itemName) : nullptr;
 }
@@ -73,7 +73,7 @@ void BaseApp::adoptObjects(const std::vector<ControlData*>& objects) {
     for (ControlData* object : objects) ownedObjects.emplace_back(object);
 }
 
-bool BaseApp::BuildTemplates(const CStdStr<char>& path) {
+bool BaseApp::BuildTemplates(const CStdString& path) {
     const PathObject file(path);
     if (!FileOp::FileExists(file)) {
         getDebugLog() << "BaseApp::BuildTemplates: XML file does not exist: " << file.getFullPath() << std::endl;

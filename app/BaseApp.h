@@ -35,18 +35,18 @@ public:
     bool& closing() override { return closingFlag; }
 
     // Template names are looked up upper-cased; items ignoring case.
-    WindowTemplate* FindTemplate(const CStdStr<char>& name) override;
-    TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) override;
+    WindowTemplate* FindTemplate(const CStdString& name) override;
+    TemplateItem* FindTemplateItem(const CStdString& templateName, const CStdString& itemName) override;
 
     // Builds the window templates from the XML GUI description at the path: the root's own
     // controls as "ROOT", every window under its ID.
-    bool BuildTemplates(const CStdStr<char>& path);
+    bool BuildTemplates(const CStdString& path);
     // Takes over the control descriptions made while building the templates.
     void adoptObjects(const std::vector<ControlData*>& objects);
     const TemplateMap& templates() const { return templateMap; }
 
     // Windows left with "capture", kept for going back.
-    std::vector<CStdStr<char>>& windowHistory() override { return windowHistory_; }
+    std::vector<CStdString>& windowHistory() override { return windowHistory_; }
 
     bool confirmExitFlag = true;
     // Set once ExitApp has asked the top window to close; the frame's close handler then
@@ -54,7 +54,7 @@ public:
     bool closingFlag = false;
 
 private:
-    std::vector<CStdStr<char>> windowHistory_;
+    std::vector<CStdString> windowHistory_;
     // Deleted after the templates whose items point into them.
     std::vector<std::unique_ptr<ControlData>> ownedObjects;
     TemplateMap templateMap;

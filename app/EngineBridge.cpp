@@ -50,7 +50,7 @@ void dispatchUntilRunEnded() {
 // Dropped unhandled (the application ended first), it still lets later runs start.
 class RunEnd {
 public:
-    RunEnd(const CStdStr<char>& progressBarName, bool rebootAlert)
+    RunEnd(const CStdString& progressBarName, bool rebootAlert)
         : progressBarName_(progressBarName), rebootAlert_(rebootAlert) {}
     ~RunEnd() {
         if (!finished_) runState().running = false;
@@ -82,7 +82,7 @@ private:
         if (wxWindow* parent = popup->GetParent()) parent->Refresh(true);
     }
 
-    CStdStr<char> progressBarName_;
+    CStdString progressBarName_;
     bool rebootAlert_;
     bool finished_ = false;
 };
@@ -91,13 +91,13 @@ private:
 
 // ---- InstallEngine ----
 
-InstallEngine::InstallEngine(const CStdStr<char>& path) { loadTheDll(path); }
+InstallEngine::InstallEngine(const CStdString& path) { loadTheDll(path); }
 
 InstallEngine::~InstallEngine() {
     if (module_) plat::freeLibrary(module_);
 }
 
-bool InstallEngine::loadTheDll(const CStdStr<char>& path) {
+bool InstallEngine::loadTheDll(const CStdString& path) {
     if (module_) plat::freeLibrary(module_);
     module_ = plat::loadLibrary(path);
     if (!module_) {
@@ -129,7 +129,7 @@ void InstallEngine::SetupGuiIpc() {
     if (auto fn = exportOf<EngineSetupGuiIpcFn>(*this, "SetupGuiIpc")) fn();
 }
 
-void InstallEngine::SetLanguageA(const CStdStr<char>& language) {
+void InstallEngine::SetLanguageA(const CStdString& language) {
     if (auto fn = exportOf<EngineSetLanguageAFn>(*this, "SetLanguageA")) fn(language.c_str());
 }
 
@@ -137,8 +137,8 @@ void InstallEngine::SetTestMode(int mode) {
     if (auto fn = exportOf<EngineSetTestModeFn>(*this, "SetTestMode")) fn(mode);
 }
 
-bool InstallEngine::DoUninstallA(const CStdStr<char>& answersFile, const CStdStr<char>& nameValueText,
-                                 const CStdStr<char>& logFile) {
+bool InstallEngine::DoUninstallA(const CStdString& answersFile, const CStdString& nameValueText,
+                                 const CStdString& logFile) {
     auto fn = exportOf<EngineDoUninstallAFn>(*this, "DoUninstallA");
     return fn && fn(answersFile.c_str(), nameValueText.c_str(), logFile.c_str()) != 0;
 }
@@ -148,15 +148,15 @@ bool InstallEngine::GetRebootAlert() {
     return fn && fn() != 0;
 }
 
-bool InstallEngine::ValidateScriptA(const CStdStr<char>& answersFile) {
+bool InstallEngine::ValidateScriptA(const CStdString& answersFile) {
     auto fn = exportOf<EngineValidateScriptAFn>(*this, "ValidateScriptA");
     return fn && fn(answersFile.c_str()) != 0;
 }
 
 // ---- EngineCall ----
 
-EngineCall::EngineCall(const PathObject& enginePath, const PathObject& answersFile, const CStdStr<char>& language,
-                       const CStdStr<char>& nameValueText)
+EngineCall::EngineCall(const PathObject& enginePath, const PathObject& answersFile, const CStdString& language,
+                       const CStdString& nameValueText)
     : answersFile_(answersFile), enginePath_(enginePath), language_(language), nameValueText_(nameValueText) {}
 
 bool EngineCall::Run() {
@@ -174,7 +174,7 @@ bool EngineCall::Run() {
 
 // ---- EngineThread ----
 
-EngineThread::EngineThread(EngineCall* call, const CStdStr<char>& progressBarName, bool wait)
+EngineThread::EngineThread(EngineCall* call, const CStdString& progressBarName, bool wait)
     : wxThread(wait ? wxTHREAD_JOINABLE : wxTHREAD_DETACHED), call_(call), progressBarName_(progressBarName) {}
 
 EngineThread::~EngineThread() = default;
@@ -201,8 +201,8 @@ void waitForEngineRun() {
 
 void setEnginePopupMaker(EnginePopupMaker maker) { runState().popupMaker = std::move(maker); }
 
-void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
-               const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait, bool window) {
+void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString& firstBarName,
+               const CStdString& statusName, const CStdString& secondBarName, bool wait, bool window) {
     EngineRunState& state = runState();
     // The engine and the channel serve one run at a time.
     if (state.running.exchange(true)) {

@@ -34,23 +34,23 @@ using EngineValidateScriptAFn = int (*)(const char* answersFile);
 // unloads it. Every export is looked up at each call; a missing one calls nothing.
 class InstallEngine {
 public:
-    explicit InstallEngine(const CStdStr<char>& path);
+    explicit InstallEngine(const CStdString& path);
     ~InstallEngine();
     InstallEngine(const InstallEngine&) = delete;
     InstallEngine& operator=(const InstallEngine&) = delete;
 
-    bool loadTheDll(const CStdStr<char>& path);
+    bool loadTheDll(const CStdString& path);
     // Null when the library is not loaded (logged) or lacks the export (not logged).
     void* ourGetProcAddress(const char* exportName);
     bool isLoaded() const { return module_ != nullptr; }
 
     void SetupGuiIpc();
-    void SetLanguageA(const CStdStr<char>& language);
+    void SetLanguageA(const CStdString& language);
     void SetTestMode(int mode);
-    bool DoUninstallA(const CStdStr<char>& answersFile, const CStdStr<char>& nameValueText,
-                      const CStdStr<char>& logFile);
+    bool DoUninstallA(const CStdString& answersFile, const CStdString& nameValueText,
+                      const CStdString& logFile);
     bool GetRebootAlert();
-    bool ValidateScriptA(const CStdStr<char>& answersFile);
+    bool ValidateScriptA(const CStdString& answersFile);
 
 private:
     void* module_ = nullptr;
@@ -59,8 +59,8 @@ private:
 // One engine run: what the engine is given, and its answer whether Windows must restart.
 class EngineCall {
 public:
-    EngineCall(const PathObject& enginePath, const PathObject& answersFile, const CStdStr<char>& language,
-               const CStdStr<char>& nameValueText);
+    EngineCall(const PathObject& enginePath, const PathObject& answersFile, const CStdString& language,
+               const CStdString& nameValueText);
 
     // Loads the library, calls SetupGuiIpc, SetLanguageA, SetTestMode(1), DoUninstallA and
     // GetRebootAlert in that order and unloads it. The result is DoUninstallA's answer.
@@ -71,8 +71,8 @@ public:
 private:
     PathObject answersFile_;
     PathObject enginePath_;
-    CStdStr<char> language_;
-    CStdStr<char> nameValueText_;
+    CStdString language_;
+    CStdString nameValueText_;
     bool rebootAlert_ = false;
 };
 
@@ -83,7 +83,7 @@ private:
 class EngineThread : public wxThread {
 public:
     // Takes ownership of the call.
-    EngineThread(EngineCall* call, const CStdStr<char>& progressBarName, bool wait);
+    EngineThread(EngineCall* call, const CStdString& progressBarName, bool wait);
     ~EngineThread() override;
 
     void OnExit() override {}
@@ -93,7 +93,7 @@ protected:
 
 private:
     std::unique_ptr<EngineCall> call_;
-    CStdStr<char> progressBarName_;
+    CStdString progressBarName_;
 };
 
 // The body of UninstallApp::RunEngine: one run of the engine library for the application.
@@ -103,8 +103,8 @@ private:
 // ended (a popup name and no wait), or returns at once. Without a window the engine runs on
 // this thread. A run asked for while another one is going is refused with a log line.
 // GUI thread only.
-void runEngine(UninstallApp& app, const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
-               const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait, bool window);
+void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString& firstBarName,
+               const CStdString& statusName, const CStdString& secondBarName, bool wait, bool window);
 
 // True from the start of a run until its end reached the GUI thread.
 bool isEngineRunning();
@@ -116,5 +116,5 @@ void waitForEngineRun();
 
 // Makes the progress popup of a run that shows one: a modal dialog under the parent for the
 // popup name, or null. The window framework provides it; until then runs have no popup.
-using EnginePopupMaker = std::function<wxDialog*(wxWindow* parent, const CStdStr<char>& popupName)>;
+using EnginePopupMaker = std::function<wxDialog*(wxWindow* parent, const CStdString& popupName)>;
 void setEnginePopupMaker(EnginePopupMaker maker);

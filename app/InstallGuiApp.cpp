@@ -17,7 +17,7 @@
 
 namespace {
 
-CStdStr<char> inConfigFolder(const char* name) {
+CStdString inConfigFolder(const char* name) {
     PathObject path = configFolder();
     path.setFileName(name);
     return path.getFullPath();
@@ -31,11 +31,11 @@ PathObject configFolder() {
     return folder;
 }
 
-bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables, bool uninstallMode,
+bool InstallGuiApp::OnInit(const CStdString& language, VariableMap* variables, bool uninstallMode,
                            ComponentInfoMap* components) {
     FileOp::DirExists(SystemPath(SystemPath::kTemp, true), true);
 
-    const CStdStr<char> productFile = inConfigFolder("product.ini");
+    const CStdString productFile = inConfigFolder("product.ini");
     const bool productRead = loadProductIni(productFile);
     if (!productRead) {
         getDebugLog() << "InstallGuiApp::OnInit:Initialize: invalid product.ini." << std::endl;
@@ -44,7 +44,7 @@ bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables
 
     if (getDebugLog().getFileName().empty()) {
         PathObject logFile = SystemPath(SystemPath::kTemp);
-        CStdStr<char> logName;
+        CStdString logName;
         if (!productRead || !getLogName(logName)) logName = "install.log";
         logFile.setFileName(logName);
         getDebugLog().setFileName(logFile.getFullPath());
@@ -52,7 +52,7 @@ bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables
 
     initLanguage(language, variables);
 
-    CStdStr<char> useDriversIni;
+    CStdString useDriversIni;
     const bool wantsCatalogue = getProductValue("GENERAL", "UseDriversIni", useDriversIni) &&
                                 useDriversIni.EqualsNoCase("1");
     initDriverCatalogue(wantsCatalogue || uninstallMode);
@@ -62,7 +62,7 @@ bool InstallGuiApp::OnInit(const CStdStr<char>& language, VariableMap* variables
     return true;
 }
 
-bool initLanguage(const CStdStr<char>& language, VariableMap* variables) {
+bool initLanguage(const CStdString& language, VariableMap* variables) {
     // The language table follows the machine's user, not the host's locale: the process
     // locale stays the classic one.
     PathObject nls = configFolder();
@@ -83,7 +83,7 @@ bool initDriverCatalogue(bool useCatalogueFile) {
     SortedList<PathObject> folders(SortedList<PathObject>::kRejectDuplicates);
     for (const int type : {OSInfo::kWin98, OSInfo::kWinNT4, OSInfo::kWin2000, OSInfo::kWin64}) {
         PathObject folder = SystemPath(SystemPath::kProgramParent, true);
-        CStdStr<char> subFolder;
+        CStdString subFolder;
         if (getDriverDirFor(subFolder, OSInfo(type))) folder.appendFolder(resolveText(subFolder));
         folders.insert(folder);
     }
@@ -93,22 +93,22 @@ bool initDriverCatalogue(bool useCatalogueFile) {
 
 bool applyProductVariables(VariableMap* variables) {
     if (!variables) return false;
-    std::vector<CStdStr<char>> pairs;
+    std::vector<CStdString> pairs;
     getProductVariables(pairs);
     for (const auto& pair : pairs) {
         const std::size_t equals = pair.find('=');
-        const CStdStr<char> name = pair.Left(static_cast<int>(equals));
+        const CStdString name = pair.Left(static_cast<int>(equals));
         if (variables->find(name) == variables->end()) (*variables)[name] = pair.Mid(static_cast<int>(equals) + 1);
     }
     return true;
 }
 
 bool checkPlatform() {
-    std::vector<CStdStr<char>> platforms;
+    std::vector<CStdString> platforms;
     if (!getPlatformList(platforms)) return true;
-    std::vector<CStdStr<char>> tags;
+    std::vector<CStdString> tags;
     OSInfo().GetOsTags(tags);
-    for (CStdStr<char> entry : platforms) {
+    for (CStdString entry : platforms) {
         entry.MakeUpper();
         for (const auto& tag : tags) {
             if (entry == tag) return true;
@@ -131,7 +131,7 @@ bool checkSystemRequirements(ComponentInfoMap* components, VariableMap* variable
         const char* variable;
     } kRequirements[] = {{"ProcessorSpeed", "SYSREQ_CPU"}, {"Memory", "SYSREQ_MEMORY"}, {"DiskSpace", "SYSREQ_SPACE"}};
     for (const auto& r : kRequirements) {
-        const CStdStr<char> name = r.variable;
+        const CStdString name = r.variable;
         (*variables)[name] = product->getRequirement(r.requirement);
         (*variables)[name + "MIN"] = product->getMinRequirement(r.requirement);
         (*variables)[name + "ACCEPT"] = product->getAcceptRequirement(r.requirement);

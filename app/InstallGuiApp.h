@@ -13,7 +13,7 @@ class ComponentInfoMap;
 class InstallGuiApp {
 public:
     // Always true; failures are logged by the steps themselves.
-    static bool OnInit(const CStdStr<char>& language, VariableMap* variables, bool uninstallMode,
+    static bool OnInit(const CStdString& language, VariableMap* variables, bool uninstallMode,
                        ComponentInfoMap* components);
 };
 
@@ -23,7 +23,7 @@ PathObject configFolder();
 // True when the running system carries one of the tags of the product's "Platform" list,
 // or when the product names no platforms.
 bool checkPlatform();
-bool initLanguage(const CStdStr<char>& language, VariableMap* variables);
+bool initLanguage(const CStdString& language, VariableMap* variables);
 // With the flag the catalogue is "Drivers.ini" of the configuration folder; without it the
 // printer INFs of the product's driver folders.
 bool initDriverCatalogue(bool useCatalogueFile);

@@ -24,13 +24,13 @@ constexpr std::chrono::milliseconds kListenerWaitSlice{10};
 constexpr std::chrono::milliseconds kBoxWaitSlice{50};
 
 struct ControlNames {
-    CStdStr<char> firstBar;
-    CStdStr<char> secondBar;
-    CStdStr<char> status;
+    CStdString firstBar;
+    CStdString secondBar;
+    CStdString status;
 };
 
 // Lookups happen on the GUI thread at every record: the controls of a run may come and go.
-wxGauge* gaugeNamed(const CStdStr<char>& name) {
+wxGauge* gaugeNamed(const CStdString& name) {
     if (name.empty()) return nullptr;
     return dynamic_cast<wxGauge*>(WindowRegistry::GetWindowByName(name));
 }
@@ -48,11 +48,11 @@ void advanceGauge(wxGauge* gauge, int step) {
 }
 
 // The status control is an HTML text (its page body) or a text control (its value).
-void setStatusText(const CStdStr<char>& name, const CStdStr<char>& text) {
+void setStatusText(const CStdString& name, const CStdString& text) {
     if (name.empty()) return;
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (auto* html = dynamic_cast<TextWindow*>(window)) {
-        html->SetHtmlText(resolveText(text), CStdStr<char>());
+        html->SetHtmlText(resolveText(text), CStdString());
     } else if (auto* control = dynamic_cast<wxTextCtrl*>(window)) {
         control->SetValue(resolveText(text).ToWxString());
     }
@@ -85,11 +85,11 @@ void applyRecord(const IpcRecord& record, const ControlNames& names) {
     }
 }
 
-void startMessageBox(const CStdStr<char>& text) {
-    CStdStr<char> caption;
-    CStdStr<char> message = text;
+void startMessageBox(const CStdString& text) {
+    CStdString caption;
+    CStdString message = text;
     const std::size_t lineFeed = text.find('\n');
-    if (lineFeed != CStdStr<char>::npos) {
+    if (lineFeed != CStdString::npos) {
         caption = text.substr(0, lineFeed);
         message = text.substr(lineFeed + 1);
     }
@@ -102,8 +102,8 @@ void startMessageBox(const CStdStr<char>& text) {
 
 }  // namespace
 
-IpcGui::IpcGui(const CStdStr<char>& firstBarName, const CStdStr<char>& statusName,
-               const CStdStr<char>& secondBarName)
+IpcGui::IpcGui(const CStdString& firstBarName, const CStdString& statusName,
+               const CStdString& secondBarName)
     : firstBarName_(firstBarName), secondBarName_(secondBarName), statusName_(statusName) {}
 
 IpcGui::~IpcGui() {
@@ -111,7 +111,7 @@ IpcGui::~IpcGui() {
     close();
 }
 
-bool IpcGui::Send(int, const CStdStr<char>&, int) { return false; }
+bool IpcGui::Send(int, const CStdString&, int) { return false; }
 
 bool IpcGui::OnMessage() {
     const IpcRecord record = currentRecord();
@@ -153,7 +153,7 @@ bool IpcGui::OnMessage() {
     return true;
 }
 
-MessageBoxThread::MessageBoxThread(const CStdStr<char>& caption, const CStdStr<char>& message)
+MessageBoxThread::MessageBoxThread(const CStdString& caption, const CStdString& message)
     : wxThread(wxTHREAD_DETACHED), caption_(caption), message_(message) {}
 
 MessageBoxThread::~MessageBoxThread() = default;

@@ -17,20 +17,20 @@
 
 class IpcGui : public IpcHandler {
 public:
-    IpcGui(const CStdStr<char>& firstBarName, const CStdStr<char>& statusName, const CStdStr<char>& secondBarName);
+    IpcGui(const CStdString& firstBarName, const CStdString& statusName, const CStdString& secondBarName);
     // Stops the listener first, also while it waits for the GUI thread (which may be the
     // thread running this destructor).
     ~IpcGui() override;
 
     // The server does not write records.
-    bool Send(int type, const CStdStr<char>& text, int value) override;
+    bool Send(int type, const CStdString& text, int value) override;
     // Handles the record in the block; runs on the listener thread. Always true.
     bool OnMessage() override;
 
 private:
-    CStdStr<char> firstBarName_;
-    CStdStr<char> secondBarName_;
-    CStdStr<char> statusName_;
+    CStdString firstBarName_;
+    CStdString secondBarName_;
+    CStdString statusName_;
     std::atomic<bool> closing_{false};
 };
 
@@ -38,7 +38,7 @@ private:
 // box itself is shown by the GUI thread; this detached thread only waits for it.
 class MessageBoxThread : public wxThread {
 public:
-    MessageBoxThread(const CStdStr<char>& caption, const CStdStr<char>& message);
+    MessageBoxThread(const CStdString& caption, const CStdString& message);
     ~MessageBoxThread() override;
 
     void OnExit() override {}
@@ -47,6 +47,6 @@ protected:
     ExitCode Entry() override;
 
 private:
-    CStdStr<char> caption_;
-    CStdStr<char> message_;
+    CStdString caption_;
+    CStdString message_;
 };

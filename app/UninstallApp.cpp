@@ -47,20 +47,20 @@ void showTemplateError() {
 
 // A program started outside a product's folder (from the build folder, say) finds nothing to
 // remove and still ends with exit code 0: tell the person who started it where it looked.
-void reportMissingProductFiles(const CStdStr<char>& machine) {
+void reportMissingProductFiles(const CStdString& machine) {
     const PathObject programFolder = SystemPath(SystemPath::kProgramFolder);
     PathObject productIni = configFolder();
     productIni.setFileName("product.ini");
     PathObject engine = programFolder;
     engine.setFileName("engine.dll");
-    std::vector<CStdStr<char>> missing;
+    std::vector<CStdString> missing;
     for (const PathObject* file : {&productIni, &engine}) {
         if (!FileOp::FileExists(*file)) missing.push_back(file->getFullPath());
     }
     if (missing.empty()) return;
-    const CStdStr<char> productFolder = programFolder.hasFolder()
+    const CStdString productFolder = programFolder.hasFolder()
                                             ? programFolder.getParent().getFullPath()
-                                            : CStdStr<char>("(none: the program was not started from the machine's drives)");
+                                            : CStdString("(none: the program was not started from the machine's drives)");
     std::fprintf(stderr, "uninstaller: the product's files are not there.\n  machine:        %s\n  product folder: %s\n",
                  machine.c_str(), productFolder.c_str());
     for (const auto& file : missing) std::fprintf(stderr, "  missing:        %s\n", file.c_str());
@@ -115,9 +115,9 @@ UninstallApp::UninstallApp()
 
 UninstallApp::~UninstallApp() = default;
 
-std::vector<CStdStr<char>> UninstallApp::commandLineArguments() const {
+std::vector<CStdString> UninstallApp::commandLineArguments() const {
     if (!arguments_.empty()) return arguments_;
-    std::vector<CStdStr<char>> arguments;
+    std::vector<CStdString> arguments;
     for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i].ToStdString());
     return arguments;
 }
@@ -134,7 +134,7 @@ bool UninstallApp::OnInit() {
     // The program as the machine knows it; the host's name for it means nothing there.
     std::string programPath;
     if (!plat::moduleFileName(programPath)) {
-        const std::vector<CStdStr<char>> arguments = commandLineArguments();
+        const std::vector<CStdString> arguments = commandLineArguments();
         if (!arguments.empty()) programPath = arguments.front();
     }
     getDebugLog().writeBanner(programPath, kProgramVersion, "Uninstall GUI",
@@ -215,7 +215,7 @@ bool UninstallApp::buildTemplates() {
 bool UninstallApp::createMainFrame() {
     const TemplateItem* item = FindTemplateItem(kRootTemplate, kMainWindowId);
     if (!item) return false;
-    const CStdStr<char> title = item->controlData ? item->controlData->GetText() : CStdStr<char>();
+    const CStdString title = item->controlData ? item->controlData->GetText() : CStdString();
     auto* frame = new FrameWindow(this, item, title.ToWxString(), wxPoint(item->x, item->y),
                                   wxSize(item->width, item->height), item->style);
     mainFrame = frame;
@@ -269,14 +269,14 @@ bool UninstallApp::writeDefaultAnswersFile() {
     return answersFile.Write(file.getFullPath());
 }
 
-void UninstallApp::useAnswersFile(const CStdStr<char>& path) {
+void UninstallApp::useAnswersFile(const CStdString& path) {
     answersFile.SetFileName(path);
     answersFileGenerated = false;
     answersFile.Read(path);
 }
 
-void UninstallApp::RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
-                             const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait,
+void UninstallApp::RunEngine(const CStdString& popupName, const CStdString& firstBarName,
+                             const CStdString& statusName, const CStdString& secondBarName, bool wait,
                              bool window) {
     runEngine(*this, popupName, firstBarName, statusName, secondBarName, wait, window);
 }

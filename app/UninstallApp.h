@@ -39,9 +39,9 @@ public:
 
     // The program's arguments, program name first, as the system handed them over (bytes in
     // the ANSI code page). Set before the toolkit starts; without them the toolkit's are used.
-    void setArguments(std::vector<CStdStr<char>> arguments) { arguments_ = std::move(arguments); }
+    void setArguments(std::vector<CStdString> arguments) { arguments_ = std::move(arguments); }
     // Where the program's machine is, for a person told that nothing was found to remove.
-    void setMachineDescription(const CStdStr<char>& description) { machineDescription_ = description; }
+    void setMachineDescription(const CStdString& description) { machineDescription_ = description; }
 
     // Reads the program's arguments (ParseCommandLine) the first time it is called; OnInit's
     // first step. The program calls it before OnInit to learn whether the run can show a window.
@@ -51,27 +51,27 @@ public:
     bool showsWindows() const { return !silentMode && answersFile.GetFileName().empty(); }
 
     // Start-up steps, in the order OnInit takes them.
-    bool ParseCommandLine(const std::vector<CStdStr<char>>& arguments);
+    bool ParseCommandLine(const std::vector<CStdString>& arguments);
     void collectUninstallInfo();
     void collectPrintersAndDrivers();
     // Walks the component entries (emptied on return) into the answers file.
     void collectComponents(CStdStringList& entries, bool topLevel);
-    static void splitEntry(const CStdStr<char>& text, CStdStr<char>& first, CStdStr<char>& second);
+    static void splitEntry(const CStdString& text, CStdString& first, CStdString& second);
     bool buildTemplates();
     // False when the templates hold no main frame (template "ROOT", item "MAIN").
     bool createMainFrame();
 
     // One run of the engine library. Without a window it runs on the calling thread and
     // returns when the engine ended; with one it shows the progress of the run.
-    void RunEngine(const CStdStr<char>& popupName, const CStdStr<char>& firstBarName,
-                   const CStdStr<char>& statusName, const CStdStr<char>& secondBarName, bool wait, bool window);
+    void RunEngine(const CStdString& popupName, const CStdString& firstBarName,
+                   const CStdString& statusName, const CStdString& secondBarName, bool wait, bool window);
 
     // Names the answers file "uninstall.isf" in the temporary folder, adds the version and
     // writes it.
     bool writeDefaultAnswersFile();
     // Takes the file the user chose as the answers file: read into the model and handed to
     // the engine as it stands on disk.
-    void useAnswersFile(const CStdStr<char>& path);
+    void useAnswersFile(const CStdString& path);
 
     // True while the answers file is the one this program wrote: it is written anew before
     // every engine run, so the engine never gets an earlier selection.
@@ -81,7 +81,7 @@ public:
     bool engineRebootAlert = false;
     // The message channel's server of the last engine run with a window.
     std::unique_ptr<IpcGui> ipcGui;
-    std::vector<CStdStr<char>> programsToStart;
+    std::vector<CStdString> programsToStart;
     std::unique_ptr<VariableMap> variableMap;
     // Runs the script's sections when the script is written in the newer language.
     CGFControl cgfControl;
@@ -89,10 +89,10 @@ public:
     UninstallScript uninstallScript{*this};
     UninstallLog uninstallLog;
     Mutex instanceMutex;
-    CStdStr<char> language;
-    CStdStr<char> baseName = "uninstall";
+    CStdString language;
+    CStdString baseName = "uninstall";
     // One "name=value" line, ended by a line feed, per name=value argument.
-    CStdStr<char> nameValueText;
+    CStdString nameValueText;
     bool silentMode = false;
     bool guiAllowed = true;
     bool exitRequested = false;
@@ -101,10 +101,10 @@ public:
 
 private:
     bool obtainInstanceMutex();
-    std::vector<CStdStr<char>> commandLineArguments() const;
+    std::vector<CStdString> commandLineArguments() const;
 
-    std::vector<CStdStr<char>> arguments_;
-    CStdStr<char> machineDescription_ = "(none)";
+    std::vector<CStdString> arguments_;
+    CStdString machineDescription_ = "(none)";
     bool commandLineRead_ = false;
     bool mutexObtained_ = false;
 };

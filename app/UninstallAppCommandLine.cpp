@@ -10,27 +10,27 @@
 namespace {
 
 // A bare file name is taken in the given folder.
-CStdStr<char> pathIn(const CStdStr<char>& text, int folderCode) {
+CStdString pathIn(const CStdString& text, int folderCode) {
     PathObject path(text);
     if (!path.hasFolder()) path.setFolder(SystemPath(folderCode).getFolder());
     return path.getFullPath();
 }
 
-bool sameFile(const CStdStr<char>& a, const CStdStr<char>& b) {
+bool sameFile(const CStdString& a, const CStdString& b) {
     if (a.empty() || b.empty()) return false;
     return plat::equalsNoCaseAscii(plat::fullWindowsPath(a), plat::fullWindowsPath(b));
 }
 
 }  // namespace
 
-bool UninstallApp::ParseCommandLine(const std::vector<CStdStr<char>>& arguments) {
+bool UninstallApp::ParseCommandLine(const std::vector<CStdString>& arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const CStdStr<char>& argument = arguments[i];
+        const CStdString& argument = arguments[i];
         if (argument.size() >= 3 && argument[0] == '/' && argument[2] == ':') {
-            const CStdStr<char> rest = argument.Mid(3);
+            const CStdString rest = argument.Mid(3);
             switch (toCUpper(argument[1])) {
                 case 'I': {
-                    const CStdStr<char> file = pathIn(rest, SystemPath::kProgramFolder);
+                    const CStdString file = pathIn(rest, SystemPath::kProgramFolder);
                     // The log is appended to while the answers are read: every line the read
                     // cannot parse would be logged into it and read again, without end.
                     if (sameFile(file, getDebugLog().getFileName())) {
@@ -64,7 +64,7 @@ bool UninstallApp::ParseCommandLine(const std::vector<CStdStr<char>>& arguments)
         } else {
             const std::size_t equals = argument.find('=');
             if (equals == std::string::npos) continue;
-            const CStdStr<char> name = argument.Left(static_cast<int>(equals));
+            const CStdString name = argument.Left(static_cast<int>(equals));
             // The engine's text holds one argument per line: a line break inside an argument
             // would hand the engine lines nobody gave. Such an argument is not taken at all.
             if (argument.find_first_of("\r\n") != std::string::npos) {

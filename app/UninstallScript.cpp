@@ -30,16 +30,16 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
-Arguments split(const CStdStr<char>& text, char delimiter) {
+Arguments split(const CStdString& text, char delimiter) {
     Arguments parts;
     StringTokenizer(text, delimiter, 0).getAllTokens(parts);
     return parts;
 }
 
-CStdStr<char> join(const Arguments& parts, const char* delimiter) {
-    CStdStr<char> joined;
+CStdString join(const Arguments& parts, const char* delimiter) {
+    CStdString joined;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) joined += delimiter;
         joined += parts[i];
@@ -48,14 +48,14 @@ CStdStr<char> join(const Arguments& parts, const char* delimiter) {
 }
 
 // The text after the last dot (the whole text without one).
-CStdStr<char> lastPart(const CStdStr<char>& text) {
+CStdString lastPart(const CStdString& text) {
     const std::size_t dot = text.rfind('.');
-    return dot == std::string::npos ? text : CStdStr<char>(text.substr(dot + 1));
+    return dot == std::string::npos ? text : CStdString(text.substr(dot + 1));
 }
 
 // Lines of the answers file are "key=value" under "[section]": a key with "=" or a section
 // name with "]" would be read back as something else.
-bool writable(const CStdStr<char>& section, const CStdStr<char>& key) {
+bool writable(const CStdString& section, const CStdString& key) {
     if (section.find(']') == std::string::npos && key.find('=') == std::string::npos) return true;
     getDebugLog() << "ScriptControl::RunScript:WriteToScript: refused to write [" << section << "] " << key
                   << " into the answers file." << std::endl;
@@ -66,8 +66,8 @@ wxWindow* topWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
 }  // namespace
 
-CStdStr<char> formatWithText(const CStdStr<char>& format, const CStdStr<char>& text) {
-    CStdStr<char> out;
+CStdString formatWithText(const CStdString& format, const CStdString& text) {
+    CStdString out;
     std::size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
@@ -110,7 +110,7 @@ CStdStr<char> formatWithText(const CStdStr<char>& format, const CStdStr<char>& t
     return out;
 }
 
-CStdStr<char>& UninstallScript::variable(const CStdStr<char>& name) { return (*app_.variableMap)[name]; }
+CStdString& UninstallScript::variable(const CStdString& name) { return (*app_.variableMap)[name]; }
 
 ScriptBlock* UninstallScript::createBlock(const CGFFileSection* section) {
     return new ScriptBlock(section, -1, &app_.engineRebootAlert, app_.variableMap.get(), nullptr);
@@ -160,24 +160,24 @@ std::span<const UninstallScript::Command> UninstallScript::commands() {
     return kCommands;
 }
 
-std::vector<CStdStr<char>> UninstallScript::commandNames() const {
-    std::vector<CStdStr<char>> names;
+std::vector<CStdString> UninstallScript::commandNames() const {
+    std::vector<CStdString> names;
     for (const Command& command : commands()) names.emplace_back(command.name);
     return names;
 }
 
-bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& output) {
-    const CStdStr<char> source = input;  // the output may be the input
-    CStdStr<char> out = source;
+bool UninstallScript::resolveString(const CStdString& input, CStdString& output) {
+    const CStdString source = input;  // the output may be the input
+    CStdString out = source;
     bool resolved = true;
     if (!out.empty() && out[0] == '#') {
-        CStdStr<char> name = out.Mid(1);
+        CStdString name = out.Mid(1);
         int count = 0;
-        CStdStr<char> suffix;
+        CStdString suffix;
         const std::size_t colon = name.rfind(':');
         if (colon != std::string::npos) {
             const std::size_t dot = name.find('.', colon + 1);
-            const CStdStr<char> digits = name.substr(colon + 1, dot == std::string::npos ? std::string::npos : dot - colon - 1);
+            const CStdString digits = name.substr(colon + 1, dot == std::string::npos ? std::string::npos : dot - colon - 1);
             for (char d : digits) {
                 if (!std::isdigit(static_cast<unsigned char>(d))) break;
                 count = std::min(count * 10 + (d - '0'), 1 << 20);
@@ -190,7 +190,7 @@ bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& o
             out = WindowRegistry::GetValue(id);
             for (int i = 0; i < count && !out.empty(); ++i) {
                 const std::size_t dot = out.rfind('.');
-                out = dot == std::string::npos ? CStdStr<char>() : out.Left(static_cast<int>(dot));
+                out = dot == std::string::npos ? CStdString() : out.Left(static_cast<int>(dot));
             }
             out += suffix;
         } else {
@@ -200,13 +200,13 @@ bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& o
     } else if (!out.empty() && out[0] == '@') {
         Arguments parts = split(out.Mid(1), '.');
         for (auto& part : parts) resolveString(part, part);
-        const CStdStr<char> joined = join(parts, ".");
+        const CStdString joined = join(parts, ".");
         const std::size_t dot = joined.rfind('.');
         if (dot == std::string::npos) {
             out = source;
             resolved = false;
         } else {
-            CStdStr<char> section, name;
+            CStdString section, name;
             if (resolveString(joined.Left(static_cast<int>(dot)), section) &&
                 resolveString(joined.Mid(static_cast<int>(dot) + 1), name))
                 out = app_.answersFile.GetValue(lastPart(section), name);
@@ -224,7 +224,7 @@ bool UninstallScript::resolveString(const CStdStr<char>& input, CStdStr<char>& o
     return resolved;
 }
 
-int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& a) {
+int UninstallScript::RunScript(const CStdString& name, std::vector<CStdString>& a) {
     for (const Command& command : commands()) {
         if (!name.EqualsNoCase(command.name)) continue;
         const int given = static_cast<int>(a.size());
@@ -239,22 +239,22 @@ int UninstallScript::RunScript(const CStdStr<char>& name, std::vector<CStdStr<ch
 
 void UninstallScript::clearScript(const Arguments&) {
     // The sections go; the file name stays.
-    const CStdStr<char> fileName = app_.answersFile.GetFileName();
+    const CStdString fileName = app_.answersFile.GetFileName();
     app_.answersFile.Clear();
     app_.answersFile.SetFileName(fileName);
 }
 
 void UninstallScript::setVariable(const Arguments& a) {
-    CStdStr<char> value;
+    CStdString value;
     resolveString(a[1], value);
     variable(a[0]) = value;
 }
 
 void UninstallScript::formatString(const Arguments& a) {
-    CStdStr<char> text;
+    CStdString text;
     resolveString(a[0], text);
     if (text.empty()) return;
-    CStdStr<char> replacement;
+    CStdString replacement;
     resolveString(a[2], replacement);
     text.Replace(a[1].c_str(), replacement.c_str());
     variable(a[3]) = text;
@@ -263,7 +263,7 @@ void UninstallScript::formatString(const Arguments& a) {
 void UninstallScript::changeLanguage(const Arguments& a) {
     wxWindow* top = topWindow();
     if (!top) return;
-    CStdStr<char> language;
+    CStdString language;
     resolveString(a[0], language);
     wxCommandEvent event(kEvtChangeLanguage);
     event.SetString(language.ToWxString());
@@ -271,19 +271,19 @@ void UninstallScript::changeLanguage(const Arguments& a) {
 }
 
 void UninstallScript::printerBusy(const Arguments& a) {
-    CStdStr<char> printer;
+    CStdString printer;
     resolveString(a[0], printer);
     variable(a[1]) = PrinterComponent::IsQueueEmpty(printer) ? "false" : "true";
 }
 
 int UninstallScript::startUninstall(const Arguments& a) {
     const std::size_t n = a.size();
-    const CStdStr<char> answersControl = n >= 4 ? a[3] : CStdStr<char>();
+    const CStdString answersControl = n >= 4 ? a[3] : CStdString();
     const bool wait = n == 5 && a[4].EqualsNoCase("wait");
-    const CStdStr<char> secondBar = n == 6 ? a[5] : CStdStr<char>();
+    const CStdString secondBar = n == 6 ? a[5] : CStdString();
 
     if (!answersControl.empty()) {
-        const CStdStr<char> path = WindowRegistry::GetValue(WindowRegistry::GetIdByName(answersControl));
+        const CStdString path = WindowRegistry::GetValue(WindowRegistry::GetIdByName(answersControl));
         if (!acceptAnswersFile(path)) {
             if (wxWindow* control = WindowRegistry::GetWindowByName(answersControl)) control->SetFocus();
             return 0;
@@ -293,7 +293,7 @@ int UninstallScript::startUninstall(const Arguments& a) {
     return 1;
 }
 
-bool UninstallScript::acceptAnswersFile(const CStdStr<char>& path) {
+bool UninstallScript::acceptAnswersFile(const CStdString& path) {
     const PathObject file(path);
     if (path.empty() || !FileOp::FileExists(file)) {
         MessageDialog box(topWindow(), resolveText("%Script.ScriptInvalid%").ToWxString(),
@@ -315,16 +315,16 @@ bool UninstallScript::acceptAnswersFile(const CStdStr<char>& path) {
 }
 
 void UninstallScript::writeToScript(const Arguments& a) {
-    CStdStr<char> target;
+    CStdString target;
     resolveString(a[0], target);
-    const CStdStr<char> value = a.size() > 1 ? a[1] : CStdStr<char>();
+    const CStdString value = a.size() > 1 ? a[1] : CStdString();
     const Arguments parts = split(target, '.');
     if (parts.size() < 2) return;
 
     IniFile& answers = app_.answersFile;
-    CStdStr<char> current;
+    CStdString current;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        CStdStr<char> section;
+        CStdString section;
         if (!resolveString(parts[i], section)) return;
         section = lastPart(section);
         if (!current.empty()) {
@@ -332,12 +332,12 @@ void UninstallScript::writeToScript(const Arguments& a) {
             answers.GetOrAddSection(current)->AddValue(section, "1");
         }
         if (section.empty()) return;
-        if (!writable(section, CStdStr<char>())) return;
+        if (!writable(section, CStdString())) return;
         if (!answers.GetSection(section)) answers.AddSection(new IniSection(section));
         current = section;
     }
 
-    CStdStr<char> written;
+    CStdString written;
     if (!resolveString(value, written)) {
         getDebugLog() << "ScriptControl::RunScript:WriteToScript: Unable to resolve script string : " << value
                       << std::endl;
@@ -345,23 +345,23 @@ void UninstallScript::writeToScript(const Arguments& a) {
     }
     if (written.EqualsNoCase("true")) written = "1";
     else if (written.EqualsNoCase("false")) written = "0";
-    CStdStr<char> key;
+    CStdString key;
     if (!resolveString(parts.back(), key)) return;
     if (!writable(current, key)) return;
     answers.GetOrAddSection(current)->AddValue(key, resolveText(written));
 }
 
 void UninstallScript::formatStringEx(const Arguments& a) {
-    CStdStr<char> format = a[0];
-    CStdStr<char> result;
+    CStdString format = a[0];
+    CStdString result;
     const std::size_t first = format.find('%');
     std::size_t from = first == std::string::npos ? 0 : first + 1;
     for (std::size_t i = 1; i + 1 < a.size(); ++i) {
         const std::size_t next = format.find('%', std::min(from, format.size()));
-        CStdStr<char> value;
+        CStdString value;
         resolveString(a[i], value);
         result += formatWithText(format.substr(0, next), value);
-        format = next == std::string::npos ? CStdStr<char>() : CStdStr<char>(format.substr(next));
+        format = next == std::string::npos ? CStdString() : CStdString(format.substr(next));
         from = 1;
     }
     variable(a.back()) = result;
@@ -370,7 +370,7 @@ void UninstallScript::formatStringEx(const Arguments& a) {
 void UninstallScript::runUnInstallAction(const Arguments& a) {
     Arguments parameters;
     for (std::size_t i = 2; i < a.size(); ++i) {
-        CStdStr<char> text = a[i];
+        CStdString text = a[i];
         if (i + 1 == a.size() && a[1].EqualsNoCase("RunLibFunction")) {
             Arguments parts = split(text, '|');
             for (auto& part : parts) ScriptControl::resolveScriptString(part, part);

@@ -32,11 +32,11 @@ std::vector<plat::PrinterInfo> spoolerPrinters() {
 }
 
 // True when `name` is one of the dot-separated parts of `path` (ignoring case).
-bool isOnPath(const CStdStr<char>& path, const CStdStr<char>& name) {
+bool isOnPath(const CStdString& path, const CStdString& name) {
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = path.find('.', start);
-        if (CStdStr<char>(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start))
+        if (CStdString(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start))
                 .EqualsNoCase(name))
             return true;
         if (dot == std::string::npos) return false;
@@ -47,7 +47,7 @@ bool isOnPath(const CStdStr<char>& path, const CStdStr<char>& name) {
 }  // namespace
 
 void UninstallApp::collectUninstallInfo() {
-    CStdStr<char> productKey;
+    CStdString productKey;
     getProductKey(productKey);
     uninstallLog.SetProductKey(productKey);
     uninstallLog.Load(false, false);
@@ -63,10 +63,10 @@ void UninstallApp::collectPrintersAndDrivers() {
     catalogue.setFileName("Drivers.ini");
     DriversIni::Initialize(catalogue.getFullPath());
 
-    std::vector<CStdStr<char>> drivers;
+    std::vector<CStdString> drivers;
     PrinterOp::GetInstalledDrivers(drivers);
     // Driver name (exactly, case included) -> the printers that use it.
-    std::map<CStdStr<char>, std::vector<CStdStr<char>>> printersOfDriver;
+    std::map<CStdString, std::vector<CStdString>> printersOfDriver;
     for (const auto& printer : spoolerPrinters()) printersOfDriver[printer.driverName].push_back(printer.name);
 
     CStdStringList printers(CStdStringList::kRejectDuplicates);
@@ -96,25 +96,25 @@ void UninstallApp::collectPrintersAndDrivers() {
     }
 }
 
-void UninstallApp::splitEntry(const CStdStr<char>& text, CStdStr<char>& first, CStdStr<char>& second) {
+void UninstallApp::splitEntry(const CStdString& text, CStdString& first, CStdString& second) {
     UninstallLog::splitSectionName(text, first, second);
 }
 
 void UninstallApp::collectComponents(CStdStringList& entries, bool topLevel) {
-    const CStdStr<char> productKey = uninstallLog.getOwner();
+    const CStdString productKey = uninstallLog.getOwner();
     while (!entries.empty()) {
-        const CStdStr<char> entry = entries.front();
-        CStdStr<char> path, owner;
+        const CStdString entry = entries.front();
+        CStdString path, owner;
         splitEntry(entry, path, owner);
         const std::size_t dot = entry.rfind('.');
-        CStdStr<char> name = dot == std::string::npos ? entry : CStdStr<char>(entry.substr(dot + 1));
+        CStdString name = dot == std::string::npos ? entry : CStdString(entry.substr(dot + 1));
         const std::size_t comma = name.find(',');
         if (comma != std::string::npos) name = name.Left(static_cast<int>(comma));
 
         if (topLevel && (owner.empty() || owner.EqualsNoCase(productKey)) && path != "Uninstaller")
             answersFile.SetValue(kUninstallSection, path, kSelected);
 
-        std::vector<CStdStr<char>> children;
+        std::vector<CStdString> children;
         uninstallLog.getChildren(name, children, false);
         CStdStringList nextLevel(CStdStringList::kRejectDuplicates);
         for (const auto& child : children) {

@@ -32,26 +32,26 @@ void forEachEntryName(const IniSection& section, Fn fn) {
 
 // The path of a child item (the parent's path, the separator and the child's part) built in
 // the buffer: the item keeps a copy, so one buffer serves a whole fill.
-const CStdStr<char>& childPath(CStdStr<char>& path, const CStdStr<char>& parent, const char* separator,
-                               const CStdStr<char>& part) {
+const CStdString& childPath(CStdString& path, const CStdString& parent, const char* separator,
+                               const CStdString& part) {
     path.assign(parent).append(separator).append(part);
     return path;
 }
 
-bool sameName(const CStdStr<char>& name, const char* other) {
+bool sameName(const CStdString& name, const char* other) {
     return equalNoCase(name.data(), name.size(), other, std::strlen(other));
 }
 
-wxTreeItemId addCheckable(Tree& tree, const CStdStr<char>& path, const CStdStr<char>& label,
-                          const CStdStr<char>& windowRef) {
+wxTreeItemId addCheckable(Tree& tree, const CStdString& path, const CStdString& label,
+                          const CStdString& windowRef) {
     return tree.AddItem(path, label, windowRef, true, false, false);
 }
 
 // The item AddItem makes for a path below an item already at hand: the same data and state,
 // without a search of the whole tree for the parent by its path for every item added (which
 // would make filling a large product's tree take quadratic time).
-wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdStr<char>& path,
-                               const CStdStr<char>& label, const CStdStr<char>& windowRef) {
+wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdString& path,
+                               const CStdString& label, const CStdString& windowRef) {
     const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef);
     tree.GetTreeData(item)->SetAttributes(kTreeCheckable, false);
     tree.SetCheckState(item, kTreeUnchecked);
@@ -60,13 +60,13 @@ wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CSt
 
 }  // namespace
 
-void UninstallScript::loadComponentNames(const CStdStr<char>& sectionName) {
+void UninstallScript::loadComponentNames(const CStdString& sectionName) {
     IniSection* section = app_.answersFile.GetSection(sectionName);
     if (!section) return;
-    forEachEntryName(*section, [&](const CStdStr<char>& name) { componentNames.push_back(name); });
+    forEachEntryName(*section, [&](const CStdString& name) { componentNames.push_back(name); });
 }
 
-void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a) {
+void UninstallScript::populateUninstallTree(const std::vector<CStdString>& a) {
     // A second fill starts afresh, so no item is shown twice.
     componentNames.clear();
     loadComponentNames(AnswersFile::kUninstallSection);
@@ -78,50 +78,50 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdStr<char>>& a)
     if (auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]))) {
         askPrinterQueues();
         scannerFound_ = ScanAction({}).deviceExists();
-        PopulateTree(*tree, a.size() > 1 ? a[1] : CStdStr<char>());
+        PopulateTree(*tree, a.size() > 1 ? a[1] : CStdString());
     }
 }
 
 void UninstallScript::askPrinterQueues() {
     busyQueues_.clear();
-    for (const CStdStr<char>& name : componentNames) {
+    for (const CStdString& name : componentNames) {
         if (!sameName(name, AnswersFile::kPrintersSection) && !sameName(name, AnswersFile::kDriversSection))
             continue;
         IniSection* section = app_.answersFile.GetSection(name);
         if (!section) continue;
-        forEachEntryName(*section, [&](const CStdStr<char>& entry) {
+        forEachEntryName(*section, [&](const CStdString& entry) {
             if (!PrinterComponent::IsQueueEmpty(entry)) busyQueues_.insert(entry);
         });
     }
 }
 
-void UninstallScript::writeTreeToScript(const std::vector<CStdStr<char>>& a) {
+void UninstallScript::writeTreeToScript(const std::vector<CStdString>& a) {
     auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
     if (!tree) return;
-    std::vector<CStdStr<char>> valueSections;
+    std::vector<CStdString> valueSections;
     if (a.size() > 1) StringTokenizer(a[1], '|', 0).getAllTokens(valueSections);
     ScriptControl::writeTreeToIni(app_.answersFile, *tree, tree->GetRootItem(), tree->GetRootName(), valueSections);
 }
 
-void UninstallScript::treeNodeCount(const std::vector<CStdStr<char>>& a) {
+void UninstallScript::treeNodeCount(const std::vector<CStdString>& a) {
     auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
     if (!tree) return;
-    CStdStr<char> path = a[1];
+    CStdString path = a[1];
     const wxTreeItemId item = tree->FindItemByPath(path, false);
     const std::size_t count = item.IsOk() ? tree->GetChildrenCount(item, false) : 0;
     (*app_.variableMap)[a[2]] = std::to_string(count);
 }
 
-void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
+void UninstallScript::PopulateTree(Tree& tree, const CStdString& windowRef) {
     // Drawn once, when filled.
     wxWindowUpdateLocker frozen(&tree);
     tree.DeleteChildren(tree.GetRootItem());
-    for (const CStdStr<char>& name : componentNames) {
+    for (const CStdString& name : componentNames) {
         const wxTreeItemId item = addCheckable(tree, name, componentLabel(name, textBuffer_), windowRef);
         if (!item.IsOk()) continue;
-        std::vector<CStdStr<char>> requiredBy;
+        std::vector<CStdString> requiredBy;
         app_.uninstallLog.getRequiredBy(name, requiredBy);
-        for (const CStdStr<char>& other : requiredBy) tree.AddItemDependency(item, other);
+        for (const CStdString& other : requiredBy) tree.AddItemDependency(item, other);
         if (IniSection* section = app_.answersFile.GetSection(name)) addChildItems(tree, item, *section, windowRef);
     }
     if (scannerFound_) {
@@ -133,15 +133,15 @@ void UninstallScript::PopulateTree(Tree& tree, const CStdStr<char>& windowRef) {
 }
 
 void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniSection& section,
-                                    const CStdStr<char>& windowRef) {
-    const CStdStr<char>& parentPath = tree.GetTreeData(parent)->GetPath();
+                                    const CStdString& windowRef) {
+    const CStdString& parentPath = tree.GetTreeData(parent)->GetPath();
     const bool printers = sameName(parentPath, AnswersFile::kPrintersSection);
     const bool drivers = sameName(parentPath, AnswersFile::kDriversSection);
-    forEachEntryName(section, [&](const CStdStr<char>& entry) {
+    forEachEntryName(section, [&](const CStdString& entry) {
         wxTreeItemId item;
         if (printers || drivers) {
             // Numbered in the order added; the answers file knows the item by its own name.
-            const CStdStr<char> number = std::to_string(tree.GetChildrenCount(parent, false));
+            const CStdString number = std::to_string(tree.GetChildrenCount(parent, false));
             item = addCheckableUnder(tree, parent,
                                      childPath(pathBuffer_, parentPath, printers ? ".Printer" : ".Driver", number),
                                      entry, windowRef);
@@ -158,9 +158,9 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
         }
         if (!item.IsOk()) return;
         wxTreeItemId last = item;
-        const CStdStr<char>& path = tree.GetTreeData(item)->GetPath();
+        const CStdString& path = tree.GetTreeData(item)->GetPath();
         if (IniSection* children = app_.answersFile.GetSection(path)) {
-            forEachEntryName(*children, [&](const CStdStr<char>& child) {
+            forEachEntryName(*children, [&](const CStdString& child) {
                 const wxTreeItemId added =
                     addCheckableUnder(tree, item, childPath(pathBuffer_, path, ".", child),
                                       componentLabel(child, textBuffer_), windowRef);

@@ -18,7 +18,7 @@ std::atomic<GuiTransfer*>& guiTransfer() {
 GuiTransfer* getGuiTransfer() { return guiTransfer().load(); }
 void setGuiTransfer(GuiTransfer* transfer) { guiTransfer() = transfer; }
 
-int Action::wordIndex(const CStdStr<char>& word, std::initializer_list<const char*> words) {
+int Action::wordIndex(const CStdString& word, std::initializer_list<const char*> words) {
     int index = 0;
     for (const char* candidate : words) {
         if (word.EqualsNoCase(candidate)) return index;
@@ -27,7 +27,7 @@ int Action::wordIndex(const CStdStr<char>& word, std::initializer_list<const cha
     return -1;
 }
 
-void Action::writeToLog(int itemType, const CStdStr<char>& component, const CStdStr<char>& item) {
+void Action::writeToLog(int itemType, const CStdString& component, const CStdString& item) {
     if (!logFlag_) return;
     getUninstallLog().addItem(static_cast<unsigned>(itemType), component, item);
 }
@@ -71,7 +71,7 @@ void ActionSet::destroy() {
     actions_.clear();
 }
 
-int ActionSet::Thaw(const CStdStr<char>& componentName, bool thawing) {
+int ActionSet::Thaw(const CStdString& componentName, bool thawing) {
     state_ = kDone;
     getUninstallLog().setCurrentComponent(componentName);
     const std::size_t start = thawing ? resumeIndex_ : 0;

@@ -23,14 +23,14 @@ public:
     virtual bool isSame(const Action& other) const = 0;
     // Records an installed item in the process-wide uninstall log, under the log's current
     // component when the component is empty; nothing while the log flag is clear.
-    virtual void writeToLog(int itemType, const CStdStr<char>& component, const CStdStr<char>& item);
+    virtual void writeToLog(int itemType, const CStdString& component, const CStdString& item);
 
     int getWeight() const { return weight_; }
     bool getLogFlag() const { return logFlag_; }
 
 protected:
     // The index of an action line's operation word among the words (ignoring case), or -1.
-    static int wordIndex(const CStdStr<char>& word, std::initializer_list<const char*> words);
+    static int wordIndex(const CStdString& word, std::initializer_list<const char*> words);
 
     int weight_ = 0;
     bool logFlag_ = true;
@@ -50,9 +50,9 @@ public:
     virtual void reserved() {}
     virtual void setRange(int total) = 0;
     virtual void step(int amount) = 0;
-    virtual void setStatus(const CStdStr<char>& text, int value) = 0;
-    virtual void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) = 0;
-    virtual void send(int kind, const CStdStr<char>& text, int value) = 0;
+    virtual void setStatus(const CStdString& text, int value) = 0;
+    virtual void showMessage(const CStdString& caption, const CStdString& text) = 0;
+    virtual void send(int kind, const CStdString& text, int value) = 0;
 };
 
 // The process-wide sink; null unless a user interface connects one.
@@ -75,7 +75,7 @@ public:
     int getWeight() const;
     void forEach(ActionOperator& op);
     void destroy();
-    int Thaw(const CStdStr<char>& componentName, bool thawing);
+    int Thaw(const CStdString& componentName, bool thawing);
 
     int getState() const { return state_; }
     unsigned getResumeIndex() const { return resumeIndex_; }

@@ -16,20 +16,20 @@ using UninstallRvt = int (*)(void*, int, int);
 using UnregisterApp = void (*)(void*);
 
 // The first local printer on a USB port, on the 9x family; empty when there is none.
-CStdStr<char> usbPrinter() {
+CStdString usbPrinter() {
     std::vector<plat::PrinterInfo> printers;
     PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers);
     for (const auto& printer : printers) {
-        CStdStr<char> port(printer.portName);
+        CStdString port(printer.portName);
         port.MakeUpper();
         if (port.Left(3) == "USB") return printer.name;
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
 }  // namespace
 
-BidiUnstAction::BidiUnstAction(std::vector<CStdStr<char>> parameters) {
+BidiUnstAction::BidiUnstAction(std::vector<CStdString> parameters) {
     weight_ = 20;
     parameters.resize(1);
     library_.setFullPath(parameters[0]);
@@ -37,7 +37,7 @@ BidiUnstAction::BidiUnstAction(std::vector<CStdStr<char>> parameters) {
 
 bool BidiUnstAction::Perform() {
     if (OSInfo().Is9x()) {
-        const CStdStr<char> printer = usbPrinter();
+        const CStdString printer = usbPrinter();
         if (!printer.empty()) {
             getDebugLog() << "BidiUnstAction::Perform: cannot uninstall Bidi becuase of USB printer: " << printer
                           << std::endl;

@@ -12,7 +12,7 @@
 class BidiUnstAction : public Action {
 public:
     // Fields after the keyword: the full path of the library.
-    explicit BidiUnstAction(std::vector<CStdStr<char>> parameters);
+    explicit BidiUnstAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool failureIsFatal() override { return failed_; }
     bool isSame(const Action&) const override { return true; }

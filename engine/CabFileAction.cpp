@@ -21,11 +21,11 @@ constexpr int kInfFolder = 20;
 constexpr std::uint16_t kShowValue = 8;
 
 // A command-line argument: quoted when it holds a blank, so it stays one argument.
-CStdStr<char> argument(const CStdStr<char>& text) {
+CStdString argument(const CStdString& text) {
     return text.find_first_of(" \t") == std::string::npos ? text : "\"" + text + "\"";
 }
 
-PathObject inFolder(const PathObject& folder, const CStdStr<char>& fileName) {
+PathObject inFolder(const PathObject& folder, const CStdString& fileName) {
     PathObject path = folder;
     path.setFileName(fileName);
     return path;
@@ -42,7 +42,7 @@ const char* architectureFolder() {
 
 }  // namespace
 
-CabFileAction::CabFileAction(std::vector<CStdStr<char>> parameters) {
+CabFileAction::CabFileAction(std::vector<CStdString> parameters) {
     parameters.resize(6);
     fileName_ = parameters[2];
     target_.setFullPath(parameters[3]);
@@ -95,7 +95,7 @@ bool CabFileAction::doExpand() {
     if (existed && keepExisting_) return false;
     if (!FileOp::DirExists(target_, true)) return false;
 
-    const CStdStr<char> commandLine = argument(expander.getFullPath()) + " \"" + cabinet_.getFullPath() + "\" " +
+    const CStdString commandLine = argument(expander.getFullPath()) + " \"" + cabinet_.getFullPath() + "\" " +
                                       argument("-F:" + fileName_) + " \"" + target_.getFolder() + "\"";
     std::uint32_t exitCode = 0;
     if (runProgramAndWait(commandLine, false, exitCode, false, nullptr, kShowValue, kDetachedNewGroup, false) != 0)
@@ -121,16 +121,16 @@ bool CabFileAction::doSystemExpand() {
         getDebugLog() << "CabFileAction::doSystemExpand: File does not exist: " << index.getFullPath() << std::endl;
         return false;
     }
-    CStdStr<char> cabinets;
+    CStdString cabinets;
     if (!QuickReadIniString(index.getFullPath(), "Version", "CabFiles", cabinets) || cabinets.empty()) {
         getDebugLog() << "CabFileAction::doSystemExpand: drvindex.inf does not contain needed Version section. "
                          "Failing to copy system driver: "
                       << fileName_ << std::endl;
         return false;
     }
-    std::vector<CStdStr<char>> names;
+    std::vector<CStdString> names;
     StringTokenizer(cabinets, ',', 0).getAllTokens(names);
-    CStdStr<char> cabinetName, listed;
+    CStdString cabinetName, listed;
     for (const auto& name : names) {
         if (QuickReadIniString(index.getFullPath(), name, fileName_, listed) &&
             QuickReadIniString(index.getFullPath(), "Cabs", name, cabinetName))

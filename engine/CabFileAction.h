@@ -16,7 +16,7 @@ public:
 
     // Fields after the keyword: "Expand", the cabinet's path or "DriverCab", the file in the
     // cabinet, the target (a file, or a folder ending in "\"), "KeepExisting", "NotLogIt".
-    explicit CabFileAction(std::vector<CStdStr<char>> parameters);
+    explicit CabFileAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -28,7 +28,7 @@ public:
 private:
     int operation_ = kNone;
     PathObject cabinet_;
-    CStdStr<char> fileName_;
+    CStdString fileName_;
     PathObject target_;
     bool keepExisting_ = false;
 };

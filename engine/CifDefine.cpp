@@ -20,7 +20,7 @@ const char* const kCurrentComp = "CURRENT_COMP";
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A name without the dollar signs and blanks around it.
-CStdStr<char> bareName(const CStdStr<char>& name) {
+CStdString bareName(const CStdString& name) {
     std::size_t first = 0;
     std::size_t last = name.size();
     while (first < last && (name[first] == '$' || isBlank(name[first]))) ++first;
@@ -30,7 +30,7 @@ CStdStr<char> bareName(const CStdStr<char>& name) {
 
 // A component such as "Suite.Driver#Copy2": the instance part ("Copy2"; without "#" the last
 // dotted part) and the path ("Suite.Driver").
-void splitComponent(const CStdStr<char>& component, CStdStr<char>& path, CStdStr<char>& instance) {
+void splitComponent(const CStdString& component, CStdString& path, CStdString& instance) {
     path = component;
     instance = component;
     const std::size_t hash = component.rfind('#');
@@ -43,15 +43,15 @@ void splitComponent(const CStdStr<char>& component, CStdStr<char>& path, CStdStr
     if (dot != std::string::npos && dot >= 1) instance = component.substr(dot + 1);
 }
 
-void dropTrailingBackslash(CStdStr<char>& text) {
+void dropTrailingBackslash(CStdString& text) {
     if (!text.empty() && text.back() == '\\') text.pop_back();
 }
 
 // Text with a value put in place of [first, last]; `inserted` marks the characters that came
 // from values, which no later step takes for a delimiter.
-void splice(CStdStr<char>& text, std::vector<char>& inserted, std::size_t first, std::size_t last,
-            const CStdStr<char>& value) {
-    CStdStr<char> joined;
+void splice(CStdString& text, std::vector<char>& inserted, std::size_t first, std::size_t last,
+            const CStdString& value) {
+    CStdString joined;
     joined.Format("%s%s%s", text.substr(0, first).c_str(), value.c_str(), text.substr(last + 1).c_str());
     std::vector<char> marks(inserted.begin(), inserted.begin() + static_cast<std::ptrdiff_t>(first));
     marks.insert(marks.end(), value.size(), 1);
@@ -61,7 +61,7 @@ void splice(CStdStr<char>& text, std::vector<char>& inserted, std::size_t first,
     inserted.swap(marks);
 }
 
-std::size_t findFree(const CStdStr<char>& text, const std::vector<char>& inserted, char c, std::size_t from) {
+std::size_t findFree(const CStdString& text, const std::vector<char>& inserted, char c, std::size_t from) {
     for (std::size_t pos = text.find(c, from); pos != std::string::npos; pos = text.find(c, pos + 1))
         if (!inserted[pos]) return pos;
     return std::string::npos;
@@ -87,7 +87,7 @@ namespace {
 
 class ActiveName {
 public:
-    ActiveName(std::vector<CStdStr<char>>& names, const CStdStr<char>& name) : names_(names) {
+    ActiveName(std::vector<CStdString>& names, const CStdString& name) : names_(names) {
         names_.push_back(name);
     }
     ~ActiveName() { names_.pop_back(); }
@@ -95,7 +95,7 @@ public:
     ActiveName& operator=(const ActiveName&) = delete;
 
 private:
-    std::vector<CStdStr<char>>& names_;
+    std::vector<CStdString>& names_;
 };
 
 }  // namespace
@@ -104,17 +104,17 @@ CifDefine::CifDefine(const CifDefineMap& definitions, IniFile* answers)
     : definitions_(definitions), answers_(answers), noAnswers_(answers == nullptr) {
     auto own = definitions_.find(kInstallDir);
     if (own != definitions_.end()) {
-        CStdStr<char> value = own->second;
-        getDefine(kInstallDir, value, CStdStr<char>());
+        CStdString value = own->second;
+        getDefine(kInstallDir, value, CStdString());
         if (!value.empty()) installDirMutable_ = false;
     }
 
     // Evaluating may add empty definitions for names met on the way; they are walked too.
     bool failed = false;
     for (auto it = definitions_.begin(); it != definitions_.end(); ++it) {
-        const CStdStr<char> name = it->first;
-        CStdStr<char> value = it->second;
-        if (!getDefine(name, value, CStdStr<char>())) failed = true;
+        const CStdString name = it->first;
+        CStdString value = it->second;
+        if (!getDefine(name, value, CStdString())) failed = true;
         if (failed || value.EqualsNoCase(kMutable)) continue;
         if (name.EqualsNoCase(kInstallDir)) {
             if (value.empty()) continue;
@@ -132,19 +132,19 @@ CifDefine::CifDefine(const CifDefineMap& definitions, IniFile* answers)
         "IS_OS_NT",      "DRIVER_CAB",
     };
     for (const char* name : kBuiltins) {
-        CStdStr<char> value;
+        CStdString value;
         getBuiltinDefine(name, value);
-        resolved_["$" + CStdStr<char>(name) + "$"] = value;
+        resolved_["$" + CStdString(name) + "$"] = value;
     }
 }
 
 CifDefine::~CifDefine() = default;
 
-bool CifDefine::isMutableDefine(const CStdStr<char>& name) const {
+bool CifDefine::isMutableDefine(const CStdString& name) const {
     return name.EqualsNoCase(kCurrentComp) || (installDirMutable_ && name.EqualsNoCase(kInstallDir));
 }
 
-bool CifDefine::lookup(const CStdStr<char>& component, const CStdStr<char>& name, CStdStr<char>& value) {
+bool CifDefine::lookup(const CStdString& component, const CStdString& name, CStdString& value) {
     auto found = resolved_.find("$" + bareName(name) + "$");
     if (found != resolved_.end()) {
         value = found->second;
@@ -153,10 +153,10 @@ bool CifDefine::lookup(const CStdStr<char>& component, const CStdStr<char>& name
     return GetMutableDefine(component, name, value);
 }
 
-bool CifDefine::GetMutableDefine(const CStdStr<char>& component, const CStdStr<char>& name, CStdStr<char>& value) {
-    CStdStr<char> path, instance;
+bool CifDefine::GetMutableDefine(const CStdString& component, const CStdString& name, CStdString& value) {
+    CStdString path, instance;
     splitComponent(component, path, instance);
-    const CStdStr<char> bare = bareName(name);
+    const CStdString bare = bareName(name);
     const bool installDir = bare.EqualsNoCase(kInstallDir);
 
     auto own = definitions_.find(bare);
@@ -187,7 +187,7 @@ bool CifDefine::GetMutableDefine(const CStdStr<char>& component, const CStdStr<c
     }
     if (value.empty()) {
         SystemPath folder(SystemPath::kProgramFiles, true);
-        CStdStr<char> product;
+        CStdString product;
         if (getProductKey(product) && !product.empty()) folder.appendFolder(product);
         value = folder.getFolder();
     }
@@ -195,7 +195,7 @@ bool CifDefine::GetMutableDefine(const CStdStr<char>& component, const CStdStr<c
     return true;
 }
 
-bool CifDefine::getDefine(const CStdStr<char>& name, CStdStr<char>& value, const CStdStr<char>& component) {
+bool CifDefine::getDefine(const CStdString& name, CStdString& value, const CStdString& component) {
     CifEvaluation scope(*this);
     ActiveName active(active_, name);
     value.TrimLeft();
@@ -208,20 +208,20 @@ bool CifDefine::getDefine(const CStdStr<char>& name, CStdStr<char>& value, const
     return resolveStrDefine(value, component);
 }
 
-bool CifDefine::isActive(const CStdStr<char>& name) const {
+bool CifDefine::isActive(const CStdString& name) const {
     for (const auto& active : active_)
         if (active.EqualsNoCase(name)) return true;
     return false;
 }
 
-bool CifDefine::refuseNested(const CStdStr<char>& text, const CStdStr<char>& name) {
+bool CifDefine::refuseNested(const CStdString& text, const CStdString& name) {
     if (!isActive(name) && active_.size() < kMaxNesting) return false;
     getDebugLog() << "CifDefine::resolveStrDefine: String define -- " << text << " -- could not be resolved for $"
                   << name << "$" << std::endl;
     return true;
 }
 
-bool CifDefine::resolveStrDefine(CStdStr<char>& text, const CStdStr<char>& component) {
+bool CifDefine::resolveStrDefine(CStdString& text, const CStdString& component) {
     CifEvaluation scope(*this);
     std::vector<char> inserted(text.size(), 0);
 
@@ -231,13 +231,13 @@ bool CifDefine::resolveStrDefine(CStdStr<char>& text, const CStdStr<char>& compo
         if (first == std::string::npos) break;
         const std::size_t second = text.find('$', first + 1);
         if (second == std::string::npos) break;
-        const CStdStr<char> name = text.substr(first + 1, second - first - 1);
-        CStdStr<char> key = name;
+        const CStdString name = text.substr(first + 1, second - first - 1);
+        CStdString key = name;
         key.MakeUpper();
         key += '\x01';
         key += component;
 
-        CStdStr<char> value;
+        CStdString value;
         auto known = evaluated_.find(key);
         if (known != evaluated_.end()) {
             value = known->second;
@@ -280,7 +280,7 @@ bool CifDefine::resolveStrDefine(CStdStr<char>& text, const CStdStr<char>& compo
         if (first == std::string::npos) break;
         const std::size_t second = findFree(text, inserted, '%', first + 1);
         if (second == std::string::npos) break;
-        CStdStr<char> value = NlsFile::GetString(text.substr(first + 1, second - first - 1));
+        CStdString value = NlsFile::GetString(text.substr(first + 1, second - first - 1));
         value.Replace(",", "\\,");
         splice(text, inserted, first, second, value);
         pos = first + value.size();
@@ -288,19 +288,19 @@ bool CifDefine::resolveStrDefine(CStdStr<char>& text, const CStdStr<char>& compo
     return true;
 }
 
-bool CifDefine::getBuiltinDefine(const CStdStr<char>& name, CStdStr<char>& value) {
-    CStdStr<char> variable = getVariableValue(name);
+bool CifDefine::getBuiltinDefine(const CStdString& name, CStdString& value) {
+    CStdString variable = getVariableValue(name);
     if (!variable.empty()) {
         value = variable;
         return true;
     }
     if (name.EqualsNoCase(kInstallDir)) {
         auto stored = resolved_.find("$INSTALL_DIR$");
-        value = stored == resolved_.end() ? CStdStr<char>() : stored->second;
+        value = stored == resolved_.end() ? CStdString() : stored->second;
         if (!value.empty()) return true;
         auto own = definitions_.find(kInstallDir);
-        value = own == definitions_.end() ? CStdStr<char>() : own->second;
-        return getDefine(kInstallDir, value, CStdStr<char>());
+        value = own == definitions_.end() ? CStdString() : own->second;
+        return getDefine(kInstallDir, value, CStdString());
     }
     if (name.EqualsNoCase("OEM") || name.EqualsNoCase("PRODUCT_KEY")) {
         value.clear();

@@ -16,7 +16,7 @@
 class IniFile;
 
 // Names to definitions or values, names ignoring case, walked in descending order.
-using CifDefineMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+using CifDefineMap = std::map<CStdString, CStdString, NoCaseKeyOrder>;
 
 class CifDefine {
 public:
@@ -30,36 +30,36 @@ public:
     CifDefine& operator=(const CifDefine&) = delete;
 
     // The value of a name written with its dollar signs, for a component.
-    bool lookup(const CStdStr<char>& component, const CStdStr<char>& name, CStdStr<char>& value);
-    bool GetMutableDefine(const CStdStr<char>& component, const CStdStr<char>& name, CStdStr<char>& value);
+    bool lookup(const CStdString& component, const CStdString& name, CStdString& value);
+    bool GetMutableDefine(const CStdString& component, const CStdString& name, CStdString& value);
     // Evaluates one definition: `value` holds it on the way in and its value on the way out.
-    bool getDefine(const CStdStr<char>& name, CStdStr<char>& value, const CStdStr<char>& component);
+    bool getDefine(const CStdString& name, CStdString& value, const CStdString& component);
     // Replaces the defines and then the %KEY% language texts of the text.
-    bool resolveStrDefine(CStdStr<char>& text, const CStdStr<char>& component);
-    bool getBuiltinDefine(const CStdStr<char>& name, CStdStr<char>& value);
-    bool isMutableDefine(const CStdStr<char>& name) const;
+    bool resolveStrDefine(CStdString& text, const CStdString& component);
+    bool getBuiltinDefine(const CStdString& name, CStdString& value);
+    bool isMutableDefine(const CStdString& name) const;
 
     // The values stored at construction, by the name written with its dollar signs.
     const CifDefineMap& resolvedDefines() const { return resolved_; }
 
 private:
     // The define functions: the function form of getDefine.
-    bool callFunction(CStdStr<char>& value, const CStdStr<char>& component);
+    bool callFunction(CStdString& value, const CStdString& component);
     // Resolves a parameter; with `checked`, a parameter that is MUTABLE_DEF makes `isMutable` true.
-    bool resolveParameter(CStdStr<char>& parameter, const CStdStr<char>& component, bool checked, bool& isMutable);
-    bool readReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value, const CStdStr<char>& component);
-    bool readIni(std::vector<CStdStr<char>>& p, CStdStr<char>& value, const CStdStr<char>& component);
-    bool readIsf(std::vector<CStdStr<char>>& p, CStdStr<char>& value, const CStdStr<char>& component);
-    bool getPrinterInfo(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value,
-                        const CStdStr<char>& component);
-    bool existReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value,
-                  const CStdStr<char>& component);
-    void verifyHostName(const CStdStr<char>& address, const CStdStr<char>& host, CStdStr<char>& value);
-    void getLanguageDir(const CStdStr<char>& folder, CStdStr<char>& value);
+    bool resolveParameter(CStdString& parameter, const CStdString& component, bool checked, bool& isMutable);
+    bool readReg(std::vector<CStdString>& p, std::size_t count, CStdString& value, const CStdString& component);
+    bool readIni(std::vector<CStdString>& p, CStdString& value, const CStdString& component);
+    bool readIsf(std::vector<CStdString>& p, CStdString& value, const CStdString& component);
+    bool getPrinterInfo(std::vector<CStdString>& p, std::size_t count, CStdString& value,
+                        const CStdString& component);
+    bool existReg(std::vector<CStdString>& p, std::size_t count, CStdString& value,
+                  const CStdString& component);
+    void verifyHostName(const CStdString& address, const CStdString& host, CStdString& value);
+    void getLanguageDir(const CStdString& folder, CStdString& value);
 
     // A define being evaluated that is met again would be evaluated without end.
-    bool isActive(const CStdStr<char>& name) const;
-    bool refuseNested(const CStdStr<char>& text, const CStdStr<char>& name);
+    bool isActive(const CStdString& name) const;
+    bool refuseNested(const CStdString& text, const CStdString& name);
 
     CifDefineMap resolved_;
     CifDefineMap definitions_;
@@ -71,7 +71,7 @@ private:
     // evaluated within the outermost evaluation (by folded name and component), so a define
     // that many others refer to is evaluated once per evaluation instead of once per path.
     friend class CifEvaluation;
-    std::vector<CStdStr<char>> active_;
-    std::map<CStdStr<char>, CStdStr<char>> evaluated_;
+    std::vector<CStdString> active_;
+    std::map<CStdString, CStdString> evaluated_;
     int depth_ = 0;
 };

@@ -23,10 +23,10 @@
 
 namespace {
 
-bool isStopOnFail(const CStdStr<char>& mode) { return mode.EqualsNoCase("StopOnFail"); }
+bool isStopOnFail(const CStdString& mode) { return mode.EqualsNoCase("StopOnFail"); }
 
-std::vector<CStdStr<char>> split(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> tokens;
+std::vector<CStdString> split(const CStdString& text, char delimiter) {
+    std::vector<CStdString> tokens;
     StringTokenizer(text, delimiter, StringTokenizer::kTrim).getAllTokens(tokens);
     return tokens;
 }
@@ -39,11 +39,11 @@ bool countFits(std::size_t count, std::size_t low, std::size_t high, const char*
 }
 
 // The failure of a function run with StopOnFail: its message and the named parameters.
-bool stopOnFail(const char* message, std::initializer_list<const CStdStr<char>*> parameters) {
+bool stopOnFail(const char* message, std::initializer_list<const CStdString*> parameters) {
     DebugLog& log = getDebugLog();
     log << "CifDefine::getDefine: " << message << "(";
     const char* separator = "";
-    for (const CStdStr<char>* p : parameters) {
+    for (const CStdString* p : parameters) {
         log << separator << *p;
         separator = ", ";
     }
@@ -51,7 +51,7 @@ bool stopOnFail(const char* message, std::initializer_list<const CStdStr<char>*>
     return false;
 }
 
-CStdStr<char> truth(bool value) { return value ? "TRUE" : "FALSE"; }
+CStdString truth(bool value) { return value ? "TRUE" : "FALSE"; }
 
 // The signature of the host-name library's export.
 using ResolveHostNameFn = int (*)(const char* name, char* buffer, int size, int* needed);
@@ -73,7 +73,7 @@ private:
 
 }  // namespace
 
-bool CifDefine::resolveParameter(CStdStr<char>& parameter, const CStdStr<char>& component, bool checked,
+bool CifDefine::resolveParameter(CStdString& parameter, const CStdString& component, bool checked,
                                  bool& isMutable) {
     if (!resolveStrDefine(parameter, component)) return false;
     if (checked && parameter.EqualsNoCase(kMutable)) isMutable = true;
@@ -92,19 +92,19 @@ bool CifDefine::resolveParameter(CStdStr<char>& parameter, const CStdStr<char>& 
         }                                                                     \
     } while (false)
 
-bool CifDefine::callFunction(CStdStr<char>& value, const CStdStr<char>& component) {
+bool CifDefine::callFunction(CStdString& value, const CStdString& component) {
     std::size_t first = 0;
     std::size_t last = value.size();
     while (first < last && (value[first] == '<' || value[first] == ' ' || value[first] == '\t')) ++first;
     while (last > first && (value[last - 1] == '>' || value[last - 1] == ' ' || value[last - 1] == '\t')) --last;
-    const CStdStr<char> call = value.substr(first, last - first);
+    const CStdString call = value.substr(first, last - first);
 
-    std::vector<CStdStr<char>> p = split(call, ',');
+    std::vector<CStdString> p = split(call, ',');
     if (p.empty()) {
         value = call;
         return true;
     }
-    const CStdStr<char> function = p.front();
+    const CStdString function = p.front();
     p.erase(p.begin());
     const std::size_t count = p.size();
     auto padTo = [&p](std::size_t n) {
@@ -125,7 +125,7 @@ bool CifDefine::callFunction(CStdStr<char>& value, const CStdStr<char>& componen
         constexpr std::uint32_t kRoom = 32767;
         auto buffer = std::make_unique<char[]>(kRoom);
         const std::uint32_t needed = plat::expandEnvironmentStrings(p[0], buffer.get(), kRoom);
-        value = (needed == 0 || needed > kRoom) ? p[0] : CStdStr<char>(buffer.get());
+        value = (needed == 0 || needed > kRoom) ? p[0] : CStdString(buffer.get());
         return true;
     }
     if (function.EqualsNoCase("ExistFile")) {
@@ -162,7 +162,7 @@ bool CifDefine::callFunction(CStdStr<char>& value, const CStdStr<char>& componen
                           << std::endl;
             value = p[0];
         } else {
-            value = shortPath.size() < 260 ? CStdStr<char>(shortPath) : p[0];
+            value = shortPath.size() < 260 ? CStdString(shortPath) : p[0];
         }
         return true;
     }
@@ -183,8 +183,8 @@ bool CifDefine::callFunction(CStdStr<char>& value, const CStdStr<char>& componen
     return true;
 }
 
-bool CifDefine::readReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value,
-                        const CStdStr<char>& component) {
+bool CifDefine::readReg(std::vector<CStdString>& p, std::size_t count, CStdString& value,
+                        const CStdString& component) {
     if (p.size() < 5) p.resize(5);
     RESOLVE(p[0], true);
     RESOLVE(p[1], true);
@@ -209,7 +209,7 @@ bool CifDefine::readReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdSt
     return true;
 }
 
-bool CifDefine::readIni(std::vector<CStdStr<char>>& p, CStdStr<char>& value, const CStdStr<char>& component) {
+bool CifDefine::readIni(std::vector<CStdString>& p, CStdString& value, const CStdString& component) {
     if (!countFits(p.size(), 3, 4, "ReadIni")) return false;
     p.resize(4);
     RESOLVE(p[0], true);
@@ -218,7 +218,7 @@ bool CifDefine::readIni(std::vector<CStdStr<char>>& p, CStdStr<char>& value, con
     IniFile file(1);
     file.Read(p[0]);
     const IniSection* section = file.FindSection(p[1]);
-    CStdStr<char> found;
+    CStdString found;
     if (section && section->GetValue(p[2], found)) {
         value = found;
         return true;
@@ -228,7 +228,7 @@ bool CifDefine::readIni(std::vector<CStdStr<char>>& p, CStdStr<char>& value, con
     return true;
 }
 
-bool CifDefine::readIsf(std::vector<CStdStr<char>>& p, CStdStr<char>& value, const CStdStr<char>& component) {
+bool CifDefine::readIsf(std::vector<CStdString>& p, CStdString& value, const CStdString& component) {
     if (noAnswers_) {
         value.clear();
         return true;
@@ -244,11 +244,11 @@ bool CifDefine::readIsf(std::vector<CStdStr<char>>& p, CStdStr<char>& value, con
     value.clear();
     for (const auto& name : split(p[0], '|')) {
         IniSection* section = answers_->GetSection(name);
-        CStdStr<char> gathered;
+        CStdString gathered;
         if (section && (allKeyNames || allKeys)) {
             for (auto& [key, item] : IniPairs(section)) {
                 if (allKeyNames) {
-                    CStdStr<char> trimmed = item;
+                    CStdString trimmed = item;
                     trimmed.TrimLeft();
                     trimmed.TrimRight();
                     if (trimmed.empty() || trimmed == "0") continue;
@@ -273,14 +273,14 @@ bool CifDefine::readIsf(std::vector<CStdStr<char>>& p, CStdStr<char>& value, con
     return true;
 }
 
-bool CifDefine::getPrinterInfo(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value,
-                               const CStdStr<char>& component) {
+bool CifDefine::getPrinterInfo(std::vector<CStdString>& p, std::size_t count, CStdString& value,
+                               const CStdString& component) {
     if (!countFits(count, 2, 4, "GetPrinterInfo")) return false;
     p.resize(4);
     RESOLVE(p[0], true);
     RESOLVE(p[1], true);
     if (!p[3].empty()) RESOLVE(p[3], true);
-    CStdStr<char> inf;
+    CStdString inf;
     if (p[1].EqualsNoCase("InfFile") && DriversIni::getStreamInf(p[0], p[3], inf)) {
         value = inf;
         return true;
@@ -290,8 +290,8 @@ bool CifDefine::getPrinterInfo(std::vector<CStdStr<char>>& p, std::size_t count,
     return true;
 }
 
-bool CifDefine::existReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdStr<char>& value,
-                         const CStdStr<char>& component) {
+bool CifDefine::existReg(std::vector<CStdString>& p, std::size_t count, CStdString& value,
+                         const CStdString& component) {
     if (!countFits(count, 2, 3, "ExistReg")) return false;
     p.resize(3);
     RESOLVE(p[0], true);
@@ -304,14 +304,14 @@ bool CifDefine::existReg(std::vector<CStdStr<char>>& p, std::size_t count, CStdS
 
 #undef RESOLVE
 
-void CifDefine::verifyHostName(const CStdStr<char>& address, const CStdStr<char>& host, CStdStr<char>& value) {
+void CifDefine::verifyHostName(const CStdString& address, const CStdString& host, CStdString& value) {
     value = address;
     if (host.empty()) return;
 
     SystemPath folder(SystemPath::kProgramParent, true);
     folder.appendFolder("Common");
     folder.appendFolder(isWow64Process() ? "x64" : "x86");
-    CStdStr<char> library;
+    CStdString library;
     PathObject pattern(folder);
     pattern.setFileName("*hcp.dll");
     for (FileFinder finder(pattern); finder.hasEntry; finder.next()) {
@@ -345,18 +345,18 @@ void CifDefine::verifyHostName(const CStdStr<char>& address, const CStdStr<char>
         return;
     }
     buffer.back() = '\0';  // whatever the library wrote, the text ends inside the buffer
-    const CStdStr<char> resolved(buffer.data());
+    const CStdString resolved(buffer.data());
     if (needed > 0 && !resolved.empty() && resolved.EqualsNoCase(address)) value = host;
 }
 
-void CifDefine::getLanguageDir(const CStdStr<char>& folder, CStdStr<char>& value) {
+void CifDefine::getLanguageDir(const CStdString& folder, CStdString& value) {
     CStdStringList names(0);
     PathObject pattern;
     pattern.setFolder(folder);
     pattern.setFileName("*");
     for (FileFinder finder(pattern); finder.hasEntry; finder.next())
         if (!finder.isDots() && (finder.findData.attributes & plat::kAttrDirectory)) names.insert(finder.getFileName());
-    const CStdStr<char> wanted =
-        MatchLanguage(NlsFile::GetLanguageList(), CStdStr<char>()).empty() ? GetUserLocaleName() : NlsFile::GetLanguage();
+    const CStdString wanted =
+        MatchLanguage(NlsFile::GetLanguageList(), CStdString()).empty() ? GetUserLocaleName() : NlsFile::GetLanguage();
     value = SelectLanguage(names, wanted);
 }

@@ -10,30 +10,30 @@ namespace {
 
 constexpr std::uint32_t kSplitFlags = StringTokenizer::kTrim | StringTokenizer::kEscape;
 
-std::vector<CStdStr<char>> split(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> parts;
+std::vector<CStdString> split(const CStdString& text, char delimiter) {
+    std::vector<CStdString> parts;
     StringTokenizer(text, delimiter, kSplitFlags).getAllTokens(parts);
     return parts;
 }
 
-CStdStr<char> trimmed(CStdStr<char> text) {
+CStdString trimmed(CStdString text) {
     text.TrimLeft();
     text.TrimRight();
     return text;
 }
 
-bool isOneOf(const CStdStr<char>& word, std::initializer_list<const char*> words) {
+bool isOneOf(const CStdString& word, std::initializer_list<const char*> words) {
     for (const char* w : words)
         if (word.EqualsNoCase(w)) return true;
     return false;
 }
 
-bool isOperator(const CStdStr<char>& word) { return isOneOf(word, {"EQ", "NE", "LT", "GT", "LTE", "GTE", "HAS"}); }
-bool isType(const CStdStr<char>& word) { return isOneOf(word, {"STR", "NUM", "VER", "LST"}); }
+bool isOperator(const CStdString& word) { return isOneOf(word, {"EQ", "NE", "LT", "GT", "LTE", "GTE", "HAS"}); }
+bool isType(const CStdString& word) { return isOneOf(word, {"STR", "NUM", "VER", "LST"}); }
 
 // White space, an optional sign and decimal digits; what follows the digits is ignored and a
 // text without digits is 0. Saturates instead of overflowing.
-std::int64_t toNumber(const CStdStr<char>& text) {
+std::int64_t toNumber(const CStdString& text) {
     std::size_t i = 0;
     while (i < text.size() && isCSpace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -45,7 +45,7 @@ std::int64_t toNumber(const CStdStr<char>& text) {
     return negative ? -value : value;
 }
 
-std::vector<std::int64_t> toVersion(const CStdStr<char>& text) {
+std::vector<std::int64_t> toVersion(const CStdString& text) {
     std::vector<std::int64_t> numbers;
     for (const auto& piece : split(text, '.')) numbers.push_back(toNumber(piece));
     return numbers;
@@ -58,7 +58,7 @@ int compareCommon(const std::vector<std::int64_t>& a, const std::vector<std::int
     return 0;
 }
 
-bool compareVersions(const CStdStr<char>& op, const CStdStr<char>& left, const CStdStr<char>& right) {
+bool compareVersions(const CStdString& op, const CStdString& left, const CStdString& right) {
     const auto a = toVersion(left);
     const auto b = toVersion(right);
     const int common = compareCommon(a, b);
@@ -71,7 +71,7 @@ bool compareVersions(const CStdStr<char>& op, const CStdStr<char>& left, const C
     return false;  // HAS
 }
 
-bool compareNumbers(const CStdStr<char>& op, std::int64_t a, std::int64_t b) {
+bool compareNumbers(const CStdString& op, std::int64_t a, std::int64_t b) {
     if (op.EqualsNoCase("EQ")) return a == b;
     if (op.EqualsNoCase("NE")) return a != b;
     if (op.EqualsNoCase("LT")) return a < b;
@@ -81,7 +81,7 @@ bool compareNumbers(const CStdStr<char>& op, std::int64_t a, std::int64_t b) {
     return false;  // HAS
 }
 
-CStdStr<char> withoutQuotes(const CStdStr<char>& text) {
+CStdString withoutQuotes(const CStdString& text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && text[first] == '"') ++first;
@@ -90,36 +90,36 @@ CStdStr<char> withoutQuotes(const CStdStr<char>& text) {
 }
 
 // The error type after the message: -2 for "true", else -1. The message is the first piece.
-int messageAndResult(const CStdStr<char>& text, CStdStr<char>& message) {
+int messageAndResult(const CStdString& text, CStdString& message) {
     const auto pieces = split(text, ':');
-    message = pieces.empty() ? CStdStr<char>() : trimmed(pieces[0]);
+    message = pieces.empty() ? CStdString() : trimmed(pieces[0]);
     return (pieces.size() == 2 && trimmed(pieces[1]).EqualsNoCase("true")) ? -2 : -1;
 }
 
 // The text after the first ":" of an error statement.
-CStdStr<char> errorText(const CStdStr<char>& statement) {
+CStdString errorText(const CStdString& statement) {
     const std::size_t colon = statement.find(':');
-    return colon == std::string::npos ? CStdStr<char>() : CStdStr<char>(statement.substr(colon + 1));
+    return colon == std::string::npos ? CStdString() : CStdString(statement.substr(colon + 1));
 }
 
 }  // namespace
 
-CifExtReq::CifExtReq(const std::vector<CStdStr<char>>& statements) : statements_(statements) {}
+CifExtReq::CifExtReq(const std::vector<CStdString>& statements) : statements_(statements) {}
 
-int CifExtReq::statementKind(const CStdStr<char>& statement) {
-    CStdStr<char> text = statement;
+int CifExtReq::statementKind(const CStdString& statement) {
+    CStdString text = statement;
     text.TrimLeft();
-    if (CStdStr<char>(text.substr(0, text.find(':'))).EqualsNoCase("Error")) return kError;
+    if (CStdString(text.substr(0, text.find(':'))).EqualsNoCase("Error")) return kError;
     const auto parts = split(text, ',');
     if (parts.size() < 2) return kInvalid;
     if (parts.size() < 4) return kAlternative;
     return parts[3].empty() ? kAlternative : kWithMessage;
 }
 
-bool CifExtReq::compareValues(const CStdStr<char>& left, const CStdStr<char>& opSpec, const CStdStr<char>& right) {
+bool CifExtReq::compareValues(const CStdString& left, const CStdString& opSpec, const CStdString& right) {
     const auto pieces = split(opSpec, ':');
-    const CStdStr<char> op = pieces.empty() ? CStdStr<char>() : trimmed(pieces[0]);
-    const CStdStr<char> type = pieces.size() == 2 ? trimmed(pieces[1]) : CStdStr<char>("STR");
+    const CStdString op = pieces.empty() ? CStdString() : trimmed(pieces[0]);
+    const CStdString type = pieces.size() == 2 ? trimmed(pieces[1]) : CStdString("STR");
     if (!isOperator(op)) return true;
 
     if (type.EqualsNoCase("NUM")) {
@@ -145,7 +145,7 @@ bool CifExtReq::compareValues(const CStdStr<char>& left, const CStdStr<char>& op
     return false;
 }
 
-int CifExtReq::evaluateStatTokens(std::vector<CStdStr<char>>& parts) {
+int CifExtReq::evaluateStatTokens(std::vector<CStdString>& parts) {
     if (parts.size() < 5) parts.resize(5);
     for (std::size_t i = 0; i < 5; ++i) parts[i] = trimmed(parts[i]);
     if (compareValues(parts[0], parts[1], parts[2])) {
@@ -163,7 +163,7 @@ int CifExtReq::evaluateStatTokens(std::vector<CStdStr<char>>& parts) {
 int CifExtReq::IsExtReqSatisfied() {
     std::size_t i = 0;
     while (i < statements_.size()) {
-        const CStdStr<char>& statement = statements_[i];
+        const CStdString& statement = statements_[i];
         const int kind = statementKind(statement);
         if (kind == kError) {
             const int result = messageAndResult(errorText(statement), errorMessage_);
@@ -192,12 +192,12 @@ int CifExtReq::IsExtReqSatisfied() {
 
 bool CifExtReq::isValid() {
     bool valid = true;
-    auto fault = [&](const CStdStr<char>& statement, const char* text) {
+    auto fault = [&](const CStdString& statement, const char* text) {
         getDebugLog() << "CifExtReq::isValid: " << text << " ## " << statement << " ##" << std::endl;
         valid = false;
     };
     for (std::size_t i = 0; i < statements_.size(); ++i) {
-        const CStdStr<char>& statement = statements_[i];
+        const CStdString& statement = statements_[i];
         const int kind = statementKind(statement);
         if (kind == kInvalid) {
             fault(statement, "The statement is invalid.");
@@ -235,12 +235,12 @@ bool CifExtReq::isValid() {
     return valid;
 }
 
-bool CifExtReq::getErrorMessage(CStdStr<char>& message) const {
+bool CifExtReq::getErrorMessage(CStdString& message) const {
     message = errorMessage_;
     return !errorMessage_.empty();
 }
 
-bool CifExtReq::getLabels(std::vector<CStdStr<char>>& labels) const {
+bool CifExtReq::getLabels(std::vector<CStdString>& labels) const {
     labels.insert(labels.end(), labels_.begin(), labels_.end());
     return !labels_.empty();
 }

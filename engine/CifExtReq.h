@@ -16,7 +16,7 @@ public:
 
     // Without statements: only for calling compareValues.
     CifExtReq() = default;
-    explicit CifExtReq(const std::vector<CStdStr<char>>& statements);
+    explicit CifExtReq(const std::vector<CStdString>& statements);
 
     // Syntax check of every statement; each fault is logged.
     bool isValid();
@@ -24,19 +24,19 @@ public:
     // type is "true". Labels of the statements that hold are appended to the labels.
     int IsExtReqSatisfied();
     // One comparison of at least five parts (left, operator, right, message, label).
-    int evaluateStatTokens(std::vector<CStdStr<char>>& parts);
+    int evaluateStatTokens(std::vector<CStdString>& parts);
 
-    static int statementKind(const CStdStr<char>& statement);
+    static int statementKind(const CStdString& statement);
     // The comparison of left and right by an operator with an optional type ("GTE:VER").
-    static bool compareValues(const CStdStr<char>& left, const CStdStr<char>& opSpec, const CStdStr<char>& right);
+    static bool compareValues(const CStdString& left, const CStdString& opSpec, const CStdString& right);
 
     // The message of the last failure; false when there is none.
-    bool getErrorMessage(CStdStr<char>& message) const;
+    bool getErrorMessage(CStdString& message) const;
     // Appends every label set so far; false when there are none.
-    bool getLabels(std::vector<CStdStr<char>>& labels) const;
+    bool getLabels(std::vector<CStdString>& labels) const;
 
 private:
-    std::vector<CStdStr<char>> statements_;
-    std::vector<CStdStr<char>> labels_;
-    CStdStr<char> errorMessage_;
+    std::vector<CStdString> statements_;
+    std::vector<CStdString> labels_;
+    CStdString errorMessage_;
 };

@@ -7,13 +7,13 @@
 
 namespace {
 
-std::vector<CStdStr<char>> splitLabels(const CStdStr<char>& text) {
-    std::vector<CStdStr<char>> labels;
+std::vector<CStdString> splitLabels(const CStdString& text) {
+    std::vector<CStdString> labels;
     StringTokenizer(text, ',', StringTokenizer::kTrim).getAllTokens(labels);
     return labels;
 }
 
-bool isOsLabel(const CStdStr<char>& label) {
+bool isOsLabel(const CStdString& label) {
     static const char* const kOsLabels[] = {"95",     "98",    "ME",       "NT",       "2K",    "XP",
                                             "XPSP2",  "2K3SP1", "X64",     "9X",       "NT_XP", "NT_VISTA",
                                             "2K_VISTA", "VISTA", "VISTA64", "XPX64",   "2K3X64"};
@@ -22,15 +22,15 @@ bool isOsLabel(const CStdStr<char>& label) {
     return false;
 }
 
-std::vector<CStdStr<char>> systemLabels() {
-    std::vector<CStdStr<char>> labels{"TRUE"};
+std::vector<CStdString> systemLabels() {
+    std::vector<CStdString> labels{"TRUE"};
     OSInfo().GetOsTags(labels);
     return labels;
 }
 
 }  // namespace
 
-bool labelsMatch(const std::vector<CStdStr<char>>& labels, const std::vector<CStdStr<char>>& trueLabels) {
+bool labelsMatch(const std::vector<CStdString>& labels, const std::vector<CStdString>& trueLabels) {
     bool osLabels = false, osFound = false, plainLabels = false, plainFound = false;
     for (const auto& label : labels) {
         bool found = false;
@@ -52,32 +52,32 @@ bool labelsMatch(const std::vector<CStdStr<char>>& labels, const std::vector<CSt
 
 // --- CifSection -------------------------------------------------------------------------
 
-CifSection::CifSection(const CStdStr<char>& name) : IniSection(name) {}
+CifSection::CifSection(const CStdString& name) : IniSection(name) {}
 
-bool CifSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
+bool CifSection::GetValue(const CStdString& name, CStdString& value) const {
     if (!IniSection::GetValue(name, value)) return false;
     resolveDefines(value);
     return true;
 }
 
-bool CifSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
+bool CifSection::GetCurrentValue(CStdString& name, CStdString& value) {
     if (!IniSection::GetCurrentValue(name, value)) return false;
     resolveDefines(value);
     return true;
 }
 
-void CifSection::resolveDefines(CStdStr<char>& value) const {
+void CifSection::resolveDefines(CStdString& value) const {
     if (!defines_ || value.find('$') == std::string::npos) return;
     // Signs pair up from left to right in the value as written; what a define gives is
     // never searched again.
-    CStdStr<char> out;
+    CStdString out;
     std::size_t copied = 0;
     for (std::size_t pos = 0;;) {
         const std::size_t first = value.find('$', pos);
         if (first == std::string::npos) break;
         const std::size_t second = value.find('$', first + 1);
         if (second == std::string::npos) break;
-        CStdStr<char> result;
+        CStdString result;
         if (defines_->lookup(component_, value.substr(first, second - first + 1), result)) {
             out.append(value, copied, first - copied);
             out += result;
@@ -89,11 +89,11 @@ void CifSection::resolveDefines(CStdStr<char>& value) const {
     value.swap(out);
 }
 
-bool CifSection::getConditionalValue(const CStdStr<char>& wanted, CStdStr<char>& value) {
-    const std::vector<CStdStr<char>> trueLabels = systemLabels();
-    CStdStr<char> name, text;
+bool CifSection::getConditionalValue(const CStdString& wanted, CStdString& value) {
+    const std::vector<CStdString> trueLabels = systemLabels();
+    CStdString name, text;
     for (bool more = First(); more && GetCurrentValue(name, text); Next()) {
-        std::vector<CStdStr<char>> labels;
+        std::vector<CStdString> labels;
         const std::size_t close = name.find(']');
         if (!name.empty() && name.front() == '[' && close != std::string::npos) {
             labels = splitLabels(name.substr(1, close - 1));
@@ -116,7 +116,7 @@ CifFile::~CifFile() {
     Clear();
 }
 
-IniSection* CifFile::GetOrAddSection(const CStdStr<char>& name) {
+IniSection* CifFile::GetOrAddSection(const CStdString& name) {
     if (CifSection* found = getSection(name)) return found;
     auto* section = new CifSection(name);
     section->setDefines(defines_.get());
@@ -124,15 +124,15 @@ IniSection* CifFile::GetOrAddSection(const CStdStr<char>& name) {
     return section;
 }
 
-CifSection* CifFile::getSection(const CStdStr<char>& name) {
+CifSection* CifFile::getSection(const CStdString& name) {
     return dynamic_cast<CifSection*>(GetSection(name));
 }
 
-void CifFile::setComponent(const CStdStr<char>& component) {
+void CifFile::setComponent(const CStdString& component) {
     eachCifSection([&](CifSection& s) { s.setComponent(component); });
 }
 
-void CifFile::setLanguage(const CStdStr<char>& language) {
+void CifFile::setLanguage(const CStdString& language) {
     if (!language.empty()) language_ = language;
 }
 
@@ -150,7 +150,7 @@ bool CifFile::loadDefines(IniFile* answers) {
     }
 
     // Evaluated in the file's language; the interface language is put back afterwards.
-    const CStdStr<char> previous = NlsFile::GetLanguage();
+    const CStdString previous = NlsFile::GetLanguage();
     const bool switched = NlsFile::SwitchLanguage(language_);
     auto defines = std::make_unique<CifDefine>(definitions, answers);
     if (switched) NlsFile::SwitchLanguage(previous);
@@ -162,21 +162,21 @@ bool CifFile::loadDefines(IniFile* answers) {
     return true;
 }
 
-CStdStr<char> CifFile::getInstallDir(const CStdStr<char>& component) {
-    CStdStr<char> value;
+CStdString CifFile::getInstallDir(const CStdString& component) {
+    CStdString value;
     if (defines_) defines_->lookup(component, "$INSTALL_DIR$", value);
     return value;
 }
 
-CifExtReq* CifFile::getExtReq(const CStdStr<char>& component, const CStdStr<char>& suffix) {
-    const CStdStr<char> key = component + suffix;
+CifExtReq* CifFile::getExtReq(const CStdString& component, const CStdString& suffix) {
+    const CStdString key = component + suffix;
     auto cached = requirements_.find(key);
     if (cached != requirements_.end()) return cached->second.get();
 
     IniSection* section = GetSection(key);
     if (!section || section->GetValueCount() == 0) return nullptr;
-    std::vector<CStdStr<char>> statements;
-    CStdStr<char> name, value;
+    std::vector<CStdString> statements;
+    CStdString name, value;
     for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())
         statements.push_back(value);
     auto& slot = requirements_[key];
@@ -184,7 +184,7 @@ CifExtReq* CifFile::getExtReq(const CStdStr<char>& component, const CStdStr<char
     return slot.get();
 }
 
-bool CifFile::GetActions(const CStdStr<char>& component, const CStdStr<char>& part, std::vector<CStdStr<char>>& lines,
+bool CifFile::GetActions(const CStdString& component, const CStdString& part, std::vector<CStdString>& lines,
                          bool composed) {
     CifSection* section = nullptr;
     if (composed) {
@@ -200,14 +200,14 @@ bool CifFile::GetActions(const CStdStr<char>& component, const CStdStr<char>& pa
         }
     }
 
-    std::vector<CStdStr<char>> trueLabels = systemLabels();
+    std::vector<CStdString> trueLabels = systemLabels();
     if (CifExtReq* requirements = getExtReq(component, "_ExtReq")) requirements->getLabels(trueLabels);
 
-    CStdStr<char> key, line;
+    CStdString key, line;
     for (int n = 1;; ++n) {
         IniFile::MakeListKeyName(n, key);
         if (!section->GetValue(key, line)) break;
-        std::vector<CStdStr<char>> labels;
+        std::vector<CStdString> labels;
         if (!line.empty() && line.front() == '[') {
             const std::size_t close = line.find(']');
             if (close == std::string::npos) {

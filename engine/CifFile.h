@@ -17,25 +17,25 @@
 
 class CifSection : public IniSection {
 public:
-    explicit CifSection(const CStdStr<char>& name);
+    explicit CifSection(const CStdString& name);
 
     // The value with its defines replaced.
-    bool GetValue(const CStdStr<char>& name, CStdStr<char>& value) const override;
-    bool GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) override;
+    bool GetValue(const CStdString& name, CStdString& value) const override;
+    bool GetCurrentValue(CStdString& name, CStdString& value) override;
     // The value of the first line of that name whose label prefix ("[XP]Requires=...")
     // matches the running system; false when that line's labels do not match.
-    virtual bool getConditionalValue(const CStdStr<char>& name, CStdStr<char>& value);
+    virtual bool getConditionalValue(const CStdString& name, CStdString& value);
 
     // Replaces each $NAME$ pair, left to right; a name the defines do not know stays.
-    void resolveDefines(CStdStr<char>& value) const;
+    void resolveDefines(CStdString& value) const;
 
     void setDefines(CifDefine* defines) { defines_ = defines; }
-    void setComponent(const CStdStr<char>& component) { component_ = component; }
-    const CStdStr<char>& getComponent() const { return component_; }
+    void setComponent(const CStdString& component) { component_ = component; }
+    const CStdString& getComponent() const { return component_; }
 
 private:
     CifDefine* defines_ = nullptr;  // the file's; none until its defines are loaded
-    CStdStr<char> component_;
+    CStdString component_;
 };
 
 class CifFile : public IniFile {
@@ -44,13 +44,13 @@ public:
     ~CifFile() override;
 
     // Every section the file makes is a CifSection.
-    IniSection* GetOrAddSection(const CStdStr<char>& name) override;
-    CifSection* getSection(const CStdStr<char>& name);
+    IniSection* GetOrAddSection(const CStdString& name) override;
+    CifSection* getSection(const CStdString& name);
 
-    void setComponent(const CStdStr<char>& component);
+    void setComponent(const CStdString& component);
     // An empty language changes nothing.
-    void setLanguage(const CStdStr<char>& language);
-    const CStdStr<char>& getLanguage() const { return language_; }
+    void setLanguage(const CStdString& language);
+    const CStdString& getLanguage() const { return language_; }
     // Drops the defines (sections, values and cached requirements stay).
     void reset();
     // Evaluates the section "Defines" in the file's language, with the answers file (may be
@@ -61,15 +61,15 @@ public:
     CifDefine* getDefines() const { return defines_.get(); }
 
     // The value of INSTALL_DIR for a component; empty when nothing gives one.
-    CStdStr<char> getInstallDir(const CStdStr<char>& component);
+    CStdString getInstallDir(const CStdString& component);
     // The requirements of section component + suffix, built once and kept; null when the
     // section is missing or empty.
-    CifExtReq* getExtReq(const CStdStr<char>& component, const CStdStr<char>& suffix);
+    CifExtReq* getExtReq(const CStdString& component, const CStdString& suffix);
     // Appends the action lines of a list that apply to the running system, without their
     // label prefixes. Composed: the section component + part (or its "_64" variant);
     // otherwise the section named by part. False, with the list emptied, for a label prefix
     // without its closing bracket.
-    bool GetActions(const CStdStr<char>& component, const CStdStr<char>& part, std::vector<CStdStr<char>>& lines,
+    bool GetActions(const CStdString& component, const CStdString& part, std::vector<CStdString>& lines,
                     bool composed);
 
 private:
@@ -82,11 +82,11 @@ private:
     std::unique_ptr<CifDefine> defines_;
     bool loaded_ = false;
     bool usable_ = true;
-    std::map<CStdStr<char>, std::unique_ptr<CifExtReq>> requirements_;
-    CStdStr<char> language_;
+    std::map<CStdString, std::unique_ptr<CifExtReq>> requirements_;
+    CStdString language_;
 };
 
 // Whether a line with these labels applies: the OS labels ("XP", "2K", "X64", ...) and the
 // plain labels are alternatives among their own kind, and both kinds must be satisfied.
 // Labels are found in the true labels with their case.
-bool labelsMatch(const std::vector<CStdStr<char>>& labels, const std::vector<CStdStr<char>>& trueLabels);
+bool labelsMatch(const std::vector<CStdString>& labels, const std::vector<CStdString>& trueLabels);

@@ -37,7 +37,7 @@ void GenericComponent::addSubComponent(InstallComponent* component) {
     if (component) subComponents_.emplace_back(component);
 }
 
-InstallComponent* GenericComponent::findSubComponent(const CStdStr<char>& name, bool recursive) {
+InstallComponent* GenericComponent::findSubComponent(const CStdString& name, bool recursive) {
     for (auto& sub : subComponents_) {
         if (sub->getName().EqualsNoCase(name)) return sub.get();
         if (recursive) {
@@ -56,12 +56,12 @@ void GenericComponent::collectRequires(CStdStringList& list) {
     }
 }
 
-CStdStr<char> GenericComponent::getDisplayName() const {
+CStdString GenericComponent::getDisplayName() const {
     if (!requestedName_.empty()) return getName();
     return resolveText("%Components." + getName() + "%");
 }
 
-bool GenericComponent::runActionSet(ActionSet& set, const CStdStr<char>& statusWord, bool logIt) {
+bool GenericComponent::runActionSet(ActionSet& set, const CStdString& statusWord, bool logIt) {
     bool thawing = false;
     switch (set.getState()) {
         case ActionSet::kDone:
@@ -81,7 +81,7 @@ bool GenericComponent::runActionSet(ActionSet& set, const CStdStr<char>& statusW
             break;
     }
     if (!statusWord.empty() && progress_) {
-        CStdStr<char> text = NlsFile::GetString(statusWord);
+        CStdString text = NlsFile::GetString(statusWord);
         text.Replace("%s", getDisplayName().c_str());
         progress_->setStatus(text, 0);
         progress_->setRange(statusWord.EqualsNoCase("UNINSTALLING") ? getUninstallWeight() : getInstallWeight());
@@ -105,7 +105,7 @@ bool GenericComponent::Install() {
     if (placeHolder_ && subComponents_.empty()) {
         getDebugLog() << "GenericComponent::Install: Not logging component " << getName()
                       << ". It has no subcomponents." << std::endl;
-        std::vector<CStdStr<char>> children;
+        std::vector<CStdString> children;
         log.getChildren(getName(), children, false);
         if (children.empty()) log.RemoveComponent(getName(), false);
     }
@@ -137,7 +137,7 @@ bool GenericComponent::Uninstall() {
     return true;
 }
 
-bool PrinterComponent::IsQueueEmpty(const CStdStr<char>& printer) {
+bool PrinterComponent::IsQueueEmpty(const CStdString& printer) {
     plat::PrinterHandle handle = plat::openPrinter(printer, plat::kPrinterAllAccess);
     if (!handle) {
         getDebugLog() << "PrinterComponent::IsQueueEmpty: OpenPrinter returned " << plat::lastError() << std::endl;

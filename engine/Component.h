@@ -26,9 +26,9 @@ public:
     virtual bool isReady() = 0;
     // The component becomes owned.
     virtual void addSubComponent(InstallComponent* component) = 0;
-    virtual InstallComponent* findSubComponent(const CStdStr<char>& name, bool recursive) = 0;
-    virtual CStdStr<char> getName() const = 0;
-    virtual CStdStr<char> getSourceLocation() const { return CStdStr<char>(); }
+    virtual InstallComponent* findSubComponent(const CStdString& name, bool recursive) = 0;
+    virtual CStdString getName() const = 0;
+    virtual CStdString getSourceLocation() const { return CStdString(); }
     virtual void dump() = 0;
 
     ActionSet& actions() { return actions_; }
@@ -41,14 +41,14 @@ protected:
     GuiTransfer* progress_ = nullptr;
 };
 
-using StringList = std::vector<CStdStr<char>>;
+using StringList = std::vector<CStdString>;
 
 // What the factory reads from a component's CIF main section.
 struct ComponentSettings {
-    CStdStr<char> name;
-    CStdStr<char> version;
-    CStdStr<char> sourceLocation;
-    CStdStr<char> installDir;
+    CStdString name;
+    CStdString version;
+    CStdString sourceLocation;
+    CStdString installDir;
     bool oemCommon = false;
     StringList requiresList;
     StringList platform;
@@ -69,16 +69,16 @@ public:
     bool Uninstall() override;
     bool isReady() override { return true; }
     void addSubComponent(InstallComponent* component) override;
-    InstallComponent* findSubComponent(const CStdStr<char>& name, bool recursive) override;
-    CStdStr<char> getName() const override { return settings_.name; }
-    CStdStr<char> getSourceLocation() const override { return settings_.sourceLocation; }
+    InstallComponent* findSubComponent(const CStdString& name, bool recursive) override;
+    CStdString getName() const override { return settings_.name; }
+    CStdString getSourceLocation() const override { return settings_.sourceLocation; }
     void dump() override;
     virtual void collectRequires(CStdStringList& list);
 
-    void setGroupName(const CStdStr<char>& request) { requestedName_ = request; }
-    const CStdStr<char>& getGroupName() const { return requestedName_; }
-    CStdStr<char> getDisplayName() const;
-    bool runActionSet(ActionSet& set, const CStdStr<char>& statusWord, bool logIt);
+    void setGroupName(const CStdString& request) { requestedName_ = request; }
+    const CStdString& getGroupName() const { return requestedName_; }
+    CStdString getDisplayName() const;
+    bool runActionSet(ActionSet& set, const CStdString& statusWord, bool logIt);
 
     void setInstallAllowed(bool allowed) { installAllowed_ = allowed; }
     bool isInstallAllowed() const { return installAllowed_; }
@@ -97,7 +97,7 @@ private:
     ActionSet postInstall_;
     ActionSet finishInstall_;
     ComponentSettings settings_;
-    CStdStr<char> requestedName_;
+    CStdString requestedName_;
     bool installAllowed_ = true;
     bool logFlag_ = true;
     bool placeHolder_ = false;
@@ -107,5 +107,5 @@ private:
 class PrinterComponent {
 public:
     // True when no job waits in the printer's queue, and when the printer cannot be opened.
-    static bool IsQueueEmpty(const CStdStr<char>& printer);
+    static bool IsQueueEmpty(const CStdString& printer);
 };

@@ -20,26 +20,26 @@ namespace {
 bool logLoaded = false;
 
 // A file of the folder "Config" below the program folder.
-CStdStr<char> configFile(const CStdStr<char>& name) {
+CStdString configFile(const CStdString& name) {
     SystemPath folder(SystemPath::kProgramFolder);
     folder.appendFolder("Config");
     folder.setFileName(name);
     return folder.getFullPath();
 }
 
-CStdStr<char> afterLastDot(const CStdStr<char>& name) {
+CStdString afterLastDot(const CStdString& name) {
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : CStdStr<char>(name.substr(dot + 1));
+    return dot == std::string::npos ? name : CStdString(name.substr(dot + 1));
 }
 
-std::vector<CStdStr<char>> splitTrimmed(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> parts;
+std::vector<CStdString> splitTrimmed(const CStdString& text, char delimiter) {
+    std::vector<CStdString> parts;
     StringTokenizer(text, delimiter, StringTokenizer::kTrim).getAllTokens(parts);
     return parts;
 }
 
 // The leading decimal digits as an unsigned number; none gives 0.
-unsigned leadingNumber(const CStdStr<char>& text) {
+unsigned leadingNumber(const CStdString& text) {
     unsigned long value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
@@ -49,13 +49,13 @@ unsigned leadingNumber(const CStdStr<char>& text) {
     return static_cast<unsigned>(value);
 }
 
-PathObject folderPath(const CStdStr<char>& folder) {
+PathObject folderPath(const CStdString& folder) {
     PathObject path;
     path.setFolder(folder);
     return path;
 }
 
-bool sameNoCase(const CStdStr<char>& a, const CStdStr<char>& b) { return a.EqualsNoCase(b); }
+bool sameNoCase(const CStdString& a, const CStdString& b) { return a.EqualsNoCase(b); }
 
 }  // namespace
 
@@ -63,19 +63,19 @@ bool sameNoCase(const CStdStr<char>& a, const CStdStr<char>& b) { return a.Equal
 
 void ComponentInfo::resetLogLoaded() { logLoaded = false; }
 
-void ComponentInfo::addSubComponent(const CStdStr<char>& shortName) {
+void ComponentInfo::addSubComponent(const CStdString& shortName) {
     if (std::none_of(subComponents_.begin(), subComponents_.end(),
-                     [&](const CStdStr<char>& s) { return sameNoCase(s, shortName); }))
+                     [&](const CStdString& s) { return sameNoCase(s, shortName); }))
         subComponents_.push_back(shortName);
 }
 
-void ComponentInfo::getSubComponents(std::vector<CStdStr<char>>& list) const {
+void ComponentInfo::getSubComponents(std::vector<CStdString>& list) const {
     list.insert(list.end(), subComponents_.begin(), subComponents_.end());
 }
 
 void ComponentInfo::SetComponentInfo() {
     if (name_.EqualsNoCase("DRIVERS")) {
-        CStdStr<char> driverDir;
+        CStdString driverDir;
         if (getDriverDir(driverDir)) {
             SystemPath folder(SystemPath::kProgramFolder);
             folder.setFolder(folder.getParent().getFolder());
@@ -85,7 +85,7 @@ void ComponentInfo::SetComponentInfo() {
         }
         return;
     }
-    const CStdStr<char> cifPath = configFile(cifFile_);
+    const CStdString cifPath = configFile(cifFile_);
     if (!cifFile_.empty() && !FileOp::FileExists(PathObject(cifPath))) {
         getDebugLog() << "ComponentInfo::SetComponentInfo: CIF file < " << cifPath << " > does not exist for <" << name_
                       << "> component." << std::endl;
@@ -96,19 +96,19 @@ void ComponentInfo::SetComponentInfo() {
     readBaseDir();
 }
 
-void ComponentInfo::readCompStatus(const CStdStr<char>& cifPath) {
+void ComponentInfo::readCompStatus(const CStdString& cifPath) {
     CifFile cif(1);
     cif.SetFileName(cifPath);
     cif.Read(cifPath);
     cif.loadDefines(nullptr);
-    const CStdStr<char> shortName = afterLastDot(name_);
+    const CStdString shortName = afterLastDot(name_);
     CifSection* section = cif.getSection(shortName);
     if (!section) {
         getDebugLog() << "ComponentInfo::readCompStatus: Could not find main section for component " << name_
                       << ", CIF=" << cif.GetFileName() << std::endl;
         return;
     }
-    CStdStr<char> value;
+    CStdString value;
     if (section->GetValue("SourceLocation", value) && !value.empty() &&
         !FileOp::DirExists(folderPath(value), false)) {
         getDebugLog() << "ComponentInfo::readCompStatus: Could not find SOURCE_LOCATION = " << value
@@ -130,9 +130,9 @@ void ComponentInfo::readCompStatus(const CStdStr<char>& cifPath) {
     value.clear();
     if (section->GetValue("Platform", value)) {
         const auto platforms = splitTrimmed(value, ',');
-        std::vector<CStdStr<char>> tags;
+        std::vector<CStdString> tags;
         OSInfo().GetOsTags(tags);
-        const bool fits = std::any_of(platforms.begin(), platforms.end(), [&](const CStdStr<char>& p) {
+        const bool fits = std::any_of(platforms.begin(), platforms.end(), [&](const CStdString& p) {
             return std::find(tags.begin(), tags.end(), p) != tags.end();
         });
         if (!platforms.empty() && !fits) {
@@ -158,27 +158,27 @@ void ComponentInfo::readCompStatus(const CStdStr<char>& cifPath) {
 }
 
 void ComponentInfo::readLangSupported() {
-    const CStdStr<char> path = configFile("install.clm");
+    const CStdString path = configFile("install.clm");
     if (!FileOp::FileExists(PathObject(path))) {
         getDebugLog() << "ComponentInfo::readLangSupported: CLM file does not exist: File = " << path << std::endl;
         return;
     }
     IniFile clm(0);
     clm.Read(path);
-    const CStdStr<char> languages = clm.GetValue("Components", afterLastDot(name_));
+    const CStdString languages = clm.GetValue("Components", afterLastDot(name_));
     if (languages.empty()) return;
-    std::vector<CStdStr<char>> parts;
+    std::vector<CStdString> parts;
     StringTokenizer(languages, ',', 0).getAllTokens(parts);
     languages_.insert(languages_.end(), parts.begin(), parts.end());
 }
 
 void ComponentInfo::readBaseDir() {
-    CStdStr<char> key = afterLastDot(name_);
+    CStdString key = afterLastDot(name_);
     key.MakeUpper();
     UninstallLog& log = getUninstallLog();
     if (!logLoaded) {
         logLoaded = true;
-        CStdStr<char> productKey;
+        CStdString productKey;
         getProductKey(productKey);
         log.SetProductKey(productKey);
         log.Load(true, false);
@@ -191,19 +191,19 @@ void ComponentInfo::readBaseDir() {
 namespace {
 
 // The fields of a requirement value: "min,accept,recommended" or "min,recommended".
-std::vector<CStdStr<char>> requirementFields(const std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& values,
-                                             const CStdStr<char>& name) {
+std::vector<CStdString> requirementFields(const std::map<CStdString, CStdString, NoCaseKeyOrder>& values,
+                                             const CStdString& name) {
     const auto found = values.find(name);
     if (found == values.end() || found->second.find(',') == std::string::npos) return {};
-    std::vector<CStdStr<char>> fields;
+    std::vector<CStdString> fields;
     StringTokenizer(found->second, ',', 0).getAllTokens(fields);
     return fields;
 }
 
-CStdStr<char> asDecimal(const CStdStr<char>& hex) {
-    CStdStr<char> text = hex;
+CStdString asDecimal(const CStdString& hex) {
+    CStdString text = hex;
     text.TrimLeft().TrimRight();
-    CStdStr<char> out;
+    CStdString out;
     out.Format("%d", static_cast<int>(std::strtoul(text.c_str(), nullptr, 16)));
     return out;
 }
@@ -212,25 +212,25 @@ CStdStr<char> asDecimal(const CStdStr<char>& hex) {
 
 ProductStatus::ProductStatus() { readSystemRequirements(requirements_); }
 
-CStdStr<char> ProductStatus::getMinRequirement(const CStdStr<char>& name) const {
+CStdString ProductStatus::getMinRequirement(const CStdString& name) const {
     const auto fields = requirementFields(requirements_, name);
-    return fields.empty() ? CStdStr<char>() : asDecimal(fields.front());
+    return fields.empty() ? CStdString() : asDecimal(fields.front());
 }
 
-CStdStr<char> ProductStatus::getAcceptRequirement(const CStdStr<char>& name) const {
+CStdString ProductStatus::getAcceptRequirement(const CStdString& name) const {
     const auto fields = requirementFields(requirements_, name);
-    return fields.size() == 3 ? asDecimal(fields[1]) : CStdStr<char>();
+    return fields.size() == 3 ? asDecimal(fields[1]) : CStdString();
 }
 
-CStdStr<char> ProductStatus::getRequirement(const CStdStr<char>& name) const {
+CStdString ProductStatus::getRequirement(const CStdString& name) const {
     const auto fields = requirementFields(requirements_, name);
-    return fields.empty() ? CStdStr<char>() : asDecimal(fields.back());
+    return fields.empty() ? CStdString() : asDecimal(fields.back());
 }
 
 void ProductStatus::SetComponentInfo() {
     usable_ = true;
     for (const auto& entry : requirements_) {
-        const CStdStr<char>& name = entry.first;
+        const CStdString& name = entry.first;
         std::uint32_t figure = 0;
         if (name.EqualsNoCase("Memory")) {
             figure = getPhysicalMemoryMB();
@@ -244,7 +244,7 @@ void ProductStatus::SetComponentInfo() {
         figure += 32;
         const std::uint32_t minimum = leadingNumber(getMinRequirement(name));
         const std::uint32_t recommended = leadingNumber(getRequirement(name));
-        const CStdStr<char> acceptText = getAcceptRequirement(name);
+        const CStdString acceptText = getAcceptRequirement(name);
         if (figure < minimum) {
             usable_ = false;
             belowMinimum_.push_back(name);
@@ -277,7 +277,7 @@ int ProductStatus::evaluateStatus() {
 ComponentInfoMap::ComponentInfoMap() { CreatingMap(); }
 
 bool ComponentInfoMap::CreatingMap() {
-    const CStdStr<char> path = configFile("install.map");
+    const CStdString path = configFile("install.map");
     if (!FileOp::FileExists(PathObject(path))) {
         getDebugLog() << "ComponentInfoMap::CreatingMap: Map file does not exist: File = " << path << std::endl;
         return false;
@@ -305,10 +305,10 @@ bool ComponentInfoMap::CreatingMap() {
     return true;
 }
 
-void ComponentInfoMap::addComponent(const CStdStr<char>& fullName) {
+void ComponentInfoMap::addComponent(const CStdString& fullName) {
     const std::size_t dot = fullName.rfind('.');
     if (dot != std::string::npos) addComponent(fullName.substr(0, dot));
-    const CStdStr<char> key = afterLastDot(fullName);
+    const CStdString key = afterLastDot(fullName);
     if (entries_.count(key)) return;
     auto info = std::make_unique<ComponentInfo>();
     info->setName(fullName);
@@ -323,10 +323,10 @@ void ComponentInfoMap::readAllInfo() {
     drivers->setName("DRIVERS");
     entries_["DRIVERS"] = std::move(drivers);
 
-    std::vector<CStdStr<char>> skip;
+    std::vector<CStdString> skip;
     for (auto& entry : entries_) {
         const auto skipped = std::find_if(skip.begin(), skip.end(),
-                                          [&](const CStdStr<char>& s) { return sameNoCase(s, entry.first); });
+                                          [&](const CStdString& s) { return sameNoCase(s, entry.first); });
         if (skipped != skip.end()) {
             skip.erase(skipped);
             continue;
@@ -336,7 +336,7 @@ void ComponentInfoMap::readAllInfo() {
     }
 }
 
-ComponentInfo* ComponentInfoMap::find(const CStdStr<char>& key) const {
+ComponentInfo* ComponentInfoMap::find(const CStdString& key) const {
     const auto found = entries_.find(key);
     return found == entries_.end() ? nullptr : found->second.get();
 }

@@ -21,25 +21,25 @@ public:
 
     virtual void SetComponentInfo();
 
-    void setName(const CStdStr<char>& name) { name_ = name; }
-    const CStdStr<char>& getName() const { return name_; }
-    void setCifFileName(const CStdStr<char>& file) { cifFile_ = file; }
-    const CStdStr<char>& getCifFileName() const { return cifFile_; }
+    void setName(const CStdString& name) { name_ = name; }
+    const CStdString& getName() const { return name_; }
+    void setCifFileName(const CStdString& file) { cifFile_ = file; }
+    const CStdString& getCifFileName() const { return cifFile_; }
     // Appends the short name unless the list holds it already (ignoring case).
-    void addSubComponent(const CStdStr<char>& shortName);
-    void getSubComponents(std::vector<CStdStr<char>>& list) const;
+    void addSubComponent(const CStdString& shortName);
+    void getSubComponents(std::vector<CStdString>& list) const;
 
-    void readCompStatus(const CStdStr<char>& cifPath);
+    void readCompStatus(const CStdString& cifPath);
     void readLangSupported();
     void readBaseDir();
 
     bool isUsable() const { return usable_; }
     void setUsable(bool usable) { usable_ = usable; }
-    const CStdStr<char>& getMessage() const { return message_; }
+    const CStdString& getMessage() const { return message_; }
     bool getRightsFlag() const { return rights_; }
     void setRightsFlag(bool rights) { rights_ = rights; }
-    const CStdStr<char>& getBaseDir() const { return baseDir_; }
-    const std::vector<CStdStr<char>>& getLanguages() const { return languages_; }
+    const CStdString& getBaseDir() const { return baseDir_; }
+    const std::vector<CStdString>& getLanguages() const { return languages_; }
     unsigned getDiskSpace() const { return diskSpace_; }
     unsigned getDiskSpace2() const { return diskSpace2_; }
 
@@ -47,16 +47,16 @@ public:
     static void resetLogLoaded();
 
 protected:
-    CStdStr<char> name_;
-    CStdStr<char> baseDir_;
+    CStdString name_;
+    CStdString baseDir_;
     bool usable_ = false;
-    CStdStr<char> message_;
+    CStdString message_;
     bool rights_ = true;
-    std::vector<CStdStr<char>> languages_;
+    std::vector<CStdString> languages_;
     unsigned diskSpace_ = 0;
     unsigned diskSpace2_ = 0;
-    std::vector<CStdStr<char>> subComponents_;
-    CStdStr<char> cifFile_;
+    std::vector<CStdString> subComponents_;
+    CStdString cifFile_;
 };
 
 class ProductStatus : public ComponentInfo {
@@ -70,33 +70,33 @@ public:
 
     // The requirement's recommended, acceptable and minimum values in decimal; empty when
     // the product description does not give them.
-    CStdStr<char> getRequirement(const CStdStr<char>& name) const;
-    CStdStr<char> getAcceptRequirement(const CStdStr<char>& name) const;
-    CStdStr<char> getMinRequirement(const CStdStr<char>& name) const;
+    CStdString getRequirement(const CStdString& name) const;
+    CStdString getAcceptRequirement(const CStdString& name) const;
+    CStdString getMinRequirement(const CStdString& name) const;
 
-    const std::vector<CStdStr<char>>& belowMinimum() const { return belowMinimum_; }
-    const std::vector<CStdStr<char>>& belowAcceptable() const { return belowAcceptable_; }
-    const std::vector<CStdStr<char>>& belowRecommended() const { return belowRecommended_; }
+    const std::vector<CStdString>& belowMinimum() const { return belowMinimum_; }
+    const std::vector<CStdString>& belowAcceptable() const { return belowAcceptable_; }
+    const std::vector<CStdString>& belowRecommended() const { return belowRecommended_; }
     int getStatus() const { return status_; }
 
 private:
-    std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder> requirements_;
-    std::vector<CStdStr<char>> belowMinimum_;
-    std::vector<CStdStr<char>> belowRecommended_;
-    std::vector<CStdStr<char>> belowAcceptable_;
+    std::map<CStdString, CStdString, NoCaseKeyOrder> requirements_;
+    std::vector<CStdString> belowMinimum_;
+    std::vector<CStdString> belowRecommended_;
+    std::vector<CStdString> belowAcceptable_;
     int status_ = 0;
 };
 
 class ComponentInfoMap {
 public:
-    using Entries = std::map<CStdStr<char>, std::unique_ptr<ComponentInfo>>;
+    using Entries = std::map<CStdString, std::unique_ptr<ComponentInfo>>;
 
     ComponentInfoMap();
     bool CreatingMap();
-    void addComponent(const CStdStr<char>& fullName);
+    void addComponent(const CStdString& fullName);
     void readAllInfo();
 
-    ComponentInfo* find(const CStdStr<char>& key) const;
+    ComponentInfo* find(const CStdString& key) const;
     ProductStatus* product() const;
     const Entries& entries() const { return entries_; }
 

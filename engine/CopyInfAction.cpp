@@ -9,7 +9,7 @@
 #include "platform/SystemLibrary.h"
 #include "services/UninstallLog.h"
 
-CopyInfAction::CopyInfAction(std::vector<CStdStr<char>> parameters) {
+CopyInfAction::CopyInfAction(std::vector<CStdString> parameters) {
     parameters.resize(4);
     infPath_.setFullPath(parameters[0]);
     checkCatalog_ = parameters[1] == "1";
@@ -22,13 +22,13 @@ bool CopyInfAction::isSame(const Action& other) const {
 }
 
 bool CopyInfAction::checkCatalog() {
-    CStdStr<char> catalog;
+    CStdString catalog;
     if (!QuickReadIniString(infPath_.getFullPath(), "Version", "CatalogFile", catalog) || catalog.empty()) return false;
     PathObject catalogPath = infPath_;
     catalogPath.setFileName(catalog);
     TextFile file;
     if (!file.Open(catalogPath.getFullPath(), TextFile::kRead, TextFile::kDetect)) return false;
-    CStdStr<char> line;
+    CStdString line;
     file.ReadString(line);
     file.Close();
     line.TrimLeft();
@@ -46,8 +46,8 @@ bool CopyInfAction::Perform() {
         setupApi ? plat::getSystemProcAddress(setupApi, "SetupCopyOEMInfA") : nullptr);
     if (!copyOemInf) return false;
 
-    const CStdStr<char> source = infPath_.getFullPath();
-    const CStdStr<char> location = mediaLocation_.empty() ? infPath_.getFolder() : mediaLocation_;
+    const CStdString source = infPath_.getFullPath();
+    const CStdString location = mediaLocation_.empty() ? infPath_.getFolder() : mediaLocation_;
     std::string stored;
     const bool copied = copyOemInf(source.c_str(), location.c_str(), plat::kSpostPath, plat::kSpCopyNoOverwrite, stored);
     const std::uint32_t code = plat::lastError();
@@ -58,7 +58,7 @@ bool CopyInfAction::Perform() {
         return false;
     }
     if (!os.IsVista()) {
-        CStdStr<char> precompiled = stored;
+        CStdString precompiled = stored;
         precompiled.MakeLower();
         precompiled.Replace(".inf", ".pnf");
         writeToLog(kUnstFile, "", stored);

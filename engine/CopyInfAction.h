@@ -14,18 +14,18 @@ public:
     // Fields after the keyword: the INF's full path, "1" to copy only an INF whose catalog
     // file is a real one, a field without effect, the source media location (empty: the
     // INF's own folder).
-    explicit CopyInfAction(std::vector<CStdStr<char>> parameters);
+    explicit CopyInfAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
     // The name the INF received in the store; empty until a copy succeeded.
-    virtual CStdStr<char> getInstalledName() const { return installedName_; }
+    virtual CStdString getInstalledName() const { return installedName_; }
 
     bool checkCatalog();
 
 private:
     PathObject infPath_;
     bool checkCatalog_ = false;
-    CStdStr<char> mediaLocation_;
-    CStdStr<char> installedName_;
+    CStdString mediaLocation_;
+    CStdString installedName_;
 };

@@ -38,7 +38,7 @@ namespace {
 
 IniFile* factoryAnswers = nullptr;
 
-using Fields = std::vector<CStdStr<char>>;
+using Fields = std::vector<CStdString>;
 using Maker = Action* (*)(const Fields&);
 
 struct KeywordRow {
@@ -78,21 +78,21 @@ const KeywordRow kKeywords[] = {
 const char* const kListSuffixes[] = {"_Actions", "_Cleanup", "_PreInstall", "_PostInstall", "_FinishInstall",
                                      "_Uninstall"};
 
-Fields splitList(const CStdStr<char>& text) {
+Fields splitList(const CStdString& text) {
     Fields parts;
     StringTokenizer tokens(text, ',', StringTokenizer::kTrim);
-    for (CStdStr<char> part; tokens.nextToken(part);) parts.push_back(part);
+    for (CStdString part; tokens.nextToken(part);) parts.push_back(part);
     return parts;
 }
 
-CStdStr<char> valueOf(CifSection& section, const char* key) {
-    CStdStr<char> value;
+CStdString valueOf(CifSection& section, const char* key) {
+    CStdString value;
     section.GetValue(key, value);
     return value;
 }
 
 // The leading decimal digits of a version part; 0 when there are none.
-long versionPart(const CStdStr<char>& part) {
+long versionPart(const CStdString& part) {
     long value = 0;
     for (char c : part) {
         if (c < '0' || c > '9') break;
@@ -102,7 +102,7 @@ long versionPart(const CStdStr<char>& part) {
     return value;
 }
 
-PathObject folderPath(const CStdStr<char>& folder) {
+PathObject folderPath(const CStdString& folder) {
     PathObject path;
     path.setFolder(folder);
     return path;
@@ -113,32 +113,32 @@ PathObject folderPath(const CStdStr<char>& folder) {
 IniFile* getFactoryAnswers() { return factoryAnswers; }
 void setFactoryAnswers(IniFile* answers) { factoryAnswers = answers; }
 
-bool performAction(const CStdStr<char>& keyword, const std::vector<CStdStr<char>>& parameters) {
+bool performAction(const CStdString& keyword, const std::vector<CStdString>& parameters) {
     CustomFactory factory;
     std::unique_ptr<Action> action(factory.makeAction(keyword, parameters));
     return action && action->Perform();
 }
 
-Action* CustomFactory::makeAction(const CStdStr<char>& keyword, const std::vector<CStdStr<char>>& parameters) {
+Action* CustomFactory::makeAction(const CStdString& keyword, const std::vector<CStdString>& parameters) {
     for (const auto& row : kKeywords) {
         if (keyword.EqualsNoCase(row.keyword)) return row.make(parameters);
     }
     return nullptr;
 }
 
-void CustomFactory::splitRequest(const CStdStr<char>& request, CStdStr<char>& section, CStdStr<char>& name) {
+void CustomFactory::splitRequest(const CStdString& request, CStdString& section, CStdString& name) {
     const std::size_t hash = request.rfind('#');
-    CStdStr<char> head = request;
+    CStdString head = request;
     if (hash != std::string::npos) {
         name = request.substr(hash + 1);
         head = request.substr(0, hash);
     }
     const std::size_t dot = head.rfind('.');
-    section = dot == std::string::npos ? head : CStdStr<char>(head.substr(dot + 1));
+    section = dot == std::string::npos ? head : CStdString(head.substr(dot + 1));
     if (hash == std::string::npos) name = section;
 }
 
-bool CustomFactory::versionAllowed(const CStdStr<char>& cifVersion, const CStdStr<char>& installedVersion) {
+bool CustomFactory::versionAllowed(const CStdString& cifVersion, const CStdString& installedVersion) {
     if (cifVersion.empty() || installedVersion.empty()) return true;
     Fields cif, installed;
     StringTokenizer(cifVersion, '.', 0).getAllTokens(cif);
@@ -152,33 +152,33 @@ bool CustomFactory::versionAllowed(const CStdStr<char>& cifVersion, const CStdSt
     }
 }
 
-bool CustomFactory::getActionList(ActionSet& set, const CStdStr<char>& componentSection, const CStdStr<char>& suffix,
+bool CustomFactory::getActionList(ActionSet& set, const CStdString& componentSection, const CStdString& suffix,
                                   CifFile& cif, bool composed) {
-    std::vector<CStdStr<char>> splicing;
+    std::vector<CStdString> splicing;
     return getActionList(set, componentSection, suffix, cif, composed, splicing);
 }
 
-bool CustomFactory::getActionList(ActionSet& set, const CStdStr<char>& componentSection, const CStdStr<char>& suffix,
-                                  CifFile& cif, bool composed, std::vector<CStdStr<char>>& splicing) {
-    std::vector<CStdStr<char>> lines;
+bool CustomFactory::getActionList(ActionSet& set, const CStdString& componentSection, const CStdString& suffix,
+                                  CifFile& cif, bool composed, std::vector<CStdString>& splicing) {
+    std::vector<CStdString> lines;
     if (!cif.GetActions(componentSection, suffix, lines, composed)) return false;
-    const CStdStr<char> sectionName = composed ? componentSection + suffix : suffix;
+    const CStdString sectionName = composed ? componentSection + suffix : suffix;
     splicing.push_back(sectionName);
     bool ok = true;
     for (const auto& line : lines) {
         Fields parameters;
         StringTokenizer(line, ',', StringTokenizer::kQuotes | StringTokenizer::kTrim).getAllTokens(parameters);
-        CStdStr<char> keyword;
+        CStdString keyword;
         if (!parameters.empty()) {
             keyword = parameters.front();
             parameters.erase(parameters.begin());
         }
-        const CStdStr<char> first = parameters.empty() ? CStdStr<char>() : parameters[0];
-        const CStdStr<char> second = parameters.size() < 2 ? CStdStr<char>() : parameters[1];
+        const CStdString first = parameters.empty() ? CStdString() : parameters[0];
+        const CStdString second = parameters.size() < 2 ? CStdString() : parameters[1];
         if (keyword.EqualsNoCase("GoToSection")) {
             // A section that is being spliced already would splice itself without end.
             const bool cycle = std::any_of(splicing.begin(), splicing.end(),
-                                           [&](const CStdStr<char>& s) { return s.EqualsNoCase(first); });
+                                           [&](const CStdString& s) { return s.EqualsNoCase(first); });
             if (cycle) {
                 getDebugLog() << "CustomFactory::getActionList: GoToSection " << first
                               << " leads back to a section being read; not following it, Component="
@@ -211,7 +211,7 @@ bool CustomFactory::getActionList(ActionSet& set, const CStdStr<char>& component
     return ok;
 }
 
-ServiceAction* CustomFactory::makeServiceAction(const CStdStr<char>& sectionName, CifFile& cif) {
+ServiceAction* CustomFactory::makeServiceAction(const CStdString& sectionName, CifFile& cif) {
     if (sectionName.empty()) return nullptr;
     CifSection* section = cif.getSection(sectionName);
     if (!section) {
@@ -226,8 +226,8 @@ ServiceAction* CustomFactory::makeServiceAction(const CStdStr<char>& sectionName
     return new ServiceAction(parameters);
 }
 
-GenericComponent* CustomFactory::createObject(const CStdStr<char>& request, const CStdStr<char>& sectionName,
-                                              CifFile& cif, const CStdStr<char>& componentName) {
+GenericComponent* CustomFactory::createObject(const CStdString& request, const CStdString& sectionName,
+                                              CifFile& cif, const CStdString& componentName) {
     CifSection* section = cif.getSection(sectionName);
     if (!section) {
         getDebugLog() << "CustomFactory::createObject: Could not find main section for component " << sectionName
@@ -255,20 +255,20 @@ GenericComponent* CustomFactory::createObject(const CStdStr<char>& request, cons
         return nullptr;
     }
     settings.version = valueOf(*section, "Version");
-    const CStdStr<char> oem = valueOf(*section, "OEMCommon");
+    const CStdString oem = valueOf(*section, "OEMCommon");
     settings.oemCommon = oem.EqualsNoCase("TRUE") || oem == "1";
-    CStdStr<char> log;
+    CStdString log;
     const bool logFlag = !(section->GetValue("Log", log) && log.EqualsNoCase("FALSE"));
-    CStdStr<char> placeHolder;
+    CStdString placeHolder;
     const bool isPlaceHolder = section->GetValue("PlaceHolder", placeHolder) && placeHolder.EqualsNoCase("TRUE");
-    CStdStr<char> requiresText;
+    CStdString requiresText;
     section->getConditionalValue("Requires", requiresText);
     settings.requiresList = splitList(requiresText);
     settings.platform = splitList(valueOf(*section, "Platform"));
     if (!settings.platform.empty()) {
-        std::vector<CStdStr<char>> tags;
+        std::vector<CStdString> tags;
         OSInfo().GetOsTags(tags);
-        const bool fits = std::any_of(settings.platform.begin(), settings.platform.end(), [&](const CStdStr<char>& p) {
+        const bool fits = std::any_of(settings.platform.begin(), settings.platform.end(), [&](const CStdString& p) {
             return std::find(tags.begin(), tags.end(), p) != tags.end();
         });
         if (!fits) {
@@ -289,9 +289,9 @@ GenericComponent* CustomFactory::createObject(const CStdStr<char>& request, cons
     component->setLogFlag(logFlag);
     component->setPlaceHolder(isPlaceHolder);
 
-    CStdStr<char> productKey;
+    CStdString productKey;
     getProductKey(productKey);
-    CStdStr<char> installed;
+    CStdString installed;
     {
         UninstallLog logged(0);
         logged.SetProductKey(productKey);
@@ -301,18 +301,18 @@ GenericComponent* CustomFactory::createObject(const CStdStr<char>& request, cons
     return component;
 }
 
-InstallComponent* CustomFactory::doMake(const CStdStr<char>& request, CifFile& cif) {
+InstallComponent* CustomFactory::doMake(const CStdString& request, CifFile& cif) {
     if (!cif.isUsable()) return nullptr;
-    CStdStr<char> sectionName, componentName;
+    CStdString sectionName, componentName;
     splitRequest(request, sectionName, componentName);
-    CStdStr<char> language;
+    CStdString language;
     if (IniFile* answers = getFactoryAnswers()) language = answers->GetValue(sectionName, "Language");
     if (!cif.getLanguage().EqualsNoCase(language)) cif.reset();
     cif.setLanguage(language);
     if (!cif.isLoaded()) {
         // Read afresh: read on top of what the model holds, list sections would hold their
         // action lines twice.
-        const CStdStr<char> file = cif.GetFileName();
+        const CStdString file = cif.GetFileName();
         if (!file.empty() && FileOp::FileExists(PathObject(file))) {
             cif.Clear();
             cif.Read(file);

@@ -16,34 +16,34 @@ class ServiceAction;
 class InstallFactory {
 public:
     virtual ~InstallFactory() = default;
-    virtual InstallComponent* doMake(const CStdStr<char>& request, CifFile& cif) = 0;
-    virtual Action* makeAction(const CStdStr<char>& keyword, const std::vector<CStdStr<char>>& parameters) = 0;
+    virtual InstallComponent* doMake(const CStdString& request, CifFile& cif) = 0;
+    virtual Action* makeAction(const CStdString& keyword, const std::vector<CStdString>& parameters) = 0;
 };
 
 class CustomFactory : public InstallFactory {
 public:
     // The caller owns the component; null when it cannot be made (logged).
-    InstallComponent* doMake(const CStdStr<char>& request, CifFile& cif) override;
+    InstallComponent* doMake(const CStdString& request, CifFile& cif) override;
     // The action of a keyword (ignoring case); null, without a log line, for an unknown one.
-    Action* makeAction(const CStdStr<char>& keyword, const std::vector<CStdStr<char>>& parameters) override;
+    Action* makeAction(const CStdString& keyword, const std::vector<CStdString>& parameters) override;
 
     // Appends the actions of one section: componentSection + suffix when `composed`, else the
     // section named by `suffix`. False at the first line that made no action.
-    bool getActionList(ActionSet& set, const CStdStr<char>& componentSection, const CStdStr<char>& suffix,
+    bool getActionList(ActionSet& set, const CStdString& componentSection, const CStdString& suffix,
                        CifFile& cif, bool composed);
-    ServiceAction* makeServiceAction(const CStdStr<char>& section, CifFile& cif);
-    GenericComponent* createObject(const CStdStr<char>& request, const CStdStr<char>& section, CifFile& cif,
-                                   const CStdStr<char>& componentName);
+    ServiceAction* makeServiceAction(const CStdString& section, CifFile& cif);
+    GenericComponent* createObject(const CStdString& request, const CStdString& section, CifFile& cif,
+                                   const CStdString& componentName);
 
     // "Prefix.Section#Name" -> section "Section", name "Name"; without "#" both the section.
-    static void splitRequest(const CStdStr<char>& request, CStdStr<char>& section, CStdStr<char>& name);
+    static void splitRequest(const CStdString& request, CStdString& section, CStdString& name);
     // Whether a component of version `cifVersion` may replace `installedVersion` ("2.1" over
     // "2.0.9" yes, over "2.1.1" no; parts compare as numbers; empty versions always may).
-    static bool versionAllowed(const CStdStr<char>& cifVersion, const CStdStr<char>& installedVersion);
+    static bool versionAllowed(const CStdString& cifVersion, const CStdString& installedVersion);
 
 private:
-    bool getActionList(ActionSet& set, const CStdStr<char>& componentSection, const CStdStr<char>& suffix,
-                       CifFile& cif, bool composed, std::vector<CStdStr<char>>& splicing);
+    bool getActionList(ActionSet& set, const CStdString& componentSection, const CStdString& suffix,
+                       CifFile& cif, bool composed, std::vector<CStdString>& splicing);
 };
 
 // The answers file the factory reads a component's language from; none by default.
@@ -52,4 +52,4 @@ void setFactoryAnswers(IniFile* answers);
 
 // Makes the action of one keyword line and performs it: true when it succeeded, false when it
 // failed or the keyword names no action. (What a script's single action comes down to.)
-bool performAction(const CStdStr<char>& keyword, const std::vector<CStdStr<char>>& parameters);
+bool performAction(const CStdString& keyword, const std::vector<CStdString>& parameters);

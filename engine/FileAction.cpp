@@ -17,7 +17,7 @@ namespace {
 bool isFolder(const FindRecord& record) { return (record.attributes & plat::kAttrDirectory) != 0; }
 
 // A search that found nothing is logged by the operation that made it.
-bool foundAnything(const FileFinder& finder, const char* operation, const CStdStr<char>& pattern) {
+bool foundAnything(const FileFinder& finder, const char* operation, const CStdString& pattern) {
     if (finder.hasEntry) return true;
     getDebugLog() << "FileAction::" << operation << ": Source path is invalid: " << pattern << std::endl;
     return false;
@@ -32,7 +32,7 @@ void removeLzFolder(const PathObject& work) {
 
 }  // namespace
 
-FileAction::FileAction(std::vector<CStdStr<char>> parameters) {
+FileAction::FileAction(std::vector<CStdString> parameters) {
     parameters.resize(6);
     operation_ = wordIndex(parameters[0], {"COPY", "COPYRECURSIVE", "DELETE", "DELETEDIR", "DELETEWITHWILDCARD",
                                             "CREATEDIR", "MULTICOPY", "MERGE", "COPYORMERGE", "DELAYEDCOPY"});
@@ -88,7 +88,7 @@ bool FileAction::isSame(const Action& other) const {
     return o && o->source_.EqualsNoCase(source_) && o->target_.EqualsNoCase(target_) && o->operation_ == operation_;
 }
 
-bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+bool FileAction::simpleCopy(const CStdString& source, const CStdString& target, bool doIt) {
     if (!doIt) {
         ++weight_;
         return true;
@@ -99,7 +99,7 @@ bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& ta
     if (!createPath(target)) return false;
 
     if (Uncompress::IsCompressedName(s) && !keepCompressed_) {
-        CStdStr<char> written;
+        CStdString written;
         bool result = Uncompress::UncompressFile(s, t, written, checkVersions_);
         if (!result) {
             // Some sources cannot be expanded where they are (a CD, a long path): try a copy.
@@ -127,7 +127,7 @@ bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& ta
         getDebugLog() << "FileAction::simpleCopy: could not copy file " << s.getFullPath() << "." << std::endl;
         return false;
     }
-    const CStdStr<char> full = t.getFullPath();
+    const CStdString full = t.getFullPath();
     const std::uint32_t attributes = plat::getFileAttributes(full);
     if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly))
         plat::setFileAttributes(full, attributes & ~static_cast<std::uint32_t>(plat::kAttrReadOnly));
@@ -135,7 +135,7 @@ bool FileAction::simpleCopy(const CStdStr<char>& source, const CStdStr<char>& ta
     return true;
 }
 
-bool FileAction::copySomeOrAllFilesFile(const CStdStr<char>& pattern, const CStdStr<char>& target, bool doIt) {
+bool FileAction::copySomeOrAllFilesFile(const CStdString& pattern, const CStdString& target, bool doIt) {
     FileFinder finder{PathObject(pattern)};
     if (!foundAnything(finder, "copySomeOrAllFilesFile", pattern)) return false;
     for (; finder.hasEntry; finder.next()) {
@@ -145,12 +145,12 @@ bool FileAction::copySomeOrAllFilesFile(const CStdStr<char>& pattern, const CStd
     return true;
 }
 
-bool FileAction::recursivelyCopyAllFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+bool FileAction::recursivelyCopyAllFiles(const CStdString& source, const CStdString& target, bool doIt) {
     FileFinder finder{PathObject(source)};
     if (!foundAnything(finder, "recursivelyCopyAllFiles", source)) return false;
     for (; finder.hasEntry; finder.next()) {
         if (finder.isDots()) continue;
-        const CStdStr<char> full = finder.getPath().getFullPath();
+        const CStdString full = finder.getPath().getFullPath();
         if (isFolder(finder.findData))
             recursivelyCopyAllFiles(full + "/*", target + finder.getFileName() + "/", doIt);
         else
@@ -159,10 +159,10 @@ bool FileAction::recursivelyCopyAllFiles(const CStdStr<char>& source, const CStd
     return true;
 }
 
-bool FileAction::recursivelyCopySomeFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+bool FileAction::recursivelyCopySomeFiles(const CStdString& source, const CStdString& target, bool doIt) {
     const PathObject s(source);
-    const CStdStr<char> folder = s.getFolder();
-    const CStdStr<char> pattern = s.getFileName();
+    const CStdString folder = s.getFolder();
+    const CStdString pattern = s.getFileName();
     FileFinder finder{PathObject(folder + "\\*")};
     if (!foundAnything(finder, "recursivelyCopySomeFiles", source)) return false;
     bool filesCopied = false;
@@ -179,7 +179,7 @@ bool FileAction::recursivelyCopySomeFiles(const CStdStr<char>& source, const CSt
     return true;
 }
 
-bool FileAction::multiCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt) {
+bool FileAction::multiCopy(const CStdString& source, const CStdString& target, bool doIt) {
     bool result = true;
     for (FileFinder finder{PathObject(target)}; finder.hasEntry && result; finder.next()) {
         if (finder.isDots() || !isFolder(finder.findData)) continue;
@@ -206,7 +206,7 @@ bool FileAction::deleteDirectory(bool doIt) {
         return true;
     }
     const PathObject p(source_);
-    const CStdStr<char> full = p.getFullPath();
+    const CStdString full = p.getFullPath();
     if (!full.empty() && p == p.getParent()) {
         getDebugLog() << "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! " << full
                       << "." << std::endl;
@@ -251,7 +251,7 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
     return true;
 }
 
-bool FileAction::deleteFilesMatchingWildCard(const CStdStr<char>& path, bool doIt) {
+bool FileAction::deleteFilesMatchingWildCard(const CStdString& path, bool doIt) {
     if (!doIt) {
         ++weight_;
         return true;
@@ -263,7 +263,7 @@ bool FileAction::deleteFilesMatchingWildCard(const CStdStr<char>& path, bool doI
     return true;
 }
 
-bool FileAction::createPath(const CStdStr<char>& path) {
+bool FileAction::createPath(const CStdString& path) {
     const PathObject p(path);
     // A tree or pattern copy asks for the same folder once per file: made once is enough.
     if (!lastFolderMade_.empty() && p.getFolder().EqualsNoCase(lastFolderMade_)) return true;
@@ -275,7 +275,7 @@ bool FileAction::createPath(const CStdStr<char>& path) {
     return true;
 }
 
-bool FileAction::mergeFiles(const CStdStr<char>& source, const CStdStr<char>& target) {
+bool FileAction::mergeFiles(const CStdString& source, const CStdString& target) {
     IniFile model(1);
     model.Read(target);  // a missing target merges into an empty model
     if (!model.Read(source)) {
@@ -291,7 +291,7 @@ bool FileAction::mergeFiles(const CStdStr<char>& source, const CStdStr<char>& ta
     return true;
 }
 
-bool FileAction::copyOrMergeFiles(const CStdStr<char>& source, const CStdStr<char>& target) {
+bool FileAction::copyOrMergeFiles(const CStdString& source, const CStdString& target) {
     if (FileOp::FileExists(PathObject(target))) {
         const bool merged = mergeFiles(source, target);
         if (!merged)
@@ -306,7 +306,7 @@ bool FileAction::copyOrMergeFiles(const CStdStr<char>& source, const CStdStr<cha
     return copied;
 }
 
-bool FileAction::delayedCopy(const CStdStr<char>& source, const CStdStr<char>& target) {
+bool FileAction::delayedCopy(const CStdString& source, const CStdString& target) {
     PathObject s(source);
     PathObject t(target);
     PathObject expanded;  // the expanded temporary file, gone once the copy is scheduled
@@ -318,7 +318,7 @@ bool FileAction::delayedCopy(const CStdStr<char>& source, const CStdStr<char>& t
         work.appendFolder("LZ");
         createPath(work.getFullPath());
         FileOp::Remove(work, FileOp::kRemoveNotAtReboot);
-        CStdStr<char> written;
+        CStdString written;
         if (!Uncompress::UncompressFile(s, work, written, false)) {
             getDebugLog() << "FileAction::delayedCopy: failed to uncompress file " << s.getFullPath()
                           << " to temp; error:" << plat::lastError() << std::endl;

@@ -26,35 +26,35 @@ public:
 
     // Fields after the keyword: operation, source, target, keep compressed ("TRUE"),
     // log ("NotLogIt"), check versions ("FALSE" turns it off).
-    explicit FileAction(std::vector<CStdStr<char>> parameters);
+    explicit FileAction(std::vector<CStdString> parameters);
 
     bool Perform() override;
     bool isSame(const Action& other) const override;
-    CStdStr<char> getTarget() const { return target_; }
+    CStdString getTarget() const { return target_; }
     int getOperation() const { return operation_; }
 
 private:
     bool run(bool doIt);
-    bool simpleCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt);
-    bool copySomeOrAllFilesFile(const CStdStr<char>& pattern, const CStdStr<char>& target, bool doIt);
-    bool recursivelyCopyAllFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt);
-    bool recursivelyCopySomeFiles(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt);
-    bool multiCopy(const CStdStr<char>& source, const CStdStr<char>& target, bool doIt);
+    bool simpleCopy(const CStdString& source, const CStdString& target, bool doIt);
+    bool copySomeOrAllFilesFile(const CStdString& pattern, const CStdString& target, bool doIt);
+    bool recursivelyCopyAllFiles(const CStdString& source, const CStdString& target, bool doIt);
+    bool recursivelyCopySomeFiles(const CStdString& source, const CStdString& target, bool doIt);
+    bool multiCopy(const CStdString& source, const CStdString& target, bool doIt);
     bool deleteFile(bool doIt);
     bool deleteDirectory(bool doIt);
     bool deleteFilesWithWildCard(bool doIt);
-    bool deleteFilesMatchingWildCard(const CStdStr<char>& path, bool doIt);
-    bool createPath(const CStdStr<char>& path);
-    bool mergeFiles(const CStdStr<char>& source, const CStdStr<char>& target);
-    bool copyOrMergeFiles(const CStdStr<char>& source, const CStdStr<char>& target);
-    bool delayedCopy(const CStdStr<char>& source, const CStdStr<char>& target);
+    bool deleteFilesMatchingWildCard(const CStdString& path, bool doIt);
+    bool createPath(const CStdString& path);
+    bool mergeFiles(const CStdString& source, const CStdString& target);
+    bool copyOrMergeFiles(const CStdString& source, const CStdString& target);
+    bool delayedCopy(const CStdString& source, const CStdString& target);
 
-    CStdStr<char> source_;
-    CStdStr<char> target_;
-    CStdStr<char> folderToCreate_;
+    CStdString source_;
+    CStdString target_;
+    CStdString folderToCreate_;
     bool keepCompressed_ = false;
     bool checkVersions_ = true;
     int operation_ = kNone;
-    CStdStr<char> sourceFileName_;
-    CStdStr<char> lastFolderMade_;  // during one Perform
+    CStdString sourceFileName_;
+    CStdString lastFolderMade_;  // during one Perform
 };

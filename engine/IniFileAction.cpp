@@ -6,7 +6,7 @@
 #include "foundation/PathObject.h"
 #include "foundation/StringTokenizer.h"
 
-IniFileAction::IniFileAction(std::vector<CStdStr<char>> parameters) {
+IniFileAction::IniFileAction(std::vector<CStdString> parameters) {
     weight_ = 1;
     parameters.resize(6);
     operation_ = wordIndex(parameters[0], {"APPEND", "UPDATE"});
@@ -14,7 +14,7 @@ IniFileAction::IniFileAction(std::vector<CStdStr<char>> parameters) {
     section_ = parameters[2];
     key_ = parameters[3];
     value_ = parameters[4];
-    separator_ = parameters[5].empty() ? CStdStr<char>(",") : parameters[5];
+    separator_ = parameters[5].empty() ? CStdString(",") : parameters[5];
 }
 
 bool IniFileAction::Perform() {
@@ -61,12 +61,12 @@ bool IniFileAction::appendOrUpdate() {
     } else {
         ini.Read(file_);
         IniSection* section = ini.GetSection(section_);
-        CStdStr<char> existing;
+        CStdString existing;
         if (!section) {
             ini.SetValue(section_, key_, value_);
         } else if (operation_ == kAppend && section->GetValue(key_, existing) && !existing.empty()) {
             StringTokenizer entries(existing, separator_[0], StringTokenizer::kTrim);
-            for (CStdStr<char> entry; entries.nextToken(entry);) {
+            for (CStdString entry; entries.nextToken(entry);) {
                 if (entry.EqualsNoCase(value_)) {
                     getDebugLog() << "IniFileAction::appendOrUpdate: Could not append the value" << value_
                                   << " as it already exists." << std::endl;

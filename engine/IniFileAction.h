@@ -13,7 +13,7 @@ public:
     enum Operation { kNone = -1, kAppend = 0, kUpdate = 1 };
 
     // Fields after the keyword: operation, file, section, key, value, separator (default ",").
-    explicit IniFileAction(std::vector<CStdStr<char>> parameters);
+    explicit IniFileAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -24,12 +24,12 @@ private:
     bool createPath();
     bool appendOrUpdate();
 
-    CStdStr<char> file_;
-    CStdStr<char> section_;
-    CStdStr<char> key_;
-    CStdStr<char> value_;
-    CStdStr<char> separator_;
-    CStdStr<char> fileName_;
-    CStdStr<char> folder_;
+    CStdString file_;
+    CStdString section_;
+    CStdString key_;
+    CStdString value_;
+    CStdString separator_;
+    CStdString fileName_;
+    CStdString folder_;
     int operation_ = kNone;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdStr<char>& component) {
+CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
     CStdStringList list(1);
     log.getItems(type, component, list);
     return list;
@@ -25,7 +25,7 @@ CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdStr<cha
 
 }  // namespace
 
-void splitRegistryEntry(const CStdStr<char>& entry, CStdStr<char>& root, CStdStr<char>& key, CStdStr<char>& value) {
+void splitRegistryEntry(const CStdString& entry, CStdString& root, CStdString& key, CStdString& value) {
     StringTokenizer tokens(entry, ',', StringTokenizer::kQuotes | StringTokenizer::kTrim);
     root.clear();
     key.clear();
@@ -35,7 +35,7 @@ void splitRegistryEntry(const CStdStr<char>& entry, CStdStr<char>& root, CStdStr
     tokens.nextToken(value);
 }
 
-Killer::Killer(UninstallLog* log, const CStdStr<char>& component, GuiTransfer* progress)
+Killer::Killer(UninstallLog* log, const CStdString& component, GuiTransfer* progress)
     : component_(component), log_(log), progress_(progress) {}
 
 int Killer::countItems() const {
@@ -48,22 +48,22 @@ void Killer::step() {
     if (progress_) progress_->step(1);
 }
 
-bool Killer::stillReferenced(unsigned type, const CStdStr<char>& entry) {
+bool Killer::stillReferenced(unsigned type, const CStdString& entry) {
     log_->removeItem(type, component_, entry);
     return log_->countItemReferences(type, entry) != 0;
 }
 
-int Killer::othersRecording(unsigned type, const CStdStr<char>& entry) const {
+int Killer::othersRecording(unsigned type, const CStdString& entry) const {
     const int count = log_->countItemReferences(type, entry);
     return log_->hasItem(type, component_, entry) ? count - 1 : count;
 }
 
 // Walks what is still in the folder on disk and asks the log's index about each entry, so
 // the cost follows the folder's contents, not the size of the log.
-bool Killer::folderHoldsOthersItems(const CStdStr<char>& folder) const {
+bool Killer::folderHoldsOthersItems(const CStdString& folder) const {
     for (const auto& entry : plat::findFiles(folder + "\\*")) {
         if (entry.name == "." || entry.name == "..") continue;
-        const CStdStr<char> path = folder + "\\" + entry.name;
+        const CStdString path = folder + "\\" + entry.name;
         if (entry.attributes & plat::kAttrDirectory) {
             if (othersRecording(kUnstFolder, path) > 0 || folderHoldsOthersItems(path)) return true;
         } else if (othersRecording(kUnstFile, path) > 0) {
@@ -73,7 +73,7 @@ bool Killer::folderHoldsOthersItems(const CStdStr<char>& folder) const {
     return false;
 }
 
-bool Killer::keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>& key) const {
+bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) const {
     Registry registry;
     plat::RegKey handle;
     if (!registry.openKey(root, key, plat::kRegRead, handle)) return false;
@@ -85,7 +85,7 @@ bool Killer::keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>&
     std::vector<std::string> subkeys;
     plat::regListSubkeys(handle, subkeys);
     for (const auto& name : subkeys) {
-        const CStdStr<char> sub = key + "\\" + name;
+        const CStdString sub = key + "\\" + name;
         if (othersRecording(kUnstRegKey, root + "," + sub) > 0 || keyHoldsOthersItems(root, sub)) return true;
     }
     return false;
@@ -118,7 +118,7 @@ void Killer::removeLoggedFiles() {
         }
         step();
     }
-    const CStdStr<char> baseDir = log_->getSpecial(component_, "BaseDir");
+    const CStdString baseDir = log_->getSpecial(component_, "BaseDir");
     if (baseDir.empty()) return;
     PathObject folder;
     folder.setFolder(baseDir);
@@ -134,7 +134,7 @@ void Killer::removeLoggedFiles() {
 
 void Killer::removeLoggedRegistry() {
     Registry registry;
-    CStdStr<char> root, key, value;
+    CStdString root, key, value;
     for (const auto& entry : itemsOf(*log_, kUnstRegValue, component_)) {
         if (stillReferenced(kUnstRegValue, entry)) {
             getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared registry " << entry << std::endl;

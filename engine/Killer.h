@@ -10,7 +10,7 @@ class UninstallLog;
 
 class Killer {
 public:
-    Killer(UninstallLog* log, const CStdStr<char>& component, GuiTransfer* progress);
+    Killer(UninstallLog* log, const CStdString& component, GuiTransfer* progress);
 
     int countItems() const;
     void removeLoggedFiles();
@@ -19,22 +19,22 @@ public:
     void run();
 
     // How many components other than this one record the entry.
-    int othersRecording(unsigned type, const CStdStr<char>& entry) const;
+    int othersRecording(unsigned type, const CStdString& entry) const;
     // Whether another component records something still inside the folder.
-    bool folderHoldsOthersItems(const CStdStr<char>& folder) const;
+    bool folderHoldsOthersItems(const CStdString& folder) const;
 
 private:
     // Takes this component's record of the entry out of the log, then tells whether any
     // component still records it.
-    bool stillReferenced(unsigned type, const CStdStr<char>& entry);
+    bool stillReferenced(unsigned type, const CStdString& entry);
     // Whether another component records something still inside the registry key.
-    bool keyHoldsOthersItems(const CStdStr<char>& root, const CStdStr<char>& key) const;
+    bool keyHoldsOthersItems(const CStdString& root, const CStdString& key) const;
     void step();
 
-    CStdStr<char> component_;
+    CStdString component_;
     UninstallLog* log_;
     GuiTransfer* progress_;
 };
 
 // "HKLM,Software\X,Value" -> root, key, value name; missing parts are empty.
-void splitRegistryEntry(const CStdStr<char>& entry, CStdStr<char>& root, CStdStr<char>& key, CStdStr<char>& value);
+void splitRegistryEntry(const CStdString& entry, CStdString& root, CStdString& key, CStdString& value);

@@ -19,7 +19,7 @@ constexpr std::uint32_t kTimeoutPerWindowMs = 100;
 
 }  // namespace
 
-PostMessageAction::PostMessageAction(std::vector<CStdStr<char>> parameters) {
+PostMessageAction::PostMessageAction(std::vector<CStdString> parameters) {
     parameters.resize(3);
     mode_ = wordIndex(parameters[0], {"DISPLAY", "LOG", "DISPLAYLOG"});
     caption_ = parameters[1];
@@ -44,7 +44,7 @@ bool PostMessageAction::postMessage() {
     return true;
 }
 
-WindowsMessageAction::WindowsMessageAction(std::vector<CStdStr<char>> parameters) {
+WindowsMessageAction::WindowsMessageAction(std::vector<CStdString> parameters) {
     parameters.resize(2);
     if (parameters[0].EqualsNoCase("Broadcast")) {
         operation_ = kBroadcast;

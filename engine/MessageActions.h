@@ -14,7 +14,7 @@ public:
     enum Mode { kNone = -1, kDisplay = 0, kLog = 1, kDisplayLog = 2 };
 
     // Fields after the keyword: mode ("DISPLAY", "LOG", "DISPLAYLOG"), caption, text.
-    explicit PostMessageAction(std::vector<CStdStr<char>> parameters);
+    explicit PostMessageAction(std::vector<CStdString> parameters);
 
     bool Perform() override { return postMessage(); }
     bool isSame(const Action& other) const override;
@@ -23,8 +23,8 @@ private:
     bool postMessage();
 
     int mode_ = kNone;
-    CStdStr<char> caption_;
-    CStdStr<char> text_;
+    CStdString caption_;
+    CStdString text_;
 };
 
 class WindowsMessageAction : public Action {
@@ -32,12 +32,12 @@ public:
     enum Operation { kNone = 0, kBroadcast = 1 };
 
     // Fields after the keyword: operation ("Broadcast"), message name ("ShutdownApps").
-    explicit WindowsMessageAction(std::vector<CStdStr<char>> parameters);
+    explicit WindowsMessageAction(std::vector<CStdString> parameters);
 
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
 private:
     int operation_ = kNone;
-    CStdStr<char> messageName_;
+    CStdString messageName_;
 };

@@ -17,7 +17,7 @@
 #include "services/SpoolerControl.h"
 #include "services/UninstallLog.h"
 
-MonitorAction::MonitorAction(std::vector<CStdStr<char>> parameters) {
+MonitorAction::MonitorAction(std::vector<CStdString> parameters) {
     weight_ = 5;
     parameters.resize(4);
     operation_ = wordIndex(parameters[0], {"Create", "Delete", "Associate", "Disassociate"});
@@ -62,7 +62,7 @@ bool MonitorAction::Perform() {
     }
 }
 
-bool MonitorAction::monitorExists(const CStdStr<char>& name) {
+bool MonitorAction::monitorExists(const CStdString& name) {
     std::vector<plat::MonitorInfo> monitors;
     std::size_t needed = 0;
     if (plat::enumMonitors(0, monitors, needed) || plat::lastError() != plat::kErrorInsufficientBuffer || needed == 0) {
@@ -182,7 +182,7 @@ bool MonitorAction::checkBidi() {
     return true;
 }
 
-bool MonitorAction::isProductDriver(const CStdStr<char>& driverName, int selector, bool catalogue) {
+bool MonitorAction::isProductDriver(const CStdString& driverName, int selector, bool catalogue) {
     if (hasDriverList(driverName, getUninstallLog(), selector)) return true;
     if (catalogue && DriversIni::isKnownPrinterName(driverName)) return true;
     for (const char* folder : {"Install", "Config"}) {

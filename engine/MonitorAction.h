@@ -16,11 +16,11 @@ public:
 
     // Fields after the keyword: operation, monitor name, then for Create the monitor's
     // library and environment, for (Dis)associate the driver-list selector.
-    explicit MonitorAction(std::vector<CStdStr<char>> parameters);
+    explicit MonitorAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
-    bool monitorExists(const CStdStr<char>& name);
+    bool monitorExists(const CStdString& name);
     bool deletePortMonitor();
     // Driver-information level 6 (Windows 2000 and later) or 3.
     bool associate(int level, bool disassociate);
@@ -28,12 +28,12 @@ public:
     // Whether the driver is one of the product's: in the uninstall log's driver lists for
     // the selector, or (with the catalogue flag) known to the driver catalogue, or in the
     // product's "DriverUnst.ini" with the selector's network level.
-    static bool isProductDriver(const CStdStr<char>& driverName, int selector, bool catalogue);
+    static bool isProductDriver(const CStdString& driverName, int selector, bool catalogue);
 
 private:
     int operation_ = kNone;
-    CStdStr<char> monitorName_;
-    CStdStr<char> libraryName_;
-    CStdStr<char> environment_;
+    CStdString monitorName_;
+    CStdString libraryName_;
+    CStdString environment_;
     int selector_ = -1;
 };

@@ -12,12 +12,12 @@
 class MsiPackageInstallAction : public Action {
 public:
     // Fields after the keyword: the installer program and the package, or the package alone.
-    explicit MsiPackageInstallAction(std::vector<CStdStr<char>> parameters);
+    explicit MsiPackageInstallAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action&) const override { return false; }
 
 private:
-    CStdStr<char> installer_;
-    CStdStr<char> package_;
+    CStdString installer_;
+    CStdString package_;
     bool packageOnly_ = true;
 };

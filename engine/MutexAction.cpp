@@ -12,7 +12,7 @@ constexpr unsigned kObtainWithinMs = 500;
 
 }  // namespace
 
-MutexAction::MutexAction(std::vector<CStdStr<char>> parameters) {
+MutexAction::MutexAction(std::vector<CStdString> parameters) {
     parameters.resize(3);
     operation_ = wordIndex(parameters[0], {"Create"});
     if (operation_ == kNone) getDebugLog() << "MutexAction::ctor: Invalid operation: " << parameters[0] << std::endl;

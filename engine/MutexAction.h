@@ -13,12 +13,12 @@ public:
     enum Operation { kNone = -1, kCreate = 0 };
 
     // Fields after the keyword: "Create", the mutex name, the hold time in milliseconds.
-    explicit MutexAction(std::vector<CStdStr<char>> parameters);
+    explicit MutexAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
 private:
     int operation_ = kNone;
-    CStdStr<char> mutexName_;
+    CStdString mutexName_;
     int holdTime_ = 0;
 };

@@ -24,7 +24,7 @@ constexpr std::size_t kDeleteVersionAt = 228, kDeletePortData1Size = 236;
 constexpr std::uint32_t kRawTcp = 1;
 
 // Writes the text as UTF-16, cut to leave room for its NUL in the field.
-void putText(std::vector<std::uint8_t>& record, std::size_t at, std::size_t chars, const CStdStr<char>& text) {
+void putText(std::vector<std::uint8_t>& record, std::size_t at, std::size_t chars, const CStdString& text) {
     std::u16string wide = plat::ansiToUtf16(text);
     if (wide.size() > chars - 1) wide.resize(chars - 1);
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -38,7 +38,7 @@ void putDword(std::vector<std::uint8_t>& record, std::size_t at, std::uint32_t v
 }
 
 // A field that reads as a decimal number; 0 when it does not.
-long decimal(const CStdStr<char>& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long decimal(const CStdString& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 // The spooler's data call, looked up at run time as on a system that may lack it.
 class SpoolerLibrary {
@@ -57,7 +57,7 @@ private:
 
 const char* const PortAction::kDefaultSnmpCommunity = "public";
 
-PortAction::PortAction(std::vector<CStdStr<char>> parameters) {
+PortAction::PortAction(std::vector<CStdString> parameters) {
     parameters.resize(8);
     const int operation = wordIndex(parameters[0], {"Create", "Delete", "CreateWithAddPort"});
     if (operation < 0) {
@@ -71,7 +71,7 @@ PortAction::PortAction(std::vector<CStdStr<char>> parameters) {
     sameText_ = parameters[3];
     hostAddress_ = parameters[4];
     noAddPort_ = decimal(parameters[5]) > 0;
-    snmpCommunity_ = parameters[6].empty() ? CStdStr<char>(kDefaultSnmpCommunity) : parameters[6];
+    snmpCommunity_ = parameters[6].empty() ? CStdString(kDefaultSnmpCommunity) : parameters[6];
     if (!parameters[7].empty()) portNumber_ = static_cast<std::uint32_t>(std::strtoul(parameters[7].c_str(), nullptr, 10));
 }
 
@@ -144,12 +144,12 @@ std::uint32_t PortAction::OurEnumPorts(std::uint32_t& count, std::vector<plat::P
     return plat::kErrorInsufficientBuffer;
 }
 
-bool PortAction::listPorts(const CStdStr<char>& description, std::vector<CStdStr<char>>& names) {
+bool PortAction::listPorts(const CStdString& description, std::vector<CStdString>& names) {
     std::uint32_t count = 0;
     std::vector<plat::PortInfo> ports;
     if (OurEnumPorts(count, ports) != 0) return true;
     for (const auto& port : ports) {
-        const CStdStr<char> portDescription(port.description);
+        const CStdString portDescription(port.description);
         const bool listed = portDescription.empty() ? description.empty()
                                                     : description.empty() || description.EqualsNoCase(portDescription);
         if (listed) names.emplace_back(port.name);
@@ -157,8 +157,8 @@ bool PortAction::listPorts(const CStdStr<char>& description, std::vector<CStdStr
     return true;
 }
 
-bool PortAction::portExists(const CStdStr<char>& description, const CStdStr<char>& portName) {
-    std::vector<CStdStr<char>> names;
+bool PortAction::portExists(const CStdString& description, const CStdString& portName) {
+    std::vector<CStdString> names;
     listPorts(description, names);
     for (const auto& name : names) {
         if (name.EqualsNoCase(portName)) return true;
@@ -166,11 +166,11 @@ bool PortAction::portExists(const CStdStr<char>& description, const CStdStr<char
     return false;
 }
 
-void PortAction::reportError(std::uint32_t errorCode, const CStdStr<char>& portName) {
+void PortAction::reportError(std::uint32_t errorCode, const CStdString& portName) {
     GuiTransfer* transfer = getGuiTransfer();
     if (!transfer) return;
     // The language text is filled literally: it is never a format.
-    CStdStr<char> message = resolveText("%Errors.PortFailed%");
+    CStdString message = resolveText("%Errors.PortFailed%");
     message.Replace("%s", portName.c_str());
     message += "\n" + getSystemErrorMessage(errorCode) + " (" + std::to_string(errorCode) + ")";
     transfer->showMessage(NlsFile::GetString("ERROR_TITLE"), message);

@@ -16,7 +16,7 @@ public:
 
     // Fields after the keyword: operation, port name, monitor name, a text kept for isSame,
     // host address, no-AddPort flag, SNMP community, TCP port number.
-    explicit PortAction(std::vector<CStdStr<char>> parameters);
+    explicit PortAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -30,9 +30,9 @@ public:
     // Lists the ports (level 2), growing the buffer as the spooler asks, at most five calls;
     // 0 or the spooler's error.
     static std::uint32_t OurEnumPorts(std::uint32_t& count, std::vector<plat::PortInfo>& ports);
-    static bool listPorts(const CStdStr<char>& description, std::vector<CStdStr<char>>& names);
-    static bool portExists(const CStdStr<char>& description, const CStdStr<char>& portName);
-    static void reportError(std::uint32_t errorCode, const CStdStr<char>& portName);
+    static bool listPorts(const CStdString& description, std::vector<CStdString>& names);
+    static bool portExists(const CStdString& description, const CStdString& portName);
+    static void reportError(std::uint32_t errorCode, const CStdString& portName);
 
     // The SNMP read community of a TCP/IP port whose line names none.
     static const char* const kDefaultSnmpCommunity;
@@ -46,11 +46,11 @@ private:
                        bool& called, std::uint32_t& status);
 
     int operation_ = kInvalid;
-    CStdStr<char> portName_;
-    CStdStr<char> monitorName_;
-    CStdStr<char> sameText_;
-    CStdStr<char> hostAddress_;
+    CStdString portName_;
+    CStdString monitorName_;
+    CStdString sameText_;
+    CStdString hostAddress_;
     bool noAddPort_ = false;
-    CStdStr<char> snmpCommunity_;
+    CStdString snmpCommunity_;
     std::uint32_t portNumber_ = 9100;
 };

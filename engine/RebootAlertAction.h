@@ -10,7 +10,7 @@ class RebootAlertAction : public Action {
 public:
     RebootAlertAction() = default;
     // The action line has no fields.
-    explicit RebootAlertAction(const std::vector<CStdStr<char>>&) {}
+    explicit RebootAlertAction(const std::vector<CStdString>&) {}
     bool Perform() override;
     bool isSame(const Action& other) const override { return dynamic_cast<const RebootAlertAction*>(&other); }
 };

@@ -21,7 +21,7 @@ bool isFolder(const FindRecord& record) { return (record.attributes & plat::kAtt
 
 }  // namespace
 
-RegisterFontsAction::RegisterFontsAction(std::vector<CStdStr<char>> parameters) {
+RegisterFontsAction::RegisterFontsAction(std::vector<CStdString> parameters) {
     parameters.resize(2);
     weight_ = 1;
     source_ = parameters[0];
@@ -45,7 +45,7 @@ bool RegisterFontsAction::Perform() {
         // One font that cannot be registered does not keep the others from it.
         for (; finder.hasEntry; finder.next()) {
             if (finder.isDots() || isFolder(finder.findData)) continue;
-            const CStdStr<char> path = finder.getPath().getFullPath();
+            const CStdString path = finder.getPath().getFullPath();
             if (GetFontName(path, fontName_)) RegisterFont(path, finder.getFileName(), fontName_);
         }
         return true;
@@ -53,13 +53,13 @@ bool RegisterFontsAction::Perform() {
 
     // The search only learns the file's name as it is spelt on disk.
     FileFinder finder{PathObject(source_)};
-    const CStdStr<char> fileName = finder.hasEntry ? finder.getFileName() : PathObject(source_).getFileName();
+    const CStdString fileName = finder.hasEntry ? finder.getFileName() : PathObject(source_).getFileName();
     if (finder.hasEntry && !GetFontName(source_, fontName_)) return false;
     copy.Perform();
     return RegisterFont(source_, fileName, fontName_);
 }
 
-bool RegisterFontsAction::GetFontInfoFromFile(const CStdStr<char>& path, int nameId, CStdStr<char>& out) {
+bool RegisterFontsAction::GetFontInfoFromFile(const CStdString& path, int nameId, CStdString& out) {
     out.clear();
     if (path.empty()) {
         getDebugLog() << "RegisterFontsAction::GetFontInfoFromFile: fontFile is NULL.  Can't continue. ";
@@ -79,8 +79,8 @@ bool RegisterFontsAction::GetFontInfoFromFile(const CStdStr<char>& path, int nam
     return found != TrueTypeName::kMissing;
 }
 
-bool RegisterFontsAction::GetFontName(const CStdStr<char>& path, CStdStr<char>& out) {
-    CStdStr<char> family, subfamily;
+bool RegisterFontsAction::GetFontName(const CStdString& path, CStdString& out) {
+    CStdString family, subfamily;
     GetFontInfoFromFile(path, 1, family);
     GetFontInfoFromFile(path, 2, subfamily);
     if (family.empty()) {
@@ -97,8 +97,8 @@ bool RegisterFontsAction::GetFontName(const CStdStr<char>& path, CStdStr<char>& 
     return true;
 }
 
-bool RegisterFontsAction::RegisterFont(const CStdStr<char>& fontFile, const CStdStr<char>& fileName,
-                                       const CStdStr<char>& fontName) {
+bool RegisterFontsAction::RegisterFont(const CStdString& fontFile, const CStdString& fileName,
+                                       const CStdString& fontName) {
     if (plat::addFontResource(fontFile) == 0) {
         getDebugLog() << "RegisterFontsAction::RegisterFont: failed to add font resource." << std::endl;
         return false;

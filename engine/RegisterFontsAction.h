@@ -14,24 +14,24 @@ class RegisterFontsAction : public RegistryAction {
 public:
     // Fields after the keyword: source (a font file, or a pattern with "*"), target folder
     // (ending in "\" or "/": file names are appended to it).
-    explicit RegisterFontsAction(std::vector<CStdStr<char>> parameters);
+    explicit RegisterFontsAction(std::vector<CStdString> parameters);
 
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
     // The text of the first name record with the ID (8-bit text only); false when the file
     // cannot be read as a TrueType 1.0 font or has no record with the ID.
-    virtual bool GetFontInfoFromFile(const CStdStr<char>& path, int nameId, CStdStr<char>& out);
+    virtual bool GetFontInfoFromFile(const CStdString& path, int nameId, CStdString& out);
     // Family, then a blank and the subfamily unless that is "Regular" or missing. False, with a log line,
     // when the family cannot be read: such a font is not registered.
-    virtual bool GetFontName(const CStdStr<char>& path, CStdStr<char>& out);
-    virtual bool RegisterFont(const CStdStr<char>& fontFile, const CStdStr<char>& fileName,
-                              const CStdStr<char>& fontName);
+    virtual bool GetFontName(const CStdString& path, CStdString& out);
+    virtual bool RegisterFont(const CStdString& fontFile, const CStdString& fileName,
+                              const CStdString& fontName);
 
-    CStdStr<char> getFontName() const { return fontName_; }
+    CStdString getFontName() const { return fontName_; }
 
 private:
-    CStdStr<char> source_;
-    CStdStr<char> fontName_;
-    CStdStr<char> target_;
+    CStdString source_;
+    CStdString fontName_;
+    CStdString target_;
 };

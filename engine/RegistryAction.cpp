@@ -11,9 +11,9 @@
 namespace {
 
 // Whether one of the separator-cut entries of the text equals the entry, ignoring case.
-bool listHolds(const CStdStr<char>& text, char separator, const CStdStr<char>& entry) {
+bool listHolds(const CStdString& text, char separator, const CStdString& entry) {
     StringTokenizer tokens(text, separator, StringTokenizer::kTrim);
-    CStdStr<char> token;
+    CStdString token;
     while (tokens.nextToken(token)) {
         if (token.EqualsNoCase(entry)) return true;
     }
@@ -24,11 +24,11 @@ bool listHolds(const CStdStr<char>& text, char separator, const CStdStr<char>& e
 
 RegistryAction::RegistryAction() { weight_ = 1; }
 
-RegistryAction::RegistryAction(const std::vector<CStdStr<char>>& parameters) : RegistryAction() {
+RegistryAction::RegistryAction(const std::vector<CStdString>& parameters) : RegistryAction() {
     setParameters(parameters);
 }
 
-void RegistryAction::setParameters(std::vector<CStdStr<char>> parameters) {
+void RegistryAction::setParameters(std::vector<CStdString> parameters) {
     parameters.resize(8);
     operation_ = wordIndex(parameters[0], {"ADD", "DELETE", "APPEND", "WIPEOUT"});
     root_ = parameters[1];
@@ -65,7 +65,7 @@ bool RegistryAction::isSame(const Action& other) const {
 
 bool RegistryAction::hasFlag(const char* flag) const {
     StringTokenizer tokens(specialFlags_, '|', StringTokenizer::kTrim);
-    CStdStr<char> token;
+    CStdString token;
     while (tokens.nextToken(token)) {
         if (token.EqualsNoCase(flag)) return true;
     }
@@ -141,7 +141,7 @@ bool RegistryAction::writeAppended(Registry& registry) {
 bool RegistryAction::appendKey() {
     bool permit = false, noCreate = false;
     StringTokenizer tokens(specialFlags_, '|', StringTokenizer::kTrim);
-    for (CStdStr<char> flag; tokens.nextToken(flag);) {
+    for (CStdString flag; tokens.nextToken(flag);) {
         const char* which = nullptr;
         if (flag.EqualsNoCase("SP_PERMIT")) {
             permit = true;
@@ -175,7 +175,7 @@ bool RegistryAction::appendKey() {
         return writeAppended(registry);
     }
 
-    CStdStr<char> entry = data_;
+    CStdString entry = data_;
     entry.Replace(";", "");
     if (!separator_.empty() && listHolds(existing.text, separator_[0], entry)) {
         getDebugLog() << "RegistryAction::appendValue(Environment variable): Value "
@@ -196,7 +196,7 @@ bool RegistryAction::appendKey() {
 
 // --- environment variables -----------------------------------------------------------------
 
-EnvVariableAction::EnvVariableAction(std::vector<CStdStr<char>> parameters) {
+EnvVariableAction::EnvVariableAction(std::vector<CStdString> parameters) {
     parameters.resize(5);
     operation_ = wordIndex(parameters[0], {"APPEND", "UPDATE", "CLEAR"});
     variable_ = parameters[1];
@@ -206,7 +206,7 @@ EnvVariableAction::EnvVariableAction(std::vector<CStdStr<char>> parameters) {
 }
 
 bool EnvVariableAction::Perform() {
-    CStdStr<char> root, key;
+    CStdString root, key;
     if (scope_.EqualsNoCase("AllUsers")) {
         root = "HKLM";
         key = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";

@@ -16,14 +16,14 @@ public:
 
     // Fields after the keyword: operation, root, key, value name, type, data, separator,
     // special flags ("SP_PERMIT", "SP_APPEND_NOT_CREATE" joined by "|").
-    explicit RegistryAction(const std::vector<CStdStr<char>>& parameters);
+    explicit RegistryAction(const std::vector<CStdString>& parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
 protected:
     // For subclasses, which set the parameters before each operation.
     RegistryAction();
-    void setParameters(std::vector<CStdStr<char>> parameters);
+    void setParameters(std::vector<CStdString> parameters);
     bool addKey();
     bool deleteKey();
     bool appendKey();
@@ -34,13 +34,13 @@ private:
     RegistryValue typedValue() const;
     bool writeAppended(Registry& registry);
 
-    CStdStr<char> root_;
-    CStdStr<char> key_;
-    CStdStr<char> valueName_;
-    CStdStr<char> type_;
-    CStdStr<char> data_;
-    CStdStr<char> separator_;
-    CStdStr<char> specialFlags_;
+    CStdString root_;
+    CStdString key_;
+    CStdString valueName_;
+    CStdString type_;
+    CStdString data_;
+    CStdString separator_;
+    CStdString specialFlags_;
     int operation_ = kNone;
     RegistryValue value_;
 };
@@ -51,14 +51,14 @@ public:
 
     // Fields after the keyword: operation, variable name, value, scope ("AllUsers" or
     // "CurrentUser"), separator.
-    explicit EnvVariableAction(std::vector<CStdStr<char>> parameters);
+    explicit EnvVariableAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
 private:
-    CStdStr<char> variable_;
-    CStdStr<char> value_;
-    CStdStr<char> scope_;
-    CStdStr<char> separator_;
+    CStdString variable_;
+    CStdString value_;
+    CStdString scope_;
+    CStdString separator_;
     int operation_ = kNone;
 };

@@ -5,7 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Process.h"
 
-RunLibAction::RunLibAction(std::vector<CStdStr<char>> parameters) {
+RunLibAction::RunLibAction(std::vector<CStdString> parameters) {
     parameters.resize(3);
     library_ = parameters[0];
     function_ = parameters[1];

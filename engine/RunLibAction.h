@@ -12,15 +12,15 @@
 class RunLibAction : public Action {
 public:
     // Fields after the keyword: library path, function name, argument.
-    explicit RunLibAction(std::vector<CStdStr<char>> parameters);
+    explicit RunLibAction(std::vector<CStdString> parameters);
     ~RunLibAction() override;
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
 private:
-    CStdStr<char> library_;
-    CStdStr<char> argument_;
-    CStdStr<char> function_;
-    CStdStr<char> libraryFileName_;
+    CStdString library_;
+    CStdString argument_;
+    CStdString function_;
+    CStdString libraryFileName_;
     void* handle_ = nullptr;  // loaded by Perform, freed with the action
 };

@@ -19,7 +19,7 @@ constexpr int kRunLaterRecord = 5;
 
 }  // namespace
 
-RunProgramAction::RunProgramAction(std::vector<CStdStr<char>> parameters, bool asLimitedUser)
+RunProgramAction::RunProgramAction(std::vector<CStdString> parameters, bool asLimitedUser)
     : asLimitedUser_(asLimitedUser) {
     parameters.resize(4);
     // A quote inside the path would end the quoted program early and make the rest arguments.
@@ -57,7 +57,7 @@ bool RunProgramAction::run() {
                       << std::endl;
         return false;
     }
-    const CStdStr<char> line = commandLine();
+    const CStdString line = commandLine();
     std::unique_ptr<AccessToken> token;
     if (asLimitedUser_) token = getLimitedUserToken();
     switch (mode_) {

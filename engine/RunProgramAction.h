@@ -16,7 +16,7 @@ public:
 
     // Fields after the keyword: program path, mode ("TRUE", "FALSE", "RunLater"), weight,
     // arguments.
-    RunProgramAction(std::vector<CStdStr<char>> parameters, bool asLimitedUser);
+    RunProgramAction(std::vector<CStdString> parameters, bool asLimitedUser);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -25,12 +25,12 @@ public:
     void stepProgress(int units);
 
     // The command line the action starts: the program in double quotes, a blank, the arguments.
-    CStdStr<char> commandLine() const { return program_ + " " + arguments_; }
+    CStdString commandLine() const { return program_ + " " + arguments_; }
 
 private:
-    CStdStr<char> program_;
-    CStdStr<char> arguments_;
-    CStdStr<char> programFileName_;
+    CStdString program_;
+    CStdString arguments_;
+    CStdString programFileName_;
     int mode_ = kNone;
     bool asLimitedUser_ = false;
     bool quotedProgram_ = false;  // false: the path held a double quote of its own

@@ -5,7 +5,7 @@
 #include "foundation/RebootReplace.h"
 #include "services/DriversIni.h"
 
-ScanAction::ScanAction(std::vector<CStdStr<char>> parameters) {
+ScanAction::ScanAction(std::vector<CStdString> parameters) {
     parameters.resize(1);
     operation_ = parameters[0].EqualsNoCase("UNINSTALL") ? 0 : -1;
     ready_ = api_.load(DeviceSetupApi::kScanAction);

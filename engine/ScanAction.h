@@ -13,7 +13,7 @@
 class ScanAction : public Action {
 public:
     // Field after the keyword: the operation word, "UNINSTALL".
-    explicit ScanAction(std::vector<CStdStr<char>> parameters);
+    explicit ScanAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action&) const override { return true; }
 

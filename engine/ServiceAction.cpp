@@ -12,16 +12,16 @@
 namespace {
 
 // Every "0x" goes, then the rest reads as base 16; 0 when it does not read.
-std::uint32_t hexadecimal(CStdStr<char> text) {
+std::uint32_t hexadecimal(CStdString text) {
     text.Replace("0x", "");
     return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
-bool isSpooler(const CStdStr<char>& name) { return name.EqualsNoCase("spooler"); }
+bool isSpooler(const CStdString& name) { return name.EqualsNoCase("spooler"); }
 
 }  // namespace
 
-ServiceAction::ServiceAction(std::vector<CStdStr<char>> parameters) {
+ServiceAction::ServiceAction(std::vector<CStdString> parameters) {
     parameters.resize(8);
     serviceName_ = parameters[1];
     operation_ = wordIndex(parameters[0], {"Create", "Delete", "Recycle", "SetDescription", "Start", "Stop"});
@@ -52,7 +52,7 @@ ServiceAction::ServiceAction(std::vector<CStdStr<char>> parameters) {
         default: break;
     }
     StringTokenizer names(parameters[7], '|', 0);
-    for (CStdStr<char> name; names.nextToken(name);) {
+    for (CStdString name; names.nextToken(name);) {
         dependencies_ += name;
         dependencies_ += '\0';
     }
@@ -133,7 +133,7 @@ bool ServiceAction::setDesc() {
     return false;
 }
 
-WaitAction::WaitAction(std::vector<CStdStr<char>> parameters) {
+WaitAction::WaitAction(std::vector<CStdString> parameters) {
     parameters.resize(2);
     if (parameters[0].EqualsNoCase("SERVICE")) {
         operation_ = kService;

@@ -20,7 +20,7 @@ public:
     // access, service type, start type (hexadecimal), binary path, description and the
     // dependencies separated by "|"; for Start "FALSE" to start even when a restart is
     // pending; for SetDescription the description; for Recycle the pause in milliseconds.
-    explicit ServiceAction(std::vector<CStdStr<char>> parameters);
+    explicit ServiceAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -36,13 +36,13 @@ public:
 
 private:
     int operation_ = kNone;
-    CStdStr<char> serviceName_;
+    CStdString serviceName_;
     std::uint32_t desiredAccess_ = 0;
     std::uint32_t serviceType_ = 0;
     std::uint32_t startType_ = 0;
-    CStdStr<char> binaryPath_;
+    CStdString binaryPath_;
     std::string dependencies_;
-    CStdStr<char> description_;
+    CStdString description_;
     bool rebootCheck_ = true;
     int pause_ = 0;
 };
@@ -52,13 +52,13 @@ public:
     enum Operation { kNone = 0, kService = 1 };
 
     // Fields after the keyword: "SERVICE", the service name.
-    explicit WaitAction(std::vector<CStdStr<char>> parameters);
+    explicit WaitAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool freezeAfter() override { return notRunning_; }
     bool isSame(const Action&) const override { return false; }
 
 private:
     int operation_ = kNone;
-    CStdStr<char> serviceName_;
+    CStdString serviceName_;
     bool notRunning_ = false;
 };

@@ -22,10 +22,10 @@ constexpr Place kPlaces[] = {
 };
 
 // The text with every occurrence of the word taken out, ignoring case.
-CStdStr<char> without(const CStdStr<char>& text, const char* word) {
-    const CStdStr<char> folded = CStdStr<char>(text).MakeUpper();
-    const std::string upper = CStdStr<char>(word).MakeUpper();
-    CStdStr<char> out;
+CStdString without(const CStdString& text, const char* word) {
+    const CStdString folded = CStdString(text).MakeUpper();
+    const std::string upper = CStdString(word).MakeUpper();
+    CStdString out;
     std::size_t from = 0;
     for (std::size_t at; (at = folded.find(upper, from)) != std::string::npos; from = at + upper.size())
         out += text.substr(from, at - from);
@@ -35,12 +35,12 @@ CStdStr<char> without(const CStdStr<char>& text, const char* word) {
 
 }  // namespace
 
-ShortcutAction::ShortcutAction(std::vector<CStdStr<char>> parameters) {
+ShortcutAction::ShortcutAction(std::vector<CStdString> parameters) {
     weight_ = 1;
     parameters.resize(8);
     operation_ = wordIndex(parameters[0], {"ADD", "DELETE"});
-    const CStdStr<char> place = parameters[1];
-    CStdStr<char> firstPart = place.substr(0, place.find('\\'));
+    const CStdString place = parameters[1];
+    CStdString firstPart = place.substr(0, place.find('\\'));
     firstPart.TrimLeft().TrimRight();
     const Place* word = nullptr;
     for (const Place& p : kPlaces) {
@@ -55,10 +55,10 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr<char>> parameters) {
     description_ = parameters[6 + shift];
     targetFileName_ = PathObject(target_).getFileName();
 
-    CStdStr<char> location = place;
+    CStdString location = place;
     if (word) {
-        const CStdStr<char> scope = parameters[2];
-        const CStdStr<char> subPath = without(place, word->word);
+        const CStdString scope = parameters[2];
+        const CStdString subPath = without(place, word->word);
         const bool sendTo = word->code == SystemPath::kSendTo;
         const bool force = sendTo && scope.EqualsNoCase("ForceAllUsers");
         if (!scope.EqualsNoCase("AllUsers") && !scope.EqualsNoCase("CurrentUser") && !force) {
@@ -79,12 +79,12 @@ ShortcutAction::ShortcutAction(std::vector<CStdStr<char>> parameters) {
     }
 }
 
-bool ShortcutAction::createForceAllUserShortcut(const CStdStr<char>& sendTo, const CStdStr<char>& subPath) {
+bool ShortcutAction::createForceAllUserShortcut(const CStdString& sendTo, const CStdString& subPath) {
     forced_ = true;
     // Send To's place inside a profile ("\SendTo"; "\AppData\Roaming\Microsoft\Windows\SendTo"
     // on Vista) and the folder that holds the profiles, taken from the user's own profile.
-    CStdStr<char> inProfile, profiles;
-    const CStdStr<char> profile = SystemPath(SystemPath::kDesktop).getParent().getFolder();
+    CStdString inProfile, profiles;
+    const CStdString profile = SystemPath(SystemPath::kDesktop).getParent().getFolder();
     if (!profile.empty() && sendTo.size() > profile.size() && sendTo[profile.size()] == '\\' &&
         sendTo.Left(static_cast<int>(profile.size())).EqualsNoCase(profile)) {
         inProfile = sendTo.substr(profile.size());
@@ -105,7 +105,7 @@ bool ShortcutAction::createForceAllUserShortcut(const CStdStr<char>& sendTo, con
     }
     for (; finder.hasEntry; finder.next()) {
         if (finder.isDots() || !(finder.findData.attributes & plat::kAttrDirectory)) continue;
-        const CStdStr<char> folder = finder.getPath().getFullPath() + inProfile;
+        const CStdString folder = finder.getPath().getFullPath() + inProfile;
         if (FileOp::FileExists(PathObject(folder))) profileFolders_.push_back(folder + subPath);
     }
     return true;

@@ -18,27 +18,27 @@ public:
     // Fields after the keyword, with a place word: operation, place, scope, target, link
     // name, icon, arguments, description; with a folder: operation, folder, target, link name,
     // icon, arguments, description. For DELETE the place ends with the link's name.
-    explicit ShortcutAction(std::vector<CStdStr<char>> parameters);
+    explicit ShortcutAction(std::vector<CStdString> parameters);
 
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
     const PathObject& getLinkLocation() const { return linkLocation_; }
-    const std::vector<CStdStr<char>>& getProfileFolders() const { return profileFolders_; }
+    const std::vector<CStdString>& getProfileFolders() const { return profileFolders_; }
 
 private:
-    bool createForceAllUserShortcut(const CStdStr<char>& sendTo, const CStdStr<char>& subPath);
+    bool createForceAllUserShortcut(const CStdString& sendTo, const CStdString& subPath);
     bool addShortcut();
     bool deleteShortcut();
 
-    CStdStr<char> target_;
-    CStdStr<char> linkName_;
-    CStdStr<char> icon_;
-    CStdStr<char> arguments_;
-    CStdStr<char> targetFileName_;
-    CStdStr<char> description_;
+    CStdString target_;
+    CStdString linkName_;
+    CStdString icon_;
+    CStdString arguments_;
+    CStdString targetFileName_;
+    CStdString description_;
     int operation_ = kNone;
     bool forced_ = false;
     PathObject linkLocation_;
-    std::vector<CStdStr<char>> profileFolders_;
+    std::vector<CStdString> profileFolders_;
 };

@@ -7,11 +7,11 @@
 namespace {
 
 // The two characters backslash and n stand for a line break.
-void breakLines(CStdStr<char>& text) { text.Replace("\\n", "\n"); }
+void breakLines(CStdString& text) { text.Replace("\\n", "\n"); }
 
 }  // namespace
 
-TextFileAction::TextFileAction(std::vector<CStdStr<char>> parameters) {
+TextFileAction::TextFileAction(std::vector<CStdString> parameters) {
     weight_ = 1;
     parameters.resize(4);
     operation_ = wordIndex(parameters[0], {"APPEND", "DELETE", "REPLACE"});
@@ -47,7 +47,7 @@ bool TextFileAction::appendFile() {
         getDebugLog() << "TextFileAction::appendFile: could not open file " << fileName_ << "." << std::endl;
         return false;
     }
-    CStdStr<char> text = text_;
+    CStdString text = text_;
     if (lineBreaks_) {
         text = "\\n" + text;
         breakLines(text);
@@ -76,9 +76,9 @@ bool TextFileAction::deleteFromFile() {
         return false;
     }
     bool written = true;
-    for (CStdStr<char> line; in.ReadString(line);) {
+    for (CStdString line; in.ReadString(line);) {
         if (operation_ == kDelete && line.EqualsNoCase(text_)) continue;
-        CStdStr<char> out = line + "\\n";
+        CStdString out = line + "\\n";
         if (operation_ == kReplace && !text_.empty()) out.Replace(text_.c_str(), replacement_.c_str());
         breakLines(out);
         if (!file_.WriteString(out)) written = false;

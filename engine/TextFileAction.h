@@ -15,7 +15,7 @@ public:
 
     // Fields after the keyword: operation, file path, text, and for APPEND "FALSE" (no
     // line-break handling) or for REPLACE the replacement.
-    explicit TextFileAction(std::vector<CStdStr<char>> parameters);
+    explicit TextFileAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
@@ -24,11 +24,11 @@ public:
 
 private:
     int operation_ = kNone;
-    CStdStr<char> path_;
-    CStdStr<char> text_;
-    CStdStr<char> replacement_;
+    CStdString path_;
+    CStdString text_;
+    CStdString replacement_;
     bool lineBreaks_ = true;
     TextFile file_;
-    CStdStr<char> fileName_;
-    CStdStr<char> folder_;
+    CStdString fileName_;
+    CStdString folder_;
 };

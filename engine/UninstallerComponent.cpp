@@ -24,15 +24,15 @@ const char* const kArpKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Unins
 const char* const kBatchName = "qentemp.bat";
 
 // The product's components as the log's root lists them.
-std::vector<CStdStr<char>> installedComponents() {
-    std::vector<CStdStr<char>> children;
+std::vector<CStdString> installedComponents() {
+    std::vector<CStdString> children;
     getUninstallLog().getChildren("Install", children, false);
     return children;
 }
 
-CStdStr<char> fileNameOf(const CStdStr<char>& path) {
+CStdString fileNameOf(const CStdString& path) {
     const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : CStdStr<char>(path.substr(slash + 1));
+    return slash == std::string::npos ? path : CStdString(path.substr(slash + 1));
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ CStdStr<char> fileNameOf(const CStdStr<char>& path) {
 bool FindExeOperator::apply(Action& action) {
     auto* file = dynamic_cast<FileAction*>(&action);
     if (!file) return true;
-    const CStdStr<char> target = file->getTarget();
+    const CStdString target = file->getTarget();
     const std::size_t at = target.find(".exe");
     if (at == std::string::npos || at == 0) return true;
     found_ = target;
@@ -58,12 +58,12 @@ bool UninstallerComponent::Install() {
 }
 
 void UninstallerComponent::addToRemovePrograms() {
-    std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder> info;
+    std::map<CStdString, CStdString, NoCaseKeyOrder> info;
     if (!readArpInformation(info)) {
         getDebugLog() << "UninstallerComponent::addToRemovePrograms: Could not get info from Product.ini!" << std::endl;
         return;
     }
-    CStdStr<char> productKey;
+    CStdString productKey;
     if (!getProductKey(productKey)) {
         getDebugLog() << "UninstallerComponent::addToRemovePrograms: Could not get product key from Product.ini!"
                       << std::endl;
@@ -80,9 +80,9 @@ void UninstallerComponent::addToRemovePrograms() {
         getDebugLog() << "UninstallerComponent::addToAddRemovePrograms: no uninstaller EXE found!" << std::endl;
         return;
     }
-    const CStdStr<char> key = CStdStr<char>(kArpKey) + "\\" + productKey;
-    auto add = [&](const CStdStr<char>& name, const CStdStr<char>& data) {
-        actions_.add(new RegistryAction(std::vector<CStdStr<char>>{"ADD", "HKLM", key, name, "STR", data}));
+    const CStdString key = CStdString(kArpKey) + "\\" + productKey;
+    auto add = [&](const CStdString& name, const CStdString& data) {
+        actions_.add(new RegistryAction(std::vector<CStdString>{"ADD", "HKLM", key, name, "STR", data}));
     };
     add("UninstallString", finder.getFound());
     add("DisplayIcon", finder.getFound());
@@ -96,7 +96,7 @@ bool UninstallerComponent::Uninstall() {
     for (const auto& name : installedComponents()) {
         if (!name.EqualsNoCase(getName())) othersLeft = true;
     }
-    if (othersLeft || ScanAction(std::vector<CStdStr<char>>{}).deviceExists()) return true;
+    if (othersLeft || ScanAction(std::vector<CStdString>{}).deviceExists()) return true;
     const bool restartWasSet = isRebootRequired();
     GenericComponent::Uninstall();
 
@@ -105,10 +105,10 @@ bool UninstallerComponent::Uninstall() {
         // Only what the running uninstaller itself holds may wait for the batch file.
         FindExeOperator finder;
         actions_.forEach(finder);
-        const CStdStr<char> program = fileNameOf(finder.getFound());
+        const CStdString program = fileNameOf(finder.getFound());
         bool onlyOwnFiles = true;
         for (const auto& entry : zombies) {
-            const CStdStr<char> name = entry.getFileName();
+            const CStdString name = entry.getFileName();
             if (name.empty()) continue;
             if (!(name.EqualsNoCase(program) && !program.empty()) && !name.EqualsNoCase("Unicows.dll") &&
                 !name.EqualsNoCase("Engine.dll"))
@@ -122,14 +122,14 @@ bool UninstallerComponent::Uninstall() {
     return true;
 }
 
-CStdStr<char> UninstallerComponent::batchText(const CStdStr<char>& batchPath) {
-    CStdStr<char> text;
+CStdString UninstallerComponent::batchText(const CStdString& batchPath) {
+    CStdString text;
     int n = 0;
     for (const auto& entry : FileOp::zombieList()) {
         if (!entry.getFileName().empty()) {
-            CStdStr<char> label;
+            CStdString label;
             label.Format(":Repeat%d\n", n);
-            const CStdStr<char> path = entry.getFullPath();
+            const CStdString path = entry.getFullPath();
             text += label;
             text += "del \"" + path + "\"\n";
             text += "if exist \"" + path + "\" goto " + label + "\n";
@@ -147,7 +147,7 @@ void UninstallerComponent::deleteWithBatchFile() {
     if (zombies.empty()) return;
     SystemPath batch(SystemPath::kTemp);
     batch.setFileName(kBatchName);
-    const CStdStr<char> batchPath = batch.getFullPath();
+    const CStdString batchPath = batch.getFullPath();
     TextFile file;
     if (!file.Open(batchPath, TextFile::kWrite, TextFile::kAnsi)) {
         getDebugLog() << "UninstallerComponent::deleteWithBatchFile: failure creating temp batch file " << batchPath

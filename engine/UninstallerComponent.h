@@ -20,15 +20,15 @@ public:
     // Writes the batch file that deletes the zombie list's entries, and starts it.
     void deleteWithBatchFile();
     // The batch file's lines for the zombie list (each line ended by "\n").
-    static CStdStr<char> batchText(const CStdStr<char>& batchPath);
+    static CStdString batchText(const CStdString& batchPath);
 };
 
 // Finds the target of the first file action that puts an ".exe" in place.
 class FindExeOperator : public ActionOperator {
 public:
     bool apply(Action& action) override;
-    const CStdStr<char>& getFound() const { return found_; }
+    const CStdString& getFound() const { return found_; }
 
 private:
-    CStdStr<char> found_;
+    CStdString found_;
 };

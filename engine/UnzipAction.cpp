@@ -5,7 +5,7 @@
 #include "foundation/ZipArchive.h"
 #include "services/UninstallLog.h"
 
-UnzipAction::UnzipAction(std::vector<CStdStr<char>> parameters) {
+UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
     parameters.resize(3);
     operation_ = wordIndex(parameters[0], {"EXTRACT", "LIST", "EXTRACTANDLIST"});
     archive_.setFullPath(parameters[1]);
@@ -46,15 +46,15 @@ bool UnzipAction::listFiles(bool record) {
     return true;
 }
 
-CStdStr<char> UnzipAction::extractedPath(const CStdStr<char>& entry) const { return target_.getFolder() + "\\" + entry; }
+CStdString UnzipAction::extractedPath(const CStdString& entry) const { return target_.getFolder() + "\\" + entry; }
 
 void UnzipAction::recordWhatCameOut() {
     // The entries that could be reached are listed even when not all could.
     ZipGetContents(archive_, entries_);
     for (const auto& entry : entries_) {
-        const CStdStr<char> path = extractedPath(entry);
+        const CStdString path = extractedPath(entry);
         // A folder entry ends with a backslash: it came out when its folder is there.
-        CStdStr<char> probe = path;
+        CStdString probe = path;
         if (!probe.empty() && probe.back() == '\\') probe.pop_back();
         if (FileOp::FileExists(PathObject(probe))) writeToLog(kUnstFile, "", path);
     }

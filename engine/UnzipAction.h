@@ -13,23 +13,23 @@ public:
     enum Operation { kNone = -1, kExtract = 0, kList = 1, kExtractAndList = 2 };
 
     // Fields after the keyword: operation, archive path, target folder (ending in "\").
-    explicit UnzipAction(std::vector<CStdStr<char>> parameters);
+    explicit UnzipAction(std::vector<CStdString> parameters);
     bool Perform() override;
     bool isSame(const Action& other) const override;
 
     bool listFiles(bool record);
     bool extractFiles();
     bool extractAndListFiles();
-    const std::vector<CStdStr<char>>& getEntries() const { return entries_; }
+    const std::vector<CStdString>& getEntries() const { return entries_; }
 
 private:
     // Where the extraction puts an entry: below the target's folder.
-    CStdStr<char> extractedPath(const CStdStr<char>& entry) const;
+    CStdString extractedPath(const CStdString& entry) const;
     // After a failed extraction: records the entries that came out, and no others.
     void recordWhatCameOut();
 
     int operation_ = kNone;
     PathObject archive_;
     PathObject target_;
-    std::vector<CStdStr<char>> entries_;
+    std::vector<CStdString> entries_;
 };

@@ -15,90 +15,90 @@ namespace {
 
 // A folder of the system, without a trailing backslash.
 template <int Code, bool AllUsers>
-CStdStr<char> folder() {
+CStdString folder() {
     return SystemPath(Code, AllUsers).getFolder();
 }
 
-CStdStr<char> decimal(long long number) {
-    CStdStr<char> result;
+CStdString decimal(long long number) {
+    CStdString result;
     result.Format("%lld", number);
     return result;
 }
 
-CStdStr<char> language() {
+CStdString language() {
     return NlsFile::GetLanguage();
 }
 
-CStdStr<char> codePage() {
+CStdString codePage() {
     return GetLanguageInfo(NlsFile::GetLanguage(), kLangInfoCodePage);
 }
 
-CStdStr<char> osLanguage() {
+CStdString osLanguage() {
     return GetUserLocaleName();
 }
 
-CStdStr<char> osCodePage() {
+CStdString osCodePage() {
     return GetLanguageInfo(GetUserLocaleName(), kLangInfoCodePage);
 }
 
-CStdStr<char> computerName() {
+CStdString computerName() {
     std::string name;
-    if (!plat::getComputerName(name, 16)) return CStdStr<char>();
-    CStdStr<char> result = name;
+    if (!plat::getComputerName(name, 16)) return CStdString();
+    CStdString result = name;
     result.MakeLower();
     return result;
 }
 
-CStdStr<char> hexLanguage() {
-    CStdStr<char> result;
+CStdString hexLanguage() {
+    CStdString result;
     result.Format("0x%x", static_cast<unsigned>(GetUserLangId()));
     return result;
 }
 
-CStdStr<char> languageNumber() {
+CStdString languageNumber() {
     return decimal(GetUserLanguageNumber());
 }
 
-CStdStr<char> isNt4() {
+CStdString isNt4() {
     return OSInfo().GetType() == OSInfo::kWinNT4 ? "TRUE" : "FALSE";
 }
 
-CStdStr<char> osArchitecture() {
+CStdString osArchitecture() {
     return isWow64Process() ? "x64" : "x86";
 }
 
-CStdStr<char> cpuSpeed() {
+CStdString cpuSpeed() {
     return decimal(getCpuSpeedMHz());
 }
 
-CStdStr<char> physicalMemory() {
+CStdString physicalMemory() {
     return decimal(getPhysicalMemoryMB());
 }
 
-CStdStr<char> freeSpace() {
+CStdString freeSpace() {
     return decimal(getFreeDiskSpaceMB(SystemPath(SystemPath::kWindowsDrive, true).getFolder()));
 }
 
-CStdStr<char> driverCab() {
+CStdString driverCab() {
     return SystemPath(SystemPath::kDriverCab, true).getFullPath();
 }
 
-CStdStr<char> guessedRoot() {
+CStdString guessedRoot() {
     return guessSourceFolder("", "");
 }
 
-CStdStr<char> userName() {
+CStdString userName() {
     std::string name;
-    return plat::getUserName(name, 514) ? CStdStr<char>(name) : CStdStr<char>();
+    return plat::getUserName(name, 514) ? CStdString(name) : CStdString();
 }
 
-CStdStr<char> currentDate() {
+CStdString currentDate() {
     return formatCurrentTime("%m%d%Y");
 }
 
 struct Variable {
     const char* name;
-    CStdStr<char> (*value)();
+    CStdString (*value)();
 };
 
 // Looked up in this order; the first name equal ignoring case wins.
@@ -137,9 +137,9 @@ const Variable kVariables[] = {
     {"GUESSED_ROOT_DIR", guessedRoot},
 };
 
-bool holdsOwnReference(const CStdStr<char>& value, const CStdStr<char>& name) {
-    CStdStr<char> folded = value;
-    CStdStr<char> reference = "$" + name + "$";
+bool holdsOwnReference(const CStdString& value, const CStdString& name) {
+    CStdString folded = value;
+    CStdString reference = "$" + name + "$";
     folded.MakeLower();
     reference.MakeLower();
     return folded.find(reference) != std::string::npos;
@@ -147,27 +147,27 @@ bool holdsOwnReference(const CStdStr<char>& value, const CStdStr<char>& name) {
 
 }  // namespace
 
-CStdStr<char> getVariableValue(const CStdStr<char>& name) {
+CStdString getVariableValue(const CStdString& name) {
     for (const auto& variable : kVariables)
         if (CompareNoCaseChars(name.c_str(), variable.name) == 0) return variable.value();
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> replaceVariables(const CStdStr<char>& text) {
-    CStdStr<char> result = text;
+CStdString replaceVariables(const CStdString& text) {
+    CStdString result = text;
     std::size_t open = result.find('$');
     while (open != std::string::npos) {
         const std::size_t close = result.find('$', open + 1);
         if (close == std::string::npos) break;
-        const CStdStr<char> name = result.substr(open + 1, close - open - 1);
-        const CStdStr<char> value = getVariableValue(name);
+        const CStdString name = result.substr(open + 1, close - open - 1);
+        const CStdString value = getVariableValue(name);
         // Scanning on after the inserted value keeps a value that names itself (or holds
         // any "$") from being expanded again and again.
         if (holdsOwnReference(value, name))
             getDebugLog() << "replaceVariables: the value of $" << name << "$ holds its own name; not expanded again"
                           << std::endl;
-        const CStdStr<char> before = result.substr(0, open);
-        const CStdStr<char> after = result.substr(close + 1);
+        const CStdString before = result.substr(0, open);
+        const CStdString after = result.substr(close + 1);
         result.Format("%s%s%s", before.c_str(), value.c_str(), after.c_str());
         open = result.find('$', before.size() + value.size());
     }

@@ -6,8 +6,8 @@
 
 // The text with every dollar-delimited name replaced by its value (a name outside the table
 // by nothing). Inserted values are not scanned again; a single or last unpaired "$" stays.
-CStdStr<char> replaceVariables(const CStdStr<char>& text);
+CStdString replaceVariables(const CStdString& text);
 
 // The value of one variable, named without the dollar signs, ignoring case; "" for any
 // other name.
-CStdStr<char> getVariableValue(const CStdStr<char>& name);
+CStdString getVariableValue(const CStdString& name);

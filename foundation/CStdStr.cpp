@@ -121,26 +121,26 @@ int CollateNoCaseChars(const char* a, std::size_t aLen, const char* b, std::size
     return bLen < aLen ? -1 : 1;
 }
 
-CStdStr<char>::CStdStr(const char* s) {
+CStdString::CStdStr(const char* s) {
     if (isText(s)) std::string::assign(s);
 }
 
-CStdStr<char>& CStdStr<char>::operator=(const CStdStr& other) {
+CStdString& CStdString::operator=(const CStdStr& other) {
     if (this != &other && data() != other.data()) std::string::assign(other);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::operator=(const std::string& other) {
+CStdString& CStdString::operator=(const std::string& other) {
     if (data() != other.data()) std::string::assign(other);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::operator=(char c) {
+CStdString& CStdString::operator=(char c) {
     std::string::assign(1, c);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::assignCString(const char* s) {
+CStdString& CStdString::assignCString(const char* s) {
     if (!isText(s)) {
         clear();
         return *this;
@@ -154,7 +154,7 @@ CStdStr<char>& CStdStr<char>::assignCString(const char* s) {
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::appendCString(const char* s) {
+CStdString& CStdString::appendCString(const char* s) {
     if (!isText(s)) return *this;
     const char* begin = data();
     if (s >= begin && s <= begin + size()) {
@@ -166,35 +166,35 @@ CStdStr<char>& CStdStr<char>::appendCString(const char* s) {
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::operator+=(const CStdStr& other) {
+CStdString& CStdString::operator+=(const CStdStr& other) {
     std::string::append(other);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::operator+=(const std::string& other) {
+CStdString& CStdString::operator+=(const std::string& other) {
     std::string::append(other);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::operator+=(char c) {
+CStdString& CStdString::operator+=(char c) {
     push_back(c);
     return *this;
 }
 
-int CStdStr<char>::CompareNoCase(const char* s) const { return CompareNoCaseChars(c_str(), s); }
+int CStdString::CompareNoCase(const char* s) const { return CompareNoCaseChars(c_str(), s); }
 
-int CStdStr<char>::CollateNoCase(const char* s) const {
+int CStdString::CollateNoCase(const char* s) const {
     const std::size_t n = isText(s) ? std::strlen(s) : 0;
     return CollateNoCaseChars(data(), size(), isText(s) ? s : "", n);
 }
 
-int CStdStr<char>::CollateNoCase(const std::string& s) const {
+int CStdString::CollateNoCase(const std::string& s) const {
     return CollateNoCaseChars(data(), size(), s.data(), s.size());
 }
 
-bool CStdStr<char>::EqualsNoCase(const char* s) const { return CollateNoCase(s) == 0; }
+bool CStdString::EqualsNoCase(const char* s) const { return CollateNoCase(s) == 0; }
 
-CStdStr<char>& CStdStr<char>::Format(const char* format, ...) {
+CStdString& CStdString::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
     FormatV(format, args);
@@ -202,7 +202,7 @@ CStdStr<char>& CStdStr<char>::Format(const char* format, ...) {
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::FormatV(const char* format, va_list args) {
+CStdString& CStdString::FormatV(const char* format, va_list args) {
     // Stack buffers only: 2,049 characters, then each attempt adds 2,048 more per attempt
     // already made, up to 43,009; longer output is cut at 43,008 characters.
     constexpr int kAttempts = 6;
@@ -230,15 +230,15 @@ CStdStr<char>& CStdStr<char>::FormatV(const char* format, va_list args) {
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::FormatWithString(const char* format, const CStdStr& value) {
+CStdString& CStdString::FormatWithString(const char* format, const CStdStr& value) {
     return Format(format, value.c_str());  // NOLINT: the caller's format takes one text
 }
 
-CStdStr<char>& CStdStr<char>::FormatNumber(const char* format, int value) {
+CStdString& CStdString::FormatNumber(const char* format, int value) {
     return Format(format, value);
 }
 
-CStdStr<char> CStdStr<char>::Mid(int first, int count) const {
+CStdString CStdString::Mid(int first, int count) const {
     first = clampNonNegative(first);
     count = clampNonNegative(count);
     const auto len = static_cast<int>(size());
@@ -246,19 +246,19 @@ CStdStr<char> CStdStr<char>::Mid(int first, int count) const {
     return CStdStr(substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
 }
 
-CStdStr<char> CStdStr<char>::Mid(int first) const { return Mid(first, static_cast<int>(size()) - first); }
+CStdString CStdString::Mid(int first) const { return Mid(first, static_cast<int>(size()) - first); }
 
-CStdStr<char> CStdStr<char>::Left(int n) const {
+CStdString CStdString::Left(int n) const {
     n = std::clamp(n, 0, static_cast<int>(size()));
     return CStdStr(substr(0, static_cast<std::size_t>(n)));
 }
 
-CStdStr<char> CStdStr<char>::Right(int n) const {
+CStdString CStdString::Right(int n) const {
     n = std::clamp(n, 0, static_cast<int>(size()));
     return CStdStr(substr(size() - static_cast<std::size_t>(n)));
 }
 
-int CStdStr<char>::Replace(const char* oldText, const char* newText) {
+int CStdString::Replace(const char* oldText, const char* newText) {
     if (!isText(oldText) || *oldText == '\0') return 0;
     if (!isText(newText)) newText = "";
     const std::string from(oldText);
@@ -273,7 +273,7 @@ int CStdStr<char>::Replace(const char* oldText, const char* newText) {
     return count;
 }
 
-int CStdStr<char>::Replace(char oldChar, char newChar) {
+int CStdString::Replace(char oldChar, char newChar) {
     int count = 0;
     for (char& c : *this) {
         if (c == oldChar) {
@@ -284,69 +284,69 @@ int CStdStr<char>::Replace(char oldChar, char newChar) {
     return count;
 }
 
-CStdStr<char>& CStdStr<char>::TrimLeft() {
+CStdString& CStdString::TrimLeft() {
     std::size_t i = 0;
     while (i < size() && isCSpace(static_cast<unsigned char>((*this)[i]))) ++i;
     erase(0, i);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::TrimRight() {
+CStdString& CStdString::TrimRight() {
     std::size_t n = size();
     while (n > 0 && isCSpace(static_cast<unsigned char>((*this)[n - 1]))) --n;
     erase(n);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::ToUpper(const std::locale& loc) {
+CStdString& CStdString::ToUpper(const std::locale& loc) {
     const auto& ct = std::use_facet<std::ctype<char>>(loc);
     for (char& c : *this) c = ct.toupper(c);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::MakeUpper() {
+CStdString& CStdString::MakeUpper() {
     for (char& c : *this) c = toCUpper(c);
     return *this;
 }
 
-CStdStr<char>& CStdStr<char>::MakeLower() {
+CStdString& CStdString::MakeLower() {
     for (char& c : *this) c = toCLower(c);
     return *this;
 }
 
-int CStdStr<char>::ReverseFind(const char* text, int position) const {
+int CStdString::ReverseFind(const char* text, int position) const {
     if (!isText(text)) text = "";
     const std::size_t pos = position < 0 ? npos : static_cast<std::size_t>(position);
     const std::size_t found = rfind(text, pos);
     return found == npos ? -1 : static_cast<int>(found);
 }
 
-char* CStdStr<char>::GetBuffer(int n) {
+char* CStdString::GetBuffer(int n) {
     if (n > 0 && size() < static_cast<std::size_t>(n)) resize(static_cast<std::size_t>(n), '\0');
     return data();
 }
 
-int CStdStr<char>::EraseAt(int index, int count) {
+int CStdString::EraseAt(int index, int count) {
     index = clampNonNegative(index);
     count = clampNonNegative(count);
     if (static_cast<std::size_t>(index) < size()) erase(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
     return static_cast<int>(size());
 }
 
-CStdStr<char> operator+(const CStdStr<char>& a, const CStdStr<char>& b) {
-    CStdStr<char> r(a);
+CStdString operator+(const CStdString& a, const CStdString& b) {
+    CStdString r(a);
     r += b;
     return r;
 }
 
-CStdStr<char> operator+(const CStdStr<char>& a, const char* b) {
-    CStdStr<char> r(a);
+CStdString operator+(const CStdString& a, const char* b) {
+    CStdString r(a);
     r.appendCString(b);
     return r;
 }
 
-CStdStr<char> operator+(const char* a, const CStdStr<char>& b) {
-    CStdStr<char> r;
+CStdString operator+(const char* a, const CStdString& b) {
+    CStdString r;
     const std::size_t n = isText(a) ? std::strlen(a) : 0;
     r.reserve(n + b.size());
     r.appendCString(a);
@@ -354,36 +354,36 @@ CStdStr<char> operator+(const char* a, const CStdStr<char>& b) {
     return r;
 }
 
-CStdStr<char> operator+(const CStdStr<char>& a, char b) {
-    CStdStr<char> r(a);
+CStdString operator+(const CStdString& a, char b) {
+    CStdString r(a);
     r += b;
     return r;
 }
 
-CStdStr<char> operator+(char a, const CStdStr<char>& b) {
-    CStdStr<char> r(1, a);
+CStdString operator+(char a, const CStdString& b) {
+    CStdString r(1, a);
     r += b;
     return r;
 }
 
-CStdStr<char> operator+(const CStdStr<char>& a, const std::string& b) {
-    CStdStr<char> r(a);
+CStdString operator+(const CStdString& a, const std::string& b) {
+    CStdString r(a);
     r += b;
     return r;
 }
 
-CStdStr<char> operator+(const CStdStr<char>& a, std::string&& b) {
+CStdString operator+(const CStdString& a, std::string&& b) {
     b.insert(0, a);
-    return CStdStr<char>(std::move(b));
+    return CStdString(std::move(b));
 }
 
-CStdStr<char> operator+(const std::string& a, const CStdStr<char>& b) {
-    CStdStr<char> r(a);
+CStdString operator+(const std::string& a, const CStdString& b) {
+    CStdString r(a);
     r += b;
     return r;
 }
 
-CStdStr<char> operator+(std::string&& a, const CStdStr<char>& b) {
+CStdString operator+(std::string&& a, const CStdString& b) {
     a.append(b);
-    return CStdStr<char>(std::move(a));
+    return CStdString(std::move(a));
 }

@@ -98,24 +98,25 @@ public:
     wxString ToWxString() const;
 };
 
+// The name the program uses for its string type.
 using CStdString = CStdStr<char>;
 
-CStdStr<char> operator+(const CStdStr<char>& a, const CStdStr<char>& b);
-CStdStr<char> operator+(const CStdStr<char>& a, const char* b);
-CStdStr<char> operator+(const char* a, const CStdStr<char>& b);
-CStdStr<char> operator+(const CStdStr<char>& a, char b);
+CStdString operator+(const CStdString& a, const CStdString& b);
+CStdString operator+(const CStdString& a, const char* b);
+CStdString operator+(const char* a, const CStdString& b);
+CStdString operator+(const CStdString& a, char b);
 // Mixed with plain standard strings (substr() and library calls return those); without these
 // the standard library's own operator+ makes such sums ambiguous.
-CStdStr<char> operator+(const CStdStr<char>& a, const std::string& b);
-CStdStr<char> operator+(const CStdStr<char>& a, std::string&& b);
-CStdStr<char> operator+(const std::string& a, const CStdStr<char>& b);
-CStdStr<char> operator+(std::string&& a, const CStdStr<char>& b);
-CStdStr<char> operator+(char a, const CStdStr<char>& b);
+CStdString operator+(const CStdString& a, const std::string& b);
+CStdString operator+(const CStdString& a, std::string&& b);
+CStdString operator+(const std::string& a, const CStdString& b);
+CStdString operator+(std::string&& a, const CStdString& b);
+CStdString operator+(char a, const CStdString& b);
 
 // Ordering of case-insensitive maps and sets: true when `y` sorts before `x` ignoring case,
 // so such containers iterate in descending case-insensitive order.
 struct NoCaseKeyOrder {
-    bool operator()(const CStdStr<char>& x, const CStdStr<char>& y) const {
+    bool operator()(const CStdString& x, const CStdString& y) const {
         return CollateNoCaseChars(x.data(), x.size(), y.data(), y.size()) < 0;
     }
 };

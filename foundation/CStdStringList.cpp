@@ -1,8 +1,8 @@
 #include "foundation/CStdStringList.h"
 
-template class SortedList<CStdStr<char>>;
+template class SortedList<CStdString>;
 
-int CStdStringList::compare(const CStdStr<char>& a, const CStdStr<char>& b) const {
+int CStdStringList::compare(const CStdString& a, const CStdString& b) const {
     if (flags_ & kMatchCase) {
         const int c = a.compare(b);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

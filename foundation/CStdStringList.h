@@ -4,13 +4,13 @@
 #include "foundation/CStdStr.h"
 #include "foundation/SortedList.h"
 
-extern template class SortedList<CStdStr<char>>;
+extern template class SortedList<CStdString>;
 
-class CStdStringList : public SortedList<CStdStr<char>> {
+class CStdStringList : public SortedList<CStdString> {
 public:
     explicit CStdStringList(std::uint32_t flags) : SortedList(flags) {}
 
     // Ignoring case the bytes compare as signed values (0x80 and up before ASCII); with
     // kMatchCase as unsigned ones.
-    int compare(const CStdStr<char>& a, const CStdStr<char>& b) const override;
+    int compare(const CStdString& a, const CStdString& b) const override;
 };

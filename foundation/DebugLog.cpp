@@ -59,15 +59,15 @@ struct ThreadLogOwner {
 
 void setLocalTimeSource(LocalTimeSource source) { g_timeSource = source ? source : &machineLocalTime; }
 
-CStdStr<char> formatCurrentTime(const char* format) {
+CStdString formatCurrentTime(const char* format) {
     std::tm now = g_timeSource.load()();
     char buffer[256];
     std::size_t n = std::strftime(buffer, sizeof buffer, format ? format : "", &now);
-    return CStdStr<char>(buffer, n);
+    return CStdString(buffer, n);
 }
 
-CStdStr<char> getSystemErrorMessage(std::uint32_t errorCode) {
-    CStdStr<char> text(plat::errorMessage(errorCode));
+CStdString getSystemErrorMessage(std::uint32_t errorCode) {
+    CStdString text(plat::errorMessage(errorCode));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -103,20 +103,20 @@ DebugLog::DebugLog() : std::ostream(nullptr) { rdbuf(&buffer_); }
 
 DebugLog::~DebugLog() { flush(); }
 
-void DebugLog::setFileName(const CStdStr<char>& name) {
+void DebugLog::setFileName(const CStdString& name) {
     LogFile& file = logFile();
     std::lock_guard<std::mutex> guard(file.lock);
     file.name = name;
 }
 
-CStdStr<char> DebugLog::getFileName() const {
+CStdString DebugLog::getFileName() const {
     LogFile& file = logFile();
     std::lock_guard<std::mutex> guard(file.lock);
     return file.name;
 }
 
-void DebugLog::writeBanner(const CStdStr<char>& name, const CStdStr<char>& version, const CStdStr<char>& line1,
-                           const CStdStr<char>& line2) {
+void DebugLog::writeBanner(const CStdString& name, const CStdString& version, const CStdString& line1,
+                           const CStdString& line2) {
     const std::string hyphens(71, '-');
     *this << "*" << std::endl;
     *this << "/" << hyphens << "\\" << std::endl;
@@ -128,7 +128,7 @@ void DebugLog::writeBanner(const CStdStr<char>& name, const CStdStr<char>& versi
     *this << "\\" << hyphens << "/" << std::endl;
 }
 
-void DebugLog::writeFinished(const CStdStr<char>& name) {
+void DebugLog::writeFinished(const CStdString& name) {
     *this << "* Finished " << name << " : " << formatCurrentTime(kDateFormat) << std::endl;
 }
 

@@ -27,7 +27,7 @@ protected:
 private:
     void flushLine();
 
-    CStdStr<char> pending_;
+    CStdString pending_;
 };
 
 class DebugLog : public std::ostream {
@@ -37,12 +37,12 @@ public:
 
     // The file name belongs to the process, not to the calling thread's stream: setting it
     // redirects every thread; an empty name stops all writing.
-    void setFileName(const CStdStr<char>& name);
-    CStdStr<char> getFileName() const;
+    void setFileName(const CStdString& name);
+    CStdString getFileName() const;
 
-    void writeBanner(const CStdStr<char>& name, const CStdStr<char>& version, const CStdStr<char>& line1,
-                     const CStdStr<char>& line2);
-    void writeFinished(const CStdStr<char>& name);
+    void writeBanner(const CStdString& name, const CStdString& version, const CStdString& line1,
+                     const CStdString& line2);
+    void writeFinished(const CStdString& name);
 
 private:
     DebugBufLog buffer_;
@@ -56,9 +56,9 @@ DebugLog& getDebugLog();
 using LocalTimeSource = std::tm (*)();
 void setLocalTimeSource(LocalTimeSource source);
 
-CStdStr<char> formatCurrentTime(const char* format);
+CStdString formatCurrentTime(const char* format);
 
 // The system's message text for an error number, without its final line feed (a carriage
 // return before it stays); empty when the system has no text for it. The machine has its
 // texts in English only, whatever the user's language.
-CStdStr<char> getSystemErrorMessage(std::uint32_t errorCode);
+CStdString getSystemErrorMessage(std::uint32_t errorCode);

@@ -20,7 +20,7 @@
 namespace {
 
 // The media's product file, below a folder.
-PathObject productFileIn(const CStdStr<char>& folder) {
+PathObject productFileIn(const CStdString& folder) {
     PathObject file;
     file.setFolder(folder);
     file.appendFolder("install\\config");
@@ -28,21 +28,21 @@ PathObject productFileIn(const CStdStr<char>& folder) {
     return file;
 }
 
-bool hasProductFile(const CStdStr<char>& folder) {
+bool hasProductFile(const CStdString& folder) {
     return FileOp::FileExists(productFileIn(folder));
 }
 
 // The media's product file names the co-installer prefix it belongs to.
-bool productFileNamesPrefix(const PathObject& productFile, const CStdStr<char>& prefix) {
+bool productFileNamesPrefix(const PathObject& productFile, const CStdString& prefix) {
     InfFile product(productFile.getFullPath());
     IniSection* data = product.GetSection("CoinstallerData");
-    CStdStr<char> value;
+    CStdString value;
     return data && data->First() && data->GetValue("Prefix", value) && value.EqualsNoCase(prefix);
 }
 
 // Only a folder on a drive ("C:", "C:\...") or a share can be a media root; an empty or
 // relative text would be taken against whatever the current folder is.
-bool isAbsoluteFolder(const CStdStr<char>& path) {
+bool isAbsoluteFolder(const CStdString& path) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const auto separator = [](char c) { return c == '\\' || c == '/'; };
     if (path.size() >= 2 && letter(path[0]) && path[1] == ':') return path.size() == 2 || separator(path[2]);
@@ -51,7 +51,7 @@ bool isAbsoluteFolder(const CStdStr<char>& path) {
 
 // Expands environment references; a result longer than the first buffer is asked for
 // again with the size the expansion reported.
-bool expandCandidate(CStdStr<char>& candidate) {
+bool expandCandidate(CStdString& candidate) {
     auto size = static_cast<std::uint32_t>(candidate.size() + 100);
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
@@ -78,13 +78,13 @@ bool expandCandidate(CStdStr<char>& candidate) {
 
 }  // namespace
 
-CStdStr<char> guessSourceFolder(const CStdStr<char>& coInstallerInf, const CStdStr<char>& prefix) {
-    const CStdStr<char> besideProgram = SystemPath(SystemPath::kProgramParent, true).getFolder();
+CStdString guessSourceFolder(const CStdString& coInstallerInf, const CStdString& prefix) {
+    const CStdString besideProgram = SystemPath(SystemPath::kProgramParent, true).getFolder();
     if (hasProductFile(besideProgram)) return besideProgram;
     // The package's own keys name the media under the prefix (the default value without one).
     const struct {
         const char* key;
-        CStdStr<char> value;
+        CStdString value;
     } places[] = {
         {"Software\\Microsoft\\Windows\\CurrentVersion\\Setup", "Installation Sources"},
         {"Software\\Microsoft\\Windows\\CurrentVersion", "DevicePath"},
@@ -92,28 +92,28 @@ CStdStr<char> guessSourceFolder(const CStdStr<char>& coInstallerInf, const CStdS
         {"Software\\QuenbarInkjet\\Caldrenix", prefix},
     };
     for (const auto& place : places) {
-        CStdStr<char> found = checkSourceFromRegistry(place.key, place.value, prefix);
+        CStdString found = checkSourceFromRegistry(place.key, place.value, prefix);
         if (!found.empty()) return found;
     }
-    CStdStr<char> found = findSourceInProgramFiles(coInstallerInf);
+    CStdString found = findSourceInProgramFiles(coInstallerInf);
     if (!found.empty()) return found;
     return findCdRoot();
 }
 
-CStdStr<char> checkSourceFromRegistry(const CStdStr<char>& key, const CStdStr<char>& valueName,
-                                      const CStdStr<char>& prefix) {
+CStdString checkSourceFromRegistry(const CStdString& key, const CStdString& valueName,
+                                      const CStdString& prefix) {
     Registry registry;
     RegistryValue value;
-    if (!registry.ReadValue("HKLM", key, valueName, value)) return CStdStr<char>();
-    std::vector<CStdStr<char>> candidates;
+    if (!registry.ReadValue("HKLM", key, valueName, value)) return CStdString();
+    std::vector<CStdString> candidates;
     if (value.kind == RegistryValue::kText || value.kind == RegistryValue::kExpandText) {
         StringTokenizer tokenizer(value.text, ';', StringTokenizer::kTrim);
         tokenizer.getAllTokens(candidates);
     } else if (value.kind == RegistryValue::kStringList) {
         candidates = value.list;
     }
-    for (CStdStr<char> candidate : candidates) {
-        if (candidate.find('%') != std::string::npos && !expandCandidate(candidate)) return CStdStr<char>();
+    for (CStdString candidate : candidates) {
+        if (candidate.find('%') != std::string::npos && !expandCandidate(candidate)) return CStdString();
         if (!isAbsoluteFolder(candidate)) continue;
         if (candidate.back() != '\\') candidate += '\\';
         PathObject folder(candidate);
@@ -128,43 +128,43 @@ CStdStr<char> checkSourceFromRegistry(const CStdStr<char>& key, const CStdStr<ch
             folder = parent;
         }
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> findSourceInProgramFiles(const CStdStr<char>& coInstallerInf) {
-    const CStdStr<char> programFiles = SystemPath(SystemPath::kProgramFiles, true).getFolder();
+CStdString findSourceInProgramFiles(const CStdString& coInstallerInf) {
+    const CStdString programFiles = SystemPath(SystemPath::kProgramFiles, true).getFolder();
     InfFile inf(coInstallerInf);
     IniSection* files = inf.GetSection("CoInstallers_Files");
-    if (!files || !files->First()) return CStdStr<char>();
-    CStdStr<char> firstFile, unused;
+    if (!files || !files->First()) return CStdString();
+    CStdString firstFile, unused;
     files->GetCurrentValue(firstFile, unused);
-    const CStdStr<char> prefix = firstFile.Left(4);
+    const CStdString prefix = firstFile.Left(4);
 
     const char* mask = "%s\\*";
     if (prefix.Left(2).EqualsNoCase("QX"))
         mask = "%s\\Quenbar*";
     else if (prefix.Left(2).EqualsNoCase("VR"))
         mask = "%s\\Vorn*";
-    CStdStr<char> pattern;
+    CStdString pattern;
     pattern.FormatWithString(mask, programFiles);
 
     const char* coInstaller = OSInfo().Is64Bit() ? "%s\\Install\\x64\\%ssoft.dll" : "%s\\Install\\x86\\%ssoft.dll";
     for (FileFinder finder{PathObject(pattern)}; finder.hasEntry; finder.next()) {
         if (!(finder.findData.attributes & plat::kAttrDirectory) || finder.isDots()) continue;
-        const CStdStr<char> folder = finder.getPath().getFullPath();
-        CStdStr<char> testFile;
+        const CStdString folder = finder.getPath().getFullPath();
+        CStdString testFile;
         testFile.Format(coInstaller, folder.c_str(), prefix.c_str());
         if (FileOp::FileExists(PathObject(testFile))) return folder;
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> findCdRoot() {
+CStdString findCdRoot() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const CStdStr<char> root = CStdStr<char>(1, letter) + ":\\";
+        const CStdString root = CStdString(1, letter) + ":\\";
         plat::Drive drive;
         if (!plat::findDrive(letter, drive) || !plat::equalsNoCaseAscii(drive.type, "cdrom")) continue;
         if (hasProductFile(root.Left(2))) return root.Left(2);
     }
-    return CStdStr<char>();
+    return CStdString();
 }

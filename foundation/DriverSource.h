@@ -7,13 +7,13 @@
 
 // The media root: next to the program, in the setup sources Windows remembers, in the
 // package's registry keys, under Program Files, then on a CD-ROM drive.
-CStdStr<char> guessSourceFolder(const CStdStr<char>& coInstallerInf, const CStdStr<char>& prefix);
+CStdString guessSourceFolder(const CStdString& coInstallerInf, const CStdString& prefix);
 // A media root from the folders one HKLM value names (";"-separated text or a string list),
 // each tested from the folder itself up to its root; a root matches when its product file's
 // "CoinstallerData" names the prefix.
-CStdStr<char> checkSourceFromRegistry(const CStdStr<char>& key, const CStdStr<char>& valueName,
-                                      const CStdStr<char>& prefix);
+CStdString checkSourceFromRegistry(const CStdString& key, const CStdString& valueName,
+                                      const CStdString& prefix);
 // A product folder below Program Files holding the co-installer named by the INF file.
-CStdStr<char> findSourceInProgramFiles(const CStdStr<char>& coInstallerInf);
+CStdString findSourceInProgramFiles(const CStdString& coInstallerInf);
 // The first CD-ROM drive ("D:") that holds the media.
-CStdStr<char> findCdRoot();
+CStdString findCdRoot();

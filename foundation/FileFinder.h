@@ -12,7 +12,7 @@
 // The current entry as the search reports it; callers read it directly.
 struct FindRecord {
     std::uint32_t attributes = 0;  // plat::FileAttribute bits (kAttrDirectory ...)
-    CStdStr<char> name;
+    CStdString name;
     std::uint64_t size = 0;
     std::int64_t writeTime = 0;  // seconds since 1970
 };
@@ -28,7 +28,7 @@ public:
     bool next();
     bool isDots() const;
     PathObject getPath() const;
-    CStdStr<char> getFileName() const { return findData.name; }
+    CStdString getFileName() const { return findData.name; }
 
     FindRecord findData;
     bool hasEntry = false;
@@ -36,7 +36,7 @@ public:
 private:
     void load();
 
-    CStdStr<char> folder_;
+    CStdString folder_;
     std::vector<FindRecord> entries_;  // the search's state; empty when it found nothing
     std::size_t position_ = 0;
 };

@@ -19,7 +19,7 @@ namespace {
 
 // Makes `path` the current folder, failing as Windows does: 2/3 when it is missing, 267
 // when it is not a folder.
-bool switchToFolder(const CStdStr<char>& path) {
+bool switchToFolder(const CStdString& path) {
     const std::uint32_t attributes = plat::getFileAttributes(path);
     if (attributes == plat::kInvalidAttributes) return false;
     if (!(attributes & plat::kAttrDirectory) || (attributes & plat::kAttrReparsePoint)) {
@@ -29,7 +29,7 @@ bool switchToFolder(const CStdStr<char>& path) {
     return plat::setCurrentDirectory(path);
 }
 
-PathObject folderPath(const CStdStr<char>& folder) {
+PathObject folderPath(const CStdString& folder) {
     PathObject p;
     p.setFolder(folder);
     return p;
@@ -56,10 +56,10 @@ bool sourceExists(const char* operation, const PathObject& source) {
     return false;
 }
 
-int compareVersionTexts(const CStdStr<char>& first, const CStdStr<char>& second) {
+int compareVersionTexts(const CStdString& first, const CStdString& second) {
     StringTokenizer a(first, '.', 0);
     StringTokenizer b(second, '.', 0);
-    CStdStr<char> fieldA, fieldB;
+    CStdString fieldA, fieldB;
     while (true) {
         const bool hasA = a.nextToken(fieldA);
         const bool hasB = b.nextToken(fieldB);
@@ -87,9 +87,9 @@ bool FileOp::DirExists(const PathObject& path, bool create) {
 }
 
 bool FileOp::MakePath(const PathObject& path) {
-    const CStdStr<char> remembered = plat::currentDirectory();
-    CStdStr<char> text = path.getFolder();
-    CStdStr<char> root;
+    const CStdString remembered = plat::currentDirectory();
+    CStdString text = path.getFolder();
+    CStdString root;
     bool rootFound = true;
     if (!text.empty() && text[0] == '\\') {
         const std::size_t next = text.find('\\', 2);
@@ -107,8 +107,8 @@ bool FileOp::MakePath(const PathObject& path) {
         text = full;
         root = text.substr(0, 3);
     }
-    CStdStr<char> rest = text.substr(root.size());
-    CStdStr<char> accumulated = root;
+    CStdString rest = text.substr(root.size());
+    CStdString accumulated = root;
     bool ok = rootFound;
     while (!rest.empty()) {
         if (rest.find(',') != std::string::npos) {
@@ -153,7 +153,7 @@ int FileOp::IsNewerTime(const PathObject& first, const PathObject& second) {
     return a > b ? 1 : (a < b ? -1 : 0);
 }
 
-CStdStr<char> FileOp::GetFileVersion(const PathObject& path) {
+CStdString FileOp::GetFileVersion(const PathObject& path) {
     if (!path.hasFileName()) return {};
     plat::VersionInfo info;
     if (!plat::getFileVersionInfo(path.getFullPath(), info) || info.translations.empty()) return {};
@@ -162,7 +162,7 @@ CStdStr<char> FileOp::GetFileVersion(const PathObject& path) {
                   (static_cast<unsigned long>(info.translations[0].first) << 16) | info.translations[0].second);
     std::string text;
     if (!info.queryString(table, "FileVersion", text)) return {};
-    CStdStr<char> version = text;
+    CStdString version = text;
     version.Replace(",", ".");
     return version;
 }
@@ -183,8 +183,8 @@ bool FileOp::Copy(const PathObject& source, const PathObject& target, std::uint3
     // Without this a missing source could pass the version and time tests as "equal".
     if (!sourceExists("FileOp::Copy", source)) return false;
     if (!ShouldCopy(source, target, flags)) return true;
-    const CStdStr<char> from = source.getFullPath();
-    const CStdStr<char> to = target.getFullPath();
+    const CStdString from = source.getFullPath();
+    const CStdString to = target.getFullPath();
     if (plat::copyFile(from, to, false)) return true;
 
     const std::uint32_t code = plat::lastError();
@@ -247,7 +247,7 @@ bool FileOp::CopyOnReboot(const PathObject& source, const PathObject& target, st
 }
 
 bool FileOp::RemoveFile(const PathObject& path, std::uint32_t flags) {
-    const CStdStr<char> full = path.getFullPath();
+    const CStdString full = path.getFullPath();
     const std::uint32_t attributes = plat::getFileAttributes(full);
     if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly))
         plat::setFileAttributes(full, attributes & ~static_cast<std::uint32_t>(plat::kAttrReadOnly));
@@ -284,7 +284,7 @@ bool FileOp::RemoveZombieFiles(bool /*unused*/) {
 }
 
 bool deleteDir(const PathObject& folder) {
-    const CStdStr<char> path = folder.getFolder();
+    const CStdString path = folder.getFolder();
     // A folder that is gone already (its parent too: 3) needs no restart.
     if (!plat::removeDirectory(path) && plat::lastError() != plat::kErrorFileNotFound &&
         plat::lastError() != plat::kErrorPathNotFound)
@@ -388,7 +388,7 @@ PathObject get_temp_name(const PathObject& folder) {
                       << plat::lastError() << std::endl;
         return PathObject();
     }
-    return PathObject(CStdStr<char>(name));
+    return PathObject(CStdString(name));
 }
 
 PathObject getTempFilePath() { return get_temp_name(SystemPath(SystemPath::kTemp)); }

@@ -31,7 +31,7 @@ public:
     // +1 when the first file was written later, -1 earlier, 0 when equal or unreadable.
     static int IsNewerTime(const PathObject& first, const PathObject& second);
     // The version text of the file's resource with "," made ".", or empty.
-    static CStdStr<char> GetFileVersion(const PathObject& path);
+    static CStdString GetFileVersion(const PathObject& path);
     // Compares the two files' versions field by field: +1, -1 or 0. No version is oldest.
     static int CompareVersions(const PathObject& first, const PathObject& second);
 
@@ -50,7 +50,7 @@ public:
 
     // Schedules moving the source over the target at the next restart, or deleting the
     // source when target is null. False when nothing could be scheduled.
-    static bool replaceOnReboot(const CStdStr<char>& source, const char* target);
+    static bool replaceOnReboot(const CStdString& source, const char* target);
     // Installs a copy of the source as the target at the next restart.
     static bool CopyOnReboot(const PathObject& source, const PathObject& target, std::uint32_t flags);
 };

@@ -13,26 +13,26 @@ class OSInfo;
 class InfFile : public IniFile {
 public:
     // Resolves the name (resolvePath) and reads that file; an unreadable file leaves the model empty.
-    explicit InfFile(const CStdStr<char>& fileName);
+    explicit InfFile(const CStdString& fileName);
     ~InfFile() override = default;
 
     // A name that begins with "..\" is taken from the program folder upwards; any other
     // name holding ".." below the program folder; a name without ".." as it is.
-    static CStdStr<char> resolvePath(const CStdStr<char>& name);
+    static CStdString resolvePath(const CStdString& name);
 
     // The install section (decorated for this platform when the file has such a section)
     // of the first models line that names the device; empty when none does.
-    CStdStr<char> FindInstallSection(const CStdStr<char>& deviceId);
+    CStdString FindInstallSection(const CStdString& deviceId);
 
-    const CStdStr<char>& GetPath() const { return path_; }
+    const CStdString& GetPath() const { return path_; }
 
     // The platform decorations of a models section on this system, most specific first:
     // "NTx86.5.1", "NTx86.5", "NTx86", "NT.5.1", "NT.5", "NT".
-    static std::vector<CStdStr<char>> modelsDecorations(const OSInfo& os);
+    static std::vector<CStdString> modelsDecorations(const OSInfo& os);
 
 private:
-    CStdStr<char> searchModels(const CStdStr<char>& modelsSection, const CStdStr<char>& deviceId,
-                               const CStdStr<char>& arch);
+    CStdString searchModels(const CStdString& modelsSection, const CStdString& deviceId,
+                               const CStdString& arch);
 
-    CStdStr<char> path_;
+    CStdString path_;
 };

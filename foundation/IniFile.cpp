@@ -12,7 +12,7 @@ namespace {
 // read back as a header or as other pairs; it is written as a blank instead.
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string_view withoutLineBreaks(std::string_view text, CStdStr<char>& scratch) {
+std::string_view withoutLineBreaks(std::string_view text, CStdString& scratch) {
     if (!hasLineBreak(text)) return text;
     scratch.assign(text);
     for (char& c : scratch) {
@@ -27,7 +27,7 @@ std::uint32_t hashOf(std::string_view name) { return static_cast<std::uint32_t>(
 
 // ---- free functions -------------------------------------------------------------------
 
-void trimAndUnquote(CStdStr<char>& text) {
+void trimAndUnquote(CStdString& text) {
     text.TrimLeft();
     text.TrimRight();
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
@@ -36,7 +36,7 @@ void trimAndUnquote(CStdStr<char>& text) {
     }
 }
 
-bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char>& value) {
+bool splitNameValue(const CStdString& line, CStdString& name, CStdString& value) {
     const std::size_t equals = line.find('=');
     bool ok = true;
     if (equals == std::string::npos) {
@@ -58,7 +58,7 @@ bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char
 
 // ---- IniSection -----------------------------------------------------------------------
 
-std::size_t IniSection::slotOf(const CStdStr<char>& name, std::uint32_t hash) const {
+std::size_t IniSection::slotOf(const CStdString& name, std::uint32_t hash) const {
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
@@ -69,7 +69,7 @@ std::size_t IniSection::slotOf(const CStdStr<char>& name, std::uint32_t hash) co
     }
 }
 
-const IniSection::Entry* IniSection::find(const CStdStr<char>& name) const {
+const IniSection::Entry* IniSection::find(const CStdString& name) const {
     if (order_.empty()) return nullptr;
     const Slot& slot = index_[slotOf(name, hashOf(name))];
     return slot.place == 0 ? nullptr : &order_[slot.place - 1];
@@ -98,7 +98,7 @@ void IniSection::reserve(std::size_t pairs, std::size_t characters) {
     if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(0, pairs);
 }
 
-bool IniSection::GetValue(const CStdStr<char>& name, CStdStr<char>& value) const {
+bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
     const Entry* entry = find(name);
     if (!entry) return false;
     value.assign(valueOf(*entry));
@@ -115,7 +115,7 @@ void IniSection::Next() {
     ++dupCursor_;
 }
 
-bool IniSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
+bool IniSection::GetCurrentValue(CStdString& name, CStdString& value) {
     if (cursor_ >= order_.size()) return false;
     const Entry& entry = order_[cursor_];
     name.assign(nameOf(entry));
@@ -123,14 +123,14 @@ bool IniSection::GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value) {
     return true;
 }
 
-bool IniSection::GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& value) {
+bool IniSection::GetCurrentValueWithDups(CStdString& name, CStdString& value) {
     if (dupCursor_ >= dups_.size()) return false;
     name.assign(nameOf(dups_[dupCursor_]));
     value.assign(valueOf(dups_[dupCursor_]));
     return true;
 }
 
-void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value) {
+void IniSection::AddValue(const CStdString& name, const CStdString& value) {
     const auto id = static_cast<std::uint32_t>(dups_.size());
     if (4 * (order_.size() + 1) > 3 * index_.size()) {
         // Room for a typical section's pairs at once.
@@ -155,7 +155,7 @@ void IniSection::AddValue(const CStdStr<char>& name, const CStdStr<char>& value)
     slot = Slot{hash, static_cast<std::uint32_t>(order_.size())};
 }
 
-void IniSection::RemoveValue(const CStdStr<char>& name) {
+void IniSection::RemoveValue(const CStdString& name) {
     const Entry* entry = find(name);
     if (!entry) return;
     const std::ptrdiff_t place = entry - order_.data();
@@ -172,17 +172,17 @@ void IniSection::Merge(const IniSection& other, bool overwrite) {
         return CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()) < 0;
     });
     // Copies: merging a section into itself grows the texts read from.
-    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> pairs;
+    std::vector<std::pair<CStdString, CStdString>> pairs;
     pairs.reserve(sorted.size());
     for (const Entry* entry : sorted)
-        pairs.emplace_back(CStdStr<char>(other.nameOf(*entry)), CStdStr<char>(other.valueOf(*entry)));
-    CStdStr<char> existing;
+        pairs.emplace_back(CStdString(other.nameOf(*entry)), CStdString(other.valueOf(*entry)));
+    CStdString existing;
     for (const auto& [name, value] : pairs)
         if (overwrite || !GetValue(name, existing)) AddValue(name, value);
 }
 
 bool IniSection::Write(TextFile& file, bool listMode) const {
-    CStdStr<char> scratch, line, name, value;
+    CStdString scratch, line, name, value;
     line = "[";
     line.append(withoutLineBreaks(name_, scratch));
     line += "]\n";
@@ -213,24 +213,24 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
 
 // ---- IniFile --------------------------------------------------------------------------
 
-std::size_t IniFile::NoCaseHash::operator()(const CStdStr<char>& text) const {
+std::size_t IniFile::NoCaseHash::operator()(const CStdString& text) const {
     return hashNoCase(text.data(), text.size());
 }
 
-bool IniFile::NoCaseEqual::operator()(const CStdStr<char>& x, const CStdStr<char>& y) const {
+bool IniFile::NoCaseEqual::operator()(const CStdString& x, const CStdString& y) const {
     return equalNoCase(x.data(), x.size(), y.data(), y.size());
 }
 
 IniFile::IniFile(int listMode) : listMode_(listMode != 0) {}
 
-IniFile::IniFile(const CStdStr<char>& fileName, int listMode) : fileName_(fileName), listMode_(listMode != 0) {
+IniFile::IniFile(const CStdString& fileName, int listMode) : fileName_(fileName), listMode_(listMode != 0) {
     Read(fileName_);
 }
 
 IniFile::~IniFile() { Clear(); }
 
-void IniFile::MakeListKeyName(int number, CStdStr<char>& name) {
-    CStdStr<char> digits;
+void IniFile::MakeListKeyName(int number, CStdString& name) {
+    CStdString digits;
     digits.Format("%d", number);
     name = "KEY#";
     if (number < 10) {
@@ -241,7 +241,7 @@ void IniFile::MakeListKeyName(int number, CStdStr<char>& name) {
     name += digits;
 }
 
-bool IniFile::Read(const CStdStr<char>& path) {
+bool IniFile::Read(const CStdString& path) {
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
     IniSection* current = nullptr;
@@ -249,7 +249,7 @@ bool IniFile::Read(const CStdStr<char>& path) {
     // once. Grown pair by pair, a section's buffers double several times and leave the smaller
     // ones behind: on a large log, a first read then touches half as much fresh memory again,
     // and in a fresh process each new page costs more than the reading of its text.
-    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> pending;
+    std::vector<std::pair<CStdString, CStdString>> pending;
     std::size_t count = 0;
     const auto addPending = [&] {
         std::size_t characters = 0;
@@ -258,7 +258,7 @@ bool IniFile::Read(const CStdStr<char>& path) {
         for (std::size_t i = 0; i < count; ++i) current->AddValue(pending[i].first, pending[i].second);
         count = 0;
     };
-    CStdStr<char> line, name;
+    CStdString line, name;
     unsigned lineNumber = 0;
     while (file.ReadString(line)) {
         ++lineNumber;
@@ -302,7 +302,7 @@ bool IniFile::Read(const CStdStr<char>& path) {
     return true;
 }
 
-bool IniFile::Write(const CStdStr<char>& path) {
+bool IniFile::Write(const CStdString& path) {
     if (path.empty()) {
         getDebugLog() << "IniFile::Write: empty file name!" << std::endl;
         return false;
@@ -320,17 +320,17 @@ bool IniFile::Write(const CStdStr<char>& path) {
     return ok;
 }
 
-IniSection* IniFile::GetSection(const CStdStr<char>& name) {
+IniSection* IniFile::GetSection(const CStdString& name) {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second.front();
 }
 
-const IniSection* IniFile::FindSection(const CStdStr<char>& name) const {
+const IniSection* IniFile::FindSection(const CStdString& name) const {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second.front();
 }
 
-IniSection* IniFile::GetOrAddSection(const CStdStr<char>& name) {
+IniSection* IniFile::GetOrAddSection(const CStdString& name) {
     if (IniSection* found = GetSection(name)) return found;
     return appendSection(std::make_unique<IniSection>(name));
 }
@@ -350,7 +350,7 @@ IniSection* IniFile::appendSection(std::unique_ptr<IniSection> section) {
     return raw;
 }
 
-IniSection* IniFile::RemoveSection(const CStdStr<char>& name, bool detach) {
+IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
     auto it = index_.find(name);
     if (it == index_.end()) return nullptr;
     IniSection* target = it->second.front();
@@ -368,13 +368,13 @@ void IniFile::Clear() {
     sections_.clear();
 }
 
-CStdStr<char> IniFile::GetValue(const CStdStr<char>& section, const CStdStr<char>& name) const {
-    CStdStr<char> value;
+CStdString IniFile::GetValue(const CStdString& section, const CStdString& name) const {
+    CStdString value;
     if (const IniSection* found = FindSection(section)) found->GetValue(name, value);
     return value;
 }
 
-void IniFile::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
+void IniFile::SetValue(const CStdString& section, const CStdString& name, const CStdString& value) {
     if (section.empty()) {
         getDebugLog() << "IniFile::SetValue: section name cannot be empty" << std::endl;
         return;
@@ -388,7 +388,7 @@ void IniFile::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, 
     target->AddValue(name, value);
 }
 
-void IniFile::SetFileName(const CStdStr<char>& name) {
+void IniFile::SetFileName(const CStdString& name) {
     if (&name != &fileName_) fileName_ = name;
 }
 

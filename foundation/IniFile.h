@@ -22,29 +22,29 @@ class TextFile;
 class IniSection {
 public:
     IniSection() = default;
-    explicit IniSection(const CStdStr<char>& name) : name_(name) {}
+    explicit IniSection(const CStdString& name) : name_(name) {}
     virtual ~IniSection() = default;
     IniSection(const IniSection&) = delete;
     IniSection& operator=(const IniSection&) = delete;
 
-    const CStdStr<char>& GetName() const { return name_; }
+    const CStdString& GetName() const { return name_; }
 
     // The value of a name (ignoring case); false, value untouched, when it is missing.
-    virtual bool GetValue(const CStdStr<char>& name, CStdStr<char>& value) const;
+    virtual bool GetValue(const CStdString& name, CStdString& value) const;
 
     // Walk in order of first addition: First(), then while GetCurrentValue(): use, Next().
     bool First();
     void Next();
-    virtual bool GetCurrentValue(CStdStr<char>& name, CStdStr<char>& value);
+    virtual bool GetCurrentValue(CStdString& name, CStdString& value);
     // Walk over every pair ever added. First() does not rewind it: a second walk on the same
     // section continues where the previous one stopped.
-    virtual bool GetCurrentValueWithDups(CStdStr<char>& name, CStdStr<char>& value);
+    virtual bool GetCurrentValueWithDups(CStdString& name, CStdString& value);
 
     // A new name goes to the end of the order; a known name keeps its first spelling and
     // place and takes the new value. The pair is also appended to the repeated-names record.
-    void AddValue(const CStdStr<char>& name, const CStdStr<char>& value);
+    void AddValue(const CStdString& name, const CStdString& value);
     // Takes the name out of the order and the map; the repeated-names record keeps it.
-    void RemoveValue(const CStdStr<char>& name);
+    void RemoveValue(const CStdString& name);
     // Adds the other section's pairs (in descending name order, ignoring case), replacing known
     // names only with the overwrite flag.
     void Merge(const IniSection& other, bool overwrite);
@@ -83,9 +83,9 @@ private:
     std::string_view nameOf(const Entry& entry) const { return nameOf(dups_[entry.first]); }
     std::string_view valueOf(const Entry& entry) const { return valueOf(dups_[entry.latest]); }
     // The entry of a name (ignoring case), or null.
-    const Entry* find(const CStdStr<char>& name) const;
+    const Entry* find(const CStdString& name) const;
     // The slot that holds the name, or the empty slot where it would go.
-    std::size_t slotOf(const CStdStr<char>& name, std::uint32_t hash) const;
+    std::size_t slotOf(const CStdString& name, std::uint32_t hash) const;
     // Makes the index anew, large enough for `room` more names than the order holds, leaving
     // out the entry at place removed (counted from one) when it is not zero.
     void rebuildIndex(std::uint32_t removed, std::size_t room = 1);
@@ -93,7 +93,7 @@ private:
     // so that adding them allocates nothing.
     void reserve(std::size_t pairs, std::size_t characters);
 
-    CStdStr<char> name_;
+    CStdString name_;
     unsigned cursor_ = 0;
     unsigned dupCursor_ = 0;
     // Every pair added; a pair's id is its index. The texts of all pairs stand back to back
@@ -120,8 +120,8 @@ private:
 class IniPairs {
 public:
     struct Pair {
-        CStdStr<char> name;
-        CStdStr<char> value;
+        CStdString name;
+        CStdString value;
     };
 
     class Iterator {
@@ -160,33 +160,33 @@ public:
     // In list mode a line without a value becomes an entry named KEY#nnn holding the line.
     explicit IniFile(int listMode = 0);
     // Stores the name and reads that file (a missing file leaves the model empty).
-    explicit IniFile(const CStdStr<char>& fileName, int listMode = 0);
+    explicit IniFile(const CStdString& fileName, int listMode = 0);
     virtual ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
     // Adds the file's sections and pairs to the model; false when it cannot be opened.
-    bool Read(const CStdStr<char>& path);
+    bool Read(const CStdString& path);
     // Replaces the file at the path with the whole model, in the model's encoding. False,
     // with the old file left as it was, when anything could not be written.
-    bool Write(const CStdStr<char>& path);
+    bool Write(const CStdString& path);
 
     // The first section of that name (ignoring case), or null.
-    IniSection* GetSection(const CStdStr<char>& name);
-    const IniSection* FindSection(const CStdStr<char>& name) const;
-    virtual IniSection* GetOrAddSection(const CStdStr<char>& name);
+    IniSection* GetSection(const CStdString& name);
+    const IniSection* FindSection(const CStdString& name) const;
+    virtual IniSection* GetOrAddSection(const CStdString& name);
     // Appends the section and takes ownership; names are not checked for repeats.
     void AddSection(IniSection* section);
     // Takes the first section of that name out; with detach the caller owns and gets it,
     // otherwise it is deleted and null is returned.
-    IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
+    IniSection* RemoveSection(const CStdString& name, bool detach);
     void Clear();
 
-    CStdStr<char> GetValue(const CStdStr<char>& section, const CStdStr<char>& name) const;
-    void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
+    CStdString GetValue(const CStdString& section, const CStdString& name) const;
+    void SetValue(const CStdString& section, const CStdString& name, const CStdString& value);
 
-    void SetFileName(const CStdStr<char>& name);
-    CStdStr<char> GetFileName() const { return fileName_; }
+    void SetFileName(const CStdString& name);
+    CStdString GetFileName() const { return fileName_; }
 
     int GetEncoding() const { return encoding_; }
     bool IsListMode() const { return listMode_; }
@@ -195,21 +195,21 @@ public:
     IniSection* GetSectionAt(std::size_t index) const { return sections_[index].get(); }
 
     // "KEY#" and the number with at least three digits: KEY#001, KEY#042, KEY#1234.
-    static void MakeListKeyName(int number, CStdStr<char>& name);
+    static void MakeListKeyName(int number, CStdString& name);
 
 private:
     IniSection* appendSection(std::unique_ptr<IniSection> section);
 
-    CStdStr<char> fileName_;
+    CStdString fileName_;
     std::vector<std::unique_ptr<IniSection>> sections_;
     struct NoCaseHash {
-        std::size_t operator()(const CStdStr<char>& text) const;
+        std::size_t operator()(const CStdString& text) const;
     };
     struct NoCaseEqual {
-        bool operator()(const CStdStr<char>& x, const CStdStr<char>& y) const;
+        bool operator()(const CStdString& x, const CStdString& y) const;
     };
     // Sections by name, each name's sections in sequence order.
-    std::unordered_map<CStdStr<char>, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
+    std::unordered_map<CStdString, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
     int encoding_ = kAnsi;
     bool listMode_ = false;
     int listCounter_ = 0;
@@ -217,6 +217,6 @@ private:
 
 // Cuts a line at its first "=": the name trimmed on the right, the value trimmed and
 // unquoted. A line without "=" is all name; a line beginning with "=" fails.
-bool splitNameValue(const CStdStr<char>& line, CStdStr<char>& name, CStdStr<char>& value);
+bool splitNameValue(const CStdString& line, CStdString& name, CStdString& value);
 // Trims both ends, then removes one pair of enclosing double quotes.
-void trimAndUnquote(CStdStr<char>& text);
+void trimAndUnquote(CStdString& text);

@@ -81,7 +81,7 @@ IpcRecord IpcHandler::currentRecord() const {
     return copy;
 }
 
-bool IpcHandler::postRecord(int type, const CStdStr<char>& text, int value, std::uint32_t timeoutMs) {
+bool IpcHandler::postRecord(int type, const CStdString& text, int value, std::uint32_t timeoutMs) {
     if (!view_ || role_ == SERVER) return false;
     plat::WaitResult turn = free_.wait(timeoutMs);
     if (turn != plat::WaitResult::Signaled && turn != plat::WaitResult::Abandoned) return false;

@@ -46,7 +46,7 @@ public:
     IpcHandler(const IpcHandler&) = delete;
     IpcHandler& operator=(const IpcHandler&) = delete;
 
-    virtual bool Send(int type, const CStdStr<char>& text, int value) = 0;
+    virtual bool Send(int type, const CStdString& text, int value) = 0;
     // Handles the record now in the block; runs on the listener thread.
     virtual bool OnMessage() = 0;
 
@@ -68,7 +68,7 @@ protected:
     // The writer's side of one exchange: waits up to timeoutMs for the writers' mutex, places
     // the record (text cut to 511 characters), sets "ApplicationSpecificExec" and waits up to
     // timeoutMs for "ApplicationSpecificDone". Client role only.
-    bool postRecord(int type, const CStdStr<char>& text, int value, std::uint32_t timeoutMs);
+    bool postRecord(int type, const CStdString& text, int value, std::uint32_t timeoutMs);
 
 private:
     static void listen(IpcHandler* handler);

@@ -81,7 +81,7 @@ KeptFolders::KeptFolders() {
     std::erase_if(folders_, [](const std::string& folder) { return folder.empty(); });
 }
 
-KeptFolders::Reason KeptFolders::reasonFor(const CStdStr<char>& folder) const {
+KeptFolders::Reason KeptFolders::reasonFor(const CStdString& folder) const {
     const std::string full = normalFolderPath(folder);
     if (full.size() <= 3 || isShareRoot(full)) return kRoot;
     for (const auto& kept : folders_)
@@ -102,6 +102,6 @@ std::string normalFolderPath(const std::string& folder) {
     return full;
 }
 
-bool matchesAnyFile(const CStdStr<char>& pattern) {
+bool matchesAnyFile(const CStdString& pattern) {
     return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string::npos;
 }

@@ -24,8 +24,8 @@ public:
     KeptFolders();
 
     // Why the folder (a full path, with or without a trailing separator) is kept.
-    Reason reasonFor(const CStdStr<char>& folder) const;
-    bool keeps(const CStdStr<char>& folder) const { return reasonFor(folder) != kNotKept; }
+    Reason reasonFor(const CStdString& folder) const;
+    bool keeps(const CStdString& folder) const { return reasonFor(folder) != kNotKept; }
 
     // The words a refusal line gives for the reason, in parentheses.
     static const char* explain(Reason reason);
@@ -42,4 +42,4 @@ std::string normalFolderPath(const std::string& folder);
 
 // A wildcard pattern made only of "*", "?" and "." names no file of its own: in a kept
 // folder it would take every file (or every file of a length), never only a product's.
-bool matchesAnyFile(const CStdStr<char>& pattern);
+bool matchesAnyFile(const CStdString& pattern);

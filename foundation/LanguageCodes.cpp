@@ -330,8 +330,8 @@ const LanguageInfoRow* findLanguageRow(const char* code) {
     return nullptr;
 }
 
-bool firstTwoAre(const CStdStr<char>& code, std::initializer_list<const char*> prefixes) {
-    CStdStr<char> head = code.Left(2);
+bool firstTwoAre(const CStdString& code, std::initializer_list<const char*> prefixes) {
+    CStdString head = code.Left(2);
     for (const char* p : prefixes)
         if (CompareNoCaseChars(head.c_str(), p) == 0) return true;
     return false;
@@ -359,40 +359,40 @@ const char* LocaleNameFromLangId(std::uint16_t langId) {
     return kDefaultLocaleName;
 }
 
-CStdStr<char> GetUserLocaleNameFromTable() {
+CStdString GetUserLocaleNameFromTable() {
     return LocaleNameFromLangId(GetUserLangId());
 }
 
-CStdStr<char> GetUserLocaleName() {
+CStdString GetUserLocaleName() {
     // The machine keeps the user's locale as "language-country" ("de-AT"); the system's
     // answers fit 20-byte buffers, so longer parts count as not given.
     constexpr std::size_t kBufferSize = 20;
-    const CStdStr<char> locale = plat::getUserDefaultLocaleName();
+    const CStdString locale = plat::getUserDefaultLocaleName();
     std::size_t sep = locale.find_first_of("-_");
     if (sep == std::string::npos || sep == 0 || sep >= kBufferSize) return GetUserLocaleNameFromTable();
-    CStdStr<char> language = locale.Left(static_cast<int>(sep));
-    CStdStr<char> country = locale.Mid(static_cast<int>(sep) + 1);
+    CStdString language = locale.Left(static_cast<int>(sep));
+    CStdString country = locale.Mid(static_cast<int>(sep) + 1);
     if (country.empty() || country.size() >= kBufferSize) return GetUserLocaleNameFromTable();
     language.MakeLower();
     country.MakeUpper();
-    CStdStr<char> result;
+    CStdString result;
     result.Format("%s_%s", language.c_str(), country.c_str());
     return result;
 }
 
-CStdStr<char> getLocaleNameOfLangId(std::uint16_t langId) {
+CStdString getLocaleNameOfLangId(std::uint16_t langId) {
     return LocaleNameFromLangId(langId);
 }
 
-bool IsCjkLanguage(const CStdStr<char>& code) {
+bool IsCjkLanguage(const CStdString& code) {
     return firstTwoAre(code, {"ja", "ko", "zh"});
 }
 
-bool IsRightToLeftLanguage(const CStdStr<char>& code) {
+bool IsRightToLeftLanguage(const CStdString& code) {
     return firstTwoAre(code, {"he", "iw", "ar"});
 }
 
-bool IsCjkOrRightToLeftLanguage(const CStdStr<char>& code) {
+bool IsCjkOrRightToLeftLanguage(const CStdString& code) {
     return IsCjkLanguage(code) || IsRightToLeftLanguage(code);
 }
 
@@ -401,15 +401,15 @@ const LanguageInfoRow* languageInfoTable(std::size_t& rowCount) {
     return kLanguageInfo;
 }
 
-CStdStr<char> GetLanguageInfo(const CStdStr<char>& code, int column) {
-    if (column < 0 || column > 4) return CStdStr<char>();
+CStdString GetLanguageInfo(const CStdString& code, int column) {
+    if (column < 0 || column > 4) return CStdString();
     const LanguageInfoRow* row = findLanguageRow(code.c_str());
     if (!row && code.size() >= 3) row = findLanguageRow(code.Left(2).c_str());
-    return row ? CStdStr<char>(row->cells[column]) : CStdStr<char>();
+    return row ? CStdString(row->cells[column]) : CStdString();
 }
 
-CStdStr<char> MatchLanguage(const CStdStringList& supported, const CStdStr<char>& wanted) {
-    CStdStr<char> code = wanted.empty() ? GetUserLocaleName() : wanted;
+CStdString MatchLanguage(const CStdStringList& supported, const CStdString& wanted) {
+    CStdString code = wanted.empty() ? GetUserLocaleName() : wanted;
     while (!code.empty()) {
         if (supported.contains(code)) return code;
         for (int g = 0; g < 3; ++g) {
@@ -424,11 +424,11 @@ CStdStr<char> MatchLanguage(const CStdStringList& supported, const CStdStr<char>
         else
             code.clear();
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> SelectLanguage(const CStdStringList& supported, const CStdStr<char>& wanted) {
-    CStdStr<char> match = MatchLanguage(supported, wanted);
+CStdString SelectLanguage(const CStdStringList& supported, const CStdString& wanted) {
+    CStdString match = MatchLanguage(supported, wanted);
     if (!match.empty()) return match;
     if (supported.contains("en") || supported.empty()) return "en";
     return supported.front();

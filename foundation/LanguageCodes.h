@@ -18,15 +18,15 @@ int GetUserLanguageNumber();
 
 // Locale name of a LANGID ("de_DE"); "en_US" for every LANGID not listed.
 const char* LocaleNameFromLangId(std::uint16_t langId);
-CStdStr<char> GetUserLocaleNameFromTable();
+CStdString GetUserLocaleNameFromTable();
 // Language and country of the user's locale as the machine names them ("de_AT"); the table's
 // name when the machine gives no country.
-CStdStr<char> GetUserLocaleName();
-CStdStr<char> getLocaleNameOfLangId(std::uint16_t langId);
+CStdString GetUserLocaleName();
+CStdString getLocaleNameOfLangId(std::uint16_t langId);
 
-bool IsCjkLanguage(const CStdStr<char>& code);
-bool IsRightToLeftLanguage(const CStdStr<char>& code);
-bool IsCjkOrRightToLeftLanguage(const CStdStr<char>& code);
+bool IsCjkLanguage(const CStdString& code);
+bool IsRightToLeftLanguage(const CStdString& code);
+bool IsCjkOrRightToLeftLanguage(const CStdString& code);
 
 // Columns of the language information table.
 enum LanguageInfoColumn {
@@ -46,9 +46,9 @@ const LanguageInfoRow* languageInfoTable(std::size_t& rowCount);
 
 // A cell of the row for the code (exact code first, then its first two characters when the
 // code is longer than two); empty for a column outside 0..4 or when no row matches.
-CStdStr<char> GetLanguageInfo(const CStdStr<char>& code, int column);
+CStdString GetLanguageInfo(const CStdString& code, int column);
 
 // The best supported code for the wanted one (the user's locale when empty), or empty.
-CStdStr<char> MatchLanguage(const CStdStringList& supported, const CStdStr<char>& wanted);
+CStdString MatchLanguage(const CStdStringList& supported, const CStdString& wanted);
 // MatchLanguage; else "en" when supported; else the first supported code; else "en".
-CStdStr<char> SelectLanguage(const CStdStringList& supported, const CStdStr<char>& wanted);
+CStdString SelectLanguage(const CStdStringList& supported, const CStdString& wanted);

@@ -27,13 +27,13 @@ std::atomic<MessagePump>& messagePump() {
     return pump;
 }
 
-bool isBatchFile(const CStdStr<char>& program) {
+bool isBatchFile(const CStdString& program) {
     return program.size() >= 4 && program.Right(4).CompareNoCase(".BAT") == 0;
 }
 
 // The command interpreter of the system: Command.com in the Windows folder on the 9x family,
 // cmd.exe in the system folder elsewhere.
-CStdStr<char> interpreterPath() {
+CStdString interpreterPath() {
     const bool is9x = OSInfo().Is9x();
     SystemPath path(is9x ? SystemPath::kWindows : SystemPath::kSystem);
     path.setFileName(is9x ? "Command.com" : "cmd.exe");
@@ -42,7 +42,7 @@ CStdStr<char> interpreterPath() {
 
 // Runs a batch file through the interpreter and waits for it, as system() would. The command
 // line goes over as one argument after "/C", so quoted paths inside it survive intact.
-std::uint32_t runBatch(const CStdStr<char>& commandLine, const AccessToken* token) {
+std::uint32_t runBatch(const CStdString& commandLine, const AccessToken* token) {
     const std::string command =
         plat::joinCommandLine({interpreterPath(), "/C", commandLine});
     plat::ProcessOptions options;
@@ -57,10 +57,10 @@ std::uint32_t runBatch(const CStdStr<char>& commandLine, const AccessToken* toke
 
 // The folder part of a program path: the text before its last backslash; a bare drive
 // ("C:") means that drive's root.
-CStdStr<char> programFolder(const CStdStr<char>& program) {
+CStdString programFolder(const CStdString& program) {
     const std::size_t slash = program.rfind('\\');
-    if (slash == std::string::npos) return CStdStr<char>();
-    CStdStr<char> folder = program.Left(static_cast<int>(slash));
+    if (slash == std::string::npos) return CStdString();
+    CStdString folder = program.Left(static_cast<int>(slash));
     if (folder.size() == 2 && folder[1] == ':') folder += '\\';
     return folder;
 }
@@ -79,9 +79,9 @@ void Launcher::LaunchProgram(const char* commandLine, const LaunchOptions& launc
         startError = plat::kErrorInvalidParameter;
         return;
     }
-    const CStdStr<char> line(commandLine);
+    const CStdString line(commandLine);
     StringTokenizer tokenizer(line, ' ', StringTokenizer::kQuotes);
-    CStdStr<char> program;
+    CStdString program;
     if (!tokenizer.nextToken(program)) {
         startError = plat::kErrorFileNotFound;
         return;
@@ -90,7 +90,7 @@ void Launcher::LaunchProgram(const char* commandLine, const LaunchOptions& launc
     std::string previousFolder;
     if (launch.changeFolder) {
         previousFolder = plat::currentDirectory();
-        const CStdStr<char> folder = programFolder(program);
+        const CStdString folder = programFolder(program);
         if (!folder.empty() && !plat::setCurrentDirectory(folder)) {
             getDebugLog() << "Launch:LaunchProgram: could not change dirs to " << folder << std::endl;
             getDebugLog() << "\tError code " << plat::lastError() << std::endl;
@@ -126,7 +126,7 @@ void Launcher::LaunchProgram(const char* commandLine, const LaunchOptions& launc
     if (launch.changeFolder && !previousFolder.empty()) plat::setCurrentDirectory(previousFolder);
 }
 
-std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, const AccessToken* token,
+std::uint32_t runProgram(const CStdString& commandLine, bool changeFolder, const AccessToken* token,
                          std::uint16_t showCommand, std::uint32_t creationFlags) {
     Launcher launcher;
     std::uint32_t startError = 0;
@@ -138,7 +138,7 @@ std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, co
     return startError;
 }
 
-std::uint32_t runProgramAndWait(const CStdStr<char>& commandLine, bool pumpMessages, std::uint32_t& exitCode,
+std::uint32_t runProgramAndWait(const CStdString& commandLine, bool pumpMessages, std::uint32_t& exitCode,
                                 bool changeFolder, const AccessToken* token, std::uint16_t showCommand,
                                 std::uint32_t creationFlags, bool paintOnly) {
     Launcher launcher;
@@ -151,7 +151,7 @@ std::uint32_t runProgramAndWait(const CStdStr<char>& commandLine, bool pumpMessa
     return startError;
 }
 
-void showWinHelp(void* window, const CStdStr<char>& helpFile, std::uint32_t command, std::uintptr_t data) {
+void showWinHelp(void* window, const CStdString& helpFile, std::uint32_t command, std::uintptr_t data) {
     (void)window;
     if (helpFile.size() >= kMaxPathChars) {
         getDebugLog() << "showWinHelp: help file name too long: " << helpFile << std::endl;

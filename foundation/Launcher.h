@@ -49,16 +49,16 @@ public:
 };
 
 // Starts without waiting; returns the start error.
-std::uint32_t runProgram(const CStdStr<char>& commandLine, bool changeFolder, const AccessToken* token,
+std::uint32_t runProgram(const CStdString& commandLine, bool changeFolder, const AccessToken* token,
                          std::uint16_t showCommand, std::uint32_t creationFlags);
 // Starts and waits; returns the start error, the exit code through `exitCode`.
-std::uint32_t runProgramAndWait(const CStdStr<char>& commandLine, bool pumpMessages, std::uint32_t& exitCode,
+std::uint32_t runProgramAndWait(const CStdString& commandLine, bool pumpMessages, std::uint32_t& exitCode,
                                 bool changeFolder, const AccessToken* token, std::uint16_t showCommand,
                                 std::uint32_t creationFlags, bool paintOnly);
 
 // Opens a help file (the machine's journal records it). Names of 260 characters or more
 // do not fit the system's buffer and are refused with a log line.
-void showWinHelp(void* window, const CStdStr<char>& helpFile, std::uint32_t command, std::uintptr_t data);
+void showWinHelp(void* window, const CStdString& helpFile, std::uint32_t command, std::uintptr_t data);
 
 // The GUI side handles the calling thread's pending window events during long waits; the
 // foundation knows no windows. Without a pump the waits just block.

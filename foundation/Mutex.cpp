@@ -4,8 +4,8 @@
 #include "foundation/OSInfo.h"
 #include "platform/Errors.h"
 
-Mutex::Mutex(const CStdStr<char>& name) {
-    CStdStr<char> fullName = OSInfo().Is2000OrLater() ? "Global\\" + name : name;
+Mutex::Mutex(const CStdString& name) {
+    CStdString fullName = OSInfo().Is2000OrLater() ? "Global\\" + name : name;
     if (!handle_.create(fullName)) {
         getDebugLog() << "Mutex::ctor: Could not get a handle to the mutex." << std::endl;
         getDebugLog() << "\tMutex name: " << fullName << std::endl;

@@ -9,7 +9,7 @@
 class Mutex {
 public:
     // Creates the mutex, not owned, or opens it when it exists; logs when there is no handle.
-    explicit Mutex(const CStdStr<char>& name);
+    explicit Mutex(const CStdString& name);
     ~Mutex() = default;  // closes the handle; ownership stays with the thread, as on Windows
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;

@@ -14,11 +14,11 @@ namespace {
 
 struct LanguageTable {
     IniFile table;
-    CStdStr<char> language;
-    CStdStr<char> languageCode;
-    CStdStr<char> lastFile;
+    CStdString language;
+    CStdString languageCode;
+    CStdString lastFile;
     CStdStringList available{1};
-    CStdStr<char> firstLanguage;  // the language used before the first switch
+    CStdString firstLanguage;  // the language used before the first switch
 };
 
 LanguageTable& languageTable() {
@@ -26,7 +26,7 @@ LanguageTable& languageTable() {
     return state;
 }
 
-CStdStr<char> inFolder(const CStdStr<char>& folder, const char* name) {
+CStdString inFolder(const CStdString& folder, const char* name) {
     PathObject path;
     path.setFolder(folder);
     path.setFileName(name);
@@ -34,8 +34,8 @@ CStdStr<char> inFolder(const CStdStr<char>& folder, const char* name) {
 }
 
 // "0x0c" -> "000c", "0x0804" -> "0804"; "0000" for a language without a row.
-CStdStr<char> languageCodeOf(const CStdStr<char>& language) {
-    CStdStr<char> code = GetLanguageInfo(language, kLangInfoWinCode).Mid(2);
+CStdString languageCodeOf(const CStdString& language) {
+    CStdString code = GetLanguageInfo(language, kLangInfoWinCode).Mid(2);
     while (code.size() < 4) code.insert(code.begin(), '0');
     return code;
 }
@@ -44,11 +44,11 @@ CStdStr<char> languageCodeOf(const CStdStr<char>& language) {
 
 namespace NlsFile {
 
-bool InitializeFromFiles(const CStdStr<char>& folder, const CStdStr<char>& wanted) {
+bool InitializeFromFiles(const CStdString& folder, const CStdString& wanted) {
     LanguageTable& state = languageTable();
-    CStdStr<char> language = wanted.empty() ? GetUserLocaleName() : wanted;
+    CStdString language = wanted.empty() ? GetUserLocaleName() : wanted;
 
-    CStdStr<char> converted;
+    CStdString converted;
     char* numberEnd = nullptr;
     if (QuickReadIniString(inFolder(folder, "LangConv.ini"), "Conversion", language, converted)) {
         getDebugLog() << "- Passed in language: " << language << ", using language " << converted << std::endl;
@@ -61,21 +61,21 @@ bool InitializeFromFiles(const CStdStr<char>& folder, const CStdStr<char>& wante
 
     state.available.clear();
     for (FileFinder finder(PathObject(inFolder(folder, "*.nls"))); finder.hasEntry; finder.next()) {
-        const CStdStr<char> name = finder.getFileName();
+        const CStdString name = finder.getFileName();
         if (CompareNoCaseChars(name.c_str(), "Common.nls") == 0 || CompareNoCaseChars(name.c_str(), "OEM.nls") == 0)
             continue;
         const std::size_t dot = name.find('.');
         if (dot != std::string::npos && dot >= 1) state.available.insert(name.Left(static_cast<int>(dot)));
     }
 
-    const CStdStr<char> chosen = SelectLanguage(state.available, language);
+    const CStdString chosen = SelectLanguage(state.available, language);
     LoadFile(inFolder(folder, (chosen + ".nls").c_str()), chosen);
     LoadFile(inFolder(folder, "Common.nls"), "");
     LoadFile(inFolder(folder, "OEM.nls"), "");
     return true;
 }
 
-bool LoadFile(const CStdStr<char>& path, const CStdStr<char>& language) {
+bool LoadFile(const CStdString& path, const CStdString& language) {
     LanguageTable& state = languageTable();
     if (!language.empty()) {
         state.table.Clear();
@@ -86,11 +86,11 @@ bool LoadFile(const CStdStr<char>& path, const CStdStr<char>& language) {
     return state.table.Read(path);
 }
 
-bool SwitchLanguage(const CStdStr<char>& requested) {
+bool SwitchLanguage(const CStdString& requested) {
     LanguageTable& state = languageTable();
-    CStdStr<char> language = requested.empty() ? state.firstLanguage : requested;
+    CStdString language = requested.empty() ? state.firstLanguage : requested;
     if (language.empty() || language == state.language) return false;
-    const CStdStr<char> old = state.language;
+    const CStdString old = state.language;
     InitializeFromFiles(PathObject(state.lastFile).getFolder(), language);
     getDebugLog() << "NlsFile::SwitchLanguage: Language changed from '" << old << "' to '" << language << "'."
                   << std::endl;
@@ -98,11 +98,11 @@ bool SwitchLanguage(const CStdStr<char>& requested) {
     return true;
 }
 
-CStdStr<char> GetLanguage() {
+CStdString GetLanguage() {
     return languageTable().language;
 }
 
-CStdStr<char> GetLanguageCode() {
+CStdString GetLanguageCode() {
     return languageTable().languageCode;
 }
 
@@ -110,36 +110,36 @@ CStdStringList GetLanguageList() {
     return languageTable().available;
 }
 
-CStdStr<char> GetString(const CStdStr<char>& key) {
+CStdString GetString(const CStdString& key) {
     // Most keys are "Section.Name": both parts are cut out once, without the detour over a
     // copy of the whole key.
     const std::size_t dot = key.find('.');
-    if (dot == std::string::npos || dot == 0) return GetString(CStdStr<char>("Global"), key);
-    return GetString(CStdStr<char>(key.data(), dot), CStdStr<char>(key.data() + dot + 1, key.size() - dot - 1));
+    if (dot == std::string::npos || dot == 0) return GetString(CStdString("Global"), key);
+    return GetString(CStdString(key.data(), dot), CStdString(key.data() + dot + 1, key.size() - dot - 1));
 }
 
-CStdStr<char> GetString(const CStdStr<char>& section, const CStdStr<char>& name) {
-    CStdStr<char> text;
+CStdString GetString(const CStdString& section, const CStdString& name) {
+    CStdString text;
     const IniSection* found = languageTable().table.GetSection(section);
-    if (!found || !found->GetValue(name, text)) return CStdStr<char>();
+    if (!found || !found->GetValue(name, text)) return CStdString();
     if (text.find('\\') != std::string::npos) text.Replace("\\n", "\n");
     return text.empty() ? text : resolveText(text);
 }
 
 }  // namespace NlsFile
 
-const CStdStr<char>& componentLabel(const CStdStr<char>& name, CStdStr<char>& text) {
-    static const CStdStr<char> kSection("Components");
+const CStdString& componentLabel(const CStdString& name, CStdString& text) {
+    static const CStdString kSection("Components");
     text = NlsFile::GetString(kSection, name);
     return text.empty() ? name : text;
 }
 
-bool isNotHashEnclosed(const CStdStr<char>& text) {
+bool isNotHashEnclosed(const CStdString& text) {
     return !(text.size() > 1 && text.front() == '#' && text.back() == '#');
 }
 
-CStdStr<char> fillPlaceholders(const CStdStr<char>& text, const std::vector<CStdStr<char>>& values) {
-    CStdStr<char> out;
+CStdString fillPlaceholders(const CStdString& text, const std::vector<CStdString>& values) {
+    CStdString out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];

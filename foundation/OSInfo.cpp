@@ -14,9 +14,9 @@ const char* const kWindowsKey = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char* const kNtKey = "Software\\Microsoft\\Windows NT\\CurrentVersion";
 
 // "4.10.2222" -> 4 and 10; a missing part is 0.
-void splitVersion(const CStdStr<char>& text, int& major, int& minor) {
+void splitVersion(const CStdString& text, int& major, int& minor) {
     StringTokenizer tokens(text, '.', 0);
-    CStdStr<char> token;
+    CStdString token;
     major = tokens.nextToken(token) ? std::atoi(token.c_str()) : 0;
     minor = tokens.nextToken(token) ? std::atoi(token.c_str()) : 0;
 }
@@ -33,7 +33,7 @@ void OSInfo::initialize() {
     Registry registry;
     type_ = kUnknown;
     int major = 0, minor = 0;
-    CStdStr<char> version = registry.ReadString("HKLM", kWindowsKey, "VersionNumber");
+    CStdString version = registry.ReadString("HKLM", kWindowsKey, "VersionNumber");
     if (!version.empty()) {
         splitVersion(version, major, minor);
         if (major != 4) {
@@ -45,7 +45,7 @@ void OSInfo::initialize() {
             type_ = kWin95;
         } else {
             type_ = kWin98;
-            CStdStr<char> sub = registry.ReadString("HKLM", kWindowsKey, "SubVersionNumber");
+            CStdString sub = registry.ReadString("HKLM", kWindowsKey, "SubVersionNumber");
             sub.TrimLeft();
             sub.TrimRight();
             if (sub.EqualsNoCase("A")) type_ = kWin98SE;
@@ -65,7 +65,7 @@ void OSInfo::initialize() {
                 } else if (minor == 1) {
                     type_ = kWinXP;
                 } else if (minor == 2) {
-                    CStdStr<char> product = registry.ReadString("HKLM", kNtKey, "ProductName");
+                    CStdString product = registry.ReadString("HKLM", kNtKey, "ProductName");
                     type_ = product.find("2003") != std::string::npos ? kWin2003 : kWinXP;
                 }
             } else if (major == 6) {
@@ -79,11 +79,11 @@ void OSInfo::initialize() {
         }
         if (readServicePack) {
             // "Service Pack 2" -> 2: the number after the last blank, before any ",".
-            CStdStr<char> csd = registry.ReadString("HKLM", kNtKey, "CSDVersion");
+            CStdString csd = registry.ReadString("HKLM", kNtKey, "CSDVersion");
             if (!csd.empty()) {
                 csd = csd.substr(0, csd.find(','));
                 std::size_t blank = csd.rfind(' ');
-                CStdStr<char> number = blank == std::string::npos ? csd : csd.substr(blank + 1);
+                CStdString number = blank == std::string::npos ? csd : csd.substr(blank + 1);
                 servicePack_ = static_cast<std::uint32_t>(std::atoi(number.c_str()));
             }
         }
@@ -92,7 +92,7 @@ void OSInfo::initialize() {
     minor_ = static_cast<std::uint32_t>(minor);
 }
 
-void OSInfo::GetOsTags(std::vector<CStdStr<char>>& tags) const {
+void OSInfo::GetOsTags(std::vector<CStdString>& tags) const {
     const char* base = "";
     switch (type_) {
         case kWin95: tags.insert(tags.end(), {"95", "9X", "X86"}); break;
@@ -140,7 +140,7 @@ void OSInfo::GetOsTags(std::vector<CStdStr<char>>& tags) const {
             break;
         default: break;
     }
-    CStdStr<char> sp;
+    CStdString sp;
     if (servicePack_ != 0) {
         sp.Format("%sSP%d", base, static_cast<int>(servicePack_));
     } else {

@@ -40,7 +40,7 @@ public:
     std::uint32_t GetMinorVersion() const { return minor_; }
 
     // Appends the tags of the type, then the service-pack tag ("XPSP2", "2KNOSP", "NOSP").
-    void GetOsTags(std::vector<CStdStr<char>>& tags) const;
+    void GetOsTags(std::vector<CStdString>& tags) const;
 
 private:
     void initialize();

@@ -58,7 +58,7 @@ SplitPath splitPath(std::string_view text) {
 
 }  // namespace
 
-PathObject::PathObject(const CStdStr<char>& fullPath) { setFullPath(fullPath); }
+PathObject::PathObject(const CStdString& fullPath) { setFullPath(fullPath); }
 
 PathObject& PathObject::operator=(const PathObject& other) {
     if (this != &other) {
@@ -68,48 +68,48 @@ PathObject& PathObject::operator=(const PathObject& other) {
     return *this;
 }
 
-void PathObject::convertSlashes(CStdStr<char>& text) {
+void PathObject::convertSlashes(CStdString& text) {
     for (char& c : text) {
         if (c == '/') c = '\\';
     }
 }
 
-void PathObject::removeTrailingSeparator(CStdStr<char>& text) {
+void PathObject::removeTrailingSeparator(CStdString& text) {
     if (!text.empty() && text.back() == '\\') text.pop_back();
 }
 
-bool PathObject::setFullPath(const CStdStr<char>& text) {
+bool PathObject::setFullPath(const CStdString& text) {
     // The text without the blanks around it.
     std::string_view path = text;
     while (!path.empty() && isCSpace(static_cast<unsigned char>(path.front()))) path.remove_prefix(1);
     while (!path.empty() && isCSpace(static_cast<unsigned char>(path.back()))) path.remove_suffix(1);
     if (path.empty()) return false;
     const SplitPath parts = splitPath(path);
-    CStdStr<char> folder;
+    CStdString folder;
     folder.reserve(parts.drive.size() + parts.directory.size());
     folder.append(parts.drive).append(parts.directory);
     convertSlashes(folder);
     removeTrailingSeparator(folder);
-    CStdStr<char> name;
+    CStdString name;
     name.append(parts.baseName).append(parts.extension);
     folder_ = std::move(folder);
     fileName_ = std::move(name);
     return true;
 }
 
-bool PathObject::setFolder(const CStdStr<char>& folder) {
+bool PathObject::setFolder(const CStdString& folder) {
     folder_ = folder;
     convertSlashes(folder_);
     removeTrailingSeparator(folder_);
     return true;
 }
 
-bool PathObject::setFileName(const CStdStr<char>& name) {
+bool PathObject::setFileName(const CStdString& name) {
     fileName_ = name;
     return true;
 }
 
-void PathObject::appendFolder(CStdStr<char> subFolder) {
+void PathObject::appendFolder(CStdString subFolder) {
     if (subFolder.empty()) return;
     convertSlashes(subFolder);
     if (subFolder[0] != '\\') subFolder.insert(subFolder.begin(), '\\');
@@ -117,7 +117,7 @@ void PathObject::appendFolder(CStdStr<char> subFolder) {
     removeTrailingSeparator(folder_);
 }
 
-CStdStr<char> PathObject::getFullPath() const {
+CStdString PathObject::getFullPath() const {
     if (fileName_.empty()) return folder_;
     return folder_ + "\\" + fileName_;
 }
@@ -125,11 +125,11 @@ CStdStr<char> PathObject::getFullPath() const {
 PathObject PathObject::getParent() const {
     const SplitPath parts = splitPath(folder_);
     PathObject parent;
-    parent.setFullPath(CStdStr<char>(std::string(parts.drive).append(parts.directory)));
+    parent.setFullPath(CStdString(std::string(parts.drive).append(parts.directory)));
     return parent;
 }
 
-void PathObject::splitRoot(CStdStr<char>& root, CStdStr<char>& rest) const {
+void PathObject::splitRoot(CStdString& root, CStdString& rest) const {
     root.clear();
     rest = folder_;
     const std::size_t colon = folder_.find(':');

@@ -19,14 +19,14 @@ bool& rebootFlag() {
     return flag;
 }
 
-std::vector<CStdStr<char>>& renameList() {
-    static std::vector<CStdStr<char>> lines;
+std::vector<CStdString>& renameList() {
+    static std::vector<CStdString> lines;
     return lines;
 }
 
 // The batch interpreter reads "%" as the start of a variable; a path keeps its "%" doubled.
-CStdStr<char> batchQuoted(const CStdStr<char>& path) {
-    CStdStr<char> text = path;
+CStdString batchQuoted(const CStdString& path) {
+    CStdString text = path;
     text.Replace("%", "%%");
     return "\"" + text + "\"";
 }
@@ -37,16 +37,16 @@ PathObject inWindowsFolder(const char* name) {
     return path;
 }
 
-bool readLines(const CStdStr<char>& path, std::vector<CStdStr<char>>& lines) {
+bool readLines(const CStdString& path, std::vector<CStdString>& lines) {
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
-    CStdStr<char> line;
+    CStdString line;
     while (file.ReadString(line)) lines.push_back(line);
     file.Close();
     return true;
 }
 
-bool writeLines(const CStdStr<char>& path, const std::vector<CStdStr<char>>& lines) {
+bool writeLines(const CStdString& path, const std::vector<CStdString>& lines) {
     TextFile file;
     if (!file.Open(path, TextFile::kWrite, TextFile::kAnsi)) return false;
     bool ok = true;
@@ -54,7 +54,7 @@ bool writeLines(const CStdStr<char>& path, const std::vector<CStdStr<char>>& lin
     return file.Close() && ok;
 }
 
-bool isSectionHeader(CStdStr<char> line) {
+bool isSectionHeader(CStdString line) {
     line.TrimLeft();
     line.TrimRight();
     return !line.empty() && line[0] == '[';
@@ -62,14 +62,14 @@ bool isSectionHeader(CStdStr<char> line) {
 
 // Appends the line to the [rename] section of wininit.ini as it is: the section may hold
 // several "NUL=" lines, which an INI model would fold into one.
-bool appendRenameLine(const CStdStr<char>& line) {
-    const CStdStr<char> path = inWindowsFolder("wininit.ini").getFullPath();
-    std::vector<CStdStr<char>> lines;
+bool appendRenameLine(const CStdString& line) {
+    const CStdString path = inWindowsFolder("wininit.ini").getFullPath();
+    std::vector<CStdString> lines;
     if (plat::getFileAttributes(path) != plat::kInvalidAttributes) readLines(path, lines);
     std::size_t insertAt = lines.size();
     bool found = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        CStdStr<char> trimmed = lines[i];
+        CStdString trimmed = lines[i];
         trimmed.TrimLeft();
         trimmed.TrimRight();
         if (!found && trimmed.EqualsNoCase("[rename]")) {
@@ -92,7 +92,7 @@ bool appendRenameLine(const CStdStr<char>& line) {
     return false;
 }
 
-CStdStr<char> shortForm(const CStdStr<char>& path) {
+CStdString shortForm(const CStdString& path) {
     std::string shortPath;
     if (!plat::getShortPathName(path, shortPath) || shortPath.size() >= 250) return path;
     return shortPath;
@@ -104,9 +104,9 @@ bool isRebootRequired() { return rebootFlag(); }
 
 void setRebootRequired(bool required) { rebootFlag() = required; }
 
-const std::vector<CStdStr<char>>& getWininitList() { return renameList(); }
+const std::vector<CStdString>& getWininitList() { return renameList(); }
 
-bool addToWininitList(const CStdStr<char>& line) {
+bool addToWininitList(const CStdString& line) {
     for (const auto& held : renameList()) {
         if (held.EqualsNoCase(line)) return true;
     }
@@ -115,14 +115,14 @@ bool addToWininitList(const CStdStr<char>& line) {
     return true;
 }
 
-bool addToRebootBatFile(const CStdStr<char>& folder) {
+bool addToRebootBatFile(const CStdString& folder) {
     PathObject batch = SystemPath(SystemPath::kTemp);
     batch.setFileName("unsttmp0.bat");
-    const CStdStr<char> batchPath = batch.getFullPath();
-    const CStdStr<char> selfDelete = "del " + batchQuoted(batchPath);
+    const CStdString batchPath = batch.getFullPath();
+    const CStdString selfDelete = "del " + batchQuoted(batchPath);
 
-    std::vector<CStdStr<char>> lines;
-    std::vector<CStdStr<char>> kept;
+    std::vector<CStdString> lines;
+    std::vector<CStdString> kept;
     readLines(batchPath, lines);
     // Only the exact self-delete line goes; a folder line that merely contains "del" stays.
     for (const auto& line : lines) {
@@ -141,7 +141,7 @@ bool addToRebootBatFile(const CStdStr<char>& folder) {
     return registry.WriteValue("HKLM", kRunOnceKey, kRunOnceValue, command);
 }
 
-bool FileOp::replaceOnReboot(const CStdStr<char>& source, const char* target) {
+bool FileOp::replaceOnReboot(const CStdString& source, const char* target) {
     if (source.empty()) return false;
     getDebugLog() << "Attempting to move " << source << " to " << (target ? target : "NULL") << " on reboot."
                   << std::endl;
@@ -155,7 +155,7 @@ bool FileOp::replaceOnReboot(const CStdStr<char>& source, const char* target) {
     path.setFullPath(source);
     bool scheduled;
     if (!path.hasFolder() || path.hasFileName()) {
-        CStdStr<char> to = "NUL";
+        CStdString to = "NUL";
         if (target) to = shortForm(target);
         scheduled = addToWininitList(to + "=" + shortForm(source));
     } else {

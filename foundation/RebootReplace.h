@@ -15,11 +15,11 @@ void setRebootRequired(bool required);
 // Adds a "target=source" line to the rename list unless a line equal to it (ignoring case)
 // is there, and appends it as it is to the [rename] section of "wininit.ini" in the Windows
 // folder. False when the file could not be written.
-bool addToWininitList(const CStdStr<char>& line);
+bool addToWininitList(const CStdString& line);
 // The rename lines collected in this run, in the order added.
-const std::vector<CStdStr<char>>& getWininitList();
+const std::vector<CStdString>& getWininitList();
 
 // Adds the removal of a folder to the reboot batch file, which ends with the line deleting
 // the batch file itself, and registers the batch file to run once at the next start. False
 // when the batch file or its run-once entry could not be written.
-bool addToRebootBatFile(const CStdStr<char>& folder);
+bool addToRebootBatFile(const CStdString& folder);

@@ -14,7 +14,7 @@ constexpr std::uint32_t kKeyRead = plat::kRegRead;
 constexpr std::uint32_t kKeyAllAccess = plat::kRegAllAccess;
 
 // An empty path, or one of backslashes only, names the whole root.
-bool namesWholeRoot(const CStdStr<char>& path) { return path.find_first_not_of('\\') == std::string::npos; }
+bool namesWholeRoot(const CStdString& path) { return path.find_first_not_of('\\') == std::string::npos; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void Registry::closeRoots() {
 }
 
 void Registry::setComputerName(const char* name) {
-    CStdStr<char> next(name ? name : "");
+    CStdString next(name ? name : "");
     if (computer_.EqualsNoCase(next)) return;
     closeRoots();
     computer_ = next;
@@ -49,7 +49,7 @@ bool Registry::connect(plat::RegRoot root, plat::RegKey& slot) {
     return false;
 }
 
-bool Registry::getRootKey(const CStdStr<char>& root, plat::RegKey& out) {
+bool Registry::getRootKey(const CStdString& root, plat::RegKey& out) {
     out = {};
     if (root.EqualsNoCase("HKLM")) {
         if (!connect(plat::RegRoot::LocalMachine, hklm_)) return false;
@@ -79,7 +79,7 @@ bool Registry::getRootKey(const CStdStr<char>& root, plat::RegKey& out) {
     return false;
 }
 
-bool Registry::openKey(const CStdStr<char>& root, const CStdStr<char>& path, std::uint32_t access,
+bool Registry::openKey(const CStdString& root, const CStdString& path, std::uint32_t access,
                        plat::RegKey& out) {
     plat::RegKey base;
     if (!getRootKey(root, base)) return false;
@@ -91,19 +91,19 @@ bool Registry::openKey(const CStdStr<char>& root, const CStdStr<char>& path, std
     return false;
 }
 
-bool Registry::KeyExists(const CStdStr<char>& root, const CStdStr<char>& path) {
+bool Registry::KeyExists(const CStdString& root, const CStdString& path) {
     plat::RegKey key;
     return openKey(root, path, kKeyRead, key);
 }
 
-bool Registry::ValueExists(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name) {
+bool Registry::ValueExists(const CStdString& root, const CStdString& path, const CStdString& name) {
     plat::RegKey key;
     if (!openKey(root, path, kKeyRead, key)) return false;
     std::uint32_t type = 0, size = 0;
     return plat::regQueryValue(key, name, &type, nullptr, &size) && size > 0;
 }
 
-bool Registry::ReadValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name,
+bool Registry::ReadValue(const CStdString& root, const CStdString& path, const CStdString& name,
                          RegistryValue& value) {
     plat::RegKey key;
     if (!openKey(root, path, kKeyRead, key)) return false;
@@ -148,9 +148,9 @@ bool Registry::ReadValue(const CStdStr<char>& root, const CStdStr<char>& path, c
     }
 }
 
-CStdStr<char> Registry::ReadString(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name) {
+CStdString Registry::ReadString(const CStdString& root, const CStdString& path, const CStdString& name) {
     RegistryValue value;
-    CStdStr<char> out;
+    CStdString out;
     if (!ReadValue(root, path, name, value)) return out;
     switch (value.kind) {
         case RegistryValue::kNumber: out.Format("%d", static_cast<int>(value.number)); break;
@@ -164,7 +164,7 @@ CStdStr<char> Registry::ReadString(const CStdStr<char>& root, const CStdStr<char
     return out;
 }
 
-bool Registry::WriteValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name,
+bool Registry::WriteValue(const CStdString& root, const CStdString& path, const CStdString& name,
                           const RegistryValue& value) {
     plat::RegKey key;
     if (!openKey(root, path, kKeyAllAccess, key)) return false;
@@ -184,7 +184,7 @@ bool Registry::WriteValue(const CStdStr<char>& root, const CStdStr<char>& path, 
             break;
         case RegistryValue::kBinary: {
             // An odd digit count gets a "0" at the end; each pair is one byte as strtol reads it.
-            CStdStr<char> hex = value.text;
+            CStdString hex = value.text;
             if (hex.size() % 2 != 0) hex += "0";
             std::string bytes;
             for (std::size_t i = 0; i < hex.size(); i += 2) {
@@ -208,7 +208,7 @@ bool Registry::WriteValue(const CStdStr<char>& root, const CStdStr<char>& path, 
     return true;
 }
 
-bool Registry::DeleteValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name) {
+bool Registry::DeleteValue(const CStdString& root, const CStdString& path, const CStdString& name) {
     plat::RegKey key;
     if (!openKey(root, path, kKeyAllAccess, key)) return false;
     if (plat::regDeleteValue(key, name)) return true;
@@ -216,13 +216,13 @@ bool Registry::DeleteValue(const CStdStr<char>& root, const CStdStr<char>& path,
     return false;
 }
 
-bool Registry::CreateKey(const CStdStr<char>& root, const CStdStr<char>& path, bool inherit, bool everyoneFullAccess) {
+bool Registry::CreateKey(const CStdString& root, const CStdString& path, bool inherit, bool everyoneFullAccess) {
     plat::RegKey current;
     if (!getRootKey(root, current)) return false;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = path.find('\\', start);
-        CStdStr<char> component = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        CStdString component = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (component.empty()) return true;
         plat::RegKey next;
         if (!plat::regOpenKey(current, component, kKeyRead, next)) {
@@ -279,7 +279,7 @@ std::uint32_t Registry::cloneKeyAccess(const plat::RegKey& source, const plat::R
     return 0;
 }
 
-bool Registry::isKeyEmpty(const CStdStr<char>& root, const CStdStr<char>& path) {
+bool Registry::isKeyEmpty(const CStdString& root, const CStdString& path) {
     plat::RegKey key;
     plat::RegKeyInfo info;
     if (!openKey(root, path, kKeyRead, key) || !plat::regQueryInfoKey(key, info)) return false;
@@ -289,11 +289,11 @@ bool Registry::isKeyEmpty(const CStdStr<char>& root, const CStdStr<char>& path) 
     return info.values == 1 && plat::regEnumValue(key, 0, name) && name.empty();
 }
 
-bool Registry::DeleteEmptyKey(const CStdStr<char>& root, const CStdStr<char>& path, bool parents) {
+bool Registry::DeleteEmptyKey(const CStdString& root, const CStdString& path, bool parents) {
     plat::RegKey base;
     if (!getRootKey(root, base) || path.empty()) return false;
     bool deleted = false;
-    CStdStr<char> current = path;
+    CStdString current = path;
     while (isKeyEmpty(root, current)) {
         if (!plat::regDeleteKey(base, current)) {
             getDebugLog() << "Registry::DeleteEmptyKey: RegDeleteKey returned " << plat::lastError() << std::endl;
@@ -308,7 +308,7 @@ bool Registry::DeleteEmptyKey(const CStdStr<char>& root, const CStdStr<char>& pa
     return deleted;
 }
 
-bool Registry::cleanHelper(const CStdStr<char>& root, const CStdStr<char>& path, bool force) {
+bool Registry::cleanHelper(const CStdString& root, const CStdString& path, bool force) {
     plat::RegKey key;
     if (!openKey(root, path, kKeyAllAccess, key)) return false;
     plat::RegKeyInfo info;
@@ -337,7 +337,7 @@ bool Registry::cleanHelper(const CStdStr<char>& root, const CStdStr<char>& path,
     return false;
 }
 
-bool Registry::CleanKey(const CStdStr<char>& root, const CStdStr<char>& path) {
+bool Registry::CleanKey(const CStdString& root, const CStdString& path) {
     if (namesWholeRoot(path)) {
         getDebugLog() << "Registry::CleanKey: refused to clean the whole root key " << root << std::endl;
         return false;
@@ -345,7 +345,7 @@ bool Registry::CleanKey(const CStdStr<char>& root, const CStdStr<char>& path) {
     return cleanHelper(root, path, false);
 }
 
-bool Registry::DeleteKey(const CStdStr<char>& root, const CStdStr<char>& path) {
+bool Registry::DeleteKey(const CStdString& root, const CStdString& path) {
     if (namesWholeRoot(path)) {
         getDebugLog() << "Registry::DeleteKey: refused to delete the whole root key " << root << std::endl;
         return false;

@@ -23,8 +23,8 @@ struct RegistryValue {
 
     std::int32_t kind = kNone;
     std::uint32_t number = 0;
-    CStdStr<char> text;
-    std::vector<CStdStr<char>> list;
+    CStdString text;
+    std::vector<CStdString> list;
 };
 
 class Registry {
@@ -39,45 +39,45 @@ public:
     void setComputerName(const char* name);
 
     // The handle for a root name; false when there is none.
-    bool getRootKey(const CStdStr<char>& root, plat::RegKey& out);
-    bool openKey(const CStdStr<char>& root, const CStdStr<char>& path, std::uint32_t access, plat::RegKey& out);
+    bool getRootKey(const CStdString& root, plat::RegKey& out);
+    bool openKey(const CStdString& root, const CStdString& path, std::uint32_t access, plat::RegKey& out);
 
-    bool KeyExists(const CStdStr<char>& root, const CStdStr<char>& path);
+    bool KeyExists(const CStdString& root, const CStdString& path);
     // True when the value exists with at least one byte of data.
-    bool ValueExists(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name);
-    bool ReadValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name,
+    bool ValueExists(const CStdString& root, const CStdString& path, const CStdString& name);
+    bool ReadValue(const CStdString& root, const CStdString& path, const CStdString& name,
                    RegistryValue& value);
     // A number as "%d", texts as stored, a string list as "|a|b"; "" when it cannot be read.
-    CStdStr<char> ReadString(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name);
+    CStdString ReadString(const CStdString& root, const CStdString& path, const CStdString& name);
     // The key must exist.
-    bool WriteValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name,
+    bool WriteValue(const CStdString& root, const CStdString& path, const CStdString& name,
                     const RegistryValue& value);
-    bool DeleteValue(const CStdStr<char>& root, const CStdStr<char>& path, const CStdStr<char>& name);
+    bool DeleteValue(const CStdString& root, const CStdString& path, const CStdString& name);
 
     // Makes every key along the path. With `inherit`, each new key gets a copy of its
     // parent's access list. Without it, a new key inherits its security, unless the caller
     // asks for an access list that gives everyone full access (`everyoneFullAccess`).
-    bool CreateKey(const CStdStr<char>& root, const CStdStr<char>& path, bool inherit = true,
+    bool CreateKey(const CStdString& root, const CStdString& path, bool inherit = true,
                    bool everyoneFullAccess = false);
     // Copies the source key's access list to the target; a Windows error number, 0 on success.
     std::uint32_t cloneKeyAccess(const plat::RegKey& source, const plat::RegKey& target);
 
     // No subkeys, and no values but perhaps the unnamed default one.
-    bool isKeyEmpty(const CStdStr<char>& root, const CStdStr<char>& path);
+    bool isKeyEmpty(const CStdString& root, const CStdString& path);
     // Deletes the key while it is empty, with `parents` also each parent that becomes empty;
     // true when at least one key went.
-    bool DeleteEmptyKey(const CStdStr<char>& root, const CStdStr<char>& path, bool parents);
+    bool DeleteEmptyKey(const CStdString& root, const CStdString& path, bool parents);
     // Removes the empty subkeys bottom up, then the key itself when it is empty.
-    bool CleanKey(const CStdStr<char>& root, const CStdStr<char>& path);
+    bool CleanKey(const CStdString& root, const CStdString& path);
     // Deletes the key with all its subkeys and values.
-    bool DeleteKey(const CStdStr<char>& root, const CStdStr<char>& path);
+    bool DeleteKey(const CStdString& root, const CStdString& path);
 
 private:
-    bool cleanHelper(const CStdStr<char>& root, const CStdStr<char>& path, bool force);
+    bool cleanHelper(const CStdString& root, const CStdString& path, bool force);
     bool connect(plat::RegRoot root, plat::RegKey& slot);
     void closeRoots();
 
-    CStdStr<char> computer_;
+    CStdString computer_;
     plat::RegKey hklm_;
     plat::RegKey hku_;
     plat::RegKey hkcr_;

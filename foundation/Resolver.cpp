@@ -18,7 +18,7 @@ namespace {
 // themselves during that resolution (one log line each).
 struct ResolutionState {
     std::vector<std::string_view> active;
-    std::vector<CStdStr<char>> reported;
+    std::vector<CStdString> reported;
 };
 
 ResolutionState& resolutionState() {
@@ -59,13 +59,13 @@ public:
 };
 
 // What replaceVariables gives, without its work for a text that holds no "$".
-CStdStr<char> withVariables(const CStdStr<char>& text) {
+CStdString withVariables(const CStdString& text) {
     return text.find('$') == std::string::npos ? text : replaceVariables(text);
 }
 
 }  // namespace
 
-CStdStr<char> Resolver::lookup(const CStdStr<char>& key) {
+CStdString Resolver::lookup(const CStdString& key) {
     return NlsFile::GetString(key);
 }
 
@@ -75,7 +75,7 @@ namespace {
 struct ResolvedKey {
     std::string_view key;
     std::size_t rank = 0;
-    CStdStr<char> text;
+    CStdString text;
 };
 
 // The keys of one text. A text holds a few keys, searched in place; past that many they
@@ -152,7 +152,7 @@ void settleSharedSigns(std::vector<Occurrence>& places) {
 // work follows the size of the result. Two such places can share a percent sign
 // ("%A%B%"); the key met first by the scan wins it, and of one key the leftmost place, as
 // replacing every place of each key in scan order would give.
-CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
+CStdString resolveTextWith(const CStdString& text, Resolver& resolver) {
     const std::size_t first = text.find('%');
     if (first == std::string::npos || text.find('%', first + 1) == std::string::npos) return withVariables(text);
 
@@ -169,7 +169,7 @@ CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
         ResolvedKey& entry = keys.add(key);
         if (isCycle(key)) continue;
         ActiveKey guard(key);
-        const CStdStr<char> value = resolver.lookup(CStdStr<char>(key));
+        const CStdString value = resolver.lookup(CStdString(key));
         if (!value.empty()) entry.text = resolveTextWith(value, resolver);
         anyText = anyText || !entry.text.empty();
     }
@@ -186,7 +186,7 @@ CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
     }
     settleSharedSigns(places);
 
-    CStdStr<char> result;
+    CStdString result;
     std::size_t copied = 0;
     for (const Occurrence& place : places) {
         if (!place.taken) continue;
@@ -198,7 +198,7 @@ CStdStr<char> resolveTextWith(const CStdStr<char>& text, Resolver& resolver) {
     return withVariables(result);
 }
 
-CStdStr<char> resolveText(const CStdStr<char>& text) {
+CStdString resolveText(const CStdString& text) {
     Resolver resolver;
     return resolveTextWith(text, resolver);
 }

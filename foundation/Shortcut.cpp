@@ -45,14 +45,14 @@ bool isShellFolder(const PathObject& folder) {
 }
 
 bool hasRoot(const PathObject& path) {
-    CStdStr<char> root, rest;
+    CStdString root, rest;
     path.splitRoot(root, rest);
     return !root.empty() && (rest.empty() || rest[0] == '\\');
 }
 
 }  // namespace
 
-void Shortcut::SetLinkLocation(const PathObject& folder, const CStdStr<char>& linkName) {
+void Shortcut::SetLinkLocation(const PathObject& folder, const CStdString& linkName) {
     location = folder;
     linkFile = PathObject();
     linkFile.setFolder(folder.getFolder());
@@ -76,7 +76,7 @@ bool Shortcut::CreateLink() {
         getDebugLog() << "Shortcut::CreateLink: failed to set shortcut arguments: " << arguments << std::endl;
         failed = true;
     }
-    CStdStr<char> workingDirectory = target.getFolder();
+    CStdString workingDirectory = target.getFolder();
     if (workingDirectory.size() == 2) workingDirectory += "\\";
     if (!plat::setShellLinkProperty(link, plat::LinkProperty::WorkingDirectory, workingDirectory)) {
         getDebugLog() << "Shortcut::CreateLink: failed to set working directory: " << workingDirectory << std::endl;
@@ -107,7 +107,7 @@ bool RemoveLink(const PathObject& path) {
     for (const auto& folder : protectedLinkFolders()) {
         if (path.compare(folder) == 0) return false;
     }
-    const CStdStr<char> full = path.getFullPath();
+    const CStdString full = path.getFullPath();
     // The shell's delete takes a folder with everything in it.
     if (full.find_first_of("*?") != std::string::npos || !hasRoot(path) || KeptFolders().keeps(full)) {
         getDebugLog() << "RemoveLink: refusing to remove " << full << std::endl;
@@ -127,7 +127,7 @@ void RemoveEmptyLinkFolders(PathObject folder) {
     folder.setFileName("");
     while (folder.hasFolder()) {
         // A drive root ("C:") or a share root ends the walk.
-        CStdStr<char> root, rest;
+        CStdString root, rest;
         folder.splitRoot(root, rest);
         if (rest.empty() || rest == "\\" || isShellFolder(folder)) return;
         PathObject pattern;

@@ -8,14 +8,14 @@ public:
     Shortcut() = default;
 
     // location := folder; link file := folder + name + ".LNK".
-    void SetLinkLocation(const PathObject& folder, const CStdStr<char>& linkName);
+    void SetLinkLocation(const PathObject& folder, const CStdString& linkName);
     bool CreateLink();
 
     PathObject location;
     PathObject target;
     PathObject linkFile;
-    CStdStr<char> arguments;
-    CStdStr<char> description;
+    CStdString arguments;
+    CStdString description;
     PathObject icon;
     int iconNumber = 0;
 };

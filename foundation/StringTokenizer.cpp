@@ -1,7 +1,7 @@
 #include "foundation/StringTokenizer.h"
 
-StringTokenizer::StringTokenizer(const CStdStr<char>& text, char delimiter, std::uint32_t flags)
-    : CStdStr<char>(text), delimiter_(delimiter), flags_(flags) {}
+StringTokenizer::StringTokenizer(const CStdString& text, char delimiter, std::uint32_t flags)
+    : CStdString(text), delimiter_(delimiter), flags_(flags) {}
 
 int StringTokenizer::findDelimiter(int start) {
     std::size_t pos = start < 0 ? 0 : static_cast<std::size_t>(start);
@@ -13,7 +13,7 @@ int StringTokenizer::findDelimiter(int start) {
     }
 }
 
-bool StringTokenizer::nextToken(CStdStr<char>& token) {
+bool StringTokenizer::nextToken(CStdString& token) {
     token.clear();
     if (flags_ & kTrim) TrimLeft();
     if (empty()) return false;
@@ -45,9 +45,9 @@ bool StringTokenizer::nextToken(CStdStr<char>& token) {
     return true;
 }
 
-void StringTokenizer::getAllTokens(std::vector<CStdStr<char>>& tokens) {
+void StringTokenizer::getAllTokens(std::vector<CStdString>& tokens) {
     tokens.clear();
-    CStdStr<char> token;
+    CStdString token;
     // Empty tokens count, but a rest of blanks that the trim flag removes yields none.
     while (hasMoreTokens()) {
         if (nextToken(token)) tokens.push_back(token);

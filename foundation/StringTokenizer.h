@@ -7,7 +7,7 @@
 
 #include "foundation/CStdStr.h"
 
-class StringTokenizer : public CStdStr<char> {
+class StringTokenizer : public CStdString {
 public:
     // A token that begins with a double or single quote runs to the matching quote, and the
     // quotes are removed.
@@ -17,14 +17,14 @@ public:
     // A backslash before the delimiter keeps it from cutting; the backslash is removed.
     static constexpr std::uint32_t kEscape = 4;
 
-    StringTokenizer(const CStdStr<char>& text, char delimiter, std::uint32_t flags);
+    StringTokenizer(const CStdString& text, char delimiter, std::uint32_t flags);
 
     bool hasMoreTokens() const { return !empty(); }
     // Cuts the next token off the rest; false, with an empty token, when nothing is left.
     // A token cut at a delimiter loses its trailing white space, and the rest its leading
     // white space, so only the last token keeps trailing blanks.
-    bool nextToken(CStdStr<char>& token);
-    void getAllTokens(std::vector<CStdStr<char>>& tokens);
+    bool nextToken(CStdString& token);
+    void getAllTokens(std::vector<CStdString>& tokens);
     // Position of the next delimiter that cuts, at or after `start`, or -1. Removes the
     // backslashes of escaped delimiters it passes.
     int findDelimiter(int start);

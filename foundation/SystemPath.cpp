@@ -14,8 +14,8 @@ namespace {
 // The system's answers come in buffers of 260 characters; a longer one is a failure.
 constexpr std::size_t kMaxPathChars = 260;
 
-CStdStr<char> fitted(const std::string& folder) {
-    return folder.size() < kMaxPathChars ? CStdStr<char>(folder) : CStdStr<char>();
+CStdString fitted(const std::string& folder) {
+    return folder.size() < kMaxPathChars ? CStdString(folder) : CStdString();
 }
 
 const char* const kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -26,7 +26,7 @@ const char* const kDefaultUserShellFolders =
 
 // Desktop or Start-menu programs: the default user's on the 9x family and the common one on
 // NT for all users, else the current user's.
-CStdStr<char> shellFolder(const OSInfo& os, Registry& registry, bool allUsers, const char* userValue,
+CStdString shellFolder(const OSInfo& os, Registry& registry, bool allUsers, const char* userValue,
                           const char* commonValue) {
     if (allUsers && os.Is9x()) return registry.ReadString("HKU", kDefaultUserShellFolders, userValue);
     if (allUsers) return registry.ReadString("HKLM", kMachineShellFolders, commonValue);
@@ -37,7 +37,7 @@ CStdStr<char> shellFolder(const OSInfo& os, Registry& registry, bool allUsers, c
 
 SystemPath::SystemPath(int code, bool allUsers) { ctor(code, allUsers); }
 
-std::vector<CStdStr<char>> SystemPath::allShellFolders() {
+std::vector<CStdString> SystemPath::allShellFolders() {
     const struct {
         plat::RegRoot root;
         const char* key;
@@ -46,7 +46,7 @@ std::vector<CStdStr<char>> SystemPath::allShellFolders() {
         {plat::RegRoot::LocalMachine, kMachineShellFolders},
         {plat::RegRoot::Users, kDefaultUserShellFolders},
     };
-    std::vector<CStdStr<char>> folders;
+    std::vector<CStdString> folders;
     for (const auto& [root, key] : keys) {
         plat::RegKey base, values;
         if (!plat::regOpenPredefinedKey(root, base) || !plat::regOpenKey(base, key, plat::kRegRead, values))
@@ -84,7 +84,7 @@ void SystemPath::setProgramFolder() {
 
 void SystemPath::setPrinterDriverFolder() {
     std::string folder;
-    setFolder(plat::getPrinterDriverDirectory("", folder) ? fitted(folder) : CStdStr<char>());
+    setFolder(plat::getPrinterDriverDirectory("", folder) ? fitted(folder) : CStdString());
 }
 
 void SystemPath::setDriverCab(const OSInfo& os, Registry& registry) {
@@ -103,7 +103,7 @@ void SystemPath::setDriverCab(const OSInfo& os, Registry& registry) {
 }
 
 void SystemPath::setByCode(int code, bool allUsers, const OSInfo& os, Registry& registry) {
-    const CStdStr<char> windows = fitted(plat::windowsDirectory());
+    const CStdString windows = fitted(plat::windowsDirectory());
     switch (code) {
         case kProgramParent:
         case kProgramParent2:
@@ -145,7 +145,7 @@ void SystemPath::setByCode(int code, bool allUsers, const OSInfo& os, Registry& 
             break;
         case kPrintProcessor: {
             std::string folder;
-            setFolder(plat::printProcessorDirectory(folder) ? fitted(folder) : CStdStr<char>());
+            setFolder(plat::printProcessorDirectory(folder) ? fitted(folder) : CStdString());
             break;
         }
         case kProgramFiles: setFolder(registry.ReadString("HKLM", kWindowsKey, "ProgramFilesDir")); break;
@@ -169,7 +169,7 @@ void SystemPath::setByCode(int code, bool allUsers, const OSInfo& os, Registry& 
         case kWindowsDrive: {
             // The drive as the C runtime splits it off: a letter and a colon, or nothing.
             const bool hasDrive = windows.size() >= 2 && windows[1] == ':';
-            setFolder(hasDrive ? windows.Left(2) : CStdStr<char>());
+            setFolder(hasDrive ? windows.Left(2) : CStdString());
             break;
         }
         case kTemp: setFolder(fitted(plat::tempPath())); break;
@@ -191,7 +191,7 @@ void SystemPath::setByCode(int code, bool allUsers, const OSInfo& os, Registry& 
         case kCommonAppData: setFolder(registry.ReadString("HKLM", kMachineShellFolders, "Common AppData")); break;
         case kPersonal: {
             std::string folder;
-            setFolder(plat::documentsFolder(folder) ? fitted(folder) : CStdStr<char>());
+            setFolder(plat::documentsFolder(folder) ? fitted(folder) : CStdString());
             break;
         }
         default: break;

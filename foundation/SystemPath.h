@@ -56,7 +56,7 @@ public:
     // Every folder the shell's folder keys name, as written: the current user's, the
     // machine's and the default user's (the all-users folders of the 9x family). Looking
     // makes no root the machine lacks.
-    static std::vector<CStdStr<char>> allShellFolders();
+    static std::vector<CStdString> allShellFolders();
 
 private:
     void setByCode(int code, bool allUsers, const OSInfo& os, Registry& registry);

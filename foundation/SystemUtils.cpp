@@ -40,20 +40,20 @@ char16_t* newWideFromNarrow(const char* text) {
     return out;
 }
 
-char16_t* newWideFromString(const CStdStr<char>& text) { return newWideFromNarrow(text.c_str()); }
+char16_t* newWideFromString(const CStdString& text) { return newWideFromNarrow(text.c_str()); }
 
-char* newCharsFromString(const CStdStr<char>& text) {
+char* newCharsFromString(const CStdString& text) {
     char* out = new char[text.size() + 1];
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return out;
 }
 
-CStdStr<char> stringFromWide(const char16_t* text) {
-    return text ? CStdStr<char>(plat::utf16ToAnsi(std::u16string(text))) : CStdStr<char>();
+CStdString stringFromWide(const char16_t* text) {
+    return text ? CStdString(plat::utf16ToAnsi(std::u16string(text))) : CStdString();
 }
 
-CStdStr<char> stringFromChars(const char* text) { return text ? CStdStr<char>(text) : CStdStr<char>(); }
+CStdString stringFromChars(const char* text) { return text ? CStdString(text) : CStdString(); }
 
 void rebootSystem() {
     // On the NT family the shutdown privilege would be enabled here; the machine grants it.
@@ -71,7 +71,7 @@ std::uint32_t getPhysicalMemoryMB() {
     return mb;
 }
 
-std::uint32_t getFreeDiskSpaceMB(const CStdStr<char>& folder) {
+std::uint32_t getFreeDiskSpaceMB(const CStdString& folder) {
     std::uint64_t bytes = 0;
     return plat::diskFreeSpace(folder, bytes) ? toMB(bytes) : 0;
 }

@@ -12,10 +12,10 @@
 
 char* newNarrowFromWide(const char16_t* text);
 char16_t* newWideFromNarrow(const char* text);
-char16_t* newWideFromString(const CStdStr<char>& text);
-char* newCharsFromString(const CStdStr<char>& text);
-CStdStr<char> stringFromWide(const char16_t* text);
-CStdStr<char> stringFromChars(const char* text);
+char16_t* newWideFromString(const CStdString& text);
+char* newCharsFromString(const CStdString& text);
+CStdString stringFromWide(const char16_t* text);
+CStdString stringFromChars(const char* text);
 
 // Restarts Windows, forced; reports nothing.
 void rebootSystem();
@@ -24,6 +24,6 @@ bool isAdmin();
 // Total physical memory in MB, worked out once per process.
 std::uint32_t getPhysicalMemoryMB();
 // Free space on the folder's drive available to the caller, in MB; 0 when it cannot be read.
-std::uint32_t getFreeDiskSpaceMB(const CStdStr<char>& folder);
+std::uint32_t getFreeDiskSpaceMB(const CStdString& folder);
 // The processor clock in MHz; -1 while the management service cannot tell.
 int getCpuSpeedMHz();

@@ -20,23 +20,23 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
-bool fileExists(const CStdStr<char>& path) {
+bool fileExists(const CStdString& path) {
     PathObject object(path);
     return object.hasFileName() && plat::getFileAttributes(path) != plat::kInvalidAttributes;
 }
 
 // The folder a path lies in, as a Windows path the file calls accept.
-CStdStr<char> parentFolder(const CStdStr<char>& path) {
+CStdString parentFolder(const CStdString& path) {
     const std::size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos) return (path.size() >= 2 && path[1] == ':') ? path.substr(0, 2) + "." : ".";
     if (cut == 0) return "\\";
-    CStdStr<char> folder = path.substr(0, cut);
+    CStdString folder = path.substr(0, cut);
     if (folder.back() == ':') folder += '\\';
     return folder;
 }
 
 // A name beside the target that directory listings skip (".~" names are temporary).
-CStdStr<char> temporaryName(const CStdStr<char>& path) {
+CStdString temporaryName(const CStdString& path) {
     thread_local std::mt19937 random{std::random_device{}()};
     const std::size_t cut = path.find_last_of("\\/");
     const std::size_t nameStart = cut == std::string::npos ? ((path.size() >= 2 && path[1] == ':') ? 2 : 0) : cut + 1;
@@ -59,21 +59,21 @@ bool isTemporaryOf(const std::string& file, const std::string& target) {
 
 // Temporaries of earlier writes of the file that never reached their rename (the writer was
 // killed): they would lie beside the file for good otherwise.
-void removeLeftoverTemporaries(const CStdStr<char>& path) {
+void removeLeftoverTemporaries(const CStdString& path) {
     const std::size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos) return;
     const std::string name = path.substr(cut + 1);
-    const CStdStr<char> folder = parentFolder(path);
+    const CStdString folder = parentFolder(path);
     for (const auto& file : plat::temporaryFileNames(folder)) {
         if (!isTemporaryOf(file, name)) continue;
-        const CStdStr<char> leftover = folder + (folder.back() == '\\' ? "" : "\\") + file;
+        const CStdString leftover = folder + (folder.back() == '\\' ? "" : "\\") + file;
         if (plat::deleteFile(leftover)) {
             getDebugLog() << "TextFile::Close: removed the leftover " << leftover << " of an earlier write." << std::endl;
         }
     }
 }
 
-void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
+void appendWithCrLf(std::string& out, const CStdString& text) {
     std::size_t from = 0;
     for (;;) {
         const std::size_t lf = text.find('\n', from);
@@ -91,7 +91,7 @@ void appendWithCrLf(std::string& out, const CStdStr<char>& text) {
 
 // What a create-or-truncate open would refuse: a missing folder, a folder in the file's
 // place, a read-only file, a file in use.
-bool canReplaceFile(const CStdStr<char>& path) {
+bool canReplaceFile(const CStdString& path) {
     const std::uint32_t folder = plat::getFileAttributes(parentFolder(path));
     if (folder == plat::kInvalidAttributes || !(folder & plat::kAttrDirectory)) return false;
     const std::uint32_t target = plat::getFileAttributes(path);
@@ -102,7 +102,7 @@ bool canReplaceFile(const CStdStr<char>& path) {
 
 TextFile::~TextFile() { Close(); }
 
-int TextFile::DetectEncoding(const CStdStr<char>& path) {
+int TextFile::DetectEncoding(const CStdString& path) {
     std::FILE* f = plat::openFile(path, "rb");
     if (!f) return kDetect;
     unsigned char head[2] = {0, 0};
@@ -111,7 +111,7 @@ int TextFile::DetectEncoding(const CStdStr<char>& path) {
     return (n == 2 && head[0] == 0xFF && head[1] == 0xFE) ? kUtf16Le : kAnsi;
 }
 
-bool TextFile::Open(const CStdStr<char>& path, int mode, int encoding) {
+bool TextFile::Open(const CStdString& path, int mode, int encoding) {
     if (path.empty()) return false;
     Close();
     encoding_ = encoding;
@@ -202,7 +202,7 @@ bool TextFile::fillBuffer() {
     return true;
 }
 
-bool TextFile::ReadString(CStdStr<char>& line) {
+bool TextFile::ReadString(CStdString& line) {
     line.clear();
     if (!file_ || mode_ != kRead) return false;
     bool lineEnd = false;
@@ -261,7 +261,7 @@ bool TextFile::writeBytes(const char* data, std::size_t size) {
     return true;
 }
 
-bool TextFile::WriteString(const CStdStr<char>& text) {
+bool TextFile::WriteString(const CStdString& text) {
     if (mode_ == kRead || !file_) return false;
     if (encoding_ != kAnsi && encoding_ != kUtf16Le) {
         getDebugLog() << "TextFile::WriteString: unsupported encoding type!" << std::endl;
@@ -308,8 +308,8 @@ bool TextFile::Close() {
     return ok;
 }
 
-bool QuickReadIniString(const CStdStr<char>& path, const CStdStr<char>& section, const CStdStr<char>& name,
-                        CStdStr<char>& value) {
+bool QuickReadIniString(const CStdString& path, const CStdString& section, const CStdString& name,
+                        CStdString& value) {
     if (path.empty() || section.empty() || name.empty()) return false;
     value.clear();
     TextFile file;
@@ -317,8 +317,8 @@ bool QuickReadIniString(const CStdStr<char>& path, const CStdStr<char>& section,
         getDebugLog() << "QuickReadIniString: could not open file " << path << std::endl;
         return false;
     }
-    CStdStr<char> current;
-    CStdStr<char> line, lineName, lineValue;
+    CStdString current;
+    CStdString line, lineName, lineValue;
     while (file.ReadString(line)) {
         line.TrimLeft();
         line.TrimRight();

@@ -25,15 +25,15 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     // 0 when the file cannot be opened, 2 when it begins with FF FE, 1 otherwise.
-    static int DetectEncoding(const CStdStr<char>& path);
+    static int DetectEncoding(const CStdString& path);
 
     // Mode 0 read, 1 write (replace), 2 append (a missing file is written new). Encoding 0
     // detects it from the file, so a missing file needs an explicit encoding to be written.
-    bool Open(const CStdStr<char>& path, int mode, int encoding);
+    bool Open(const CStdString& path, int mode, int encoding);
     // The next line without its line end; false after the last line.
-    bool ReadString(CStdStr<char>& line);
+    bool ReadString(CStdString& line);
     // Writes the text with each "\n" as CR LF; false for an empty text or a failed write.
-    bool WriteString(const CStdStr<char>& text);
+    bool WriteString(const CStdString& text);
     // Closes the file. For a written file: true when every write, the flush and the close
     // succeeded and (mode 1) the new file replaced the target; otherwise the target is left
     // as it was and the result is false.
@@ -51,8 +51,8 @@ private:
     int mode_ = kRead;
     std::FILE* file_ = nullptr;
     std::uint32_t codePage_ = 0;
-    CStdStr<char> path_;
-    CStdStr<char> temp_;  // mode 1: the file being written, renamed over path_ by Close
+    CStdString path_;
+    CStdString temp_;  // mode 1: the file being written, renamed over path_ by Close
     bool writeFailed_ = false;
     // Read buffer: bytes [pos_, end_) of buffer_ are not consumed yet.
     std::string buffer_;
@@ -64,9 +64,9 @@ private:
 
 // Whether a write of the file (mode 1) can replace it: its folder is there, and it is not a
 // folder, read-only or in use.
-bool canReplaceFile(const CStdStr<char>& path);
+bool canReplaceFile(const CStdString& path);
 
 // Reads one value of an INI file without building the model: the first line of the section
 // (header text compared ignoring case, not trimmed) whose name matches, ignoring case.
-bool QuickReadIniString(const CStdStr<char>& path, const CStdStr<char>& section, const CStdStr<char>& name,
-                        CStdStr<char>& value);
+bool QuickReadIniString(const CStdString& path, const CStdString& section, const CStdString& name,
+                        CStdString& value);

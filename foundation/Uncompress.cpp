@@ -21,14 +21,14 @@ void*& setupApi() {
 }
 
 // The part of a name from its last "." on; empty when it has none.
-CStdStr<char> extensionOf(const CStdStr<char>& name) {
+CStdString extensionOf(const CStdString& name) {
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? CStdStr<char>() : CStdStr<char>(name.substr(dot));
+    return dot == std::string::npos ? CStdString() : CStdString(name.substr(dot));
 }
 
-CStdStr<char> withoutExtension(const CStdStr<char>& name) {
+CStdString withoutExtension(const CStdString& name) {
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : CStdStr<char>(name.substr(0, dot));
+    return dot == std::string::npos ? name : CStdString(name.substr(0, dot));
 }
 
 void removeWorkFile(const PathObject& work) {
@@ -39,7 +39,7 @@ void removeWorkFile(const PathObject& work) {
 }  // namespace
 
 bool Uncompress::IsCompressedName(const PathObject& path) {
-    const CStdStr<char> name = path.getFileName();
+    const CStdString name = path.getFileName();
     return name.size() > 1 && name.back() == '_';
 }
 
@@ -54,7 +54,7 @@ bool Uncompress::LoadSetupApi() {
     return true;
 }
 
-int Uncompress::GetCompressionType(const CStdStr<char>& path) {
+int Uncompress::GetCompressionType(const CStdString& path) {
     if (!LoadSetupApi()) return kUnknown;
     auto ex = reinterpret_cast<plat::SetupGetFileCompressionInfoExProc>(
         plat::getSystemProcAddress(setupApi(), "SetupGetFileCompressionInfoExA"));
@@ -72,7 +72,7 @@ int Uncompress::GetCompressionType(const CStdStr<char>& path) {
     return kUnknown;
 }
 
-int Uncompress::GetExpandedName(const CStdStr<char>& path, CStdStr<char>& out) {
+int Uncompress::GetExpandedName(const CStdString& path, CStdString& out) {
     constexpr int kNotFound = plat::kLzBadValue;
     const int type = GetCompressionType(path);
     if (type == kNone || type == kLz) {
@@ -84,14 +84,14 @@ int Uncompress::GetExpandedName(const CStdStr<char>& path, CStdStr<char>& out) {
     if (type != kMszip) return kNotFound;
     // A one-file cabinet names its file in its header: look for the base name there.
     const PathObject source(path);
-    CStdStr<char> base = withoutExtension(source.getFileName());
+    CStdString base = withoutExtension(source.getFileName());
     base.MakeLower();
     std::FILE* file = plat::openFile(path, "rb");
     if (!file) return kNotFound;
     char head[99];
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    CStdStr<char> bytes(head, got);
+    CStdString bytes(head, got);
     bytes.MakeLower();
     const std::size_t at = base.empty() ? std::string::npos : bytes.find(base);
     if (at == std::string::npos) return kNotFound;
@@ -102,7 +102,7 @@ int Uncompress::GetExpandedName(const CStdStr<char>& path, CStdStr<char>& out) {
 
 bool shortenLongPath(PathObject& path) {
     constexpr std::size_t kLimit = 126;
-    CStdStr<char> full = path.getFullPath();
+    CStdString full = path.getFullPath();
     if (full.size() <= kLimit) return true;
     if (full.find('\\') == std::string::npos) return false;
     std::string shortFolder;
@@ -116,10 +116,10 @@ int Uncompress::LzOpenFile(PathObject& path, unsigned style) {
     return plat::lzOpenFile(path.getFullPath(), style);
 }
 
-bool Uncompress::UncompressFile(const PathObject& sourcePath, PathObject& target, CStdStr<char>& out,
+bool Uncompress::UncompressFile(const PathObject& sourcePath, PathObject& target, CStdString& out,
                                 bool checkVersion) {
     PathObject source = sourcePath;
-    const CStdStr<char> sourceText = source.getFullPath();
+    const CStdString sourceText = source.getFullPath();
     if (!FileOp::FileExists(source)) {
         getDebugLog() << "Uncompress::UncompressFile: Could not open file " << sourceText << "." << std::endl;
         return false;
@@ -129,17 +129,17 @@ bool Uncompress::UncompressFile(const PathObject& sourcePath, PathObject& target
         plat::getSystemProcAddress(setupApi(), "SetupDecompressOrCopyFileA"));
 
     PathObject work = SystemPath(SystemPath::kTemp);
-    CStdStr<char> expanded;
+    CStdString expanded;
     if (GetExpandedName(sourceText, expanded) == 1) {
-        const CStdStr<char> expandedName = PathObject(expanded).getFileName();
-        CStdStr<char> name = expandedName;
+        const CStdString expandedName = PathObject(expanded).getFileName();
+        CStdString name = expandedName;
         if (OSInfo().Is9x()) name = withoutExtension(source.getFileName()) + extensionOf(expandedName);
         target.setFileName(name);
     } else {
         getDebugLog() << "Uncompress::UncompressFile: Could not get the uncompressed "
                       << "name of the file " << source.getFileName() << "." << std::endl;
     }
-    CStdStr<char> name = target.getFileName();
+    CStdString name = target.getFileName();
     if (name.size() > 1 && std::islower(static_cast<unsigned char>(name[name.size() - 2]))) {
         name.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
         target.setFileName(name);

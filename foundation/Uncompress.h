@@ -15,16 +15,16 @@ public:
     static bool IsCompressedName(const PathObject& path);
     // Loads "setupapi.dll" unless it is loaded; it stays loaded for the rest of the run.
     static bool LoadSetupApi();
-    static int GetCompressionType(const CStdStr<char>& path);
+    static int GetCompressionType(const CStdString& path);
     // 1 when the uncompressed name was found (out: the full path under that name), else a
     // negative code.
-    static int GetExpandedName(const CStdStr<char>& path, CStdStr<char>& out);
+    static int GetExpandedName(const CStdString& path, CStdString& out);
     // An LZ handle for the path (negative on failure); style: the LZ open style.
     static int LzOpenFile(PathObject& path, unsigned style);
     // Expands the source to the target, whose file name becomes the uncompressed name; out
     // receives the path written. With checkVersion an installed target that is newer (by
     // version, then by time) is left alone and the result is true.
-    static bool UncompressFile(const PathObject& source, PathObject& target, CStdStr<char>& out, bool checkVersion);
+    static bool UncompressFile(const PathObject& source, PathObject& target, CStdString& out, bool checkVersion);
 };
 
 // Replaces the folder of a path longer than 126 characters by its short form; true when the

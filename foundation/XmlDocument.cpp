@@ -72,13 +72,13 @@ int XmlElement::GetAttributes(XmlAttributeMap& out) const {
     return static_cast<int>(out.size());
 }
 
-const CStdStr<char>* XmlElement::findAttribute(std::string_view name) const {
+const CStdString* XmlElement::findAttribute(std::string_view name) const {
     for (std::uint32_t i = 0; i < attributeCount_; ++i)
         if (sameName(attributes_[i].name, name)) return &attributes_[i].value;
     return nullptr;
 }
 
-void XmlElement::SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value) {
+void XmlElement::SetAttribute(const CStdString& name, const CStdString& value) {
     for (std::uint32_t i = 0; i < attributeCount_; ++i) {
         if (sameName(attributes_[i].name, name)) {
             attributes_[i].value = value;
@@ -103,14 +103,14 @@ struct XmlDocument::Handlers {
     }
 };
 
-XmlDocument::XmlDocument(const CStdStr<char>& fileName) : fileName_(fileName) { open(fileName); }
+XmlDocument::XmlDocument(const CStdString& fileName) : fileName_(fileName) { open(fileName); }
 
 XmlDocument::~XmlDocument() {
     releaseTree();
     if (parser_) XML_ParserFree(parser_);
 }
 
-bool XmlDocument::open(const CStdStr<char>& fileName) {
+bool XmlDocument::open(const CStdString& fileName) {
     opened_ = true;
     fileName_ = fileName;
     releaseTree();  // a second parse must neither lose nor extend the first tree
@@ -128,7 +128,7 @@ bool XmlDocument::open(const CStdStr<char>& fileName) {
 }
 
 // The one place that opens the file, so the mapping of the machine's paths goes here.
-std::FILE* XmlDocument::openForReading(const CStdStr<char>& fileName) { return plat::openFile(fileName, "rb"); }
+std::FILE* XmlDocument::openForReading(const CStdString& fileName) { return plat::openFile(fileName, "rb"); }
 
 XmlElement* XmlDocument::Parse() {
     if (!opened_) return nullptr;

@@ -19,11 +19,11 @@ using XmlElementList = std::vector<XmlElement*>;
 // A node's children as the document holds them.
 using XmlChildren = std::span<XmlElement* const>;
 // Names match ignoring case; walking the map visits them in descending order.
-using XmlAttributeMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+using XmlAttributeMap = std::map<CStdString, CStdString, NoCaseKeyOrder>;
 
 struct XmlAttribute {
-    CStdStr<char> name;
-    CStdStr<char> value;
+    CStdString name;
+    CStdString value;
 };
 
 // Room for many small objects of one kind that live as long as their owner: objects are
@@ -57,30 +57,30 @@ public:
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 
-    CStdStr<char> GetName() const { return name_; }
-    CStdStr<char> GetText() const { return text_; }
+    CStdString GetName() const { return name_; }
+    CStdString GetText() const { return text_; }
     XmlElement* GetParent() const { return parent_; }
 
-    void AppendText(const CStdStr<char>& text) { text_ += text; }
+    void AppendText(const CStdString& text) { text_ += text; }
     // A name held already (ignoring case) keeps its spelling and takes the value; a new
     // name is added after the others.
-    void SetAttribute(const CStdStr<char>& name, const CStdStr<char>& value);
+    void SetAttribute(const CStdString& name, const CStdString& value);
     // Replace `out` with copies; return how many. Attribute names are unique ignoring case:
     // a name met again kept its first spelling and took the later value.
     int GetChildren(XmlElementList& out) const;
     int GetAttributes(XmlAttributeMap& out) const;
     // The same without copies, for walks over large documents.
-    const CStdStr<char>& name() const { return name_; }
-    const CStdStr<char>& text() const { return text_; }
+    const CStdString& name() const { return name_; }
+    const CStdString& text() const { return text_; }
     XmlChildren children() const { return {children_, childCount_}; }
     // The value of an attribute (name ignoring case), or null.
-    const CStdStr<char>* findAttribute(std::string_view name) const;
+    const CStdString* findAttribute(std::string_view name) const;
 
 private:
     friend class XmlDocument;
 
-    CStdStr<char> name_;
-    CStdStr<char> text_;
+    CStdString name_;
+    CStdString text_;
     XmlElement* parent_ = nullptr;
     // The document holds both lists, unless SetAttribute added a name: the node then holds
     // its attributes itself.
@@ -93,13 +93,13 @@ private:
 
 class XmlDocument {
 public:
-    explicit XmlDocument(const CStdStr<char>& fileName);
+    explicit XmlDocument(const CStdString& fileName);
     ~XmlDocument();
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Creates a fresh parser for the file; a tree read before is released.
-    bool open(const CStdStr<char>& fileName);
+    bool open(const CStdString& fileName);
     // The root element, or null when the file cannot be read or holds no element. A
     // malformed or truncated file is logged with its position, and the elements read up
     // to that point are returned.
@@ -108,7 +108,7 @@ public:
 private:
     struct Handlers;  // expat's callbacks
 
-    static std::FILE* openForReading(const CStdStr<char>& fileName);
+    static std::FILE* openForReading(const CStdString& fileName);
     void startElement(const char* name, const char** attributes);
     void endElement();
     void characterData(const char* text, int length);
@@ -116,7 +116,7 @@ private:
     void releaseTree();
     void logParseError() const;
 
-    CStdStr<char> fileName_;
+    CStdString fileName_;
     XML_ParserStruct* parser_ = nullptr;
     XmlElement* current_ = nullptr;
     XmlElement* root_ = nullptr;

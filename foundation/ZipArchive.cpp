@@ -76,7 +76,7 @@ int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
 // --- entries --------------------------------------------------------------------------------
 
 // The current entry's name with "\" for "/"; false for a name that is refused.
-bool currentEntry(unzFile archive, CStdStr<char>& name, unz_file_info64& info) {
+bool currentEntry(unzFile archive, CStdString& name, unz_file_info64& info) {
     // The reader terminates only a name shorter than the buffer: the last byte is ours.
     char buffer[kNameBufferSize + 1];
     buffer[kNameBufferSize] = '\0';
@@ -126,7 +126,7 @@ bool forEachEntry(unzFile archive, Visit visit, ZPOS64_T* reached = nullptr, ZPO
     ZPOS64_T walked = 0;
     for (int rc = unzGoToFirstFile(archive); rc == UNZ_OK; rc = unzGoToNextFile(archive)) {
         ++walked;
-        CStdStr<char> name;
+        CStdString name;
         unz_file_info64 info{};
         visit(currentEntry(archive, name, info) ? &name : nullptr, info);
     }
@@ -136,7 +136,7 @@ bool forEachEntry(unzFile archive, Visit visit, ZPOS64_T* reached = nullptr, ZPO
 }
 
 bool walk(unzFile archive, const char* path, bool listing, bool extracting, const char* folder,
-          std::vector<CStdStr<char>>* list) {
+          std::vector<CStdString>* list) {
     std::vector<char> buffer;
     if (extracting) buffer.resize(kWorkBufferSize);
     if (listing) list->clear();
@@ -144,14 +144,14 @@ bool walk(unzFile archive, const char* path, bool listing, bool extracting, cons
     ZPOS64_T reached = 0, counted = 0;
     const bool whole = forEachEntry(
         archive,
-        [&](const CStdStr<char>* name, const unz_file_info64& info) {
+        [&](const CStdString* name, const unz_file_info64& info) {
             if (!name) {
                 logRefused(archive);
                 return;
             }
             if (listing) list->push_back(*name);
             if (extracting) {
-                const CStdStr<char> target = folder && *folder ? CStdStr<char>(folder) + "\\" + *name : *name;
+                const CStdString target = folder && *folder ? CStdString(folder) + "\\" + *name : *name;
                 if (!zip_extract_file(archive, info.tmu_date, target, buffer)) allRead = false;
             }
         },
@@ -164,7 +164,7 @@ bool walk(unzFile archive, const char* path, bool listing, bool extracting, cons
 
 }  // namespace
 
-bool isSafeZipEntryName(const CStdStr<char>& name) {
+bool isSafeZipEntryName(const CStdString& name) {
     if (name.empty() || name[0] == '\\' || name.find(':') != std::string::npos) return false;
     std::size_t start = 0;
     for (;;) {
@@ -182,7 +182,7 @@ bool isSafeZipEntryName(const CStdStr<char>& name) {
     return true;
 }
 
-bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdStr<char>& target, std::vector<char>& buffer) {
+bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer) {
     std::int64_t fileTime = 0;
     const bool haveTime = toFileTime(date, fileTime);
     if (!haveTime)
@@ -228,7 +228,7 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdStr<char>& 
     return result;
 }
 
-bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdStr<char>>* list) {
+bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list) {
     if (!archive || !*archive) return false;
     const bool listing = list && (mode == kZipList || mode == kZipExtractAndList);
     const bool extracting = mode == kZipExtract || mode == kZipExtractAndList;
@@ -246,15 +246,15 @@ bool ZipExtractAll(const PathObject& archive, const PathObject& target) {
     return ZipListContents(archive.getFullPath().c_str(), kZipExtract, target.getFolder().c_str(), nullptr);
 }
 
-bool ZipGetContents(const PathObject& archive, std::vector<CStdStr<char>>& list) {
+bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list) {
     return ZipListContents(archive.getFullPath().c_str(), kZipList, nullptr, &list);
 }
 
-bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdStr<char>>& list) {
+bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list) {
     return ZipListContents(archive.getFullPath().c_str(), kZipExtractAndList, target.getFolder().c_str(), &list);
 }
 
-bool ZipCheckBytes(const std::string& bytes, std::vector<CStdStr<char>>& list) {
+bool ZipCheckBytes(const std::string& bytes, std::vector<CStdString>& list) {
     zlib_filefunc64_def functions{memoryOpen, memoryRead, noWrite, memoryTell, memorySeek,
                                   memoryClose, memoryError, const_cast<std::string*>(&bytes)};
     unzFile zip = unzOpen2_64("", &functions);
@@ -262,7 +262,7 @@ bool ZipCheckBytes(const std::string& bytes, std::vector<CStdStr<char>>& list) {
     list.clear();
     bool allRead = true;
     std::vector<char> buffer(kWorkBufferSize);
-    const bool whole = forEachEntry(zip, [&](const CStdStr<char>* name, const unz_file_info64&) {
+    const bool whole = forEachEntry(zip, [&](const CStdString* name, const unz_file_info64&) {
         if (!name) return;
         list.push_back(*name);
         if (unzOpenCurrentFile(zip) != UNZ_OK) {

@@ -16,19 +16,19 @@ enum ZipMode { kZipList = 1, kZipExtract = 2, kZipExtractAndList = 3 };
 // the archive, into the folder when one is given. False when the archive cannot be opened
 // or an entry could not be read whole (its partial file is removed; the others are still
 // extracted).
-bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdStr<char>>* list);
+bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list);
 // Extracts the archive's current entry to the target with the entry's stored time.
-bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdStr<char>& target, std::vector<char>& buffer);
+bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer);
 
 // Mode 2 into the folder part of the target.
 bool ZipExtractAll(const PathObject& archive, const PathObject& target);
 // Mode 1.
-bool ZipGetContents(const PathObject& archive, std::vector<CStdStr<char>>& list);
+bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list);
 // Mode 3 into the folder part of the target.
-bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdStr<char>>& list);
+bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list);
 
 // An archive held in memory: lists its entries as mode 1 does and decodes each one's data
 // without writing anything; false when the archive or an entry's data cannot be read.
-bool ZipCheckBytes(const std::string& bytes, std::vector<CStdStr<char>>& list);
+bool ZipCheckBytes(const std::string& bytes, std::vector<CStdString>& list);
 // Whether an entry name (with "\") may be extracted below a folder.
-bool isSafeZipEntryName(const CStdStr<char>& name);
+bool isSafeZipEntryName(const CStdString& name);

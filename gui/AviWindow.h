@@ -25,7 +25,7 @@ public:
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
-    CStdStr<char> GetFileName() const { return fileName_; }
+    CStdString GetFileName() const { return fileName_; }
     // The clip, null when the file was missing or unplayable (or before the first play).
     const ClipPlayer* GetPlayer() const { return player_.get(); }
     bool IsPlaying() const { return timer_.IsRunning(); }
@@ -35,7 +35,7 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnPaint(wxPaintEvent& event);
 
-    CStdStr<char> fileName_;
+    CStdString fileName_;
     bool opened_ = false;
     std::unique_ptr<ClipPlayer> player_;
     wxTimer timer_;

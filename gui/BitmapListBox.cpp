@@ -44,11 +44,11 @@ int BitmapListBox::GetCount() const { return pictures_ ? pictures_->GetCount() :
 
 int BitmapListBox::RowHeight() const { return pictures_ ? pictures_->GetTallest() : -1; }
 
-CStdStr<char> BitmapListBox::GetStringSelection() const {
-    return pictures_ ? pictures_->GetName(selection_) : CStdStr<char>();
+CStdString BitmapListBox::GetStringSelection() const {
+    return pictures_ ? pictures_->GetName(selection_) : CStdString();
 }
 
-int BitmapListBox::IndexOf(const CStdStr<char>& code) const { return pictures_ ? pictures_->IndexOf(code) : -1; }
+int BitmapListBox::IndexOf(const CStdString& code) const { return pictures_ ? pictures_->IndexOf(code) : -1; }
 
 int BitmapListBox::HitTest(int x, int y) const {
     if (RowHeight() <= 0 || x < 0 || x > pictures_->GetWidest() || y < 0) return -1;

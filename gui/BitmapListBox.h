@@ -21,8 +21,8 @@ public:
     void Select(int index);
     int GetSelection() const { return selection_; }
     // The language code of the selected row; empty with none.
-    CStdStr<char> GetStringSelection() const;
-    int IndexOf(const CStdStr<char>& code) const;
+    CStdString GetStringSelection() const;
+    int IndexOf(const CStdString& code) const;
     // The row at a point of the whole list (unscrolled), or -1.
     int HitTest(int x, int y) const;
     void EnsureVisible(int index);

@@ -4,7 +4,7 @@
 #include "gui/GuiNames.h"
 #include "gui/ListProviders.h"
 
-ListSource listSourceOf(const CStdStr<char>& type) {
+ListSource listSourceOf(const CStdString& type) {
     struct Entry {
         const char* name;
         ListSource source;
@@ -38,20 +38,20 @@ GridData* makeGridData(bool languageMismatch) {
     return new GridData;
 }
 
-std::vector<CStdStr<char>> splitWithoutTrimming(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> parts;
+std::vector<CStdString> splitWithoutTrimming(const CStdString& text, char delimiter) {
+    std::vector<CStdString> parts;
     if (text.empty()) return parts;
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = text.find(delimiter, begin);
-        parts.emplace_back(text.substr(begin, end == CStdStr<char>::npos ? CStdStr<char>::npos : end - begin));
-        if (end == CStdStr<char>::npos) return parts;
+        parts.emplace_back(text.substr(begin, end == CStdString::npos ? CStdString::npos : end - begin));
+        if (end == CStdString::npos) return parts;
         begin = end + 1;
     }
 }
 
-std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item) {
-    std::vector<CStdStr<char>> fields;
+std::vector<CStdString> splitItemFields(const CStdString& item) {
+    std::vector<CStdString> fields;
     StringTokenizer tokens(item, '|', StringTokenizer::kQuotes);
     tokens.getAllTokens(fields);
     return fields;

@@ -11,14 +11,14 @@
 
 // One column of a list or grid: the heading and its width (-1: as wide as it needs).
 struct ColumnInfo {
-    CStdStr<char> heading;
+    CStdString heading;
     int width = -1;
 };
 
 // The image of one check state of a list ("Off", "On", "DisableOff", "DisableOn").
 struct ItemImageInfo {
-    CStdStr<char> state;
-    CStdStr<char> file;
+    CStdString state;
+    CStdString file;
 };
 
 class BoxData : public ControlData {
@@ -27,12 +27,12 @@ public:
     // A copy of the same kind: each control made from one template item fills its own, so
     // two of them filling at once never share one.
     virtual std::unique_ptr<BoxData> Copy() const { return std::unique_ptr<BoxData>(new BoxData(*this)); }
-    virtual std::vector<CStdStr<char>> GetItems() const { return items_; }
-    virtual void SetItems(const std::vector<CStdStr<char>>& items) { items_ = items; }
-    virtual void AddItem(const CStdStr<char>& item) { items_.push_back(item); }
+    virtual std::vector<CStdString> GetItems() const { return items_; }
+    virtual void SetItems(const std::vector<CStdString>& items) { items_ = items; }
+    virtual void AddItem(const CStdString& item) { items_.push_back(item); }
     virtual void ClearItems() { items_.clear(); }
-    virtual void AddColumn(const CStdStr<char>& heading, int width) { columns_.push_back({heading, width}); }
-    virtual void AddItemImage(const CStdStr<char>& state, const CStdStr<char>& file) {
+    virtual void AddColumn(const CStdString& heading, int width) { columns_.push_back({heading, width}); }
+    virtual void AddItemImage(const CStdString& state, const CStdString& file) {
         itemImages_.push_back({state, file});
     }
     virtual std::vector<ColumnInfo>& GetColumns() { return columns_; }
@@ -41,7 +41,7 @@ public:
     virtual void Fill() {}
     virtual bool IsAsync() const { return async_; }
     // Parameters for the next Fill; a plain list takes none.
-    virtual void SetParameters(const std::vector<CStdStr<char>>&) {}
+    virtual void SetParameters(const std::vector<CStdString>&) {}
     virtual void SetSkipHighlight(bool skip) { skipHighlight_ = skip; }
     virtual bool GetSkipHighlight() const { return skipHighlight_; }
 
@@ -53,7 +53,7 @@ protected:
 private:
     std::vector<ColumnInfo> columns_;
     std::vector<ItemImageInfo> itemImages_;
-    std::vector<CStdStr<char>> items_;
+    std::vector<CStdString> items_;
     bool skipHighlight_ = false;
 };
 
@@ -61,12 +61,12 @@ class GridData : public ControlData {
 public:
     // Recomputes the rows; a plain grid keeps none (the script adds rows to the control).
     virtual void Fill() {}
-    virtual std::vector<CStdStr<char>> GetRows() const { return rows_; }
-    virtual void AddColumn(const CStdStr<char>& heading, int width) { columns_.push_back({heading, width}); }
+    virtual std::vector<CStdString> GetRows() const { return rows_; }
+    virtual void AddColumn(const CStdString& heading, int width) { columns_.push_back({heading, width}); }
     virtual std::vector<ColumnInfo>& GetColumns() { return columns_; }
 
 protected:
-    std::vector<CStdStr<char>> rows_;
+    std::vector<CStdString> rows_;
 
 private:
     std::vector<ColumnInfo> columns_;
@@ -83,13 +83,13 @@ enum class ListSource {
     Computer,      // network computers the user names
 };
 
-ListSource listSourceOf(const CStdStr<char>& type);
+ListSource listSourceOf(const CStdString& type);
 
 // What a list element names for its source.
 struct ListSourceSettings {
-    CStdStr<char> libraryPath;  // full path
-    CStdStr<char> function;
-    CStdStr<char> functionParms;
+    CStdString libraryPath;  // full path
+    CStdString function;
+    CStdString functionParms;
 };
 
 // The data object of a list element of that source, new, owned by the caller. A list of the
@@ -98,9 +98,9 @@ BoxData* makeListData(ListSource source, const ListSourceSettings& settings);
 
 // The fields of one item, split at "|"; a field that begins with a quote may hold "|" up to
 // its closing quote, and loses its quotes. An empty item has no fields.
-std::vector<CStdStr<char>> splitItemFields(const CStdStr<char>& item);
+std::vector<CStdString> splitItemFields(const CStdString& item);
 // The parts between the delimiters exactly as written (no quotes, no trimming); an empty
 // text has none.
-std::vector<CStdStr<char>> splitWithoutTrimming(const CStdStr<char>& text, char delimiter);
+std::vector<CStdString> splitWithoutTrimming(const CStdString& text, char delimiter);
 // The data object of a grid: the language-mismatch rows, or a plain grid.
 GridData* makeGridData(bool languageMismatch);

@@ -27,7 +27,7 @@ PathDialog& pathDialogOverride() {
 
 // The toolkit's dialogs over the host folders of the machine's drives: they open on drive C:
 // and a path outside every drive means nothing to the program.
-CStdStr<char> toolkitPathDialog(const PathDialogRequest& request) {
+CStdString toolkitPathDialog(const PathDialogRequest& request) {
     std::filesystem::path start;
     plat::toHost("C:\\", start);
     const wxString startFolder = wxString::FromUTF8(start.string());
@@ -49,7 +49,7 @@ CStdStr<char> toolkitPathDialog(const PathDialogRequest& request) {
     return machinePath;
 }
 
-CStdStr<char> askPath(const PathDialogRequest& request) {
+CStdString askPath(const PathDialogRequest& request) {
     const PathDialog& dialog = pathDialogOverride();
     return dialog ? dialog(request) : toolkitPathDialog(request);
 }
@@ -71,19 +71,19 @@ void setPathDialogForTests(PathDialog dialog) { pathDialogOverride() = std::move
 
 BrowseTarget::BrowseTarget(const ControlData* description) : box_(editBoxNamed(description)) {}
 
-void BrowseTarget::Fill(const CStdStr<char>& text, bool storeValue) const {
+void BrowseTarget::Fill(const CStdString& text, bool storeValue) const {
     EditBox* box = box_.get();
     if (!box) return;
     box->SetText(text);
     if (storeValue) WindowRegistry::SetValue(box->GetId(), text);
 }
 
-FileBrowse::FileBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title,
+FileBrowse::FileBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title,
                        const wxPoint& position, const wxSize& size, long dialogStyle)
     : FileBrowse(false, parent, id, description, title, position, size, dialogStyle) {}
 
 FileBrowse::FileBrowse(bool folder, wxWindow* parent, wxWindowID id, ControlData* description,
-                       const CStdStr<char>& title, const wxPoint& position, const wxSize& size, long dialogStyle)
+                       const CStdString& title, const wxPoint& position, const wxSize& size, long dialogStyle)
     : ExtButton(parent, id, description, position, size, wxNO_BORDER),
       folder_(folder),
       dialogStyle_(dialogStyle),
@@ -100,7 +100,7 @@ void FileBrowse::Click() {
     request.title = title_;
     request.wildcard = browseData_->GetWildcard();
     request.style = dialogStyle_;
-    const CStdStr<char> chosen = askPath(request);
+    const CStdString chosen = askPath(request);
     if (target_.get()) {
         chosenPath_ = chosen;
         if (!chosenPath_.empty()) target_.Fill(chosenPath_, true);
@@ -108,11 +108,11 @@ void FileBrowse::Click() {
     ExtButton::Click();
 }
 
-DirBrowse::DirBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title,
+DirBrowse::DirBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title,
                      const wxPoint& position, const wxSize& size, long dialogStyle)
     : FileBrowse(true, parent, id, description, title, position, size, dialogStyle) {}
 
-SHBrowse::SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title, int mode,
+SHBrowse::SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title, int mode,
                    const wxPoint& position, const wxSize& size, long)
     : ExtButton(parent, id, description, position, size, wxNO_BORDER),
       target_(description),
@@ -128,7 +128,7 @@ void SHBrowse::Click() {
     } else {
         ComputerChooser chooser(owner_, title_);
         if (chooser.ShowModal() == wxID_OK) {
-            const CStdStr<char> computer = chooser.GetChosen();
+            const CStdString computer = chooser.GetChosen();
             if (!computer.empty()) target_.Fill(computer, false);
         }
     }

@@ -22,11 +22,11 @@ class BrowseButtonData;
 struct PathDialogRequest {
     bool folder = false;
     wxWindow* parent = nullptr;
-    CStdStr<char> title;
-    CStdStr<char> wildcard;  // files only
+    CStdString title;
+    CStdString wildcard;  // files only
     long style = 0;          // the toolkit's dialog style
 };
-using PathDialog = std::function<CStdStr<char>(const PathDialogRequest& request)>;
+using PathDialog = std::function<CStdString(const PathDialogRequest& request)>;
 // An empty dialog restores the toolkit's.
 void setPathDialogForTests(PathDialog dialog);
 
@@ -36,7 +36,7 @@ public:
     explicit BrowseTarget(const ControlData* description);
     EditBox* get() const { return box_; }
     // Shows the text in the edit box and stores it as the box's value.
-    void Fill(const CStdStr<char>& text, bool storeValue) const;
+    void Fill(const CStdString& text, bool storeValue) const;
 
 private:
     wxWeakRef<EditBox> box_;
@@ -45,23 +45,23 @@ private:
 class FileBrowse : public ExtButton {
 public:
     // The dialog style is the toolkit's; the button itself never has a border.
-    FileBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title,
+    FileBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title,
                const wxPoint& position, const wxSize& size, long dialogStyle);
     void Click() override;
     EditBox* GetTarget() const { return target_.get(); }
-    const CStdStr<char>& GetChosenPath() const { return chosenPath_; }
+    const CStdString& GetChosenPath() const { return chosenPath_; }
 
 protected:
-    FileBrowse(bool folder, wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title,
+    FileBrowse(bool folder, wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title,
                const wxPoint& position, const wxSize& size, long dialogStyle);
 
 private:
     bool folder_;
-    CStdStr<char> chosenPath_;
+    CStdString chosenPath_;
     long dialogStyle_;
     const BrowseButtonData* browseData_;
     BrowseTarget target_;
-    CStdStr<char> title_;
+    CStdString title_;
 
     wxDECLARE_ABSTRACT_CLASS(FileBrowse);
 };
@@ -69,7 +69,7 @@ private:
 // The folder dialog in place of the file dialog.
 class DirBrowse : public FileBrowse {
 public:
-    DirBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title,
+    DirBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title,
               const wxPoint& position, const wxSize& size, long dialogStyle);
 
 private:
@@ -80,7 +80,7 @@ class SHBrowse : public ExtButton {
 public:
     enum Mode { kPrinters = 0, kComputers = 1 };
     // The style is ignored: the button never has a border.
-    SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdStr<char>& title, int mode,
+    SHBrowse(wxWindow* parent, wxWindowID id, ControlData* description, const CStdString& title, int mode,
              const wxPoint& position, const wxSize& size, long style);
     // Computers: the chosen computer's name goes to the edit box (its stored value is left to
     // the page's change event). Printers: a printer has no path of the file system, so the
@@ -93,7 +93,7 @@ private:
     BrowseTarget target_;
     wxWindow* owner_;
     int mode_;
-    CStdStr<char> title_;
+    CStdString title_;
 
     wxDECLARE_ABSTRACT_CLASS(SHBrowse);
 };

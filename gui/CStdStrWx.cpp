@@ -20,11 +20,11 @@ std::uint32_t interfaceCodePage() {
 
 }  // namespace
 
-wxString CStdStr<char>::ToWxString() const {
+wxString CStdString::ToWxString() const {
     // Up to the first NUL, as the text would be read through its C string.
     const std::string text(c_str(), std::strlen(c_str()));
     const std::string utf8 = plat::ansiToUtf8(text, interfaceCodePage());
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
-CStdStr<char> FromWxString(const wxString& text) { return plat::utf8ToAnsi(text.utf8_string(), interfaceCodePage()); }
+CStdString FromWxString(const wxString& text) { return plat::utf8ToAnsi(text.utf8_string(), interfaceCodePage()); }

@@ -7,7 +7,7 @@
 
 wxIMPLEMENT_ABSTRACT_CLASS(CheckBox, ChoiceControl);
 
-CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& label, const wxPoint& position,
+CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position,
                    const wxSize& size, long style, const wxValidator&, const wxString& name) {
     if (!CreateChoice(parent, id, label, position, size, style, name)) return;
     Bind(wxEVT_LEFT_DOWN, &CheckBox::OnLeftDown, this);

@@ -10,7 +10,7 @@
 class CheckBox : public ChoiceControl {
 public:
     // The factory passes the toolkit's no-border style and the name "check".
-    CheckBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& label, const wxPoint& position = wxDefaultPosition,
+    CheckBox(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
              const wxString& name = "check");
 

@@ -15,7 +15,7 @@ namespace {
 // Labels are mostly plain ASCII, which needs no conversion from the code page: each
 // character widens to itself (the toolkit's own ASCII conversion checks every character
 // again, at several times the cost).
-wxString toWx(const CStdStr<char>& text) {
+wxString toWx(const CStdString& text) {
     wchar_t wide[128];
     if (text.size() > sizeof wide / sizeof wide[0]) return text.ToWxString();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -27,14 +27,14 @@ wxString toWx(const CStdStr<char>& text) {
 }
 
 // The text after the last ".", or the whole text.
-CStdStr<char> lastPart(const CStdStr<char>& path) {
+CStdString lastPart(const CStdString& path) {
     const std::size_t dot = path.rfind('.');
-    return dot == CStdStr<char>::npos ? path : CStdStr<char>(path.substr(dot + 1));
+    return dot == CStdString::npos ? path : CStdString(path.substr(dot + 1));
 }
 
 }  // namespace
 
-TreeData::TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTemplate, CStdStr<char> windowRef,
+TreeData::TreeData(CStdString path, CStdString name, CStdString labelTemplate, CStdString windowRef,
                    std::int32_t level)
     : level_(level), name_(std::move(name)), path_(std::move(path)) {
     if (!labelTemplate.empty()) rare().labelTemplate = std::move(labelTemplate);
@@ -61,8 +61,8 @@ TreeData::TreeData(const TreeData& other)
     for (const auto& child : from.detached) rare_->detached.push_back(std::make_unique<TreeData>(*child));
 }
 
-const CStdStr<char>& TreeData::empty() {
-    static const CStdStr<char> none;
+const CStdString& TreeData::empty() {
+    static const CStdString none;
     return none;
 }
 
@@ -71,7 +71,7 @@ TreeData::Rare& TreeData::rare() {
     return *rare_;
 }
 
-void TreeData::SetLabelTexts(const CStdStr<char>& labelTemplate, const CStdStr<char>& labelValue) {
+void TreeData::SetLabelTexts(const CStdString& labelTemplate, const CStdString& labelValue) {
     if (!rare_ && labelTemplate.empty() && labelValue.empty()) return;
     rare().labelTemplate = labelTemplate;
     rare_->labelValue = labelValue;
@@ -82,14 +82,14 @@ const std::vector<std::unique_ptr<TreeData>>& TreeData::GetDetachedChildren() co
     return rare_ ? rare_->detached : none;
 }
 
-const std::vector<CStdStr<char>>& TreeData::GetDependencies() const {
-    static const std::vector<CStdStr<char>> none;
+const std::vector<CStdString>& TreeData::GetDependencies() const {
+    static const std::vector<CStdString> none;
     return rare_ ? rare_->dependencies : none;
 }
 
 TreeData::~TreeData() = default;
 
-void TreeData::SetPath(const CStdStr<char>& path) {
+void TreeData::SetPath(const CStdString& path) {
     if (tree_) tree_->StoredPathChanging(*this, path);
     path_ = path;
 }
@@ -220,20 +220,20 @@ bool Tree::IsItemCheckedOrPartial(const wxTreeItemId& item) const {
 
 // ---- Paths and structure ---------------------------------------------------------------
 
-CStdStr<char> Tree::GetItemPath(const wxTreeItemId& item) const {
+CStdString Tree::GetItemPath(const wxTreeItemId& item) const {
     const wxTreeItemId root = GetRootItem();
-    if (!item.IsOk() || item == root) return CStdStr<char>();
+    if (!item.IsOk() || item == root) return CStdString();
     const TreeData* data = GetTreeData(item);
-    if (!data) return CStdStr<char>();
-    const CStdStr<char> parent = GetItemPath(GetItemParent(item));
+    if (!data) return CStdString();
+    const CStdString parent = GetItemPath(GetItemParent(item));
     return parent.empty() ? data->name_ : parent + "." + data->name_;
 }
 
-wxTreeItemId Tree::AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,
+wxTreeItemId Tree::AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef,
                            bool checkable, bool independent, bool childIndependent) {
     wxTreeItemId parent = GetRootItem();
-    CStdStr<char> itemPath;
-    if (path.find('.') != CStdStr<char>::npos) {
+    CStdString itemPath;
+    if (path.find('.') != CStdString::npos) {
         parent = FindPath(path, itemPath, true);
         if (!parent.IsOk()) return wxTreeItemId();
     } else {
@@ -248,42 +248,42 @@ wxTreeItemId Tree::AddItem(const CStdStr<char>& path, const CStdStr<char>& label
     return item;
 }
 
-wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdStr<char>& path,
-                                      const CStdStr<char>& label, const CStdStr<char>& windowRef) {
-    return AppendWithData(parent, CStdStr<char>(path), label, windowRef).first;
+wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdString& path,
+                                      const CStdString& label, const CStdString& windowRef) {
+    return AppendWithData(parent, CStdString(path), label, windowRef).first;
 }
 
-std::pair<wxTreeItemId, TreeData*> Tree::AppendWithData(const wxTreeItemId& parent, CStdStr<char>&& path,
-                                                        const CStdStr<char>& label, const CStdStr<char>& windowRef) {
-    const bool hasTemplate = label.find("%s") != CStdStr<char>::npos;
+std::pair<wxTreeItemId, TreeData*> Tree::AppendWithData(const wxTreeItemId& parent, CStdString&& path,
+                                                        const CStdString& label, const CStdString& windowRef) {
+    const bool hasTemplate = label.find("%s") != CStdString::npos;
     wxString shown;
     if (hasTemplate) {
-        CStdStr<char> text = label;
+        CStdString text = label;
         text.Replace("%s", "");
         shown = toWx(text);
     } else {
         shown = toWx(label);
     }
-    CStdStr<char> name = lastPart(path);
-    auto* data = new TreeData(std::move(path), std::move(name), hasTemplate ? label : CStdStr<char>(), windowRef,
+    CStdString name = lastPart(path);
+    auto* data = new TreeData(std::move(path), std::move(name), hasTemplate ? label : CStdString(), windowRef,
                               GetItemLevel(parent) + 1);
     return {AppendItem(parent, shown, -1, -1, data), data};
 }
 
-void Tree::SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text) {
+void Tree::SetItemLabel(const wxTreeItemId& item, const CStdString& text) {
     TreeData* data = GetTreeData(item);
     if (!data) return;
     if (data->GetLabelTemplate().empty()) {
         SetItemText(item, toWx(text));
         return;
     }
-    CStdStr<char> shown = data->GetLabelTemplate();
+    CStdString shown = data->GetLabelTemplate();
     shown.Replace("%s", text.c_str());
     data->rare_->labelValue = text;
     SetItemText(item, toWx(shown));
 }
 
-std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& start, const CStdStr<char>& name,
+std::pair<TreeData*, wxTreeItemId> Tree::FindDataByName(const wxTreeItemId& start, const CStdString& name,
                                                         wxTreeItemId* holder) const {
     TreeData* data = GetTreeData(start);
     if (data && data->name_.EqualsNoCase(name)) return {data, start};
@@ -339,8 +339,8 @@ wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& new
     TreeData* data = GetTreeData(item);
     if (!data || !GetTreeData(newParent)) return wxTreeItemId();
     // Below the root (whose computed path is empty) the item's name alone is its path.
-    const CStdStr<char> parentPath = GetItemPath(newParent);
-    const CStdStr<char> newPath = newParent == GetRootItem() || parentPath.EqualsNoCase(rootName_)
+    const CStdString parentPath = GetItemPath(newParent);
+    const CStdString newPath = newParent == GetRootItem() || parentPath.EqualsNoCase(rootName_)
                                       ? data->name_
                                       : parentPath + "." + data->name_;
     const wxTreeItemId moved = AddItem(newPath, GetItemText(item).utf8_string(), data->GetWindowRef(), true, false, false);
@@ -364,8 +364,8 @@ wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& new
 
 // ---- What the block language's conditions read -----------------------------------------
 
-bool Tree::checkStateOfPath(const CStdStr<char>& path, int& state) const {
-    CStdStr<char> lookup = path;
+bool Tree::checkStateOfPath(const CStdString& path, int& state) const {
+    CStdString lookup = path;
     const wxTreeItemId item = FindItemByPath(lookup, false);
     if (!item.IsOk()) return false;
     state = GetCheckState(item);

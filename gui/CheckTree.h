@@ -47,27 +47,27 @@ enum TreeCheckState : int {
 
 class TreeData final : public wxTreeItemData {
 public:
-    TreeData(CStdStr<char> path, CStdStr<char> name, CStdStr<char> labelTemplate, CStdStr<char> windowRef,
+    TreeData(CStdString path, CStdString name, CStdString labelTemplate, CStdString windowRef,
              std::int32_t level);
     // Copies every field, the detached children deeply.
     TreeData(const TreeData& other);
     TreeData& operator=(const TreeData&) = delete;
     ~TreeData() override;
 
-    const CStdStr<char>& GetText() const { return name_; }
-    const CStdStr<char>& GetPath() const { return path_; }
-    void SetPath(const CStdStr<char>& path);
-    const CStdStr<char>& GetSectionName() const { return rare_ ? rare_->sectionName : empty(); }
-    void SetSectionName(const CStdStr<char>& name) {
+    const CStdString& GetText() const { return name_; }
+    const CStdString& GetPath() const { return path_; }
+    void SetPath(const CStdString& path);
+    const CStdString& GetSectionName() const { return rare_ ? rare_->sectionName : empty(); }
+    void SetSectionName(const CStdString& name) {
         if (rare_ || !name.empty()) rare().sectionName = name;
     }
     // The section name when there is one, else the name: what the answers file calls the item.
-    const CStdStr<char>& GetKey() const { return rare_ && !rare_->sectionName.empty() ? rare_->sectionName : name_; }
-    const CStdStr<char>& GetLabelTemplate() const { return rare_ ? rare_->labelTemplate : empty(); }
-    const CStdStr<char>& GetLabelValue() const { return rare_ ? rare_->labelValue : empty(); }
-    CStdStr<char> GetWindowRef() const { return rare_ ? rare_->windowRef : empty(); }
-    const CStdStr<char>& GetVirtualParent() const { return rare_ ? rare_->virtualParent : empty(); }
-    void SetVirtualParent(const CStdStr<char>& name) {
+    const CStdString& GetKey() const { return rare_ && !rare_->sectionName.empty() ? rare_->sectionName : name_; }
+    const CStdString& GetLabelTemplate() const { return rare_ ? rare_->labelTemplate : empty(); }
+    const CStdString& GetLabelValue() const { return rare_ ? rare_->labelValue : empty(); }
+    CStdString GetWindowRef() const { return rare_ ? rare_->windowRef : empty(); }
+    const CStdString& GetVirtualParent() const { return rare_ ? rare_->virtualParent : empty(); }
+    void SetVirtualParent(const CStdString& name) {
         if (GetVirtualParent() != name) rare().virtualParent = name;
     }
     std::int32_t GetLevel() const { return level_; }
@@ -75,7 +75,7 @@ public:
     void SetAttributes(std::uint32_t bits, bool replace) { attributes_ = replace ? bits : (attributes_ | bits); }
     bool Has(std::uint32_t bits) const { return (attributes_ & bits) == bits; }
     const std::vector<std::unique_ptr<TreeData>>& GetDetachedChildren() const;
-    const std::vector<CStdStr<char>>& GetDependencies() const;
+    const std::vector<CStdString>& GetDependencies() const;
     std::int32_t GetLockCount() const { return lockCount_; }
     bool IsEnabled() const { return enabled_ != 0; }
 
@@ -85,18 +85,18 @@ private:
     // What most items never have, in a block of its own made when first needed: a walk over
     // every item (the answers file's writer) then reads the item's first two cache lines only.
     struct Rare {
-        CStdStr<char> sectionName;
-        CStdStr<char> virtualParent;
-        CStdStr<char> labelTemplate;
-        CStdStr<char> labelValue;
-        CStdStr<char> windowRef;
+        CStdString sectionName;
+        CStdString virtualParent;
+        CStdString labelTemplate;
+        CStdString labelValue;
+        CStdString windowRef;
         std::vector<std::unique_ptr<TreeData>> detached;
-        std::vector<CStdStr<char>> dependencies;
+        std::vector<CStdString> dependencies;
     };
-    static const CStdStr<char>& empty();
+    static const CStdString& empty();
     Rare& rare();
     // Gives the item this label template and value (no block is made for two empty texts).
-    void SetLabelTexts(const CStdStr<char>& labelTemplate, const CStdStr<char>& labelValue);
+    void SetLabelTexts(const CStdString& labelTemplate, const CStdString& labelValue);
 
     // What a walk over every item reads (the check state, the answers file's key) comes first.
     std::uint32_t attributes_ = 0;
@@ -108,10 +108,10 @@ private:
     // While the item's children all have data and names without a "." (kept by the tree):
     // a bit for each child's name, so that a search for a name no child has stops at once.
     std::uint8_t childrenPlain_ = 1;
-    CStdStr<char> name_;
+    CStdString name_;
     std::unique_ptr<Rare> rare_;
     std::uint64_t childNameBits_[2] = {0, 0};
-    CStdStr<char> path_;
+    CStdString path_;
     // The tree whose item carries this data, told when the stored path changes (not copied).
     Tree* tree_ = nullptr;
 };
@@ -122,7 +122,7 @@ public:
          const ControlData* description);
     ~Tree() override;
 
-    const CStdStr<char>& GetRootName() const { return rootName_; }
+    const CStdString& GetRootName() const { return rootName_; }
 
     // Queries.
     TreeData* GetTreeData(const wxTreeItemId& item) const;
@@ -146,7 +146,7 @@ public:
     bool AreCheckedChildrenFree(const wxTreeItemId& item) const;
     void ApplyDependency(const wxTreeItemId& item, bool on);
     void EnableItem(const wxTreeItemId& item, bool enable);
-    void AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name);
+    void AddItemDependency(const wxTreeItemId& item, const CStdString& name);
 
     // Expands the item as Expand does, without the expanding and expanded events: a program
     // that opens its own items needs no notice of them, and the events travel up through
@@ -161,20 +161,20 @@ public:
 
     // Paths and structure.
     // Names joined by "." from the first level down; empty for the root.
-    CStdStr<char> GetItemPath(const wxTreeItemId& item) const;
-    wxTreeItemId SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const;
+    CStdString GetItemPath(const wxTreeItemId& item) const;
+    wxTreeItemId SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdString& text) const;
     // The item the path names; with newItem, the parent a new item of that path goes under.
     // The path is rebuilt in place with every "#" replaced by a child number.
-    wxTreeItemId FindItemByPath(CStdStr<char>& path, bool newItem) const;
-    wxTreeItemId AddItem(const CStdStr<char>& path, const CStdStr<char>& label, const CStdStr<char>& windowRef,
+    wxTreeItemId FindItemByPath(CStdString& path, bool newItem) const;
+    wxTreeItemId AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef,
                          bool checkable, bool independent, bool childIndependent);
-    wxTreeItemId AppendItemWithData(const wxTreeItemId& parent, const CStdStr<char>& path,
-                                    const CStdStr<char>& label, const CStdStr<char>& windowRef);
-    virtual void SetItemLabel(const wxTreeItemId& item, const CStdStr<char>& text);
+    wxTreeItemId AppendItemWithData(const wxTreeItemId& parent, const CStdString& path,
+                                    const CStdString& label, const CStdString& windowRef);
+    virtual void SetItemLabel(const wxTreeItemId& item, const CStdString& text);
     // The data of the first item or hidden copy of that name, depth first from start; the id
     // is invalid for a hidden copy and when nothing is found. For a hidden copy, the item
     // that keeps it goes to holder when given.
-    std::pair<TreeData*, wxTreeItemId> FindDataByName(const wxTreeItemId& start, const CStdStr<char>& name,
+    std::pair<TreeData*, wxTreeItemId> FindDataByName(const wxTreeItemId& start, const CStdString& name,
                                                       wxTreeItemId* holder = nullptr) const;
     void HideItem(const wxTreeItemId& item, bool virtualFlag);
     // Refused, with a log line, below the item itself or one of its descendants.
@@ -183,7 +183,7 @@ public:
     bool GetBoundingRect(const wxTreeItemId& item, wxRect& rect, bool textOnly = false) const override;
 
     // TreeQuery.
-    bool checkStateOfPath(const CStdStr<char>& path, int& state) const override;
+    bool checkStateOfPath(const CStdString& path, int& state) const override;
     std::vector<int> topLevelCheckStates() const override;
 
     // What differs between the name index with the items' child-name bits and the same built
@@ -217,21 +217,21 @@ private:
 
     // The first item below parent, depth first, whose computed path is the text, where the
     // parent's own computed path is text[0, offset).
-    wxTreeItemId SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
+    wxTreeItemId SearchComputedPath(const wxTreeItemId& parent, const CStdString& text, std::size_t offset) const;
     // FindItemByPath with the rebuilt path apart from the one asked for.
-    wxTreeItemId FindPath(const CStdStr<char>& path, CStdStr<char>& rebuilt, bool newItem) const;
+    wxTreeItemId FindPath(const CStdString& path, CStdString& rebuilt, bool newItem) const;
     // AppendItemWithData taking over the path, with the new item's data.
-    std::pair<wxTreeItemId, TreeData*> AppendWithData(const wxTreeItemId& parent, CStdStr<char>&& path,
-                                                      const CStdStr<char>& label, const CStdStr<char>& windowRef);
+    std::pair<wxTreeItemId, TreeData*> AppendWithData(const wxTreeItemId& parent, CStdString&& path,
+                                                      const CStdString& label, const CStdString& windowRef);
     // The same by walking every child.
-    wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const;
+    wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdString& text, std::size_t offset) const;
     // The first item below start, depth first, whose stored path is the text, by walking.
-    wxTreeItemId WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>& text) const;
+    wxTreeItemId WalkStoredPath(const wxTreeItemId& start, const CStdString& text) const;
     // added: a new item, without children; else the item's data was replaced.
     void Indexed(const wxTreeItemId& item, wxTreeItemData* data, bool added);
     // Takes the item, and with subtree everything below it, out of the index.
     void Unindexed(const wxTreeItemId& item, bool subtree);
-    void StoredPathChanging(const TreeData& data, const CStdStr<char>& path);
+    void StoredPathChanging(const TreeData& data, const CStdString& path);
     // Sets the item's name bits afresh from its children.
     void NoteChildNames(const wxTreeItemId& item, TreeData& data) const;
     // After a change of the items: in Debug builds, checks the index now and then.
@@ -265,7 +265,7 @@ private:
     // Set by DoInsertItem: an insertion the toolkit made through it is indexed already.
     bool insertIndexed_ = false;
     wxTreeItemId pressedItem_;
-    CStdStr<char> rootName_;
+    CStdString rootName_;
     // The items whose dependency lists are being applied: a walk that comes back to one of
     // them is a cycle and stops there.
     std::vector<const TreeData*> applying_;

@@ -10,7 +10,7 @@ using namespace checktree;
 namespace {
 
 // Names mostly differ in their last character (numbered items), which is looked at first.
-bool sameText(const char* a, std::size_t aLen, const CStdStr<char>& b) {
+bool sameText(const char* a, std::size_t aLen, const CStdString& b) {
     if (aLen != b.size()) return false;
     if (aLen != 0 && toCLower(a[aLen - 1]) != toCLower(b[aLen - 1])) return false;
     return equalNoCase(a, aLen, b.data(), b.size());
@@ -112,7 +112,7 @@ void Tree::NoteChildNames(const wxTreeItemId& item, TreeData& data) const {
 }
 
 // Called before the data takes the new path, which the index already has: no check here.
-void Tree::StoredPathChanging(const TreeData& data, const CStdStr<char>& path) {
+void Tree::StoredPathChanging(const TreeData& data, const CStdString& path) {
     Index& index = *index_;
     const wxTreeItemId item = data.GetId();
     if (!index.pathsBuilt || !item.IsOk() || item == GetRootItem()) return;
@@ -194,7 +194,7 @@ std::string Tree::checkIndex() const {
 
 // ---- Searches by path ------------------------------------------------------------------
 
-wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdStr<char>& text) const {
+wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, const CStdString& text) const {
     if (!start.IsOk()) return wxTreeItemId();
     if (!byComputedPath) {
         Index& index = *index_;
@@ -215,7 +215,7 @@ wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, co
     // empty, and its name; so only a subtree whose computed path is the text's prefix up to a
     // "." can hold a match, and the others are passed over without building their paths. The
     // first match in depth-first order is the same.
-    const CStdStr<char> startPath = GetItemPath(start);
+    const CStdString startPath = GetItemPath(start);
     std::size_t offset = 0;  // the parent's computed path is text[0, offset)
     if (!startPath.empty()) {
         if (text.size() <= startPath.size() || text[startPath.size()] != '.' ||
@@ -226,7 +226,7 @@ wxTreeItemId Tree::SearchItem(const wxTreeItemId& start, bool byComputedPath, co
     return SearchComputedPath(start, text, offset);
 }
 
-wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text,
+wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdString& text,
                                       std::size_t offset) const {
     if (!parent.IsOk()) return wxTreeItemId();
     // A child without data passes its children through, and a name holding a "." or an
@@ -240,7 +240,7 @@ wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdStr<
     if (offset != 0 && (offset >= text.size() || text[offset] != '.')) return wxTreeItemId();
     const std::size_t begin = offset == 0 ? 0 : offset + 1;
     std::size_t end = text.find('.', begin);
-    if (end == CStdStr<char>::npos) end = text.size();
+    if (end == CStdString::npos) end = text.size();
     if (!indexed) {
         if (!Index::mayHaveChild(*parentData, text.data() + begin, end - begin)) return wxTreeItemId();
         return WalkComputedPath(parent, text, offset);
@@ -259,12 +259,12 @@ wxTreeItemId Tree::SearchComputedPath(const wxTreeItemId& parent, const CStdStr<
     return end == text.size() ? child : SearchComputedPath(child, text, end);
 }
 
-wxTreeItemId Tree::WalkComputedPath(const wxTreeItemId& parent, const CStdStr<char>& text, std::size_t offset) const {
+wxTreeItemId Tree::WalkComputedPath(const wxTreeItemId& parent, const CStdString& text, std::size_t offset) const {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
         const TreeData* data = GetTreeData(child);
         // Where the child's computed path ends in the text, when it is a prefix.
-        std::size_t end = CStdStr<char>::npos;
+        std::size_t end = CStdString::npos;
         if (!data) {
             end = 0;  // an item without data has an empty computed path
         } else if (offset == 0) {
@@ -276,7 +276,7 @@ wxTreeItemId Tree::WalkComputedPath(const wxTreeItemId& parent, const CStdStr<ch
                 sameText(text.data() + offset + 1, n, data->name_))
                 end = offset + 1 + n;
         }
-        if (end == CStdStr<char>::npos) continue;
+        if (end == CStdString::npos) continue;
         if (end == text.size()) return child;
         if (end == 0 || text[end] == '.') {
             const wxTreeItemId below = SearchComputedPath(child, text, end);
@@ -286,7 +286,7 @@ wxTreeItemId Tree::WalkComputedPath(const wxTreeItemId& parent, const CStdStr<ch
     return wxTreeItemId();
 }
 
-wxTreeItemId Tree::WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>& text) const {
+wxTreeItemId Tree::WalkStoredPath(const wxTreeItemId& start, const CStdString& text) const {
     wxTreeItemId below;
     const wxTreeItemId match = firstChildWhere(*this, start, [&](const wxTreeItemId& child) {
         const TreeData* data = GetTreeData(child);
@@ -297,14 +297,14 @@ wxTreeItemId Tree::WalkStoredPath(const wxTreeItemId& start, const CStdStr<char>
     return below.IsOk() ? below : match;
 }
 
-wxTreeItemId Tree::FindItemByPath(CStdStr<char>& path, bool newItem) const {
-    CStdStr<char> rebuilt;
+wxTreeItemId Tree::FindItemByPath(CStdString& path, bool newItem) const {
+    CStdString rebuilt;
     const wxTreeItemId item = FindPath(path, rebuilt, newItem);
     path.swap(rebuilt);
     return item;
 }
 
-wxTreeItemId Tree::FindPath(const CStdStr<char>& path, CStdStr<char>& built, bool newItem) const {
+wxTreeItemId Tree::FindPath(const CStdString& path, CStdString& built, bool newItem) const {
     const wxTreeItemId root = GetRootItem();
     built.clear();
     if (path.empty()) return root;
@@ -316,16 +316,16 @@ wxTreeItemId Tree::FindPath(const CStdStr<char>& path, CStdStr<char>& built, boo
     bool lastOnly = true;  // every part but the last matched
     for (std::size_t start = 0;;) {
         std::size_t end = path.find('.', start);
-        const bool last = end == CStdStr<char>::npos;
+        const bool last = end == CStdString::npos;
         if (last) end = path.size();
         const std::size_t offset = built.size();
         if (start > 0) built += '.';
         built.append(path, start, end - start);
         // A "#" is the parent's child count (a new item's number) or the count less one.
-        if (std::size_t at = built.find('#', offset); at != CStdStr<char>::npos) {
+        if (std::size_t at = built.find('#', offset); at != CStdString::npos) {
             const int count = static_cast<int>(GetChildrenCount(current, false));
             const std::string number = std::to_string(newItem && last ? count : count - 1);
-            for (; at != CStdStr<char>::npos; at = built.find('#', at + number.size())) built.replace(at, 1, number);
+            for (; at != CStdString::npos; at = built.find('#', at + number.size())) built.replace(at, 1, number);
         }
         const wxTreeItemId match = SearchComputedPath(current, built, offset);
         if (!match.IsOk()) {

@@ -45,7 +45,7 @@ struct Tree::Index {
         return out;
     }
     static bool regular(const TreeData* data) {
-        return data && !data->name_.empty() && data->name_.find('.') == CStdStr<char>::npos;
+        return data && !data->name_.empty() && data->name_.find('.') == CStdString::npos;
     }
     // Which of a parent's 128 name bits a name sets (by the same case rules).
     // A byte-wise hash of its own: numbered names ("Part12") differ in their last bytes, and

@@ -100,7 +100,7 @@ void Tree::OnRightClick(wxMouseEvent& event) {
     int flags = 0;
     const wxTreeItemId item = HitTest(event.GetPosition(), flags);
     if (item.IsOk() && (flags & wxTREE_HITTEST_ONITEM)) return;
-    CStdStr<char> path = WindowRegistry::GetValue(GetId());
+    CStdString path = WindowRegistry::GetValue(GetId());
     const wxTreeItemId stored = FindItemByPath(path, false);
     if (stored.IsOk()) SelectItem(stored);
     event.Skip();

@@ -24,8 +24,8 @@ void Tree::SetCheckState(const wxTreeItemId& item, int state) {
                         ((state == kTreeUnchecked || state == kTreePartial) && old == kTreeChecked);
     if (!change || data->GetDependencies().empty()) return;
     applying_.push_back(data);
-    const std::vector<CStdStr<char>> names = data->GetDependencies();
-    for (const CStdStr<char>& name : names) {
+    const std::vector<CStdString> names = data->GetDependencies();
+    for (const CStdString& name : names) {
         const auto found = FindDataByName(GetRootItem(), name);
         if (found.second.IsOk()) ApplyDependency(found.second, state == kTreeChecked);
     }
@@ -134,7 +134,7 @@ void Tree::EnableItem(const wxTreeItemId& item, bool enable) {
     data->enabled_ = enable ? 1 : 0;
 }
 
-void Tree::AddItemDependency(const wxTreeItemId& item, const CStdStr<char>& name) {
+void Tree::AddItemDependency(const wxTreeItemId& item, const CStdString& name) {
     if (TreeData* data = GetTreeData(item)) data->rare().dependencies.push_back(name);
 }
 

@@ -43,13 +43,13 @@ wxSize pageSize(const WindowData& data, int width, int height) {
 }
 
 // The texts of the list's selected rows, in row order, one per line.
-CStdStr<char> selectedRows(const wxListCtrl& list) {
-    CStdStr<char> value;
+CStdString selectedRows(const wxListCtrl& list) {
+    CStdString value;
     bool first = true;
     for (long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
          row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
         if (!first) value += '\n';
-        value += CStdStr<char>(list.GetItemText(row).ToStdString());
+        value += CStdString(list.GetItemText(row).ToStdString());
         first = false;
     }
     return value;
@@ -57,17 +57,17 @@ CStdStr<char> selectedRows(const wxListCtrl& list) {
 
 }  // namespace
 
-CStdStr<char> normalizeIpAddress(const CStdStr<char>& text) {
-    std::vector<CStdStr<char>> pieces;
+CStdString normalizeIpAddress(const CStdString& text) {
+    std::vector<CStdString> pieces;
     StringTokenizer(text, '.', 0).getAllTokens(pieces);
     int numbers[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && i < pieces.size(); ++i) {
-        CStdStr<char> piece = pieces[i];
+        CStdString piece = pieces[i];
         piece.TrimLeft();
         piece.TrimRight();
         numbers[i] = static_cast<int>(std::strtol(piece.c_str(), nullptr, 10));
     }
-    CStdStr<char> value;
+    CStdString value;
     value.Format("%d.%d.%d.%d", numbers[0], numbers[1], numbers[2], numbers[3]);
     return value;
 }
@@ -156,7 +156,7 @@ bool ChildWindow::RunCloseSection() {
     return true;
 }
 
-void ChildWindow::RunControlEvent(int id, const CStdStr<char>& event) {
+void ChildWindow::RunControlEvent(int id, const CStdString& event) {
     PageScript* script = getPageScript();
     if (!script) return;
     script->runControlEvent(pageName_, WindowRegistry::GetName(id), event);
@@ -186,14 +186,14 @@ void ChildWindow::OnListboxChange(wxCommandEvent& event) {
 
 void ChildWindow::OnComboboxChange(wxCommandEvent& event) {
     if (const auto* combo = dynamic_cast<const wxComboBox*>(WindowRegistry::GetWindowById(event.GetId())))
-        WindowRegistry::SetValue(event.GetId(), CStdStr<char>(combo->GetStringSelection().ToStdString()));
+        WindowRegistry::SetValue(event.GetId(), CStdString(combo->GetStringSelection().ToStdString()));
     RunControlEvent(event.GetId(), kEventComboboxChange);
 }
 
 void ChildWindow::OnEditChange(wxCommandEvent& event) {
     const wxWindow* box = WindowRegistry::GetWindowById(event.GetId());
     if (isEditBox(box)) {
-        const CStdStr<char> text = editBoxText(box);
+        const CStdString text = editBoxText(box);
         WindowRegistry::SetValue(event.GetId(), editBoxIsIpAddress(box) ? normalizeIpAddress(text) : text);
     }
     RunControlEvent(event.GetId(), kEventEditChange);
@@ -202,7 +202,7 @@ void ChildWindow::OnEditChange(wxCommandEvent& event) {
 void ChildWindow::OnIPChange(wxCommandEvent& event) {
     wxWindow* box = WindowRegistry::GetWindowById(event.GetId());
     WindowRegistry::SetValue(event.GetId(),
-                             isIPAddressBox(box) ? normalizeIpAddress(ipAddressBoxText(box)) : CStdStr<char>());
+                             isIPAddressBox(box) ? normalizeIpAddress(ipAddressBoxText(box)) : CStdString());
     RunControlEvent(event.GetId(), kEventIPChange);
 }
 
@@ -212,8 +212,8 @@ void ChildWindow::OnTreeChange(wxCommandEvent& event) {
     if (!tree) return;
     const TreeData* data = tree->GetTreeData(tree->GetFocusedItem());
     if (!data) return;
-    const CStdStr<char> path = data->GetPath();  // the sections may delete the item
-    const CStdStr<char> stored = WindowRegistry::GetValue(event.GetId());
+    const CStdString path = data->GetPath();  // the sections may delete the item
+    const CStdString stored = WindowRegistry::GetValue(event.GetId());
     if (path.EqualsNoCase(stored)) return;
     // A first selection shows its section the new path already.
     if (stored.empty()) WindowRegistry::SetValue(event.GetId(), path);

@@ -33,9 +33,9 @@ public:
     bool RunCloseSection();
     // Runs "<page>.<control>.<event>" for the control registered under the id, then, while
     // the page is shown, the page's ".EnableControls".
-    void RunControlEvent(int id, const CStdStr<char>& event);
+    void RunControlEvent(int id, const CStdString& event);
 
-    const CStdStr<char>& pageName() const { return pageName_; }
+    const CStdString& pageName() const { return pageName_; }
     // Where the page's picture is drawn: its top left corner, or, mirrored in a right-to-left
     // interface, its top right one.
     wxPoint BackgroundImagePosition() const;
@@ -61,7 +61,7 @@ private:
     void OnCheckboxCheck(wxCommandEvent& event);
     void runPending();
 
-    CStdStr<char> pageName_;
+    CStdString pageName_;
     wxBitmap* backgroundImage_ = nullptr;  // the description's
     wxBitmap mirroredImage_;               // made on first paint in a right-to-left interface
     GuiApplication* application_ = nullptr;
@@ -71,4 +71,4 @@ private:
 
 // "%d.%d.%d.%d" of the first four "."-separated pieces of the text, each trimmed and read as a
 // decimal number (a missing or unreadable piece counts as 0).
-CStdStr<char> normalizeIpAddress(const CStdStr<char>& text);
+CStdString normalizeIpAddress(const CStdString& text);

@@ -21,7 +21,7 @@ int ChoiceControl::SystemBoxSide() {
     return side;
 }
 
-bool ChoiceControl::CreateChoice(wxWindow* parent, wxWindowID id, const CStdStr<char>& label,
+bool ChoiceControl::CreateChoice(wxWindow* parent, wxWindowID id, const CStdString& label,
                                  const wxPoint& position, const wxSize& size, long style, const wxString& name) {
     if (!wxControl::Create(parent, id, position, size, style, wxDefaultValidator, name)) return false;
     noLabel_ = label.empty();
@@ -62,13 +62,13 @@ ChoiceControl::~ChoiceControl() {
     }
 }
 
-void ChoiceControl::SetLabel(const CStdStr<char>& text) {
+void ChoiceControl::SetLabel(const CStdString& text) {
     labelText_ = text;
     ShowLabel();
     label_->Show();
 }
 
-void ChoiceControl::SetFonts(const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+void ChoiceControl::SetFonts(const CStdString& face, const CStdString& fixedFace) {
     label_->SetFonts(face.ToWxString(), fixedFace.ToWxString());
     labelShown_ = false;
     ShowLabel();
@@ -78,7 +78,7 @@ void ChoiceControl::ShowLabel() {
     if (!label_) return;
     const bool enabled = label_->IsEnabled();
     if (labelShown_ && shownText_ == labelText_ && shownEnabled_ == enabled) return;
-    label_->SetHtmlText(labelText_, CStdStr<char>());
+    label_->SetHtmlText(labelText_, CStdString());
     shownText_ = labelText_;
     shownEnabled_ = enabled;
     labelShown_ = true;

@@ -22,14 +22,14 @@ public:
     virtual void SetChecked(bool checked) = 0;
     virtual bool IsChecked() const = 0;
     // Shows the text (HTML) as the label.
-    virtual void SetLabel(const CStdStr<char>& text);
+    virtual void SetLabel(const CStdString& text);
     using wxControl::SetLabel;
 
     // The faces of the label's normal and fixed-width text, as the page's HTML texts use them.
-    void SetFonts(const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+    void SetFonts(const CStdString& face, const CStdString& fixedFace);
 
     TextWindow* GetLabelWindow() const { return label_; }
-    const CStdStr<char>& LabelText() const { return labelText_; }
+    const CStdString& LabelText() const { return labelText_; }
     int BoxSide() const { return boxSize_.x; }
     bool IsTracking() const { return tracking_; }
     bool IsInside() const { return inside_; }
@@ -43,7 +43,7 @@ protected:
     ChoiceControl() = default;
     // Makes the toolkit control, the label and its redirect handler; false when the toolkit
     // refused the control (nothing else is made then).
-    bool CreateChoice(wxWindow* parent, wxWindowID id, const CStdStr<char>& label, const wxPoint& position,
+    bool CreateChoice(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position,
                       const wxSize& size, long style, const wxString& name);
 
     // The box and label are the whole look: no frame of the toolkit's around them.
@@ -76,7 +76,7 @@ protected:
 
     wxPoint labelPosition_;
     TextWindow* label_ = nullptr;
-    CStdStr<char> labelText_;
+    CStdString labelText_;
     wxSize boxSize_;
     wxSize labelSize_;
     bool tracking_ = false;
@@ -86,7 +86,7 @@ protected:
     bool pressed_ = false;
 
 private:
-    CStdStr<char> shownText_;
+    CStdString shownText_;
     bool shownEnabled_ = false;
     bool labelShown_ = false;
     int paintCount_ = 0;

@@ -22,23 +22,23 @@ int ComboBox::ReloadData() {
     if (!data_) return 0;
     itemTexts_.clear();
     data_->Fill();
-    const std::vector<CStdStr<char>> items = data_->GetItems();
-    for (const CStdStr<char>& item : items) {
+    const std::vector<CStdString> items = data_->GetItems();
+    for (const CStdString& item : items) {
         const std::size_t bar = item.find('|');
-        const CStdStr<char> shown(bar == CStdStr<char>::npos ? item : CStdStr<char>(item.substr(0, bar)));
-        itemTexts_.push_back(std::make_unique<CStdStr<char>>(item));
+        const CStdString shown(bar == CStdString::npos ? item : CStdString(item.substr(0, bar)));
+        itemTexts_.push_back(std::make_unique<CStdString>(item));
         const int entry = Append(shown.ToWxString());
         SetClientData(static_cast<unsigned int>(entry), itemTexts_.back().get());
     }
     if (GetCount() > 0) {
         SetSelection(0);
-        WindowRegistry::SetValue(GetId(), CStdStr<char>(GetString(0).ToStdString()));
+        WindowRegistry::SetValue(GetId(), CStdString(GetString(0).ToStdString()));
     }
     return 0;
 }
 
-CStdStr<char> ComboBox::GetItemText(int entry) const {
-    if (entry < 0 || entry >= static_cast<int>(GetCount())) return CStdStr<char>();
-    const auto* text = static_cast<const CStdStr<char>*>(GetClientData(static_cast<unsigned int>(entry)));
-    return text ? *text : CStdStr<char>();
+CStdString ComboBox::GetItemText(int entry) const {
+    if (entry < 0 || entry >= static_cast<int>(GetCount())) return CStdString();
+    const auto* text = static_cast<const CStdString*>(GetClientData(static_cast<unsigned int>(entry)));
+    return text ? *text : CStdString();
 }

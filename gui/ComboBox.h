@@ -23,12 +23,12 @@ public:
     int ReloadData();
     BoxData* GetData() const { return data_; }
     // The whole item of an entry (as shown, 0-based); empty for none.
-    CStdStr<char> GetItemText(int entry) const;
+    CStdString GetItemText(int entry) const;
 
 private:
     void setData(ControlData* description);
 
     BoxData* data_ = nullptr;
     // The whole items, by the data's item index; each entry's client data points to one.
-    std::vector<std::unique_ptr<CStdStr<char>>> itemTexts_;
+    std::vector<std::unique_ptr<CStdString>> itemTexts_;
 };

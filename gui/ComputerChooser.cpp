@@ -4,13 +4,13 @@
 
 namespace {
 
-std::vector<CStdStr<char>> computerNames() {
-    std::vector<CStdStr<char>> names;
+std::vector<CStdString> computerNames() {
+    std::vector<CStdString> names;
     for (const plat::NetworkComputer& computer : plat::networkComputers()) names.emplace_back(computer.name);
     return names;
 }
 
 }  // namespace
 
-ComputerChooser::ComputerChooser(wxWindow* parent, const CStdStr<char>& title)
+ComputerChooser::ComputerChooser(wxWindow* parent, const CStdString& title)
     : NameChooser(parent, title, computerNames()) {}

@@ -6,5 +6,5 @@
 
 class ComputerChooser : public NameChooser {
 public:
-    ComputerChooser(wxWindow* parent, const CStdStr<char>& title);
+    ComputerChooser(wxWindow* parent, const CStdString& title);
 };

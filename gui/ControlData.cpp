@@ -12,8 +12,8 @@ WindowData::~WindowData() = default;
 
 void WindowData::SetBackgroundImage(wxBitmap* image) { backgroundImage_.reset(image); }
 
-CStdStr<char> ButtonData::GetCaption(int state) const {
-    const CStdStr<char>* caption = nullptr;
+CStdString ButtonData::GetCaption(int state) const {
+    const CStdString* caption = nullptr;
     switch (state) {
         case 1: caption = &captionSelected_; break;
         case 2: caption = &captionClicked_; break;
@@ -25,7 +25,7 @@ CStdStr<char> ButtonData::GetCaption(int state) const {
     return *caption;
 }
 
-void ButtonData::SetCaption(int state, const CStdStr<char>& text) {
+void ButtonData::SetCaption(int state, const CStdString& text) {
     switch (state) {
         case 1: captionSelected_ = text; break;
         case 2: captionClicked_ = text; break;
@@ -43,16 +43,16 @@ void ButtonData::SetColours(const wxColour& face, const wxColour& focus, const w
     outlineColour = outline;
 }
 
-void ButtonData::SetImages(const CStdStr<char>& up, const CStdStr<char>& down, const CStdStr<char>& disabled,
-                           const CStdStr<char>& focus) {
+void ButtonData::SetImages(const CStdString& up, const CStdString& down, const CStdString& disabled,
+                           const CStdString& focus) {
     if (up != upImage_) upImage_ = up;
     if (down != downImage_) downImage_ = down;
     if (disabled != disabledImage_) disabledImage_ = disabled;
     if (focus != focusImage_) focusImage_ = focus;
 }
 
-void ButtonData::GetImages(CStdStr<char>& up, CStdStr<char>& down, CStdStr<char>& disabled,
-                           CStdStr<char>& focus) const {
+void ButtonData::GetImages(CStdString& up, CStdString& down, CStdString& disabled,
+                           CStdString& focus) const {
     up = upImage_;
     down = downImage_;
     disabled = disabledImage_;
@@ -65,7 +65,7 @@ BrowseButtonData::BrowseButtonData() {
     shadowColour = getSystemColour(kColourButtonShadow);
 }
 
-void BrowseButtonData::SetWildcard(const CStdStr<char>& wildcard) { wildcard_ = wildcard.empty() ? "*.*" : wildcard; }
+void BrowseButtonData::SetWildcard(const CStdString& wildcard) { wildcard_ = wildcard.empty() ? "*.*" : wildcard; }
 
 ImageListData::ImageListData() = default;
 

@@ -21,22 +21,22 @@ public:
     virtual ~ControlData() = default;
     ControlData& operator=(const ControlData&) = delete;
 
-    virtual CStdStr<char> GetCaption() const { return caption_; }
-    virtual void SetText(const CStdStr<char>& text) {
+    virtual CStdString GetCaption() const { return caption_; }
+    virtual void SetText(const CStdString& text) {
         if (&text != &text_) text_ = text;
     }
     virtual void SetMaxSize(int maxSize) { maxSize_ = maxSize; }
-    virtual CStdStr<char> GetText() const { return text_; }
+    virtual CStdString GetText() const { return text_; }
     virtual int GetMaxSize() const { return maxSize_; }
 
 protected:
     // Copied whole only by a kind that gives each control its own (list data).
     ControlData(const ControlData&) = default;
 
-    CStdStr<char> caption_;  // the heading a list shows while it loads (list data only)
+    CStdString caption_;  // the heading a list shows while it loads (list data only)
 
 private:
-    CStdStr<char> text_;
+    CStdString text_;
     int maxSize_ = 0;
 };
 
@@ -48,11 +48,11 @@ public:
 
 class TreeControlData : public ControlData {
 public:
-    CStdStr<char> getRootName() const { return rootName_; }
-    void SetRootName(const CStdStr<char>& name) { rootName_ = name; }
+    CStdString getRootName() const { return rootName_; }
+    void SetRootName(const CStdString& name) { rootName_ = name; }
 
 private:
-    CStdStr<char> rootName_;
+    CStdString rootName_;
 };
 
 // A page window or the frame; the title is the text.
@@ -61,8 +61,8 @@ public:
     WindowData();
     ~WindowData() override;
 
-    void SetName(const CStdStr<char>& name) { name_ = name; }
-    CStdStr<char> GetName() const { return name_; }
+    void SetName(const CStdString& name) { name_ = name; }
+    CStdString GetName() const { return name_; }
     // Takes the bitmap over (null for none).
     void SetBackgroundImage(wxBitmap* image);
     wxBitmap* GetBackgroundImage() const { return backgroundImage_.get(); }
@@ -71,17 +71,17 @@ public:
     wxColour foregroundColour;
 
 private:
-    CStdStr<char> name_;
+    CStdString name_;
     std::unique_ptr<wxBitmap> backgroundImage_;
 };
 
 class AviData : public WindowData {
 public:
-    void SetFile(const CStdStr<char>& file) { file_ = file; }
-    CStdStr<char> GetFile() const { return file_; }
+    void SetFile(const CStdString& file) { file_ = file; }
+    CStdString GetFile() const { return file_; }
 
 private:
-    CStdStr<char> file_;
+    CStdString file_;
 };
 
 class SplitterData : public WindowData {
@@ -95,12 +95,12 @@ public:
 class ButtonData : public ControlData {
 public:
     using ControlData::GetCaption;
-    CStdStr<char> GetCaption(int state) const;
-    void SetCaption(int state, const CStdStr<char>& text);
+    CStdString GetCaption(int state) const;
+    void SetCaption(int state, const CStdString& text);
     void SetColours(const wxColour& face, const wxColour& focus, const wxColour& shadow, const wxColour& outline);
-    void SetImages(const CStdStr<char>& up, const CStdStr<char>& down, const CStdStr<char>& disabled,
-                   const CStdStr<char>& focus);
-    void GetImages(CStdStr<char>& up, CStdStr<char>& down, CStdStr<char>& disabled, CStdStr<char>& focus) const;
+    void SetImages(const CStdString& up, const CStdString& down, const CStdString& disabled,
+                   const CStdString& focus);
+    void GetImages(CStdString& up, CStdString& down, CStdString& disabled, CStdString& focus) const;
     void SetTextPosition(int x, int y) { textPosition = {x, y}; }
     void SetFocusRect(int left, int top, int right, int bottom) { focusRect = {left, top, right, bottom}; }
 
@@ -116,14 +116,14 @@ public:
     wxColour outlineColour;
 
 private:
-    CStdStr<char> captionClicked_;
-    CStdStr<char> captionSelected_;
-    CStdStr<char> captionSelectedClicked_;
-    CStdStr<char> captionDisabled_;
-    CStdStr<char> upImage_;
-    CStdStr<char> downImage_;
-    CStdStr<char> focusImage_;
-    CStdStr<char> disabledImage_;
+    CStdString captionClicked_;
+    CStdString captionSelected_;
+    CStdString captionSelectedClicked_;
+    CStdString captionDisabled_;
+    CStdString upImage_;
+    CStdString downImage_;
+    CStdString focusImage_;
+    CStdString disabledImage_;
 };
 
 // The file, folder, printer and computer browse buttons.
@@ -131,15 +131,15 @@ class BrowseButtonData : public ButtonData {
 public:
     BrowseButtonData();
 
-    void SetEditBoxId(const CStdStr<char>& name) { editBoxId_ = name; }
-    CStdStr<char> getEditBoxId() const { return editBoxId_; }
+    void SetEditBoxId(const CStdString& name) { editBoxId_ = name; }
+    CStdString getEditBoxId() const { return editBoxId_; }
     // An empty filter stands for "*.*".
-    void SetWildcard(const CStdStr<char>& wildcard);
-    CStdStr<char> GetWildcard() const { return wildcard_; }
+    void SetWildcard(const CStdString& wildcard);
+    CStdString GetWildcard() const { return wildcard_; }
 
 private:
-    CStdStr<char> editBoxId_;
-    CStdStr<char> wildcard_;
+    CStdString editBoxId_;
+    CStdString wildcard_;
 };
 
 // The pictures of the interface languages.

@@ -102,7 +102,7 @@ std::int32_t itemStyle(int kind, std::int32_t style, bool plainText) {
     return style == -1 ? kindDefaultStyle(kind) : style;
 }
 
-bool staticTextIsPlain(const ControlData* description, const CStdStr<char>& language) {
+bool staticTextIsPlain(const ControlData* description, const CStdString& language) {
     const auto* text = dynamic_cast<const TextData*>(description);
     return text && !text->forceHtml && IsCjkOrRightToLeftLanguage(language);
 }
@@ -175,7 +175,7 @@ wxWindow* makeIPAddressBox(KindMaking& m) {
 }
 
 wxWindow* makeEditBox(KindMaking& m) {
-    const CStdStr<char>& mask = m.item.mask;
+    const CStdString& mask = m.item.mask;
     wxWindow* control = styled(m, createEditBox(m.parent, m.id, m.text, m.position, m.size, m.style, mask,
                                                 m.item.controlData ? m.item.controlData->GetMaxSize() : 0));
     setFont(control, mask.empty() ? interfaceDefaultFont() : interfaceFixedFont());
@@ -253,7 +253,7 @@ wxWindow* makeStaticText(KindMaking& m) {
 wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) const {
     if (kind == kKindNone || name.empty()) return nullptr;
     initInterfaceFonts();
-    const CStdStr<char> language = interfaceLanguage();
+    const CStdString language = interfaceLanguage();
     const bool rtl = IsRightToLeftLanguage(language);
     const int id = WindowRegistry::Register(name);
     const bool plainText = kind == kKindStaticText && staticTextIsPlain(controlData, language);
@@ -266,7 +266,7 @@ wxWindow* TemplateItem::Create(wxWindow* parent, GuiApplication* application) co
                       parent ? parent->GetForegroundColour() : wxNullColour,
                       parent ? parent->GetBackgroundColour() : wxNullColour,
                       parent ? parent->GetClientSize().GetWidth() : 0,
-                      controlData ? controlData->GetText() : CStdStr<char>(),
+                      controlData ? controlData->GetText() : CStdString(),
                       wxPoint(x, y),
                       wxSize(width, height),
                       plainText,

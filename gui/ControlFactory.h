@@ -26,7 +26,7 @@ std::int32_t kindDefaultStyle(int kind);
 std::int32_t itemStyle(int kind, std::int32_t style, bool plainText);
 // Whether a static text becomes the plain text control rather than the HTML text: in the
 // Chinese, Japanese, Korean and right-to-left languages, unless its description forces HTML.
-bool staticTextIsPlain(const ControlData* description, const CStdStr<char>& language);
+bool staticTextIsPlain(const ControlData* description, const CStdString& language);
 // A vertical splitter's sash counts from the right in a right-to-left interface.
 int splitterSashPosition(bool rightToLeft, int sash, int mode, int width);
 // The language key of a browse button's dialog title.
@@ -43,7 +43,7 @@ struct KindMaking {
     wxColour parentText;         // the parent's colours (invalid without a parent)
     wxColour parentBackground;
     int parentClientWidth;
-    CStdStr<char> text;          // the description's text
+    CStdString text;          // the description's text
     wxPoint position;
     wxSize size;
     bool plainText;              // a static text shown as plain text

@@ -45,7 +45,7 @@ const ControlKindRow* findControlKind(int kind) {
     return nullptr;
 }
 
-const ControlKindRow* findControlKind(const CStdStr<char>& element, const CStdStr<char>* type) {
+const ControlKindRow* findControlKind(const CStdString& element, const CStdString* type) {
     const ControlKindRow* any = nullptr;
     for (const ControlKindRow& row : kRows) {
         if (!equalNoCase(element.data(), element.size(), row.element.data(), row.element.size())) continue;

@@ -37,4 +37,4 @@ std::span<const ControlKindRow> controlKinds();
 const ControlKindRow* findControlKind(int kind);
 // The row of an element by its name and its TYPE attribute (null when it has none); null
 // when the element is no control element.
-const ControlKindRow* findControlKind(const CStdStr<char>& element, const CStdStr<char>* type);
+const ControlKindRow* findControlKind(const CStdString& element, const CStdString* type);

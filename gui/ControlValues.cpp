@@ -32,13 +32,13 @@ constexpr const char* kFalse = "false";
 constexpr const char* kFallbackLanguage = "en";
 
 // "1" and "0" stand for the two states.
-CStdStr<char> stateText(const CStdStr<char>& value) {
+CStdString stateText(const CStdString& value) {
     if (value.EqualsNoCase("1")) return kTrue;
     if (value.EqualsNoCase("0")) return kFalse;
     return value;
 }
 
-bool isState(const CStdStr<char>& text) { return text.EqualsNoCase(kTrue) || text.EqualsNoCase(kFalse); }
+bool isState(const CStdString& text) { return text.EqualsNoCase(kTrue) || text.EqualsNoCase(kFalse); }
 
 // A list's data is only touched when no background fill is writing it.
 BoxData* settledData(ListBox& list) {
@@ -47,24 +47,24 @@ BoxData* settledData(ListBox& list) {
 }
 
 // The first row whose text equals the text exactly, or -1.
-long findRow(wxListCtrl& list, const CStdStr<char>& text) { return list.FindItem(-1, text.ToWxString()); }
+long findRow(wxListCtrl& list, const CStdString& text) { return list.FindItem(-1, text.ToWxString()); }
 
-void setCheckBox(CheckBox& box, int id, const CStdStr<char>& value) {
-    const CStdStr<char> state = stateText(value);
+void setCheckBox(CheckBox& box, int id, const CStdString& value) {
+    const CStdString state = stateText(value);
     if (isState(state)) {
         box.SetChecked(state.EqualsNoCase(kTrue));
         WindowRegistry::SetValue(id, state);
         return;
     }
-    const CStdStr<char> label = resolveText(value);
+    const CStdString label = resolveText(value);
     if (!label.empty()) box.SetLabel(label);
 }
 
 // A radio group always keeps one button on: "false" turns the group's first button on.
-void setRadioButton(RadioButton& button, int id, const CStdStr<char>& value) {
-    const CStdStr<char> state = stateText(value);
+void setRadioButton(RadioButton& button, int id, const CStdString& value) {
+    const CStdString state = stateText(value);
     if (!isState(state)) {
-        const CStdStr<char> label = resolveText(value);
+        const CStdString label = resolveText(value);
         if (!label.empty()) button.SetLabel(label);
         return;
     }
@@ -80,7 +80,7 @@ void setRadioButton(RadioButton& button, int id, const CStdStr<char>& value) {
 
 }  // namespace
 
-void setControlValue(const CStdStr<char>& name, const CStdStr<char>& value) {
+void setControlValue(const CStdString& name, const CStdString& value) {
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (!window) return;
     const int id = WindowRegistry::GetIdByName(name);
@@ -102,7 +102,7 @@ void setControlValue(const CStdStr<char>& name, const CStdStr<char>& value) {
     if (auto* box = dynamic_cast<CheckBox*>(window)) return setCheckBox(*box, id, value);
     if (auto* radio = dynamic_cast<RadioButton*>(window)) return setRadioButton(*radio, id, value);
     // Every other class shows the value resolved and stores what it shows.
-    const CStdStr<char> resolved = resolveText(value);
+    const CStdString resolved = resolveText(value);
     if (auto* address = dynamic_cast<IPAddressBox*>(window)) {
         address->SetValue(resolved);
     } else if (auto* edit = dynamic_cast<EditBox*>(window)) {
@@ -110,7 +110,7 @@ void setControlValue(const CStdStr<char>& name, const CStdStr<char>& value) {
     } else if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
         text->SetValue(resolved.ToWxString());
     } else if (auto* html = dynamic_cast<TextWindow*>(window)) {
-        html->SetHtmlText(resolved, CStdStr<char>());
+        html->SetHtmlText(resolved, CStdString());
     } else if (auto* frame = dynamic_cast<wxStaticBox*>(window)) {
         frame->SetLabel(resolved.ToWxString());
     } else if (auto* languages = dynamic_cast<BitmapListBox*>(window)) {
@@ -126,7 +126,7 @@ void setControlValue(const CStdStr<char>& name, const CStdStr<char>& value) {
     WindowRegistry::SetValue(id, resolved);
 }
 
-void addControlValue(const CStdStr<char>& name, const CStdStr<char>& value, bool reuse) {
+void addControlValue(const CStdString& name, const CStdString& value, bool reuse) {
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (auto* combo = dynamic_cast<ComboBox*>(window)) {
         if (BoxData* data = combo->GetData()) data->AddItem(value);
@@ -141,13 +141,13 @@ void addControlValue(const CStdStr<char>& name, const CStdStr<char>& value, bool
     }
 }
 
-void removeListItem(const CStdStr<char>& name, const CStdStr<char>& text, bool reuse) {
+void removeListItem(const CStdString& name, const CStdString& text, bool reuse) {
     auto* list = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName(name));
     if (!list) return;
     BoxData* data = settledData(*list);
     const long row = findRow(*list, text);
     if (!data || row < 0) return;
-    std::vector<CStdStr<char>> items = data->GetItems();
+    std::vector<CStdString> items = data->GetItems();
     // The row stands for the data's item of the same index.
     if (static_cast<std::size_t>(row) < items.size()) items.erase(items.begin() + row);
     data->SetItems(items);
@@ -155,7 +155,7 @@ void removeListItem(const CStdStr<char>& name, const CStdStr<char>& text, bool r
     list->ReloadData(reuse, false);
 }
 
-void clearControl(const CStdStr<char>& name) {
+void clearControl(const CStdString& name) {
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (auto* combo = dynamic_cast<ComboBox*>(window)) {
         if (BoxData* data = combo->GetData()) data->ClearItems();
@@ -166,13 +166,13 @@ void clearControl(const CStdStr<char>& name) {
     }
 }
 
-void setEditMaxLength(const CStdStr<char>& name, const CStdStr<char>& length) {
+void setEditMaxLength(const CStdString& name, const CStdString& length) {
     const long limit = std::strtol(length.c_str(), nullptr, 10);
     auto* edit = dynamic_cast<EditBox*>(WindowRegistry::GetWindowByName(name));
     if (edit && limit > 0) edit->SetMaxLength(static_cast<unsigned long>(limit));
 }
 
-int getControlSize(const CStdStr<char>& name) {
+int getControlSize(const CStdString& name) {
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (!window) return 0;
     if (auto* combo = dynamic_cast<wxComboBox*>(window)) return static_cast<int>(combo->GetCount());
@@ -183,19 +183,19 @@ int getControlSize(const CStdStr<char>& name) {
     return 0;
 }
 
-bool findFileInFolders(PathObject& path, const std::vector<CStdStr<char>>& folders) {
-    for (const CStdStr<char>& folder : folders) {
+bool findFileInFolders(PathObject& path, const std::vector<CStdString>& folders) {
+    for (const CStdString& folder : folders) {
         path.setFolder(folder);
         if (FileOp::FileExists(path)) return true;
     }
     return false;
 }
 
-bool appendTextFile(const PathObject& path, CStdStr<char>& text) {
+bool appendTextFile(const PathObject& path, CStdString& text) {
     if (!FileOp::FileExists(path)) return false;
     TextFile file;
     if (!file.Open(path.getFullPath(), TextFile::kRead, TextFile::kDetect)) return false;
-    CStdStr<char> line;
+    CStdString line;
     while (file.ReadString(line)) {
         text += line;
         text += '\n';

@@ -40,11 +40,11 @@ void DropdownMenu::BuildMenu(wxMenu* menu) {
     for (const auto& entry : values_) Unbind(wxEVT_MENU, &DropdownMenu::OnMenuItem, this, entry.first);
     values_.clear();
     int id = kFirstEntryId;
-    const std::vector<CStdStr<char>> items = data_ ? data_->GetItems() : std::vector<CStdStr<char>>();
-    for (const CStdStr<char>& item : items) {
-        const std::vector<CStdStr<char>> pieces = splitItemFields(item);
-        const CStdStr<char> value = pieces.empty() ? CStdStr<char>() : pieces[0];
-        const CStdStr<char> label = pieces.size() > 1 ? pieces[1] : CStdStr<char>();
+    const std::vector<CStdString> items = data_ ? data_->GetItems() : std::vector<CStdString>();
+    for (const CStdString& item : items) {
+        const std::vector<CStdString> pieces = splitItemFields(item);
+        const CStdString value = pieces.empty() ? CStdString() : pieces[0];
+        const CStdString label = pieces.size() > 1 ? pieces[1] : CStdString();
         if (value.empty()) {
             menu->AppendSeparator();
             continue;
@@ -60,9 +60,9 @@ void DropdownMenu::BuildMenu(wxMenu* menu) {
 
 void DropdownMenu::ShowMenu() { PopupMenu(menu_.get(), popupPoint_); }
 
-CStdStr<char> DropdownMenu::ValueOf(int entryId) const {
+CStdString DropdownMenu::ValueOf(int entryId) const {
     const auto found = values_.find(entryId);
-    return found == values_.end() ? CStdStr<char>() : found->second;
+    return found == values_.end() ? CStdString() : found->second;
 }
 
 void DropdownMenu::OnMenuItem(wxCommandEvent& event) {

@@ -37,7 +37,7 @@ public:
     BoxData* GetData() const { return data_; }
     bool IsBuilt() const { return built_; }
     // The value stored under an entry id; empty for none.
-    CStdStr<char> ValueOf(int entryId) const;
+    CStdString ValueOf(int entryId) const;
     // Waits for a running background fill and builds the menu at once.
     void WaitForFill();
 
@@ -50,5 +50,5 @@ private:
     BoxData* data_ = nullptr;
     BoxDataFill fill_;
     bool built_ = false;
-    std::map<int, CStdStr<char>> values_;
+    std::map<int, CStdString> values_;
 };

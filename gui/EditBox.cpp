@@ -29,8 +29,8 @@ int typedKey(const wxKeyEvent& event) {
     }
 }
 
-EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& text, const wxPoint& position,
-                 const wxSize& size, long style, const CStdStr<char>& mask, int maxLength)
+EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
+                 const wxSize& size, long style, const CStdString& mask, int maxLength)
     : wxTextCtrl(parent, id, text.ToWxString(), position, size, style & ~kDigitsOnly, wxDefaultValidator, "text"),
       mask_(mask),
       style_(style) {
@@ -48,12 +48,12 @@ EditBox::EditBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& text, con
     SetMaxLength(limit);
 }
 
-void EditBox::SetText(const CStdStr<char>& text) {
+void EditBox::SetText(const CStdString& text) {
     SetValue(mask_.shownText(text).ToWxString());
     SetInsertionPoint(IsEditable() ? GetLastPosition() : 0);
 }
 
-CStdStr<char> EditBox::GetText() const { return mask_.readText(FromWxString(GetValue())); }
+CStdString EditBox::GetText() const { return mask_.readText(FromWxString(GetValue())); }
 
 bool EditBox::Enable(bool enable) {
     if (enable == enabled_) return false;
@@ -80,7 +80,7 @@ void EditBox::OnChar(wxKeyEvent& event) {
     }
     if (!mask_.empty()) {
         const long caret = GetInsertionPoint();
-        const CStdStr<char> text = FromWxString(GetValue());
+        const CStdString text = FromWxString(GetValue());
         const EditMask::KeyResult result = mask_.onKey(key, text, caret);
         if (result.text != text) {
             // One change event per key, however many characters the key changed.

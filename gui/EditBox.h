@@ -20,15 +20,15 @@ class EditBox : public wxTextCtrl {
 public:
     // The style is the template's: its bit 0x1 (digits only) is the box's own and never
     // reaches the toolkit. A maximum length of 0 allows 255 characters.
-    EditBox(wxWindow* parent, wxWindowID id, const CStdStr<char>& text, const wxPoint& position, const wxSize& size,
-            long style, const CStdStr<char>& mask, int maxLength);
+    EditBox(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position, const wxSize& size,
+            long style, const CStdString& mask, int maxLength);
 
     // Shows a text: the blank IP template for it or for "Blank_IP", an IP address padded to
     // three digits per octet in IP-address mode. The caret goes to the end of an editable
     // box, to the start of a read-only one.
-    virtual void SetText(const CStdStr<char>& text);
+    virtual void SetText(const CStdString& text);
     // The shown text; in IP-address mode the four numbers unpadded when four can be read.
-    virtual CStdStr<char> GetText() const;
+    virtual CStdString GetText() const;
 
     // False when the state does not change.
     bool Enable(bool enable = true) override;
@@ -36,7 +36,7 @@ public:
 
     bool IsIpAddress() const { return mask_.isIpAddress(); }
     bool IsDigitsOnly() const { return digitsOnly_; }
-    const CStdStr<char>& GetMask() const { return mask_.mask(); }
+    const CStdString& GetMask() const { return mask_.mask(); }
 
     // The template's own bit that makes a box take digits only.
     static constexpr long kDigitsOnly = 0x1;

@@ -19,7 +19,7 @@ bool isInputPosition(char c) { return c != '\0' && std::string_view(kInputPositi
 bool isSpaceC(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One "%d" of the C library at pos: blanks, a sign, digits; false when no digit follows.
-bool readNumber(const CStdStr<char>& text, std::size_t& pos, int& number) {
+bool readNumber(const CStdString& text, std::size_t& pos, int& number) {
     while (pos < text.size() && isSpaceC(text[pos])) ++pos;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
@@ -35,9 +35,9 @@ bool readNumber(const CStdStr<char>& text, std::size_t& pos, int& number) {
 
 }  // namespace
 
-bool isBlankIpName(const CStdStr<char>& text) { return text.CompareNoCase(kBlankIpName) == 0; }
+bool isBlankIpName(const CStdString& text) { return text.CompareNoCase(kBlankIpName) == 0; }
 
-int readFourNumbers(const CStdStr<char>& text, int numbers[4]) {
+int readFourNumbers(const CStdString& text, int numbers[4]) {
     for (int i = 0; i < 4; ++i) numbers[i] = 0;
     std::size_t pos = 0;
     for (int i = 0; i < 4; ++i) {
@@ -50,7 +50,7 @@ int readFourNumbers(const CStdStr<char>& text, int numbers[4]) {
     return 4;
 }
 
-EditMask::EditMask(const CStdStr<char>& mask) : mask_(mask) {
+EditMask::EditMask(const CStdString& mask) : mask_(mask) {
     if (mask_.CompareNoCase("IPADDRESS") == 0) mask_ = kIpMask;
     ipAddress_ = mask_ == kIpMask;
     template_ = mask_;
@@ -63,7 +63,7 @@ bool EditMask::isBlankAt(long position) const {
     return position >= 0 && position < static_cast<long>(template_.size()) && template_[position] == ' ';
 }
 
-void EditMask::completeOctet(CStdStr<char>& text, long caret) {
+void EditMask::completeOctet(CStdString& text, long caret) {
     const long end = caret <= 3 ? 2 : caret <= 7 ? 6 : caret <= 11 ? 10 : 14;
     if (static_cast<long>(text.size()) <= end) return;
     const std::size_t first = static_cast<std::size_t>(end - 2);
@@ -79,7 +79,7 @@ void EditMask::completeOctet(CStdStr<char>& text, long caret) {
     text.replace(first, 3, octet);
 }
 
-EditMask::KeyResult EditMask::onKey(int key, const CStdStr<char>& text, long caret) const {
+EditMask::KeyResult EditMask::onKey(int key, const CStdString& text, long caret) const {
     KeyResult result{text, caret, false};
     const long length = static_cast<long>(mask_.size());
     // Tab moves the focus in every state.
@@ -135,7 +135,7 @@ EditMask::KeyResult EditMask::onKey(int key, const CStdStr<char>& text, long car
     return result;
 }
 
-CStdStr<char> EditMask::shownText(const CStdStr<char>& text) const {
+CStdString EditMask::shownText(const CStdString& text) const {
     if (text == kBlankIp || isBlankIpName(text)) return kBlankIp;
     if (!ipAddress_) return text;
     int numbers[4];
@@ -145,7 +145,7 @@ CStdStr<char> EditMask::shownText(const CStdStr<char>& text) const {
     return shown;
 }
 
-CStdStr<char> EditMask::readText(const CStdStr<char>& shown) const {
+CStdString EditMask::readText(const CStdString& shown) const {
     int numbers[4];
     if (!ipAddress_ || shown.empty() || readFourNumbers(shown, numbers) != 4) return shown;
     char text[64];

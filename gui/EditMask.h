@@ -11,46 +11,46 @@
 class EditMask {
 public:
     // The mask "IPADDRESS" (any case) stands for "###.###.###.###", which is the IP-address mode.
-    explicit EditMask(const CStdStr<char>& mask = "");
+    explicit EditMask(const CStdString& mask = "");
 
     bool empty() const { return mask_.empty(); }
-    const CStdStr<char>& mask() const { return mask_; }
+    const CStdString& mask() const { return mask_; }
     // The mask with every input position blank.
-    const CStdStr<char>& blankTemplate() const { return template_; }
+    const CStdString& blankTemplate() const { return template_; }
     bool isIpAddress() const { return ipAddress_; }
 
     // What a key does: the text and caret afterwards, and whether the control then handles
     // the key as usual (moving the caret, or editing past the mask).
     struct KeyResult {
-        CStdStr<char> text;
+        CStdString text;
         long caret = 0;
         bool passOn = false;
     };
     // The key is a toolkit key code (WXK_LEFT, WXK_BACK, ...) or a character.
-    KeyResult onKey(int key, const CStdStr<char>& text, long caret) const;
+    KeyResult onKey(int key, const CStdString& text, long caret) const;
 
     // The text a box shows for a text it is given: the blank IP template for that template or
     // "Blank_IP"; four padded octets in IP-address mode; else the text itself.
-    CStdStr<char> shownText(const CStdStr<char>& text) const;
+    CStdString shownText(const CStdString& text) const;
     // The text a box gives for what it shows: in IP-address mode the four numbers unpadded
     // when four can be read, else the shown text.
-    CStdStr<char> readText(const CStdStr<char>& shown) const;
+    CStdString readText(const CStdString& shown) const;
 
     // In IP-address mode, the octet of the caret position: three digits of 256 or more become
     // "255"; blanks move to its front.
-    static void completeOctet(CStdStr<char>& text, long caret);
+    static void completeOctet(CStdString& text, long caret);
 
 private:
     bool isBlankAt(long position) const;
 
-    CStdStr<char> mask_;
-    CStdStr<char> template_;
+    CStdString mask_;
+    CStdString template_;
     bool ipAddress_ = false;
 };
 
 // Whether the text names the blank IP address ("Blank_IP", any case).
-bool isBlankIpName(const CStdStr<char>& text);
+bool isBlankIpName(const CStdString& text);
 
 // Reads "%d.%d.%d.%d" as the C library would, without its overflow: numbers beyond the
 // 32-bit range stop at its ends. Returns how many numbers were read (the others are 0).
-int readFourNumbers(const CStdStr<char>& text, int numbers[4]);
+int readFourNumbers(const CStdString& text, int numbers[4]);

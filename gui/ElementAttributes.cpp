@@ -79,7 +79,7 @@ constexpr SettingName kSettings[] = {
 // The settings by their names, which compare ignoring case (ASCII). Every setting of every
 // control is looked up here: the names are kept by length and first letter, so a name is
 // compared with one or two candidates.
-const SettingName* findSetting(const CStdStr<char>& name) {
+const SettingName* findSetting(const CStdString& name) {
     constexpr std::size_t kLongest = 32;
     const auto bucketOf = [](std::string_view text) {
         const char first = toCUpper(text.front());
@@ -98,7 +98,7 @@ const SettingName* findSetting(const CStdStr<char>& name) {
     return nullptr;
 }
 
-void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
+void logParseError(const CStdString& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
 // The first N parts as numbers; false when the value has fewer. Nothing is copied: the
 // geometry of every control goes through here.
@@ -111,7 +111,7 @@ bool leadingNumbers(std::string_view value, std::array<int, N>& numbers) {
 }
 
 // At least three parts: red, green and blue, each cut to its low 8 bits; else the fallback.
-wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
+wxColour parseColour(const CStdString& value, const wxColour& fallback) {
     std::array<int, 3> rgb{};
     if (!leadingNumbers(value, rgb)) return fallback;
     return wxColour(static_cast<unsigned char>(rgb[0] & 0xFF), static_cast<unsigned char>(rgb[1] & 0xFF),
@@ -119,8 +119,8 @@ wxColour parseColour(const CStdStr<char>& value, const wxColour& fallback) {
 }
 
 // Style names joined by "|", each looked up; unknown names add nothing.
-std::int32_t parseStyle(const CStdStr<char>& value) {
-    const CStdStr<char> names = resolveText(value);
+std::int32_t parseStyle(const CStdString& value) {
+    const CStdString names = resolveText(value);
     std::array<std::string_view, 8> few;
     std::vector<std::string_view> many;
     std::string_view* parts = few.data();
@@ -133,21 +133,21 @@ std::int32_t parseStyle(const CStdStr<char>& value) {
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t found = 0;
-        if (elementStyleNames().lookup(CStdStr<char>(parts[i]), found)) bits |= found;
+        if (elementStyleNames().lookup(CStdString(parts[i]), found)) bits |= found;
     }
     return static_cast<std::int32_t>(bits);
 }
 
-bool isTrue(const CStdStr<char>& value) { return value.EqualsNoCase("true"); }
+bool isTrue(const CStdString& value) { return value.EqualsNoCase("true"); }
 
 // The caption rule: leading blanks off the resolved value, resolved once more.
-CStdStr<char> captionOf(const CStdStr<char>& resolved) {
+CStdString captionOf(const CStdString& resolved) {
     std::size_t blanks = 0;
     while (blanks < resolved.size() && isCSpace(static_cast<unsigned char>(resolved[blanks]))) ++blanks;
-    return resolveText(blanks == 0 ? resolved : CStdStr<char>(resolved.substr(blanks)));
+    return resolveText(blanks == 0 ? resolved : CStdString(resolved.substr(blanks)));
 }
 
-bool existsAsFile(const CStdStr<char>& path) { return FileFinder(PathObject(path)).hasEntry; }
+bool existsAsFile(const CStdString& path) { return FileFinder(PathObject(path)).hasEntry; }
 
 }  // namespace
 
@@ -171,10 +171,10 @@ std::size_t splitAttributeValue(std::string_view text, char delimiter, std::stri
     }
 }
 
-std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter) {
+std::vector<CStdString> splitAttributeValue(const CStdString& value, char delimiter) {
     std::vector<std::string_view> parts(splitAttributeValue(value, delimiter, nullptr, 0));
     splitAttributeValue(value, delimiter, parts.data(), parts.size());
-    return std::vector<CStdStr<char>>(parts.begin(), parts.end());
+    return std::vector<CStdString>(parts.begin(), parts.end());
 }
 
 int parseAttributeNumber(std::string_view text) {
@@ -192,7 +192,7 @@ int parseAttributeNumber(std::string_view text) {
     return static_cast<int>(std::min(value, kBeyond - 1));
 }
 
-CStdStr<char> descriptionBaseFolder() {
+CStdString descriptionBaseFolder() {
     return SystemPath(SystemPath::kProgramFolder).getParent().getFolder();
 }
 
@@ -237,13 +237,13 @@ void ElementAttributes::Reset(bool mainWindow) {
     skipHighlight = false;
 }
 
-bool ElementAttributes::Apply(const CStdStr<char>& name, const CStdStr<char>& asWritten) {
+bool ElementAttributes::Apply(const CStdString& name, const CStdString& asWritten) {
     const SettingName* entry = findSetting(name);
     if (!entry) return true;
 
-    CStdStr<char> resolved;
+    CStdString resolved;
     if (entry->setting >= Setting::Image) resolved = resolveText(asWritten);
-    const CStdStr<char>& value = entry->setting >= Setting::Image ? resolved : asWritten;
+    const CStdString& value = entry->setting >= Setting::Image ? resolved : asWritten;
     switch (entry->setting) {
         case Setting::Position: {
             std::array<int, 2> numbers{};
@@ -336,16 +336,16 @@ bool ElementAttributes::Apply(const CStdStr<char>& name, const CStdStr<char>& as
 
 // The image rule: only BMP and JPG files of the folder "Config\Image". For IMAGE a format
 // or file that cannot be used fails the element; a button image is only logged.
-bool ElementAttributes::applyImage(const CStdStr<char>& value, CStdStr<char>* buttonField) {
+bool ElementAttributes::applyImage(const CStdString& value, CStdString* buttonField) {
     const std::size_t dot = value.rfind('.');
-    CStdStr<char> extension = dot == CStdStr<char>::npos ? CStdStr<char>("BMP") : CStdStr<char>(value.substr(dot + 1));
+    CStdString extension = dot == CStdString::npos ? CStdString("BMP") : CStdString(value.substr(dot + 1));
     extension.MakeUpper();
     std::uint32_t format = 0;
     if (!elementStyleNames().lookup(extension, format)) {
         logParseError("Image format not supported: " + extension + "(Filename: " + value + ")");
         if (!buttonField) return false;
     }
-    const CStdStr<char> path =
+    const CStdString path =
         descriptionBaseFolder() + "\\" + kConfigFolderName + "\\" + kImageFolderName + "\\" + value;
     const bool exists = existsAsFile(path);
     if (!exists) logParseError("Image file not found: " + path);
@@ -353,17 +353,17 @@ bool ElementAttributes::applyImage(const CStdStr<char>& value, CStdStr<char>* bu
         if (exists) *buttonField = path;
         return true;
     }
-    imagePath = exists ? path : CStdStr<char>();
+    imagePath = exists ? path : CStdString();
     return exists;
 }
 
 // The text-file rule: a bare name is looked for in "Config" and then in the folder named
 // after the interface language, both beside the program's folder.
-bool ElementAttributes::applyTextFile(const CStdStr<char>& value) {
+bool ElementAttributes::applyTextFile(const CStdString& value) {
     PathObject path(value);
     if (!path.hasFolder()) {
-        const CStdStr<char> base = descriptionBaseFolder();
-        const std::vector<CStdStr<char>> folders{base + "\\" + kConfigFolderName, base + "\\" + NlsFile::GetLanguage()};
+        const CStdString base = descriptionBaseFolder();
+        const std::vector<CStdString> folders{base + "\\" + kConfigFolderName, base + "\\" + NlsFile::GetLanguage()};
         if (!findFileInFolders(path, folders)) {
             logParseError("Text file not found:" + value);
             return false;

@@ -26,7 +26,7 @@ public:
 
     // Stores one setting. False only for a malformed POSITION, an IMAGE that cannot be used
     // and a TEXTFILE that cannot be read; unknown names are ignored.
-    bool Apply(const CStdStr<char>& name, const CStdStr<char>& value);
+    bool Apply(const CStdString& name, const CStdString& value);
 
     std::array<int, 2> GetPosition() const { return position; }
     std::array<int, 2> GetSize() const { return size; }
@@ -38,62 +38,62 @@ public:
     wxColour GetButtonFocusColour() const { return buttonFocusColour; }
     wxColour GetButtonShadowColour() const { return buttonShadowColour; }
     wxColour GetButtonOutlineColour() const { return buttonOutlineColour; }
-    CStdStr<char> GetTitle() const { return title; }
-    CStdStr<char> GetCaption() const { return caption; }
-    CStdStr<char> GetCaptionSelected() const { return captionSelected; }
-    CStdStr<char> GetCaptionClicked() const { return captionClicked; }
-    CStdStr<char> GetCaptionSelectedClicked() const { return captionSelectedClicked; }
-    CStdStr<char> GetCaptionDisabled() const { return captionDisabled; }
-    CStdStr<char> GetFileName() const { return fileName; }
-    CStdStr<char> GetFunction() const { return function; }
-    CStdStr<char> GetFunctionParms() const { return functionParms; }
-    CStdStr<char> GetWildcard() const { return wildcard; }
-    CStdStr<char> GetImageDir() const { return imageDir; }
-    CStdStr<char> GetImageException() const { return imageException; }
-    CStdStr<char> GetMask() const { return mask; }
-    CStdStr<char> GetUpImage() const { return upImage; }
-    CStdStr<char> GetDownImage() const { return downImage; }
-    CStdStr<char> GetDisabledImage() const { return disabledImage; }
-    CStdStr<char> GetFocusImage() const { return focusImage; }
-    CStdStr<char> GetImagePathText() const { return imagePath; }
+    CStdString GetTitle() const { return title; }
+    CStdString GetCaption() const { return caption; }
+    CStdString GetCaptionSelected() const { return captionSelected; }
+    CStdString GetCaptionClicked() const { return captionClicked; }
+    CStdString GetCaptionSelectedClicked() const { return captionSelectedClicked; }
+    CStdString GetCaptionDisabled() const { return captionDisabled; }
+    CStdString GetFileName() const { return fileName; }
+    CStdString GetFunction() const { return function; }
+    CStdString GetFunctionParms() const { return functionParms; }
+    CStdString GetWildcard() const { return wildcard; }
+    CStdString GetImageDir() const { return imageDir; }
+    CStdString GetImageException() const { return imageException; }
+    CStdString GetMask() const { return mask; }
+    CStdString GetUpImage() const { return upImage; }
+    CStdString GetDownImage() const { return downImage; }
+    CStdString GetDisabledImage() const { return disabledImage; }
+    CStdString GetFocusImage() const { return focusImage; }
+    CStdString GetImagePathText() const { return imagePath; }
     wxString GetImagePath() const { return imagePath.ToWxString(); }
 
-    CStdStr<char> disabledImage;
-    CStdStr<char> downImage;
-    CStdStr<char> upImage;
-    CStdStr<char> focusImage;
+    CStdString disabledImage;
+    CStdString downImage;
+    CStdString upImage;
+    CStdString focusImage;
     std::array<int, 2> textPosition{0, 0};
     std::array<int, 4> focusRect{0, 0, 0, 0};
-    CStdStr<char> title;
+    CStdString title;
     wxColour backgroundColour;
     wxColour foregroundColour;
     std::array<int, 2> position{0, 0};
     std::array<int, 2> size{0, 0};
     std::int32_t style = 0;
     std::int32_t exStyle = 0;
-    CStdStr<char> imagePath;
-    CStdStr<char> caption;
-    CStdStr<char> captionSelected;
-    CStdStr<char> captionClicked;
-    CStdStr<char> captionSelectedClicked;
-    CStdStr<char> captionDisabled;
+    CStdString imagePath;
+    CStdString caption;
+    CStdString captionSelected;
+    CStdString captionClicked;
+    CStdString captionSelectedClicked;
+    CStdString captionDisabled;
     int sash = 0;
     int mode = 0;
-    CStdStr<char> fileName;
-    CStdStr<char> function;
-    CStdStr<char> functionParms;
-    CStdStr<char> wildcard;
+    CStdString fileName;
+    CStdString function;
+    CStdString functionParms;
+    CStdString wildcard;
     bool forceHtml = false;
     bool mouseOverFocus = false;
     int maxSize = 0;
-    CStdStr<char> imageDir;
-    CStdStr<char> imageException;
+    CStdString imageDir;
+    CStdString imageException;
     int listSize = 10;
     wxColour buttonFaceColour;
     wxColour buttonFocusColour;
     wxColour buttonShadowColour;
     wxColour buttonOutlineColour;
-    CStdStr<char> mask;
+    CStdString mask;
     bool focusDotOnly = false;
     bool skipHighlight = false;
 
@@ -103,12 +103,12 @@ private:
     // record serves one window's build) and shared by each reset, not made again.
     std::array<wxColour, 6> resetColours_;
 
-    bool applyImage(const CStdStr<char>& value, CStdStr<char>* buttonField);
-    bool applyTextFile(const CStdStr<char>& value);
+    bool applyImage(const CStdString& value, CStdString* buttonField);
+    bool applyTextFile(const CStdString& value);
 };
 
 // The parts of a value split at the delimiter, each trimmed.
-std::vector<CStdStr<char>> splitAttributeValue(const CStdStr<char>& value, char delimiter);
+std::vector<CStdString> splitAttributeValue(const CStdString& value, char delimiter);
 // The same without copies: the first `room` parts go to `parts`; returns how many parts
 // the value has.
 std::size_t splitAttributeValue(std::string_view value, char delimiter, std::string_view* parts, std::size_t room);
@@ -116,4 +116,4 @@ std::size_t splitAttributeValue(std::string_view value, char delimiter, std::str
 // number beyond 32 bits stops at the limit.
 int parseAttributeNumber(std::string_view text);
 // The folder above the program's folder, whose "Config" holds the window description.
-CStdStr<char> descriptionBaseFolder();
+CStdString descriptionBaseFolder();

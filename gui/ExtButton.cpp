@@ -26,7 +26,7 @@ wxColour orSystem(const wxColour& colour, int systemIndex) {
     return colour.IsOk() ? colour : getSystemColour(systemIndex);
 }
 
-wxBitmap loadStateImage(const CStdStr<char>& path) {
+wxBitmap loadStateImage(const CStdString& path) {
     wxImage image;
     if (path.empty() || !loadMachineImage(path, image, wxBITMAP_TYPE_BMP)) return wxBitmap();
     return wxBitmap(image);
@@ -59,7 +59,7 @@ ExtButton::ExtButton(wxWindow* parent, wxWindowID id, ControlData* description, 
     label_->PushEventHandler(new LabelPressRedirect(this));
     ShowCaption(description_->GetText());
 
-    CStdStr<char> up, down, disabled, focus;
+    CStdString up, down, disabled, focus;
     description_->GetImages(up, down, disabled, focus);
     upBitmap_ = loadStateImage(up);
     downBitmap_ = loadStateImage(down);
@@ -88,7 +88,7 @@ ExtButton::~ExtButton() {
     if (label_) label_->PopEventHandler(true);
 }
 
-void ExtButton::SetFonts(const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+void ExtButton::SetFonts(const CStdString& face, const CStdString& fixedFace) {
     label_->SetFonts(face.ToWxString(), fixedFace.ToWxString());
     captionShown_ = false;
     ShowCaption(description_->GetText());
@@ -143,7 +143,7 @@ int ExtButton::CaptionState() const {
     return focused;
 }
 
-void ExtButton::ShowCaption(const CStdStr<char>& caption) {
+void ExtButton::ShowCaption(const CStdString& caption) {
     if (captionShown_ && caption == shownCaption_) return;
     shownCaption_ = caption;
     captionShown_ = true;

@@ -27,7 +27,7 @@ public:
     ~ExtButton() override;
 
     // The faces of the caption's normal and fixed-width text; shows the normal caption again.
-    void SetFonts(const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+    void SetFonts(const CStdString& face, const CStdString& fixedFace);
     // The button event to the parent, handled before this returns.
     virtual void Click();
     // A default button passes the default look on as it appears and goes.
@@ -69,7 +69,7 @@ private:
     // The face, the bevel of the state and the focus rectangle; the label's image and place.
     void DrawSimple(wxDC& dc);
     void Release();
-    void ShowCaption(const CStdStr<char>& caption);
+    void ShowCaption(const CStdString& caption);
     void SetLabelImage(const wxBitmap& bitmap, Image which);
     void MoveLabel(const wxPoint& at);
 
@@ -89,7 +89,7 @@ private:
     wxBitmap disabledBitmap_;
     wxBitmap focusBitmap_;
 
-    CStdStr<char> shownCaption_;  // what the label shows, so a drawing reloads it only on change
+    CStdString shownCaption_;  // what the label shows, so a drawing reloads it only on change
     bool captionShown_ = false;
     int drawnState_ = -1;
     Image labelImage_ = Image::Unset;

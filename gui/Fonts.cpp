@@ -35,8 +35,8 @@ const std::vector<LanguageRow>& languageRows() {
     return *rows;
 }
 
-const LanguageRow* rowFor(const CStdStr<char>& language) {
-    const CStdStr<char> prefix = language.Left(2);
+const LanguageRow* rowFor(const CStdString& language) {
+    const CStdString prefix = language.Left(2);
     for (const LanguageRow& row : languageRows()) {
         for (const char* p : row.prefixes)
             if (prefix.CompareNoCase(p) == 0) return &row;
@@ -55,8 +55,8 @@ struct InterfaceFonts {
     bool made = false;
     wxFont defaultFont;
     wxFont fixedFont;
-    CStdStr<char> defaultFace;
-    CStdStr<char> fixedFace;
+    CStdString defaultFace;
+    CStdString fixedFace;
 };
 
 InterfaceFonts& interfaceFonts() {
@@ -65,28 +65,28 @@ InterfaceFonts& interfaceFonts() {
 }
 
 // A language text that names a face; one still enclosed in "#" is the key itself, not a face.
-CStdStr<char> faceFromLanguageText(const char* key) {
-    CStdStr<char> face = NlsFile::GetString(key);
+CStdString faceFromLanguageText(const char* key) {
+    CStdString face = NlsFile::GetString(key);
     if (!isNotHashEnclosed(face)) face.clear();
     return face;
 }
 
 }  // namespace
 
-wxFontEncoding encodingForLanguage(const CStdStr<char>& language) {
+wxFontEncoding encodingForLanguage(const CStdString& language) {
     const LanguageRow* row = rowFor(language);
     return row ? row->encoding : wxFONTENCODING_DEFAULT;
 }
 
-CStdStr<char> charsetForLanguage(const CStdStr<char>& language) {
+CStdString charsetForLanguage(const CStdString& language) {
     const LanguageRow* row = rowFor(language);
     return row ? row->charset : "Windows-1252";
 }
 
-std::string fontLanguageForLanguage(const CStdStr<char>& language) {
+std::string fontLanguageForLanguage(const CStdString& language) {
     const LanguageRow* row = rowFor(language);
     if (row && row->fontLanguage) return row->fontLanguage;
-    CStdStr<char> own = language.Left(2);
+    CStdString own = language.Left(2);
     own.MakeLower();
     return own;
 }
@@ -124,7 +124,7 @@ bool FrontEndFontEnumerator::OnFacename(const wxString& face) {
     return true;
 }
 
-void FrontEndFontEnumerator::EnumerateForLanguage(const CStdStr<char>& language) {
+void FrontEndFontEnumerator::EnumerateForLanguage(const CStdString& language) {
     const std::string fontLanguage = fontLanguageForLanguage(language);
     const std::vector<std::string> found = faceSource() ? faceSource()(fontLanguage) : fontconfigFaces(fontLanguage);
     for (const std::string& face : found) {
@@ -136,7 +136,7 @@ bool FrontEndFontEnumerator::HasFace(const wxString& name) const {
     return std::any_of(faces_.begin(), faces_.end(), [&](const wxString& face) { return face.CmpNoCase(name) == 0; });
 }
 
-std::unique_ptr<wxFont> makeFontForLanguage(const CStdStr<char>& language, const CStdStr<char>& face, int pointSize) {
+std::unique_ptr<wxFont> makeFontForLanguage(const CStdString& language, const CStdString& face, int pointSize) {
     const wxFontEncoding encoding = encodingForLanguage(language);
     wxString wanted = face.empty() ? wxString("Arial") : face.ToWxString();
     FrontEndFontEnumerator enumerator;
@@ -153,7 +153,7 @@ void initInterfaceFonts() {
     fonts.made = true;
     fonts.defaultFace = faceFromLanguageText("DefaultFont");
     fonts.fixedFace = faceFromLanguageText("FixedFont");
-    const CStdStr<char> language = NlsFile::GetLanguage();
+    const CStdString language = NlsFile::GetLanguage();
     // The fixed font is always made from "Courier New"; "FixedFont" only names the HTML face.
     if (auto made = makeFontForLanguage(language, fonts.defaultFace, 10)) fonts.defaultFont = *made;
     if (auto made = makeFontForLanguage(language, "Courier New", 10)) fonts.fixedFont = *made;
@@ -163,8 +163,8 @@ const wxFont& interfaceDefaultFont() { return interfaceFonts().defaultFont; }
 
 const wxFont& interfaceFixedFont() { return interfaceFonts().fixedFont; }
 
-CStdStr<char> defaultFaceName() { return interfaceFonts().defaultFace; }
+CStdString defaultFaceName() { return interfaceFonts().defaultFace; }
 
-CStdStr<char> fixedFaceName() { return interfaceFonts().fixedFace; }
+CStdString fixedFaceName() { return interfaceFonts().fixedFace; }
 
 void resetInterfaceFontsForTests() { interfaceFonts() = InterfaceFonts{}; }

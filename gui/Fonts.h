@@ -22,12 +22,12 @@
 
 // The code page of a language ("ja" -> 932, "zh_TW" -> 950, ...); the toolkit's default
 // encoding for a language without one of its own.
-wxFontEncoding encodingForLanguage(const CStdStr<char>& language);
+wxFontEncoding encodingForLanguage(const CStdString& language);
 // The character set an HTML page in the language declares ("Shift-JIS", "Windows-1252", ...).
-CStdStr<char> charsetForLanguage(const CStdStr<char>& language);
+CStdString charsetForLanguage(const CStdString& language);
 // The language fontconfig is asked about for the faces of a language: the code page's
 // script for the Chinese, Japanese, Korean and Thai code pages, else the language itself.
-std::string fontLanguageForLanguage(const CStdStr<char>& language);
+std::string fontLanguageForLanguage(const CStdString& language);
 
 // The installed faces that cover a fontconfig language, in fontconfig's order, each once.
 using FontFaceSource = std::function<std::vector<std::string>(const std::string& fontLanguage)>;
@@ -41,7 +41,7 @@ public:
     // Stores the face and asks for more.
     bool OnFacename(const wxString& face) override;
     // Reports every installed face that covers the language.
-    void EnumerateForLanguage(const CStdStr<char>& language);
+    void EnumerateForLanguage(const CStdString& language);
     // Whether a stored face equals the name, ignoring case.
     bool HasFace(const wxString& name) const;
     const std::vector<wxString>& faces() const { return faces_; }
@@ -53,7 +53,7 @@ private:
 // A font of the face for the language's code page; "Arial" when the face is empty, the first
 // installed face of the language when the face is not installed for it; none when the
 // language has no installed face at all.
-std::unique_ptr<wxFont> makeFontForLanguage(const CStdStr<char>& language, const CStdStr<char>& face, int pointSize);
+std::unique_ptr<wxFont> makeFontForLanguage(const CStdString& language, const CStdString& face, int pointSize);
 
 // Makes the two interface fonts and the two face names once per run, for the interface
 // language of that moment (later language changes keep them). Does nothing until the
@@ -64,7 +64,7 @@ const wxFont& interfaceDefaultFont();
 const wxFont& interfaceFixedFont();
 // The faces the language files name for HTML texts and buttons ("DefaultFont", "FixedFont");
 // empty when not set.
-CStdStr<char> defaultFaceName();
-CStdStr<char> fixedFaceName();
+CStdString defaultFaceName();
+CStdString fixedFaceName();
 // Forgets the fonts and the face names, so the next initInterfaceFonts makes them again (tests).
 void resetInterfaceFontsForTests();

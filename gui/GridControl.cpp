@@ -119,26 +119,26 @@ bool GridControl::BuildGrid() {
         SetColSize(column, std::max(0, columns[i].width));
     }
     if (data_) {
-        for (const CStdStr<char>& row : data_->GetRows()) AddRow(row);
+        for (const CStdString& row : data_->GetRows()) AddRow(row);
     }
     return true;
 }
 
-bool GridControl::AddRow(const CStdStr<char>& rowText) {
-    const std::vector<CStdStr<char>> parts = splitWithoutTrimming(rowText, ';');
+bool GridControl::AddRow(const CStdString& rowText) {
+    const std::vector<CStdString> parts = splitWithoutTrimming(rowText, ';');
     if (!GetTable()) return true;
     AppendRows(1);
     const int row = GetNumberRows() - 1;
     for (int col = 0; col < GetNumberCols(); ++col) {
-        const CStdStr<char> part = static_cast<std::size_t>(col) < parts.size() ? parts[col] : CStdStr<char>();
-        if (part.find('|') == CStdStr<char>::npos) {
+        const CStdString part = static_cast<std::size_t>(col) < parts.size() ? parts[col] : CStdString();
+        if (part.find('|') == CStdString::npos) {
             // Plain text, and a cell the row text leaves out, are not for editing.
             SetCellValue(row, col, part.ToWxString());
             SetReadOnly(row, col, true);
             continue;
         }
         std::vector<wxString> choices;
-        for (const CStdStr<char>& choice : splitWithoutTrimming(part, '|')) choices.push_back(choice.ToWxString());
+        for (const CStdString& choice : splitWithoutTrimming(part, '|')) choices.push_back(choice.ToWxString());
         SetCellRenderer(row, col, new GridCellChoiceRenderer);
         SetCellEditor(row, col, new FastComboEditor(choices.size(), choices.data(), false));
         SetRowSize(row, kChoiceRowHeight);
@@ -152,18 +152,18 @@ bool GridControl::ReloadRows() {
     ClearGrid();
     if (GetNumberRows() > 0) DeleteRows(0, GetNumberRows());
     if (data_) {
-        for (const CStdStr<char>& row : data_->GetRows()) AddRow(row);
+        for (const CStdString& row : data_->GetRows()) AddRow(row);
     }
     return true;
 }
 
-void GridControl::GetRowValues(int row, std::vector<CStdStr<char>>& values) {
+void GridControl::GetRowValues(int row, std::vector<CStdString>& values) {
     values = splitWithoutTrimming(GetRowText(row), ';');
 }
 
-CStdStr<char> GridControl::GetRowText(int row) {
+CStdString GridControl::GetRowText(int row) {
     SaveEditControlValue();
-    CStdStr<char> text;
+    CStdString text;
     if (!GetTable() || row < 0 || row >= GetNumberRows()) return text;
     for (int col = 0; col < GetNumberCols(); ++col) {
         if (col) text += ';';
@@ -172,7 +172,7 @@ CStdStr<char> GridControl::GetRowText(int row) {
     return text;
 }
 
-CStdStr<char> GridControl::GetCellText(int row, int col) {
+CStdString GridControl::GetCellText(int row, int col) {
     SaveEditControlValue();
     if (!GetTable() || row < 0 || row >= GetNumberRows() || col < 0 || col >= GetNumberCols()) return {};
     return FromWxString(GetTable()->GetValue(row, col));

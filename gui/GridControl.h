@@ -47,13 +47,13 @@ public:
     // table cannot be made.
     virtual bool BuildGrid();
     // Appends a row of cells joined by ";"; a cell holding "|" is a choice list.
-    virtual bool AddRow(const CStdStr<char>& rowText);
+    virtual bool AddRow(const CStdString& rowText);
     // Replaces every row by the data's rows.
     virtual bool ReloadRows();
-    virtual void GetRowValues(int row, std::vector<CStdStr<char>>& values);
+    virtual void GetRowValues(int row, std::vector<CStdString>& values);
     // The row's cell texts joined by ";", after committing an edit in progress.
-    virtual CStdStr<char> GetRowText(int row);
-    virtual CStdStr<char> GetCellText(int row, int col);
+    virtual CStdString GetRowText(int row);
+    virtual CStdString GetCellText(int row, int col);
 
     GridData* GetData() const { return data_; }
 

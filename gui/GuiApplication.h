@@ -15,9 +15,9 @@ public:
     virtual ~GuiApplication() = default;
 
     // Template names are stored upper-cased; null for a name that is not there.
-    virtual WindowTemplate* FindTemplate(const CStdStr<char>& name) = 0;
+    virtual WindowTemplate* FindTemplate(const CStdString& name) = 0;
     // The template's item of that name (ignoring case); null when either is missing.
-    virtual TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) = 0;
+    virtual TemplateItem* FindTemplateItem(const CStdString& templateName, const CStdString& itemName) = 0;
 
     // Records whether the end is to be confirmed and asks the top window to close.
     virtual bool ExitApp(bool confirm) = 0;
@@ -30,5 +30,5 @@ public:
     virtual bool& closing() = 0;
 
     // Windows left with "capture", kept for going back.
-    virtual std::vector<CStdStr<char>>& windowHistory() = 0;
+    virtual std::vector<CStdString>& windowHistory() = 0;
 };

@@ -26,30 +26,30 @@ namespace {
 // Windows inside windows beyond this depth fail the build rather than the stack.
 constexpr int kMaxWindowDepth = 64;
 
-void logParseError(const CStdStr<char>& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
+void logParseError(const CStdString& text) { getDebugLog() << kParseLogPrefix << text << std::endl; }
 
-bool attribute(const XmlElement& element, const char* name, CStdStr<char>& value) {
-    const CStdStr<char>* found = element.findAttribute(name);
+bool attribute(const XmlElement& element, const char* name, CStdString& value) {
+    const CStdString* found = element.findAttribute(name);
     if (!found) return false;
     value = *found;
     return true;
 }
 
 // Names compare ignoring case; the lengths first, as most names differ in length.
-bool sameName(const CStdStr<char>& text, std::string_view name) {
+bool sameName(const CStdString& text, std::string_view name) {
     return equalNoCase(text.data(), text.size(), name.data(), name.size());
 }
 
 bool named(const XmlElement& element, const char* name) { return sameName(element.name(), name); }
 
 // The texts of the children of a special child ("DATA", "COLUMNS", "ItemImages").
-void collectTexts(const XmlElement& holder, bool resolve, std::vector<CStdStr<char>>& out) {
+void collectTexts(const XmlElement& holder, bool resolve, std::vector<CStdString>& out) {
     for (const XmlElement* entry : holder.children())
         out.push_back(resolve ? resolveText(entry->text()) : entry->text());
 }
 
 // A bare file name lies in the program's folder.
-CStdStr<char> inProgramFolder(const CStdStr<char>& fileName) {
+CStdString inProgramFolder(const CStdString& fileName) {
     PathObject path(fileName);
     if (!path.hasFolder()) path.setFolder(SystemPath(SystemPath::kProgramFolder).getFolder());
     return path.getFullPath();
@@ -57,7 +57,7 @@ CStdStr<char> inProgramFolder(const CStdStr<char>& fileName) {
 
 // The window's background: the image file in its own format, scaled like other pixel values
 // that are left alone near 96 pixels per inch.
-wxBitmap* loadBackground(const CStdStr<char>& path) {
+wxBitmap* loadBackground(const CStdString& path) {
     wxImage image;
     if (!loadMachineImage(path, image)) return nullptr;
     const double factor = getDpiScale();
@@ -71,18 +71,18 @@ wxBitmap* loadBackground(const CStdStr<char>& path) {
 
 // The language codes of the pictures in the folder: "xx" or "xx_YY", lower-cased, in the
 // order the listing gives them, without the exceptions.
-std::vector<CStdStr<char>> languagePictures(const CStdStr<char>& folder, const std::vector<CStdStr<char>>& exceptions) {
-    std::vector<CStdStr<char>> codes;
+std::vector<CStdString> languagePictures(const CStdString& folder, const std::vector<CStdString>& exceptions) {
+    std::vector<CStdString> codes;
     FileFinder finder(PathObject(folder + "\\*.bmp"));
     if (!finder.hasEntry) return codes;
     do {
-        CStdStr<char> code = finder.getFileName();
+        CStdString code = finder.getFileName();
         const std::size_t dot = code.rfind('.');
-        if (dot != CStdStr<char>::npos) code = code.substr(0, dot);
+        if (dot != CStdString::npos) code = code.substr(0, dot);
         code.MakeLower();
         if (code.size() != 2 && !(code.size() == 5 && code[2] == '_')) continue;
         bool excepted = false;
-        for (const CStdStr<char>& exception : exceptions) excepted = excepted || code.CompareNoCase(exception) == 0;
+        for (const CStdString& exception : exceptions) excepted = excepted || code.CompareNoCase(exception) == 0;
         if (!excepted) codes.push_back(code);
     } while (finder.next());
     return codes;
@@ -106,14 +106,14 @@ void GuiElement::takeControlData(GuiElement& from) {
     from.ClearControlData();
 }
 
-bool GuiElement::IsKnownType(const CStdStr<char>& name) {
+bool GuiElement::IsKnownType(const CStdString& name) {
     for (const ControlKindRow& row : controlKinds()) {
         if (sameName(name, row.element)) return true;
     }
     return false;
 }
 
-bool GuiElement::ParseAttributes(const CStdStr<char>& name, const CStdStr<char>& value) {
+bool GuiElement::ParseAttributes(const CStdString& name, const CStdString& value) {
     return attributes_.Apply(name, value);
 }
 
@@ -138,15 +138,15 @@ WindowTemplate* GuiElement::BuildTemplate() {
     return windowTemplate;
 }
 
-bool GuiElement::BuildTemplates(TemplateMap& templates, const CStdStr<char>& name) {
+bool GuiElement::BuildTemplates(TemplateMap& templates, const CStdString& name) {
     return buildTemplates(templates, name, IncludeChain(), 0);
 }
 
-bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& name, const IncludeChain& chain,
+bool GuiElement::buildTemplates(TemplateMap& templates, const CStdString& name, const IncludeChain& chain,
                                 int depth) {
     std::unique_ptr<WindowTemplate> own(BuildTemplate());
     if (!own->empty()) {
-        CStdStr<char> key(name);
+        CStdString key(name);
         key.MakeUpper();
         templates[key] = std::move(own);
     }
@@ -162,7 +162,7 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
     for (std::size_t i = 0; i < listed.size() + added.size(); ++i) {
         const XmlElement& entry = i < listed.size() ? *listed[i] : *added[i - listed.size()];
         if (named(entry, kElementWindow)) {
-            CStdStr<char> id;
+            CStdString id;
             if (!attribute(entry, kXmlId, id)) {
                 logParseError("Missing id attribute for a Window Element.");
                 valid_ = false;
@@ -181,10 +181,10 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
             PathObject path = SystemPath(SystemPath::kProgramFolder).getParent();
             path.appendFolder(kConfigFolderName);
             path.setFileName(entry.GetText());
-            const CStdStr<char> file = path.getFullPath();
+            const CStdString file = path.getFullPath();
             const std::string normal = plat::fullWindowsPath(file);
             // A file that includes itself, directly or through others, is read once.
-            if (!read.insert(normal.empty() ? file : CStdStr<char>(normal)).second) {
+            if (!read.insert(normal.empty() ? file : CStdString(normal)).second) {
                 logParseError("Include file already read: " + file);
                 continue;
             }
@@ -199,17 +199,17 @@ bool GuiElement::buildTemplates(TemplateMap& templates, const CStdStr<char>& nam
     return valid_;
 }
 
-void GuiElement::ParseColumnInfo(const CStdStr<char>& entry, ColumnInfo& column) {
+void GuiElement::ParseColumnInfo(const CStdString& entry, ColumnInfo& column) {
     column.heading.clear();
     column.width = -1;
     std::string_view parts[2];
     const std::size_t count = splitAttributeValue(entry, ',', parts, 2);
     if (count == 0) return;
-    column.heading = resolveText(CStdStr<char>(parts[0]));
+    column.heading = resolveText(CStdString(parts[0]));
     if (count > 1) column.width = parseAttributeNumber(parts[1]);
 }
 
-void GuiElement::ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& image) {
+void GuiElement::ParseItemImageInfo(const CStdString& entry, ItemImageInfo& image) {
     image.state.clear();
     image.file.clear();
     std::string_view parts[2];
@@ -217,19 +217,19 @@ void GuiElement::ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& i
         getDebugLog() << "GuiElement::ParseItemImageInfo" << "Error Parsing " << entry << std::endl;
         return;
     }
-    image.state = CStdStr<char>(parts[0]);
-    image.file = resolveText(CStdStr<char>(parts[1]));
+    image.state = CStdString(parts[0]);
+    image.file = resolveText(CStdString(parts[1]));
 }
 
 bool GuiElement::ParseElement(TemplateItem& item) {
     const XmlElement& xml = node();
-    CStdStr<char> id;
+    CStdString id;
     if (!attribute(xml, kXmlId, id)) {
         logParseError("Missing id attribute for a Window Element.");
         return false;
     }
     item.SetName(id);
-    CStdStr<char> type;
+    CStdString type;
     const bool hasType = attribute(xml, kXmlType, type);
     const ControlKindRow* row = findControlKind(xml.name(), hasType ? &type : nullptr);
     if (!row) return false;  // not a control element
@@ -294,8 +294,8 @@ bool keepWindow(KindReading& r, WindowData* window) {
     return r.keep(window);
 }
 
-void addColumns(const std::vector<CStdStr<char>>& entries, auto& description) {
-    for (const CStdStr<char>& entry : entries) {
+void addColumns(const std::vector<CStdString>& entries, auto& description) {
+    for (const CStdString& entry : entries) {
         ColumnInfo column;
         GuiElement::ParseColumnInfo(entry, column);
         description.AddColumn(column.heading, column.width);
@@ -334,7 +334,7 @@ bool readSplitter(KindReading& r) {
 
 bool readMenu(KindReading& r) {
     r.start();
-    std::vector<CStdStr<char>> items;
+    std::vector<CStdString> items;
     r.settingsBeside({{kElementData, &items}});
     r.geometry(false);
     auto* menu = new BoxData;
@@ -345,9 +345,9 @@ bool readMenu(KindReading& r) {
 bool readList(KindReading& r) {
     r.start();
     const ListSource source = r.hasType ? listSourceOf(r.type) : ListSource::Items;
-    std::vector<CStdStr<char>> columns;
-    std::vector<CStdStr<char>> images;
-    std::vector<CStdStr<char>> items;
+    std::vector<CStdString> columns;
+    std::vector<CStdString> images;
+    std::vector<CStdString> items;
     r.settingsBeside({{kElementColumns, &columns}, {kElementItemImages, &images}, {kElementData, &items}});
     r.geometry(false);
     ListSourceSettings settings;
@@ -360,7 +360,7 @@ bool readList(KindReading& r) {
     if (source == ListSource::Items) list->SetItems(items);
     list->SetSkipHighlight(r.attributes.skipHighlight);
     addColumns(columns, *list);
-    for (const CStdStr<char>& entry : images) {
+    for (const CStdString& entry : images) {
         ItemImageInfo image;
         GuiElement::ParseItemImageInfo(entry, image);
         list->AddItemImage(image.state, image.file);
@@ -374,13 +374,13 @@ bool readImageListBox(KindReading& r) {
     PathObject folder;
     folder.setFolder(SystemPath(SystemPath::kProgramParent).getFolder());
     folder.appendFolder(r.attributes.GetImageDir());
-    std::vector<CStdStr<char>> exceptions;
-    for (const CStdStr<char>& part : splitWithoutTrimming(r.attributes.GetImageException(), '|')) {
-        CStdStr<char> resolved(part);
+    std::vector<CStdString> exceptions;
+    for (const CStdString& part : splitWithoutTrimming(r.attributes.GetImageException(), '|')) {
+        CStdString resolved(part);
         if (PageScript* script = getPageScript()) script->resolveString(part, resolved);
         exceptions.push_back(resolved);
     }
-    std::vector<CStdStr<char>> codes;
+    std::vector<CStdString> codes;
     if (r.hasType && r.type.EqualsNoCase(kTypeLanguage)) codes = languagePictures(folder.getFolder(), exceptions);
     r.geometry(false);
     auto* pictures = new LangBitmapList;
@@ -395,14 +395,14 @@ bool readImageListBox(KindReading& r) {
 bool readTree(KindReading& r) {
     r.startWithSettings(false);
     auto* tree = r.captioned<TreeControlData>();
-    CStdStr<char> rootName;
+    CStdString rootName;
     if (attribute(r.xml, kXmlRootName, rootName)) tree->SetRootName(rootName);
     return r.keep(tree);
 }
 
 bool readGrid(KindReading& r) {
     r.start();
-    std::vector<CStdStr<char>> columns;
+    std::vector<CStdString> columns;
     r.settingsBeside({{kElementColumns, &columns}});
     const bool mismatch = r.hasType && r.type.EqualsNoCase(kTypeLangMismatch);
     GridData* grid = makeGridData(mismatch);
@@ -422,16 +422,16 @@ bool readAviWindow(KindReading& r) {
 }
 
 bool readButton(KindReading& r) {
-    CStdStr<char> ignored;
+    CStdString ignored;
     const bool isDefault = attribute(r.xml, kXmlDefault, ignored);
-    CStdStr<char> format;
+    CStdString format;
     const bool simple = !attribute(r.xml, kXmlFormat, format) || !format.EqualsNoCase(kFormatNonSimple);
     r.startWithSettings(false);
     const ElementAttributes& a = r.attributes;
     auto* button = r.captioned<ButtonData>();
     button->isDefault = isDefault;
     button->simple = simple;
-    const std::pair<int, CStdStr<char>> captions[] = {{2, a.GetCaptionClicked()},
+    const std::pair<int, CStdString> captions[] = {{2, a.GetCaptionClicked()},
                                                        {1, a.GetCaptionSelected()},
                                                        {3, a.GetCaptionSelectedClicked()},
                                                        {4, a.GetCaptionDisabled()}};
@@ -451,7 +451,7 @@ bool readButton(KindReading& r) {
 }
 
 bool readBrowseButton(KindReading& r) {
-    CStdStr<char> editBox;
+    CStdString editBox;
     if (!attribute(r.xml, kXmlEditBoxId, editBox)) {
         logParseError("Missing an editBoxId attribute for a browse type button element.");
         return false;

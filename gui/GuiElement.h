@@ -41,23 +41,23 @@ public:
     // Builds this element's template under the name and, below it, the templates of its
     // windows and of the included files' windows. False after the first element that could
     // not be parsed; no template below that point is built then.
-    bool BuildTemplates(TemplateMap& templates, const CStdStr<char>& name);
+    bool BuildTemplates(TemplateMap& templates, const CStdString& name);
     // The items of this element's own control children (new, owned by the caller).
     WindowTemplate* BuildTemplate();
     // Fills the item from this element (a control element) and makes its description.
     bool ParseElement(TemplateItem& item);
     // One setting of the element being parsed, stored in the attribute record.
-    bool ParseAttributes(const CStdStr<char>& name, const CStdStr<char>& value);
+    bool ParseAttributes(const CStdString& name, const CStdString& value);
 
     void GetControlData(ControlDataList& out) const;
     // Forgets the descriptions once another holder has taken them.
     void ClearControlData() { descriptions_.clear(); }
 
-    static bool IsKnownType(const CStdStr<char>& name);
+    static bool IsKnownType(const CStdString& name);
     // "heading[,width]": the heading resolved, the width -1 when not given.
-    static void ParseColumnInfo(const CStdStr<char>& entry, ColumnInfo& column);
+    static void ParseColumnInfo(const CStdString& entry, ColumnInfo& column);
     // "state,file": the file resolved; any other form is logged and leaves both empty.
-    static void ParseItemImageInfo(const CStdStr<char>& entry, ItemImageInfo& image);
+    static void ParseItemImageInfo(const CStdString& entry, ItemImageInfo& image);
 
     ElementAttributes& record() { return attributes_; }
     bool isValid() const { return valid_; }
@@ -65,11 +65,11 @@ public:
 private:
     // The files being read on the way to this element: an include of one of them would
     // lead back to itself.
-    using IncludeChain = std::set<CStdStr<char>, NoCaseKeyOrder>;
+    using IncludeChain = std::set<CStdString, NoCaseKeyOrder>;
 
-    bool buildTemplates(TemplateMap& templates, const CStdStr<char>& name, const IncludeChain& chain, int depth);
+    bool buildTemplates(TemplateMap& templates, const CStdString& name, const IncludeChain& chain, int depth);
     void takeControlData(GuiElement& from);
-    bool parseSettings(const XmlElement& holder, const std::set<CStdStr<char>, NoCaseKeyOrder>& special,
+    bool parseSettings(const XmlElement& holder, const std::set<CStdString, NoCaseKeyOrder>& special,
                        std::vector<XmlElement*>* specialChildren);
 
     const XmlElement* node_ = nullptr;
@@ -82,8 +82,8 @@ private:
 struct KindReading {
     const ControlKindRow& row;
     const XmlElement& xml;
-    const CStdStr<char>& id;
-    const CStdStr<char>& type;  // the TYPE attribute, when hasType
+    const CStdString& id;
+    const CStdString& type;  // the TYPE attribute, when hasType
     bool hasType;
     TemplateItem& item;
     ElementAttributes& attributes;
@@ -103,7 +103,7 @@ struct KindReading {
     // every other child is a setting.
     struct Texts {
         const char* element;
-        std::vector<CStdStr<char>>* texts;
+        std::vector<CStdString>* texts;
     };
     void settingsBeside(std::initializer_list<Texts> lists);
     // The record's position and size (scaled), styles and, when asked, mask into the item.

@@ -93,12 +93,12 @@ int ipCaretPosition(int n, int offset) {
     return offset > 12 ? 1 : 0;
 }
 
-CStdStr<char> invalidIpMessage(const CStdStr<char>& pattern, const CStdStr<char>& entered, unsigned minimum,
+CStdString invalidIpMessage(const CStdString& pattern, const CStdString& entered, unsigned minimum,
                                unsigned maximum) {
     return fillPlaceholders(pattern, {entered, std::to_string(minimum), std::to_string(maximum)});
 }
 
-IPAddressBox::IPAddressBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const CStdStr<char>& value,
+IPAddressBox::IPAddressBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const CStdString& value,
                            bool subnet) {
     if (!wxControl::Create(parent, id, position, wxSize(kWidth, kHeight), kNoBorder, wxDefaultValidator, ""))
         return;
@@ -151,13 +151,13 @@ std::array<wxWindow*, 9> IPAddressBox::Parts() const {
             fields_[0],     fields_[1],     fields_[2],     fields_[3]};
 }
 
-void IPAddressBox::SetValue(const CStdStr<char>& text) {
+void IPAddressBox::SetValue(const CStdString& text) {
     if (!fields_[0]) return;
-    std::vector<CStdStr<char>> shown(4, "0");
+    std::vector<CStdString> shown(4, "0");
     if (text.empty() || isBlankIpName(text) || text.CompareNoCase("empty") == 0) {
         shown.assign(4, "");
     } else {
-        std::vector<CStdStr<char>> parts;
+        std::vector<CStdString> parts;
         StringTokenizer(text, '.', 0).getAllTokens(parts);
         for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) shown[i] = parts[i];
     }
@@ -168,7 +168,7 @@ void IPAddressBox::SetValue(const CStdStr<char>& text) {
     }
 }
 
-CStdStr<char> IPAddressBox::GetValue() {
+CStdString IPAddressBox::GetValue() {
     value_.clear();
     for (std::size_t i = 0; i < 4; ++i) {
         if (i > 0) value_ += '.';
@@ -242,14 +242,14 @@ int IpEventHandler::FieldOf(const wxEvent& event) const {
     return 0;
 }
 
-bool IpEventHandler::CheckRange(const CStdStr<char>& text, unsigned minimum, unsigned maximum) {
+bool IpEventHandler::CheckRange(const CStdString& text, unsigned minimum, unsigned maximum) {
     unsigned long long number = 0;
     for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         number = number * 10 + static_cast<unsigned>(text[i] - '0');
         if (number > maximum) break;  // already outside; no more digits are needed
     }
     if (number >= minimum && number <= maximum) return true;
-    const CStdStr<char> pattern = NlsFile::GetString("InvalidIP");
+    const CStdString pattern = NlsFile::GetString("InvalidIP");
     if (pattern.find("%u") != std::string::npos) {
         MessageDialog box(nullptr, invalidIpMessage(pattern, text, minimum, maximum).ToWxString(),
                           NlsFile::GetString("SIMPLE_ERROR_TITLE").ToWxString(), kStyleErrorOk);
@@ -312,7 +312,7 @@ void IpEventHandler::OnTextUpdated(wxCommandEvent& event) {
     const int k = FieldOf(event);
     wxTextCtrl* field = box_->Field(k);
     if (!field) return;
-    const CStdStr<char> text = FromWxString(field->GetValue());
+    const CStdString text = FromWxString(field->GetValue());
     if (text.empty()) return;
     const bool subnet = box_->IsSubnet();
     if (!CheckRange(text, fieldMinimum(k, subnet), fieldMaximum(k, subnet))) {

@@ -27,14 +27,14 @@ public:
     static constexpr int kRightSpacerId = 2009;
 
     // The factory passes an empty value: a new box shows four empty fields.
-    IPAddressBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const CStdStr<char>& value, bool subnet);
+    IPAddressBox(wxWindow* parent, wxWindowID id, const wxPoint& position, const CStdString& value, bool subnet);
     ~IPAddressBox() override;
 
     // Shows "a.b.c.d": missing parts show "0", parts beyond the fourth are left out; "Blank_IP",
     // "empty" and the empty text empty every field. Each changed field is checked as if typed.
-    void SetValue(const CStdStr<char>& text);
+    void SetValue(const CStdString& text);
     // The four field texts joined by "." as they stand ("..." when all are empty).
-    CStdStr<char> GetValue();
+    CStdString GetValue();
     // Read-only fields on grey when disabled (they keep the focus); false when the state
     // does not change.
     bool Enable(bool enable = true) override;
@@ -59,7 +59,7 @@ private:
     wxGenericStaticText* leftSpacer_ = nullptr;
     wxGenericStaticText* rightSpacer_ = nullptr;
     std::array<IpEventHandler*, 4> handlers_{};
-    CStdStr<char> value_;
+    CStdString value_;
     bool enabled_ = true;
 
     friend class IpEventHandler;
@@ -73,7 +73,7 @@ public:
 
     // Whether the text's leading digits (none count as 0) are within the range; outside it
     // the user is told so when the language's "InvalidIP" text holds "%u".
-    static bool CheckRange(const CStdStr<char>& text, unsigned minimum, unsigned maximum);
+    static bool CheckRange(const CStdString& text, unsigned minimum, unsigned maximum);
 
 private:
     void OnChar(wxKeyEvent& event);
@@ -93,5 +93,5 @@ int ipCaretPosition(int n, int offset);
 // The language's "InvalidIP" text with its placeholders filled in order: the text entered,
 // the minimum and the maximum. Each "%s", "%u" or "%d" takes the next value ("%%" is one "%");
 // the text is never used as a format.
-CStdStr<char> invalidIpMessage(const CStdStr<char>& pattern, const CStdStr<char>& entered, unsigned minimum,
+CStdString invalidIpMessage(const CStdString& pattern, const CStdString& entered, unsigned minimum,
                                unsigned maximum);

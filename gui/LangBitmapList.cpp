@@ -10,7 +10,7 @@
 #include "foundation/NlsFile.h"
 #include "gui/MachineImage.h"
 
-bool LangBitmapList::Load(const CStdStr<char>& folder, const std::vector<CStdStr<char>>& codes) {
+bool LangBitmapList::Load(const CStdString& folder, const std::vector<CStdString>& codes) {
     folder_ = folder;
     names_.clear();
     pictures_.assign(codes.size(), wxImage());
@@ -26,15 +26,15 @@ bool LangBitmapList::Load(const CStdStr<char>& folder, const std::vector<CStdStr
     return true;
 }
 
-int LangBitmapList::IndexOf(const CStdStr<char>& code) const {
+int LangBitmapList::IndexOf(const CStdString& code) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (names_[i].CompareNoCase(code) == 0) return static_cast<int>(i);
     }
     return -1;
 }
 
-CStdStr<char> LangBitmapList::GetName(int index) const {
-    if (index < 0 || index >= GetCount()) return CStdStr<char>();
+CStdString LangBitmapList::GetName(int index) const {
+    if (index < 0 || index >= GetCount()) return CStdString();
     return names_[static_cast<std::size_t>(index)];
 }
 

@@ -17,10 +17,10 @@ public:
 
     // Loads "<folder>\<code>.bmp" for each code in order; stops with false at the first
     // picture that does not load (the codes loaded before it stay).
-    bool Load(const CStdStr<char>& folder, const std::vector<CStdStr<char>>& codes);
+    bool Load(const CStdString& folder, const std::vector<CStdString>& codes);
     // The index of the code (ignoring case) among the loaded ones, or -1.
-    int IndexOf(const CStdStr<char>& code) const;
-    CStdStr<char> GetName(int index) const;
+    int IndexOf(const CStdString& code) const;
+    CStdString GetName(int index) const;
     // Draws picture `index` as one row at y: its dark pixels (green 0) in the text colour
     // over the row's background, the selection's colours when selected. In a right-to-left
     // interface the picture stands at the right. True.
@@ -30,11 +30,11 @@ public:
     int GetCount() const { return static_cast<int>(names_.size()); }
     int GetWidest() const { return widest_; }
     int GetTallest() const { return tallest_; }
-    CStdStr<char> GetFolder() const { return folder_; }
+    CStdString GetFolder() const { return folder_; }
 
 private:
-    CStdStr<char> folder_;
-    std::vector<CStdStr<char>> names_;
+    CStdString folder_;
+    std::vector<CStdString> names_;
     std::vector<wxImage> pictures_;  // one place per requested code
     int widest_ = -1;
     int tallest_ = -1;

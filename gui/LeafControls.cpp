@@ -36,7 +36,7 @@ wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const
     return button;
 }
 
-wxWindow* createBrowseButton(int kind, wxWindow* parent, int id, ControlData* description, const CStdStr<char>& title,
+wxWindow* createBrowseButton(int kind, wxWindow* parent, int id, ControlData* description, const CStdString& title,
                              const wxPoint& position, const wxSize& size, std::int32_t style) {
     switch (kind) {
     case kKindComputerBrowse:
@@ -59,7 +59,7 @@ wxWindow* buttonLabel(wxWindow* button) {
     return label ? label : button;
 }
 
-void setButtonFonts(wxWindow* button, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+void setButtonFonts(wxWindow* button, const CStdString& face, const CStdString& fixedFace) {
     if (auto* extButton = dynamic_cast<ExtButton*>(button)) extButton->SetFonts(face, fixedFace);
 }
 
@@ -82,21 +82,21 @@ wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, co
     return new TextWindow(parent, id, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
-void setTextWindowFonts(wxWindow* textWindow, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+void setTextWindowFonts(wxWindow* textWindow, const CStdString& face, const CStdString& fixedFace) {
     if (auto* html = dynamic_cast<TextWindow*>(textWindow)) html->SetFonts(face.ToWxString(), fixedFace.ToWxString());
 }
 
-void setTextWindowText(wxWindow* textWindow, const CStdStr<char>& text) {
-    if (auto* html = dynamic_cast<TextWindow*>(textWindow)) html->SetHtmlText(text, CStdStr<char>());
+void setTextWindowText(wxWindow* textWindow, const CStdString& text) {
+    if (auto* html = dynamic_cast<TextWindow*>(textWindow)) html->SetHtmlText(text, CStdString());
 }
 
-wxWindow* createStandardText(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+wxWindow* createStandardText(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                              const wxSize& size, std::int32_t style) {
     return new StandardText(parent, id, text, position, size, translateStyle(StyleClass::kText, style));
 }
 
-wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
-                        const wxSize& size, std::int32_t style, const CStdStr<char>& mask, int maxLength) {
+wxWindow* createEditBox(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
+                        const wxSize& size, std::int32_t style, const CStdString& mask, int maxLength) {
     // The digits-only bit is the box's own; the others are the toolkit's once translated.
     return new EditBox(parent, id, text, position, size,
                        translateStyle(StyleClass::kText, style) | (style & kStyleDigitsOnly), mask, maxLength);
@@ -104,9 +104,9 @@ wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, con
 
 bool isEditBox(const wxWindow* window) { return dynamic_cast<const EditBox*>(window) != nullptr; }
 
-CStdStr<char> editBoxText(const wxWindow* editBox) {
+CStdString editBoxText(const wxWindow* editBox) {
     const auto* box = dynamic_cast<const EditBox*>(editBox);
-    return box ? box->GetText() : CStdStr<char>();
+    return box ? box->GetText() : CStdString();
 }
 
 bool editBoxIsIpAddress(const wxWindow* editBox) {
@@ -124,13 +124,13 @@ wxWindow* createAviWindow(wxWindow* parent, ControlData* description, const wxPo
     return new AviWindow(parent, description, position, size, translateStyle(StyleClass::kWindow, style));
 }
 
-wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+wxWindow* createCheckBox(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                          const wxSize& size, std::int32_t style) {
     return new CheckBox(parent, id, text, position, size, translateStyle(StyleClass::kWindow, style),
                         wxDefaultValidator, "check");
 }
 
-wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+wxWindow* createRadioButton(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                             const wxSize& size, std::int32_t style) {
     return new RadioButton(parent, id, text, position, size, translateStyle(StyleClass::kWindow, style),
                            wxDefaultValidator, "radioButton");
@@ -142,7 +142,7 @@ wxWindow* choiceLabel(wxWindow* control) {
     return label ? label : control;
 }
 
-void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<char>& fixedFace) {
+void setChoiceFonts(wxWindow* control, const CStdString& face, const CStdString& fixedFace) {
     if (auto* choice = dynamic_cast<ChoiceControl*>(control)) choice->SetFonts(face, fixedFace);
 }
 
@@ -175,14 +175,14 @@ wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, con
 }
 
 wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet) {
-    return new IPAddressBox(parent, id, position, CStdStr<char>(), subnet);
+    return new IPAddressBox(parent, id, position, CStdString(), subnet);
 }
 
 bool isIPAddressBox(const wxWindow* window) { return dynamic_cast<const IPAddressBox*>(window) != nullptr; }
 
-CStdStr<char> ipAddressBoxText(wxWindow* box) {
+CStdString ipAddressBoxText(wxWindow* box) {
     auto* ipBox = dynamic_cast<IPAddressBox*>(box);
-    return ipBox ? ipBox->GetValue() : CStdStr<char>();
+    return ipBox ? ipBox->GetValue() : CStdString();
 }
 
 std::vector<wxWindow*> ipAddressBoxParts(const wxWindow* box) {
@@ -208,9 +208,9 @@ wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description,
 
 bool isBitmapListBox(const wxWindow* window) { return dynamic_cast<const BitmapListBox*>(window) != nullptr; }
 
-CStdStr<char> bitmapListSelection(const wxWindow* window) {
+CStdString bitmapListSelection(const wxWindow* window) {
     const auto* list = dynamic_cast<const BitmapListBox*>(window);
-    return list ? list->GetStringSelection() : CStdStr<char>();
+    return list ? list->GetStringSelection() : CStdString();
 }
 
 wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,

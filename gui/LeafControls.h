@@ -20,11 +20,11 @@ class wxWindow;
 wxWindow* createButton(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                        const wxSize& size, std::int32_t style);
 wxWindow* createBrowseButton(int kind, wxWindow* parent, int id, ControlData* description,
-                             const CStdStr<char>& title, const wxPoint& position, const wxSize& size,
+                             const CStdString& title, const wxPoint& position, const wxSize& size,
                              std::int32_t style);
 // The window that shows a button's caption (extended styles and the reading order go there).
 wxWindow* buttonLabel(wxWindow* button);
-void setButtonFonts(wxWindow* button, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+void setButtonFonts(wxWindow* button, const CStdString& face, const CStdString& fixedFace);
 bool isButton(const wxWindow* window);
 // The button's click as its own click would raise it: a button event with its id, handed to
 // its parent at once. Nothing for a window that is no button.
@@ -35,15 +35,15 @@ void showDefaultLookFor(const wxWindow* focused);
 // Texts.
 wxWindow* createTextWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
                            std::int32_t style);
-void setTextWindowFonts(wxWindow* textWindow, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
-void setTextWindowText(wxWindow* textWindow, const CStdStr<char>& text);
-wxWindow* createStandardText(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+void setTextWindowFonts(wxWindow* textWindow, const CStdString& face, const CStdString& fixedFace);
+void setTextWindowText(wxWindow* textWindow, const CStdString& text);
+wxWindow* createStandardText(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                              const wxSize& size, std::int32_t style);
-wxWindow* createEditBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
-                        const wxSize& size, std::int32_t style, const CStdStr<char>& mask, int maxLength);
+wxWindow* createEditBox(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
+                        const wxSize& size, std::int32_t style, const CStdString& mask, int maxLength);
 bool isEditBox(const wxWindow* window);
 // The edit box's text as the program reads it, and whether it keeps an IP address.
-CStdStr<char> editBoxText(const wxWindow* editBox);
+CStdString editBoxText(const wxWindow* editBox);
 bool editBoxIsIpAddress(const wxWindow* editBox);
 
 // The splitter and its sash.
@@ -52,13 +52,13 @@ wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, cons
 // Controls of the lists, trees, boxes and players.
 wxWindow* createAviWindow(wxWindow* parent, ControlData* description, const wxPoint& position, const wxSize& size,
                           std::int32_t style);
-wxWindow* createCheckBox(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+wxWindow* createCheckBox(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                          const wxSize& size, std::int32_t style);
-wxWindow* createRadioButton(wxWindow* parent, int id, const CStdStr<char>& text, const wxPoint& position,
+wxWindow* createRadioButton(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                             const wxSize& size, std::int32_t style);
 // The window of a check box or radio button that shows its text, and its faces.
 wxWindow* choiceLabel(wxWindow* control);
-void setChoiceFonts(wxWindow* control, const CStdStr<char>& face, const CStdStr<char>& fixedFace);
+void setChoiceFonts(wxWindow* control, const CStdString& face, const CStdString& fixedFace);
 bool isCheckBox(const wxWindow* window);
 // Whether a check box or radio button is on (false for any other window).
 bool choiceIsChecked(const wxWindow* window);
@@ -71,7 +71,7 @@ wxWindow* createComboBox(wxWindow* parent, int id, ControlData* description, con
 wxWindow* createIPAddressBox(wxWindow* parent, int id, const wxPoint& position, bool subnet);
 bool isIPAddressBox(const wxWindow* window);
 // The box's four fields joined by "."; empty for any other window.
-CStdStr<char> ipAddressBoxText(wxWindow* box);
+CStdString ipAddressBoxText(wxWindow* box);
 // The windows that lie over the box (its fields, dots and spacers, siblings of the box).
 std::vector<wxWindow*> ipAddressBoxParts(const wxWindow* box);
 wxWindow* createGrid(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
@@ -80,7 +80,7 @@ wxWindow* createImageListBox(wxWindow* parent, int id, ControlData* description,
                              std::int32_t style);
 bool isBitmapListBox(const wxWindow* window);
 // The language code of the image list's selected row; empty for any other window.
-CStdStr<char> bitmapListSelection(const wxWindow* window);
+CStdString bitmapListSelection(const wxWindow* window);
 wxWindow* createListBox(wxWindow* parent, int id, ControlData* description, const wxPoint& position,
                         const wxSize& size, std::int32_t style);
 bool isDropdownMenu(const wxWindow* window);

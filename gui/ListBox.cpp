@@ -27,7 +27,7 @@ wxBitmap blankImage() {
     return wxBitmap(image);
 }
 
-wxBitmap checkImage(const CStdStr<char>& file) {
+wxBitmap checkImage(const CStdString& file) {
     wxImage image;
     if (file.empty() || !loadMachineImage(file, image, wxBITMAP_TYPE_BMP) || !image.IsOk()) return blankImage();
     if (image.GetWidth() != kImageWidth || image.GetHeight() != kImageHeight)
@@ -35,8 +35,8 @@ wxBitmap checkImage(const CStdStr<char>& file) {
     return wxBitmap(image);
 }
 
-CStdStr<char> resolveField(const CStdStr<char>& field) {
-    CStdStr<char> resolved(field);
+CStdString resolveField(const CStdString& field) {
+    CStdString resolved(field);
     if (PageScript* script = getPageScript()) script->resolveString(field, resolved);
     return resolved;
 }
@@ -114,16 +114,16 @@ void ListBox::DisplayData() {
             InsertColumn(i, column.heading.ToWxString(), format, column.width < 0 ? wxLIST_AUTOSIZE : column.width);
         }
     }
-    const std::vector<CStdStr<char>> items = data_ ? data_->GetItems() : std::vector<CStdStr<char>>();
+    const std::vector<CStdString> items = data_ ? data_->GetItems() : std::vector<CStdString>();
     const bool hasImages = GetImageList(wxIMAGE_LIST_SMALL) != nullptr;
     long row = 0;
-    for (const CStdStr<char>& item : items) {
-        const std::vector<CStdStr<char>> fields = splitItemFields(item);
+    for (const CStdString& item : items) {
+        const std::vector<CStdString> fields = splitItemFields(item);
         for (int column = 0; column < columnCount; ++column) {
             // Fields beyond the item's last show empty.
-            const CStdStr<char> text =
+            const CStdString text =
                 column < static_cast<int>(fields.size()) ? resolveField(fields[static_cast<std::size_t>(column)])
-                                                         : CStdStr<char>();
+                                                         : CStdString();
             // Without check images the toolkit cannot draw an image index: such rows have none.
             if (column == 0) InsertItem(row, text.ToWxString(), hasImages ? 0 : -1);
             else SetItem(row, column, text.ToWxString());
@@ -132,7 +132,7 @@ void ListBox::DisplayData() {
     }
     if (row > 0 && (row == 1 || !data_->GetSkipHighlight())) {
         SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        WindowRegistry::SetValue(GetId(), CStdStr<char>(GetItemText(0).ToStdString()));
+        WindowRegistry::SetValue(GetId(), CStdString(GetItemText(0).ToStdString()));
     }
     loaded_ = true;
 }
@@ -145,14 +145,14 @@ void ListBox::LoadItemImages() {
         SetImageList(nullptr, wxIMAGE_LIST_SMALL);
         return;
     }
-    CStdStr<char> files[4];
+    CStdString files[4];
     for (const ItemImageInfo& image : definitions) {
         for (int index = 0; index < 4; ++index) {
             if (image.state.EqualsNoCase(kStateNames[index])) files[index] = image.file;
         }
     }
     wxLogNull quiet;  // a file that does not load shows blank, without a message box
-    for (const CStdStr<char>& file : files) images_.Add(checkImage(file), *wxWHITE);
+    for (const CStdString& file : files) images_.Add(checkImage(file), *wxWHITE);
     SetImageList(&images_, wxIMAGE_LIST_SMALL);
 }
 

@@ -23,19 +23,19 @@
 namespace {
 
 // The text before the first occurrence of the character; empty when there is none.
-CStdStr<char> before(const CStdStr<char>& text, char c) {
+CStdString before(const CStdString& text, char c) {
     const std::size_t at = text.find(c);
-    return at == CStdStr<char>::npos ? CStdStr<char>() : CStdStr<char>(text.substr(0, at));
+    return at == CStdString::npos ? CStdString() : CStdString(text.substr(0, at));
 }
 
 // Parts between the delimiters, blanks around each dropped, empty parts dropped too.
-std::vector<CStdStr<char>> splitTrimmed(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> parts;
+std::vector<CStdString> splitTrimmed(const CStdString& text, char delimiter) {
+    std::vector<CStdString> parts;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         std::size_t end = text.find(delimiter, begin);
-        if (end == CStdStr<char>::npos) end = text.size();
-        CStdStr<char> part(text.substr(begin, end - begin));
+        if (end == CStdString::npos) end = text.size();
+        CStdString part(text.substr(begin, end - begin));
         part.TrimLeft();
         part.TrimRight();
         if (!part.empty()) parts.push_back(part);
@@ -44,8 +44,8 @@ std::vector<CStdStr<char>> splitTrimmed(const CStdStr<char>& text, char delimite
     return parts;
 }
 
-CStdStr<char> resolveScript(const CStdStr<char>& text) {
-    CStdStr<char> resolved(text);
+CStdString resolveScript(const CStdString& text) {
+    CStdString resolved(text);
     if (PageScript* script = getPageScript()) script->resolveString(text, resolved);
     return resolved;
 }
@@ -56,24 +56,24 @@ CStdStr<char> resolveScript(const CStdStr<char>& text) {
 
 ManufacturerBoxData::ManufacturerBoxData() { LoadManufacturers(); }
 
-void ManufacturerBoxData::SetItems(const std::vector<CStdStr<char>>&) { LoadManufacturers(); }
+void ManufacturerBoxData::SetItems(const std::vector<CStdString>&) { LoadManufacturers(); }
 
 void ManufacturerBoxData::LoadManufacturers() {
-    std::vector<CStdStr<char>> names;
+    std::vector<CStdString> names;
     DriversIni::getManufacturers(names);
     BoxData::SetItems(names);
 }
 
 PrinterBoxData::PrinterBoxData(bool oneItemPerModel) : oneItemPerModel_(oneItemPerModel) {}
 
-void PrinterBoxData::AddItem(const CStdStr<char>& item) { manufacturers_.assign(1, item); }
+void PrinterBoxData::AddItem(const CStdString& item) { manufacturers_.assign(1, item); }
 
 void PrinterBoxData::Fill() { FillModels(manufacturers_); }
 
-void PrinterBoxData::SetParameters(const std::vector<CStdStr<char>>& parameters) {
+void PrinterBoxData::SetParameters(const std::vector<CStdString>& parameters) {
     include_.clear();
     exclude_.clear();
-    for (const CStdStr<char>& parameter : parameters) {
+    for (const CStdString& parameter : parameters) {
         if (parameter.empty()) continue;
         if (parameter.front() == '~') {
             if (parameter.size() > 1) exclude_.emplace_back(parameter.substr(1));
@@ -85,14 +85,14 @@ void PrinterBoxData::SetParameters(const std::vector<CStdStr<char>>& parameters)
 
 // A copy on purpose: Fill() passes manufacturers_, which this clears first.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void PrinterBoxData::FillModels(std::vector<CStdStr<char>> manufacturers) {
+void PrinterBoxData::FillModels(std::vector<CStdString> manufacturers) {
     ClearItems();
     manufacturers_.clear();
-    std::vector<CStdStr<char>> items;
+    std::vector<CStdString> items;
     if (manufacturers.empty()) {
-        GetModelItems(items, CStdStr<char>());
+        GetModelItems(items, CStdString());
     } else {
-        for (const CStdStr<char>& name : manufacturers) {
+        for (const CStdString& name : manufacturers) {
             manufacturers_.push_back(name);
             GetModelItems(items, name);
         }
@@ -100,28 +100,28 @@ void PrinterBoxData::FillModels(std::vector<CStdStr<char>> manufacturers) {
     BoxData::SetItems(items);
 }
 
-void PrinterBoxData::GetModelItems(std::vector<CStdStr<char>>& out, const CStdStr<char>& manufacturer) const {
-    std::vector<CStdStr<char>> models;
+void PrinterBoxData::GetModelItems(std::vector<CStdString>& out, const CStdString& manufacturer) const {
+    std::vector<CStdString> models;
     DriversIni::getModels(models, manufacturer);
-    for (const CStdStr<char>& model : models) {
+    for (const CStdString& model : models) {
         if (!include_.empty()) {
             bool named = false;
-            for (const CStdStr<char>& name : include_) named = named || model.EqualsNoCase(name);
+            for (const CStdString& name : include_) named = named || model.EqualsNoCase(name);
             if (!named) continue;
         }
         bool excluded = false;
-        for (const CStdStr<char>& text : exclude_) excluded = excluded || model.find(text) != CStdStr<char>::npos;
+        for (const CStdString& text : exclude_) excluded = excluded || model.find(text) != CStdString::npos;
         if (excluded) continue;
 
-        const CStdStr<char> defaultDriver = DriversIni::getDefaultDriver(model);
-        std::vector<CStdStr<char>> streams;
+        const CStdString defaultDriver = DriversIni::getDefaultDriver(model);
+        std::vector<CStdString> streams;
         if (oneItemPerModel_) {
             streams.push_back(defaultDriver);
         } else {
             DriversIni::getSupportedStreams(model, streams);
             for (std::size_t i = 0; i < streams.size(); ++i) {
                 if (streams[i].EqualsNoCase(defaultDriver)) {
-                    const CStdStr<char> first = streams[i];
+                    const CStdString first = streams[i];
                     streams.erase(streams.begin() + static_cast<std::ptrdiff_t>(i));
                     streams.insert(streams.begin(), first);
                     break;
@@ -129,14 +129,14 @@ void PrinterBoxData::GetModelItems(std::vector<CStdStr<char>>& out, const CStdSt
             }
         }
         int counter = 0;
-        for (const CStdStr<char>& stream : streams) {
-            CStdStr<char> inf;
+        for (const CStdString& stream : streams) {
+            CStdString inf;
             if (!DriversIni::getStreamInf(model, stream, inf)) continue;
-            CStdStr<char> displayKey;
+            CStdString displayKey;
             displayKey.FormatWithString("%sDisplay", stream);
-            CStdStr<char> streamName;
+            CStdString streamName;
             DriversIni::getStreamDisplayName(model, stream, streamName);
-            CStdStr<char> printer;
+            CStdString printer;
             printer.Format("%s%d", "Printer", counter++);
             out.push_back(model + "|" + DriversIni::getModelValue(model, displayKey) + "|" + stream + "|" +
                           streamName + "|" + printer);
@@ -146,19 +146,19 @@ void PrinterBoxData::GetModelItems(std::vector<CStdStr<char>>& out, const CStdSt
 
 // ---- computers ----
 
-CStdStr<char> ComputerBoxData::addressOf(const CStdStr<char>& item) {
-    const CStdStr<char> first = before(item, '.');
+CStdString ComputerBoxData::addressOf(const CStdString& item) {
+    const CStdString first = before(item, '.');
     bool letter = false;
     for (char c : first) letter = letter || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!first.empty() && !letter) return before(item, '|');
-    CStdStr<char> address;
+    CStdString address;
     if (!NetComputer::RomoteHost(before(item, '|'), address)) address.clear();
     return address;
 }
 
-void ComputerBoxData::AddItem(const CStdStr<char>& item) {
-    const CStdStr<char> local = NetComputer::GetLocalMachineIP();
-    const CStdStr<char> address = addressOf(item);
+void ComputerBoxData::AddItem(const CStdString& item) {
+    const CStdString local = NetComputer::GetLocalMachineIP();
+    const CStdString address = addressOf(item);
     // An address that could not be found matches nothing, not even another unknown one.
     if (!address.empty() && address.EqualsNoCase(local)) {
         MessageDialog box(nullptr, resolveText("%AddRemoteError%").ToWxString(),
@@ -167,7 +167,7 @@ void ComputerBoxData::AddItem(const CStdStr<char>& item) {
         return;
     }
     if (!address.empty()) {
-        for (const CStdStr<char>& existing : GetItems()) {
+        for (const CStdString& existing : GetItems()) {
             if (addressOf(existing).EqualsNoCase(address)) return;
         }
     }
@@ -176,7 +176,7 @@ void ComputerBoxData::AddItem(const CStdStr<char>& item) {
 
 // ---- a provider library ----
 
-DllBoxData::DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function, const CStdStr<char>& parameterText) {
+DllBoxData::DllBoxData(const CStdString& path, const CStdString& function, const CStdString& parameterText) {
     async_ = true;
     caption_ = NlsFile::GetString("ListBoxSearching");
     PathObject full(path);
@@ -200,21 +200,21 @@ DllBoxData::DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function,
         library_.reset();
     }
     if (!parameterText.empty()) {
-        std::vector<CStdStr<char>> parts;
+        std::vector<CStdString> parts;
         std::size_t begin = 0;
         for (;;) {
             const std::size_t end = parameterText.find('|', begin);
-            parts.push_back(resolveScript(parameterText.substr(begin, end == CStdStr<char>::npos ? end : end - begin)));
-            if (end == CStdStr<char>::npos) break;
+            parts.push_back(resolveScript(parameterText.substr(begin, end == CStdString::npos ? end : end - begin)));
+            if (end == CStdString::npos) break;
             begin = end + 1;
         }
         SetParameters(parts);
     }
 }
 
-void DllBoxData::SetItems(const std::vector<CStdStr<char>>& items) { BoxData::SetItems(items); }
+void DllBoxData::SetItems(const std::vector<CStdString>& items) { BoxData::SetItems(items); }
 
-void DllBoxData::SetParameters(const std::vector<CStdStr<char>>& parameters) { parameters_ = parameters; }
+void DllBoxData::SetParameters(const std::vector<CStdString>& parameters) { parameters_ = parameters; }
 
 void DllBoxData::Fill() {
     if (!library_ || !list_) return;
@@ -222,15 +222,15 @@ void DllBoxData::Fill() {
     std::vector<std::string> arguments(parameters_.begin(), parameters_.end());
     const std::vector<std::string>* result = list_(&arguments);
     if (!result) return;
-    std::vector<CStdStr<char>> items;
+    std::vector<CStdString> items;
     items.reserve(result->size());
-    for (const std::string& item : *result) items.push_back(resolveText(CStdStr<char>(item.c_str())));
+    for (const std::string& item : *result) items.push_back(resolveText(CStdString(item.c_str())));
     BoxData::SetItems(items);
 }
 
 // ---- components and their languages ----
 
-void LanguageBoxData::GetLanguageSupported(std::vector<CStdStr<char>>& out) {
+void LanguageBoxData::GetLanguageSupported(std::vector<CStdString>& out) {
     PathObject path = SystemPath(SystemPath::kProgramFolder).getParent();
     path.appendFolder(kConfigFolderName);
     path.setFileName("install.clm");
@@ -248,14 +248,14 @@ void LanguageBoxData::GetLanguageSupported(std::vector<CStdStr<char>>& out) {
         getDebugLog() << "LanguageBoxData::GetLanguageSupported: Component name " << name << std::endl;
         const IniSection* section = table.GetSection(name);
         if (!section) continue;
-        CStdStr<char> skipFlag;
+        CStdString skipFlag;
         section->GetValue("SkipFlag", skipFlag);
-        const std::vector<CStdStr<char>> skip = splitTrimmed(skipFlag, ',');
+        const std::vector<CStdString> skip = splitTrimmed(skipFlag, ',');
         if (skip.size() == 3 && registry.ValueExists(skip[0], skip[1], skip[2])) {
             getDebugLog() << "LanguageBoxData::GetLanguageSupported: Component will be skipped " << name << std::endl;
             continue;
         }
-        CStdStr<char> languages(listed);
+        CStdString languages(listed);
         section->GetValue("Languages", languages);
         out.push_back(name + "=" + languages);
     }
@@ -263,23 +263,23 @@ void LanguageBoxData::GetLanguageSupported(std::vector<CStdStr<char>>& out) {
 
 void LanguageGridData::Fill() {
     rows_.clear();
-    std::vector<CStdStr<char>> entries;
+    std::vector<CStdString> entries;
     LanguageBoxData::GetLanguageSupported(entries);
-    const CStdStr<char> current = NlsFile::GetLanguage();
-    for (const CStdStr<char>& entry : entries) {
+    const CStdString current = NlsFile::GetLanguage();
+    for (const CStdString& entry : entries) {
         const std::size_t equals = entry.find('=');
-        if (equals == CStdStr<char>::npos) continue;
-        const CStdStr<char> name(entry.substr(0, equals));
-        const std::vector<CStdStr<char>> languages = splitTrimmed(entry.substr(equals + 1), ',');
+        if (equals == CStdString::npos) continue;
+        const CStdString name(entry.substr(0, equals));
+        const std::vector<CStdString> languages = splitTrimmed(entry.substr(equals + 1), ',');
         bool supported = false;
-        for (const CStdStr<char>& code : languages) supported = supported || code.EqualsNoCase(current);
+        for (const CStdString& code : languages) supported = supported || code.EqualsNoCase(current);
         if (supported) continue;
-        CStdStr<char> names;
+        CStdString names;
         for (std::size_t i = 0; i < languages.size(); ++i) {
             if (i) names += '|';
             names += GetLanguageInfo(languages[i], 0);
         }
-        CStdStr<char> label;
+        CStdString label;
         rows_.push_back(componentLabel(name, label) + ";" + names + ";" + name);
     }
 }

@@ -16,7 +16,7 @@ public:
     ManufacturerBoxData();
     std::unique_ptr<BoxData> Copy() const override { return std::make_unique<ManufacturerBoxData>(*this); }
     // Ignores the items given and reloads the names ("RemoveData" cannot shorten the list).
-    void SetItems(const std::vector<CStdStr<char>>& items) override;
+    void SetItems(const std::vector<CStdString>& items) override;
     void LoadManufacturers();
 };
 
@@ -28,23 +28,23 @@ public:
     std::unique_ptr<BoxData> Copy() const override { return std::make_unique<PrinterBoxData>(*this); }
 
     // Makes the text the only manufacturer listed; the items stay as they are.
-    void AddItem(const CStdStr<char>& item) override;
+    void AddItem(const CStdString& item) override;
     void Fill() override;
     // Model names to include, and "~text" for texts that exclude a model containing them.
-    void SetParameters(const std::vector<CStdStr<char>>& parameters) override;
-    virtual void FillModels(std::vector<CStdStr<char>> manufacturers);
+    void SetParameters(const std::vector<CStdString>& parameters) override;
+    virtual void FillModels(std::vector<CStdString> manufacturers);
 
     // Appends the items of one manufacturer's models (every manufacturer's for an empty name).
-    void GetModelItems(std::vector<CStdStr<char>>& out, const CStdStr<char>& manufacturer) const;
+    void GetModelItems(std::vector<CStdString>& out, const CStdString& manufacturer) const;
 
-    const std::vector<CStdStr<char>>& includeNames() const { return include_; }
-    const std::vector<CStdStr<char>>& excludeTexts() const { return exclude_; }
+    const std::vector<CStdString>& includeNames() const { return include_; }
+    const std::vector<CStdString>& excludeTexts() const { return exclude_; }
 
 private:
     bool oneItemPerModel_;
-    std::vector<CStdStr<char>> manufacturers_;
-    std::vector<CStdStr<char>> include_;
-    std::vector<CStdStr<char>> exclude_;
+    std::vector<CStdString> manufacturers_;
+    std::vector<CStdString> include_;
+    std::vector<CStdString> exclude_;
 };
 
 // Computers named by host name or dotted address ("name|rest"); the local computer and a
@@ -52,10 +52,10 @@ private:
 class ComputerBoxData : public BoxData {
 public:
     std::unique_ptr<BoxData> Copy() const override { return std::make_unique<ComputerBoxData>(*this); }
-    void AddItem(const CStdStr<char>& item) override;
+    void AddItem(const CStdString& item) override;
     // The address an item names: its text before "|" when that is a dotted address, else
     // what that host name resolves to; empty when it cannot be found.
-    static CStdStr<char> addressOf(const CStdStr<char>& item);
+    static CStdString addressOf(const CStdString& item);
 };
 
 // The items of a list function exported by a provider library, computed on the list's
@@ -67,27 +67,27 @@ public:
     using SetupDebugLogFunction = void (*)(char*);
 
     // A path without a folder is taken from the program folder, never along a search path.
-    DllBoxData(const CStdStr<char>& path, const CStdStr<char>& function, const CStdStr<char>& parameterText);
+    DllBoxData(const CStdString& path, const CStdString& function, const CStdString& parameterText);
     // The copy shares the loaded library, which goes with the last of them.
     std::unique_ptr<BoxData> Copy() const override { return std::make_unique<DllBoxData>(*this); }
 
-    void SetItems(const std::vector<CStdStr<char>>& items) override;
-    void SetParameters(const std::vector<CStdStr<char>>& parameters) override;
+    void SetItems(const std::vector<CStdString>& items) override;
+    void SetParameters(const std::vector<CStdString>& parameters) override;
     void Fill() override;
 
-    const std::vector<CStdStr<char>>& parameters() const { return parameters_; }
+    const std::vector<CStdString>& parameters() const { return parameters_; }
     bool hasListFunction() const { return list_ != nullptr; }
 
 private:
     std::shared_ptr<void> library_;
     ListFunction list_ = nullptr;
-    std::vector<CStdStr<char>> parameters_;
+    std::vector<CStdString> parameters_;
 };
 
 namespace LanguageBoxData {
 // Appends "component=languages" for every component of "install.clm" in the configuration
 // folder that is not passed over by its skip flag.
-void GetLanguageSupported(std::vector<CStdStr<char>>& out);
+void GetLanguageSupported(std::vector<CStdString>& out);
 }  // namespace LanguageBoxData
 
 // One row per component that does not support the interface language:

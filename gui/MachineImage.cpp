@@ -6,7 +6,7 @@
 
 #include "platform/Paths.h"
 
-bool loadMachineImage(const CStdStr<char>& path, wxImage& image, wxBitmapType type) {
+bool loadMachineImage(const CStdString& path, wxImage& image, wxBitmapType type) {
     std::filesystem::path host;
     if (!plat::toHost(path, host) || !std::filesystem::is_regular_file(host)) return false;
     // The toolkit would report a broken file in a message box of its own.

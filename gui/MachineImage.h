@@ -8,4 +8,4 @@
 
 // Loads the image file at the path; false, with no message box, when the file is missing or
 // not an image of that type.
-bool loadMachineImage(const CStdStr<char>& path, wxImage& image, wxBitmapType type = wxBITMAP_TYPE_ANY);
+bool loadMachineImage(const CStdString& path, wxImage& image, wxBitmapType type = wxBITMAP_TYPE_ANY);

@@ -46,7 +46,7 @@ wxSize MachinePrinter::paperSizeMm(const wxPrintData& data) {
     return wxSize(210, 297);  // the settings' default paper
 }
 
-CStdStr<char> MachinePrinter::paperName(const wxPrintData& data) {
+CStdString MachinePrinter::paperName(const wxPrintData& data) {
     switch (data.GetPaperId()) {
         case wxPAPER_LETTER: return "Letter";
         case wxPAPER_A4:
@@ -54,7 +54,7 @@ CStdStr<char> MachinePrinter::paperName(const wxPrintData& data) {
         default: break;
     }
     const wxSize size = paperSizeMm(data);
-    CStdStr<char> name;
+    CStdString name;
     name.Format("%d x %d mm", size.x, size.y);
     return name;
 }

@@ -27,7 +27,7 @@ public:
     // The pages of the last print, in device units.
     const std::vector<wxBitmap>& pages() const { return pages_; }
     // The paper's name as the print sink records it ("Letter", "A4", "100 x 200 mm") and size.
-    static CStdStr<char> paperName(const wxPrintData& data);
+    static CStdString paperName(const wxPrintData& data);
     static wxSize paperSizeMm(const wxPrintData& data);
     static int dotsPerInch(int quality);
 

@@ -38,7 +38,7 @@ MessageBoxPresenter currentPresenter() {
 }
 
 int answerFromText(const std::string& text, long flags) {
-    const CStdStr<char> answer(text);
+    const CStdString answer(text);
     if (answer.EqualsNoCase("ok")) return wxID_OK;
     if (answer.EqualsNoCase("yes")) return wxID_YES;
     if (answer.EqualsNoCase("no")) return wxID_NO;
@@ -70,7 +70,7 @@ int boxWithoutWindow(const MessageBoxRequest& request) {
     DebugLog& log = getDebugLog();
     log << "MessageDialog::ShowModal: no window can show this message box: " << programText(request.caption)
         << std::endl;
-    CStdStr<char> line;
+    CStdString line;
     StringTokenizer lines(programText(request.text), '\n', 0);
     while (lines.nextToken(line)) log << "\t" << line << std::endl;
     const std::string caption = request.caption.utf8_string();

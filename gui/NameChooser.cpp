@@ -6,12 +6,12 @@
 #include "foundation/NlsFile.h"
 #include "gui/WxText.h"
 
-NameChooser::NameChooser(wxWindow* parent, const CStdStr<char>& title, const std::vector<CStdStr<char>>& names)
+NameChooser::NameChooser(wxWindow* parent, const CStdString& title, const std::vector<CStdString>& names)
     : wxDialog(parent, wxID_ANY, title.ToWxString(), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     if (IsRightToLeftLanguage(NlsFile::GetLanguage())) SetLayoutDirection(wxLayout_RightToLeft);
     list_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, 200), 0, nullptr, wxLB_SINGLE);
-    for (const CStdStr<char>& name : names) list_->Append(name.ToWxString());
+    for (const CStdString& name : names) list_->Append(name.ToWxString());
     list_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -21,7 +21,7 @@ NameChooser::NameChooser(wxWindow* parent, const CStdStr<char>& title, const std
     CentreOnParent();
 }
 
-CStdStr<char> NameChooser::GetChosen() const {
+CStdString NameChooser::GetChosen() const {
     const int chosen = list_->GetSelection();
     if (chosen == wxNOT_FOUND) return "";
     return FromWxString(list_->GetString(static_cast<unsigned>(chosen)));

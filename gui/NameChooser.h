@@ -11,12 +11,12 @@
 
 class NameChooser : public wxDialog {
 public:
-    NameChooser(wxWindow* parent, const CStdStr<char>& title, const std::vector<CStdStr<char>>& names);
+    NameChooser(wxWindow* parent, const CStdString& title, const std::vector<CStdString>& names);
 
     // The names offered, as listed.
     wxListBox* GetList() const { return list_; }
     // The name picked; empty when none is.
-    CStdStr<char> GetChosen() const;
+    CStdString GetChosen() const;
 
 private:
     wxListBox* list_ = nullptr;

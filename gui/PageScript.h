@@ -13,18 +13,18 @@ public:
 
     // Each queues the section "<window>.Init" (".Load", ".EnableControls", ".Close") and
     // returns whether a section was found; nothing runs before runPending.
-    virtual bool runWindowInit(const CStdStr<char>& window) = 0;
-    virtual bool runWindowLoad(const CStdStr<char>& window) = 0;
-    virtual bool runEnableControls(const CStdStr<char>& window) = 0;
+    virtual bool runWindowInit(const CStdString& window) = 0;
+    virtual bool runWindowLoad(const CStdString& window) = 0;
+    virtual bool runEnableControls(const CStdString& window) = 0;
     // Falls back to "Main.Close" when the window has no close section of its own.
-    virtual bool runWindowClose(const CStdStr<char>& window) = 0;
+    virtual bool runWindowClose(const CStdString& window) = 0;
     // Queues "<window>.<control>.<event>".
-    virtual bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control,
-                                 const CStdStr<char>& event) = 0;
+    virtual bool runControlEvent(const CStdString& window, const CStdString& control,
+                                 const CStdString& event) = 0;
     // Runs the queued command lines on behalf of the parent; false when a Break ended them.
     virtual bool runPending(wxWindow* parent) = 0;
     // Turns a script string into its text; input and output may be the same object.
-    virtual bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) = 0;
+    virtual bool resolveString(const CStdString& input, CStdString& output) = 0;
 };
 
 // The process-wide host the windows call (none until the application sets one).

@@ -14,7 +14,7 @@ constexpr std::int32_t kDialogStyle = 0x20000800;  // caption and system menu
 
 }  // namespace
 
-PopupWindow::PopupWindow(wxWindow* parent, const CStdStr<char>& windowName, GuiApplication* application)
+PopupWindow::PopupWindow(wxWindow* parent, const CStdString& windowName, GuiApplication* application)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                translateStyle(StyleClass::kFrame, kDialogStyle), "dialog"),
       windowName_(windowName), application_(application) {

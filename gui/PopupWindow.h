@@ -12,7 +12,7 @@ class GuiApplication;
 
 class PopupWindow : public wxDialog {
 public:
-    PopupWindow(wxWindow* parent, const CStdStr<char>& windowName, GuiApplication* application);
+    PopupWindow(wxWindow* parent, const CStdString& windowName, GuiApplication* application);
     ~PopupWindow() override;
     PopupWindow(const PopupWindow&) = delete;
     PopupWindow& operator=(const PopupWindow&) = delete;
@@ -26,7 +26,7 @@ public:
     wxWindow* hosted() const { return hosted_; }
 
 private:
-    CStdStr<char> windowName_;
+    CStdString windowName_;
     GuiApplication* application_;
     wxWindow* hosted_ = nullptr;
     int hostedId_ = -1;

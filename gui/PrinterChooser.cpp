@@ -5,15 +5,15 @@
 
 namespace {
 
-std::vector<CStdStr<char>> printerNames() {
+std::vector<CStdString> printerNames() {
     std::vector<plat::PrinterInfo> printers;
     PrinterOp::ListPrinters(plat::kPrinterEnumLocal | plat::kPrinterEnumConnections, printers);
-    std::vector<CStdStr<char>> names;
+    std::vector<CStdString> names;
     for (const plat::PrinterInfo& printer : printers) names.emplace_back(printer.name);
     return names;
 }
 
 }  // namespace
 
-PrinterChooser::PrinterChooser(wxWindow* parent, const CStdStr<char>& title)
+PrinterChooser::PrinterChooser(wxWindow* parent, const CStdString& title)
     : NameChooser(parent, title, printerNames()) {}

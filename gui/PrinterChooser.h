@@ -9,5 +9,5 @@
 
 class PrinterChooser : public NameChooser {
 public:
-    PrinterChooser(wxWindow* parent, const CStdStr<char>& title);
+    PrinterChooser(wxWindow* parent, const CStdString& title);
 };

@@ -30,7 +30,7 @@ Circle circleOf(const RadioButton& button) {
 
 }  // namespace
 
-RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const CStdStr<char>& label, const wxPoint& position,
+RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position,
                          const wxSize& size, long style, const wxValidator&, const wxString& name) {
     if (!CreateChoice(parent, id, label, position, size, style, name)) return;
     Bind(wxEVT_LEFT_DOWN, &RadioButton::OnLeftDown, this);

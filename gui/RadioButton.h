@@ -14,7 +14,7 @@ public:
 
     // The factory passes the element's style and the name "radioButton". A button that
     // starts a group starts checked; its stored value tells the state ("true" or "false").
-    RadioButton(wxWindow* parent, wxWindowID id, const CStdStr<char>& label,
+    RadioButton(wxWindow* parent, wxWindowID id, const CStdString& label,
                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
                 const wxValidator& validator = wxDefaultValidator, const wxString& name = "radioButton");
 

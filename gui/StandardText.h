@@ -15,7 +15,7 @@
 class StandardText : public wxTextCtrl {
 public:
     // The style is the toolkit's.
-    StandardText(wxWindow* parent, wxWindowID id, const CStdStr<char>& text, const wxPoint& position,
+    StandardText(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
                  const wxSize& size, long style);
 
     bool AcceptsFocus() const override { return false; }

@@ -86,8 +86,8 @@ constexpr NamedValue kFamilyNames[] = {
 
 }  // namespace
 
-bool StyleNameTable::lookup(const CStdStr<char>& name, std::uint32_t& value) const {
-    CStdStr<char> key(name);
+bool StyleNameTable::lookup(const CStdString& name, std::uint32_t& value) const {
+    CStdString key(name);
     key.MakeUpper();
     const auto it = values_.find(key);
     if (it == values_.end()) return false;

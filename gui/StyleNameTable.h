@@ -15,7 +15,7 @@ public:
     bool empty() const { return values_.empty(); }
     void add(const std::string& name, std::uint32_t value) { values_[name] = value; }
     // The name is upper-cased first; false when it is not in the table.
-    bool lookup(const CStdStr<char>& name, std::uint32_t& value) const;
+    bool lookup(const CStdString& name, std::uint32_t& value) const;
 
 private:
     std::map<std::string, std::uint32_t> values_;  // names in upper case

@@ -2,7 +2,7 @@
 
 #include "gui/DisplayMetrics.h"
 
-TemplateItem* WindowTemplate::FindItem(const CStdStr<char>& name) {
+TemplateItem* WindowTemplate::FindItem(const CStdString& name) {
     for (TemplateItem& item : *this) {
         if (item.name.CompareNoCase(name) == 0) return &item;
     }

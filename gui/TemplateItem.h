@@ -46,10 +46,10 @@ enum ControlKind : int {
 
 class TemplateItem {
 public:
-    void SetName(const CStdStr<char>& name) {
+    void SetName(const CStdString& name) {
         if (name != this->name) this->name = name;
     }
-    void SetMask(const CStdStr<char>& mask) {
+    void SetMask(const CStdString& mask) {
         if (mask != this->mask) this->mask = mask;
     }
 
@@ -67,21 +67,21 @@ public:
     int height = 0;
     std::int32_t style = -1;  // -1: the kind's own default
     std::int32_t exStyle = 0;
-    CStdStr<char> name;
+    CStdString name;
     ControlData* controlData = nullptr;  // owned by the application
-    CStdStr<char> mask;
+    CStdString mask;
 };
 
 class WindowTemplate : public std::vector<TemplateItem> {
 public:
     // The first item of that name, ignoring case; null when none.
-    TemplateItem* FindItem(const CStdStr<char>& name);
+    TemplateItem* FindItem(const CStdString& name);
     // One window per item, in template order, null where an item made none.
     void CreateAll(std::vector<wxWindow*>& windows, wxWindow* parent, GuiApplication* application) const;
 };
 
 // Templates by upper-cased name.
-using TemplateMap = std::map<CStdStr<char>, std::unique_ptr<WindowTemplate>>;
+using TemplateMap = std::map<CStdString, std::unique_ptr<WindowTemplate>>;
 
 // Stores the geometry in the item; a position or size other than (-1, -1) is scaled to the
 // screen (getDpiScale) and truncated.

@@ -22,7 +22,7 @@ TestPageGeometry testPageGeometry(int imageWidth, int imageHeight, int pageWidth
     return geometry;
 }
 
-PrintTestPage::PrintTestPage(const CStdStr<char>& title, const CStdStr<char>& imagePath)
+PrintTestPage::PrintTestPage(const CStdString& title, const CStdString& imagePath)
     : wxPrintout(title.ToWxString()), imagePath_(imagePath) {}
 
 PrintTestPage::~PrintTestPage() = default;
@@ -67,8 +67,8 @@ wxPrintData testPagePrintData(const TestPageSettings& settings) {
     return data;
 }
 
-PrintOutcome printTestPageOnMachine(const TestPageSettings& settings, const CStdStr<char>& title,
-                                    const CStdStr<char>& image) {
+PrintOutcome printTestPageOnMachine(const TestPageSettings& settings, const CStdString& title,
+                                    const CStdString& image) {
     wxPrintDialogData dialogData(testPagePrintData(settings));
     MachinePrinter printer(dialogData);
     PrintTestPage printout(title, image);

@@ -20,7 +20,7 @@ TestPageGeometry testPageGeometry(int imageWidth, int imageHeight, int pageWidth
 
 class PrintTestPage : public wxPrintout {
 public:
-    PrintTestPage(const CStdStr<char>& title, const CStdStr<char>& imagePath);
+    PrintTestPage(const CStdString& title, const CStdString& imagePath);
     ~PrintTestPage() override;
 
     bool HasPage(int page) override;
@@ -31,7 +31,7 @@ public:
 
 private:
     int pageCount_ = 1;
-    CStdStr<char> imagePath_;
+    CStdString imagePath_;
 };
 
 // The print settings of the toolkit for the test page's settings.
@@ -39,7 +39,7 @@ wxPrintData testPagePrintData(const TestPageSettings& settings);
 
 // The test-page hook of the printer built-ins: prints a PrintTestPage with the settings on
 // the machine's printer of that name.
-PrintOutcome printTestPageOnMachine(const TestPageSettings& settings, const CStdStr<char>& title,
-                                    const CStdStr<char>& image);
+PrintOutcome printTestPageOnMachine(const TestPageSettings& settings, const CStdString& title,
+                                    const CStdString& image);
 // Hands printTestPageOnMachine to the printer built-ins.
 void installTestPagePrinter();

@@ -27,7 +27,7 @@ void LabelPressRedirect::OnMouse(wxMouseEvent& event) {
     control_->GetEventHandler()->ProcessEvent(forwarded);
 }
 
-CStdStr<char> htmlColourText(const wxColour& colour) {
+CStdString htmlColourText(const wxColour& colour) {
     char text[16];
     std::snprintf(text, sizeof text, "\"#%02x%02x%02x\"", colour.Red(), colour.Green(), colour.Blue());
     return text;
@@ -37,8 +37,8 @@ namespace {
 
 // A "<" that opens no tag ("< Back") is text to a browser; the toolkit's HTML reader takes
 // it for a tag and swallows the rest of the caption, so it is written as "&lt;".
-CStdStr<char> withLiteralAngles(const CStdStr<char>& text) {
-    CStdStr<char> out;
+CStdString withLiteralAngles(const CStdString& text) {
+    CStdString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -54,9 +54,9 @@ CStdStr<char> withLiteralAngles(const CStdStr<char>& text) {
 
 }  // namespace
 
-CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
-                           const CStdStr<char>& image, const CStdStr<char>& text) {
-    CStdStr<char> page = "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+CStdString htmlPageText(const CStdString& language, const wxColour& textColour, const wxColour& background,
+                           const CStdString& image, const CStdString& text) {
+    CStdString page = "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
     page += charsetForLanguage(language);
     page += "\"><body text=";
     page += htmlColourText(textColour);
@@ -76,7 +76,7 @@ CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textCo
 TextWindow::TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxHtmlWindow(parent, id, position, size, style, "htmlWindow") {}
 
-void TextWindow::SetHtmlText(const CStdStr<char>& text, const CStdStr<char>& image) {
+void TextWindow::SetHtmlText(const CStdString& text, const CStdString& image) {
     wxColour textColour;
     wxColour background;
     if (!IsEnabled()) textColour = getSystemColour(kColourGrayText);
@@ -102,7 +102,7 @@ void TextWindow::OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) {
 }
 
 void TextWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
-    const CStdStr<char> target = FromWxString(link.GetHref());
+    const CStdString target = FromWxString(link.GetHref());
     // A link the shell cannot open still raises the event.
     if (!target.empty()) plat::shellExecute("open", target, "", "");
     if (wxWindow* parent = GetParent()) {

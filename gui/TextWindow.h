@@ -9,13 +9,13 @@
 #include "foundation/CStdStr.h"
 
 // A colour as the page writes it: the quoted text "#rrggbb", two lower-case hex digits each.
-CStdStr<char> htmlColourText(const wxColour& colour);
+CStdString htmlColourText(const wxColour& colour);
 
 // The page for a text in a language: its character set, the text and background colours,
 // the image (none when the name is empty) above the text, which goes in as it is (it may hold
 // HTML).
-CStdStr<char> htmlPageText(const CStdStr<char>& language, const wxColour& textColour, const wxColour& background,
-                           const CStdStr<char>& image, const CStdStr<char>& text);
+CStdString htmlPageText(const CStdString& language, const wxColour& textColour, const wxColour& background,
+                           const CStdString& image, const CStdString& text);
 
 // Hands the left-button presses and releases on a control's label (a child window) to the
 // control, at the control's coordinates: a press on the label is a press on the control.
@@ -39,9 +39,9 @@ public:
     // Shows the text as a page in the interface language: grey text when the window is
     // disabled, else the parent's text colour when it has one; the parent's background; the
     // system's button text and face colours for what stays unset.
-    void SetHtmlText(const CStdStr<char>& text, const CStdStr<char>& image);
+    void SetHtmlText(const CStdString& text, const CStdString& image);
     // The page last set, before its conversion for the toolkit.
-    const CStdStr<char>& GetPageText() const { return pageText_; }
+    const CStdString& GetPageText() const { return pageText_; }
 
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
@@ -55,7 +55,7 @@ public:
 
 private:
     bool handCursor_ = false;
-    CStdStr<char> pageText_;
+    CStdString pageText_;
 
     wxDECLARE_ABSTRACT_CLASS(TextWindow);
 };

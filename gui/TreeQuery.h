@@ -12,7 +12,7 @@ public:
     virtual ~TreeQuery() = default;
     // The check state of the item the path names, looked up without creating anything;
     // false when no item has that path.
-    virtual bool checkStateOfPath(const CStdStr<char>& path, int& state) const = 0;
+    virtual bool checkStateOfPath(const CStdString& path, int& state) const = 0;
     // The check states of the root's direct children, in order.
     virtual std::vector<int> topLevelCheckStates() const = 0;
 };

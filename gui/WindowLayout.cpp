@@ -20,6 +20,6 @@ void applyRightToLeftLayout(wxWindow* window) {
     window->Refresh();
 }
 
-CStdStr<char> interfaceLanguage() { return NlsFile::GetLanguage(); }
+CStdString interfaceLanguage() { return NlsFile::GetLanguage(); }
 
 bool isRightToLeftInterface() { return IsRightToLeftLanguage(interfaceLanguage()); }

@@ -24,7 +24,7 @@ void applyExtendedStyle(wxWindow* window, std::int32_t exStyle);
 void applyRightToLeftLayout(wxWindow* window);
 
 // The interface language and whether it is written right to left.
-CStdStr<char> interfaceLanguage();
+CStdString interfaceLanguage();
 bool isRightToLeftInterface();
 
 // The x at which a control of that width, at x in a parent of that client width, stands

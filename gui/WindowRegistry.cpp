@@ -10,8 +10,8 @@
 namespace {
 
 struct Entry {
-    CStdStr<char> name;
-    CStdStr<char> value;
+    CStdString name;
+    CStdString value;
     wxWindow* window = nullptr;
 };
 
@@ -50,11 +50,11 @@ void watch(wxWindow* window) {
 
 namespace WindowRegistry {
 
-int Register(const CStdStr<char>& name) {
+int Register(const CStdString& name) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     const int id = r.nextId++;
-    r.entries[id] = Entry{name, CStdStr<char>(), nullptr};
+    r.entries[id] = Entry{name, CStdString(), nullptr};
     return id;
 }
 
@@ -73,7 +73,7 @@ void Unregister(int id) {
     r.entries.erase(id);
 }
 
-int GetIdByName(const CStdStr<char>& name) {
+int GetIdByName(const CStdString& name) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     for (const auto& [id, entry] : r.entries) {
@@ -89,25 +89,25 @@ wxWindow* GetWindowById(int id) {
     return it == r.entries.end() ? nullptr : it->second.window;
 }
 
-wxWindow* GetWindowByName(const CStdStr<char>& name) {
+wxWindow* GetWindowByName(const CStdString& name) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     return GetWindowById(GetIdByName(name));
 }
 
-CStdStr<char> GetName(int id) {
+CStdString GetName(int id) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     return r.entries[id].name;
 }
 
-CStdStr<char> GetValue(int id) {
+CStdString GetValue(int id) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     return r.entries[id].value;
 }
 
-void SetValue(int id, const CStdStr<char>& value) {
+void SetValue(int id, const CStdString& value) {
     Registry& r = registry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     r.entries[id].value = value;

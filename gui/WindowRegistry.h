@@ -14,15 +14,15 @@ class wxWindow;
 
 namespace WindowRegistry {
 
-int Register(const CStdStr<char>& name);
+int Register(const CStdString& name);
 void SetWindow(int id, wxWindow* window);
 void Unregister(int id);
-int GetIdByName(const CStdStr<char>& name);
+int GetIdByName(const CStdString& name);
 wxWindow* GetWindowById(int id);
-wxWindow* GetWindowByName(const CStdStr<char>& name);
-CStdStr<char> GetName(int id);
-CStdStr<char> GetValue(int id);
-void SetValue(int id, const CStdStr<char>& value);
+wxWindow* GetWindowByName(const CStdString& name);
+CStdString GetName(int id);
+CStdString GetValue(int id);
+void SetValue(int id, const CStdString& value);
 
 void AddDefaultButton(wxWindow* button);
 void RemoveDefaultButton(wxWindow* button);

@@ -7,4 +7,4 @@
 
 #include "foundation/CStdStr.h"
 
-CStdStr<char> FromWxString(const wxString& text);
+CStdString FromWxString(const wxString& text);

@@ -17,24 +17,24 @@
 #include "script/ScriptNames.h"
 #include "script/SystemConditions.h"
 
-CStdStr<char> resolvedArgument(const CStdStr<char>& text) {
-    CStdStr<char> out;
+CStdString resolvedArgument(const CStdString& text) {
+    CStdString out;
     ScriptControl::resolveScriptString(text, out);
     return out;
 }
 
-CStdStr<char> storedControlValue(const CStdStr<char>& control) {
+CStdString storedControlValue(const CStdString& control) {
     return WindowRegistry::GetValue(WindowRegistry::GetIdByName(control));
 }
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
-int decimal(const CStdStr<char>& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int decimal(const CStdString& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 bool checkValue(ScriptBlock&, const Arguments& a) {
-    const CStdStr<char> left = !a[0].empty() && a[0][0] == '#' ? resolvedArgument(a[0]) : storedControlValue(a[0]);
+    const CStdString left = !a[0].empty() && a[0][0] == '#' ? resolvedArgument(a[0]) : storedControlValue(a[0]);
     const bool in = a[1].EqualsNoCase(kOperatorIn);
     if (!in && !a[1].EqualsNoCase(kOperatorNotIn)) return ScriptBlock::compareStrings(left, resolvedArgument(a[2]), a[1]);
     auto* list = dynamic_cast<wxListCtrl*>(WindowRegistry::GetWindowByName(a[2]));
@@ -47,13 +47,13 @@ bool checkVariable(ScriptBlock& block, const Arguments& a) {
     VariableMap* variables = block.variables();
     if (!variables) return false;
     const auto it = variables->find(a[0]);
-    return ScriptBlock::compareStrings(it == variables->end() ? CStdStr<char>() : it->second, resolvedArgument(a[2]), a[1]);
+    return ScriptBlock::compareStrings(it == variables->end() ? CStdString() : it->second, resolvedArgument(a[2]), a[1]);
 }
 
 bool findSubstring(ScriptBlock&, const Arguments& a) {
-    CStdStr<char> text = resolvedArgument(a[0]);
-    CStdStr<char> part = resolvedArgument(a[1]);
-    return text.MakeUpper().find(part.MakeUpper()) != CStdStr<char>::npos;
+    CStdString text = resolvedArgument(a[0]);
+    CStdString part = resolvedArgument(a[1]);
+    return text.MakeUpper().find(part.MakeUpper()) != CStdString::npos;
 }
 
 bool isRebootSet(ScriptBlock& block, const Arguments&) { return block.restartFlag() && *block.restartFlag(); }
@@ -71,10 +71,10 @@ bool isWindowActive(ScriptBlock&, const Arguments& a) {
     wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
     if (!window) return false;
     const std::size_t dot = a[1].find('.');
-    if (dot != CStdStr<char>::npos) {
+    if (dot != CStdString::npos) {
         wxWindow* splitter = WindowRegistry::GetWindowByName(a[1].substr(0, dot));
         if (!isSplitter(splitter)) return false;
-        const CStdStr<char> pane = a[1].substr(dot + 1);
+        const CStdString pane = a[1].substr(dot + 1);
         // The logical panes: a right-to-left interface shows a vertical split the other way round.
         wxWindow* shown = nullptr;
         if (pane.EqualsNoCase(kPaneLeft) || pane.EqualsNoCase(kPaneTop)) {
@@ -96,7 +96,7 @@ bool checkLength(ScriptBlock&, const Arguments& a) {
     return ScriptBlock::compareNumbers(getControlSize(a[0]), a[1], decimal(resolvedArgument(a[2])));
 }
 
-const TreeQuery* treeNamed(const CStdStr<char>& name) {
+const TreeQuery* treeNamed(const CStdString& name) {
     return dynamic_cast<const TreeQuery*>(WindowRegistry::GetWindowByName(name));
 }
 
@@ -133,17 +133,17 @@ bool treeNotChecked(ScriptBlock&, const Arguments& a) {
 
 bool isTreeItemSelected(ScriptBlock&, const Arguments& a) {
     if (!treeNamed(a[0])) return false;
-    const CStdStr<char> selected = storedControlValue(a[0]);
+    const CStdString selected = storedControlValue(a[0]);
     if (selected.EqualsNoCase(a[1])) return true;
-    std::vector<CStdStr<char>> have = splitPieces(selected, '.');
-    const std::vector<CStdStr<char>> want = splitPieces(a[1], '.');
+    std::vector<CStdString> have = splitPieces(selected, '.');
+    const std::vector<CStdString> want = splitPieces(a[1], '.');
     // With "all" any item below the path counts too.
     if (a.size() == 3 && a[2].EqualsNoCase(kOptionAll)) have.resize(want.size());
     if (have.size() != want.size()) return false;
     for (std::size_t i = 0; i < want.size(); ++i) {
-        const CStdStr<char>& part = want[i];
+        const CStdString& part = want[i];
         if (!part.empty() && part.back() == '#') {
-            const CStdStr<char> prefix = part.substr(0, part.size() - 1);
+            const CStdString prefix = part.substr(0, part.size() - 1);
             if (!have[i].Left(static_cast<int>(prefix.size())).EqualsNoCase(prefix)) return false;
         } else if (!have[i].EqualsNoCase(part)) {
             return false;
@@ -173,7 +173,7 @@ const std::vector<BlockCondition>& wizardConditions() {
     return table;
 }
 
-const BlockCondition* findBlockCondition(const CStdStr<char>& name) {
+const BlockCondition* findBlockCondition(const CStdString& name) {
     for (const auto* table : {&wizardConditions(), &systemConditions()})
         for (const BlockCondition& condition : *table)
             if (name.EqualsNoCase(condition.name)) return &condition;

@@ -12,17 +12,17 @@ struct BlockCondition {
     const char* name;
     int minArguments;
     int maxArguments;  // -1: any number
-    bool (*evaluate)(ScriptBlock& block, const std::vector<CStdStr<char>>& arguments);
+    bool (*evaluate)(ScriptBlock& block, const std::vector<CStdString>& arguments);
 };
 
 // Null for a name no condition has.
-const BlockCondition* findBlockCondition(const CStdStr<char>& name);
+const BlockCondition* findBlockCondition(const CStdString& name);
 
 // What conditions make of their arguments: a script string resolved by the host (empty
 // without a script extension), and the stored value of a registered control (empty for a
 // name no control has).
-CStdStr<char> resolvedArgument(const CStdStr<char>& text);
-CStdStr<char> storedControlValue(const CStdStr<char>& control);
+CStdString resolvedArgument(const CStdString& text);
+CStdString storedControlValue(const CStdString& control);
 
 // Conditions about the wizard, its controls and its variables.
 const std::vector<BlockCondition>& wizardConditions();

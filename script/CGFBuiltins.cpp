@@ -10,7 +10,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 // Kept for scripts that call it; it does nothing.
 int builtinPrinterBusy(Arguments&, BuiltinResults&) { return 0; }

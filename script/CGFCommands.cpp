@@ -13,14 +13,14 @@
 
 namespace {
 
-BuiltinFunction commandFunction(const CStdStr<char>& name) {
-    return [name](std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+BuiltinFunction commandFunction(const CStdString& name) {
+    return [name](std::vector<CStdString>& arguments, BuiltinResults&) {
         return ScriptControl::runCommand(name, arguments) > 0 ? 1 : 0;
     };
 }
 
 BuiltinFunction conditionFunction(const BlockCondition& condition) {
-    return [&condition](std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+    return [&condition](std::vector<CStdString>& arguments, BuiltinResults&) {
         const int given = static_cast<int>(arguments.size());
         if (given < condition.minArguments || (condition.maxArguments >= 0 && given > condition.maxArguments))
             return 0;
@@ -37,7 +37,7 @@ bool registerCommandFunctions(BuiltinFunctionRegistry& registry) {
         for (const BlockCondition& condition : *conditions)
             registry.insert({condition.name, conditionFunction(condition)});
     if (ScriptExtension* extension = ScriptControl::extension())
-        for (const CStdStr<char>& name : extension->commandNames()) registry.insert({name, commandFunction(name)});
+        for (const CStdString& name : extension->commandNames()) registry.insert({name, commandFunction(name)});
     for (const HostCommand& command : hostCommands()) registry.insert({command.name, commandFunction(command.name)});
     return true;
 }

@@ -18,7 +18,7 @@ bool isLetterOrDigit(char c) { return isLetter(c) || isDigit(c); }
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::string upperName(const CStdStr<char>& name) {
+std::string upperName(const CStdString& name) {
     std::string key(name);
     for (char& c : key) c = upperAscii(c);
     return key;
@@ -71,13 +71,13 @@ bool CGFControl::Initialize(VariableMap& variables) {
     return true;
 }
 
-void CGFControl::Parse(const std::vector<CStdStr<char>>& lines) {
+void CGFControl::Parse(const std::vector<CStdString>& lines) {
     ScriptControl::EventScope event;
     if (parseDepth_ >= kMaxParseDepth) {
         getDebugLog() << "CGFControl::Parse: Sections nested too deeply; section not run." << std::endl;
         return;
     }
-    CStdStr<char> text;
+    CStdString text;
     for (const auto& line : lines) text += line;
     if (tokenDebug_) {
         getDebugLog() << "CGF Commands to be parsed: " << std::endl;
@@ -103,10 +103,10 @@ void CGFControl::Parse(const std::vector<CStdStr<char>>& lines) {
     --parseDepth_;
 }
 
-void CGFControl::parseText(const CStdStr<char>& text) {
+void CGFControl::parseText(const CStdString& text) {
     // A built-in may run another section while this one runs: its text replaces the buffer
     // only for as long as it is parsed.
-    CStdStr<char> outerBuffer = std::move(buffer_);
+    CStdString outerBuffer = std::move(buffer_);
     const std::size_t outerPosition = position_;
     ParsedText* const outerParsing = parsing_;
     const bool outerScanFailed = scanFailed_;
@@ -145,12 +145,12 @@ std::size_t CGFControl::nodesKept() const {
     return count;
 }
 
-SymbolRecord* CGFControl::FindSymbol(const CStdStr<char>& name) const {
+SymbolRecord* CGFControl::FindSymbol(const CStdString& name) const {
     const auto it = symbols_.find(upperName(name));
     return it == symbols_.end() ? nullptr : it->second;
 }
 
-SymbolRecord* CGFControl::AddVariable(const CStdStr<char>& name) {
+SymbolRecord* CGFControl::AddVariable(const CStdString& name) {
     auto& slot = symbols_[upperName(name)];
     if (slot) {
         // Trees kept refer to the record this one replaces.
@@ -162,13 +162,13 @@ SymbolRecord* CGFControl::AddVariable(const CStdStr<char>& name) {
     return slot;
 }
 
-SymbolRecord* CGFControl::AddStringVariable(const CStdStr<char>& name, const CStdStr<char>& value) {
+SymbolRecord* CGFControl::AddStringVariable(const CStdString& name, const CStdString& value) {
     SymbolRecord* symbol = AddVariable(name);
     symbol->setText(makeText(value));
     return symbol;
 }
 
-SymbolRecord* CGFControl::AddFunction(const CStdStr<char>& name, BuiltinFunction function) {
+SymbolRecord* CGFControl::AddFunction(const CStdString& name, BuiltinFunction function) {
     SymbolRecord* symbol = AddVariable(name);
     symbol->setFunction(std::move(function));
     return symbol;
@@ -185,7 +185,7 @@ int CGFControl::readToken(CGFTokenValue& value) {
 // ends in or right after it.
 bool CGFControl::scanComment(int& token) {
     const std::size_t close = buffer_.find("*/", position_ + 2);
-    if (close == CStdStr<char>::npos) {
+    if (close == CStdString::npos) {
         getDebugLog() << "C-like comment was not closed." << std::endl;
         scanFailed_ = true;
         token = kTokenEnd;
@@ -246,17 +246,17 @@ int CGFControl::scanNumber(CGFTokenValue& value) {
 
 int CGFControl::scanString(CGFTokenValue& value) {
     const std::size_t open = position_;
-    std::size_t close = CStdStr<char>::npos;
-    std::size_t lastEscaped = CStdStr<char>::npos;
-    for (std::size_t at = buffer_.find('"', open + 1); at != CStdStr<char>::npos; at = buffer_.find('"', at + 1)) {
+    std::size_t close = CStdString::npos;
+    std::size_t lastEscaped = CStdString::npos;
+    for (std::size_t at = buffer_.find('"', open + 1); at != CStdString::npos; at = buffer_.find('"', at + 1)) {
         if (buffer_[at - 1] != '\\') {
             close = at;
             break;
         }
         lastEscaped = at;
     }
-    if (close == CStdStr<char>::npos) {
-        if (lastEscaped == CStdStr<char>::npos || lastEscaped + 1 == buffer_.size()) {
+    if (close == CStdString::npos) {
+        if (lastEscaped == CStdString::npos || lastEscaped + 1 == buffer_.size()) {
             getDebugLog() << "Double quotes not found to match an open double quotes" << std::endl;
             scanFailed_ = true;
             return kTokenEnd;
@@ -302,7 +302,7 @@ int CGFControl::NextToken(CGFTokenValue& value) {
     } else if (isLetter(c)) {
         std::size_t end = start + 1;
         while (end < buffer_.size() && (isLetterOrDigit(buffer_[end]) || buffer_[end] == '_')) ++end;
-        const CStdStr<char> name = buffer_.substr(start, end - start);
+        const CStdString name = buffer_.substr(start, end - start);
         SymbolRecord* symbol = FindSymbol(name);
         if (!symbol) symbol = AddVariable(name);
         value.symbol = symbol;
@@ -316,7 +316,7 @@ int CGFControl::NextToken(CGFTokenValue& value) {
     return token;
 }
 
-void CGFControl::traceToken(int token, const CGFTokenValue& value, const CStdStr<char>& text) const {
+void CGFControl::traceToken(int token, const CGFTokenValue& value, const CStdString& text) const {
     DebugLog& log = getDebugLog();
     if (token == kTokenNumber) {
         log << "    Number Token - Id = <" << token << "> Value= <" << value.number << ">" << std::endl;

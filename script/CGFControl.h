@@ -93,23 +93,23 @@ public:
     // Parses the lines, joined with nothing between them, as one text and runs its
     // statements. Errors go to the debug log only. A text that parsed without a word in the
     // log is parsed once: its tree runs again when the same text comes again.
-    void Parse(const std::vector<CStdStr<char>>& lines) override;
+    void Parse(const std::vector<CStdString>& lines) override;
     // What the parser calls once it has read a section's statements: runs them.
     void runSection(const StmtTree* statements);
 
     // Symbols, by name ignoring case; a name keeps the spelling it was first entered with.
-    SymbolRecord* FindSymbol(const CStdStr<char>& name) const;
-    SymbolRecord* AddVariable(const CStdStr<char>& name);
+    SymbolRecord* FindSymbol(const CStdString& name) const;
+    SymbolRecord* AddVariable(const CStdString& name);
     // Replaces a symbol already entered under the name.
-    SymbolRecord* AddStringVariable(const CStdStr<char>& name, const CStdStr<char>& value);
-    SymbolRecord* AddFunction(const CStdStr<char>& name, BuiltinFunction function);
+    SymbolRecord* AddStringVariable(const CStdString& name, const CStdString& value);
+    SymbolRecord* AddFunction(const CStdString& name, BuiltinFunction function);
 
     // The scanner over the command buffer: the next token's number (0 at the end of the
     // input and after a scanning error), with its value.
     int readToken(CGFTokenValue& value);
     int NextToken(CGFTokenValue& value);
     // Sets the command buffer and reads it from the start, as Parse does (scanner tests).
-    void setCommandBuffer(const CStdStr<char>& text) {
+    void setCommandBuffer(const CStdString& text) {
         buffer_ = text;
         position_ = 0;
     }
@@ -157,7 +157,7 @@ private:
     int scanNumber(CGFTokenValue& value);
     int scanString(CGFTokenValue& value);
     int keywordAt() const;
-    void traceToken(int token, const CGFTokenValue& value, const CStdStr<char>& text) const;
+    void traceToken(int token, const CGFTokenValue& value, const CStdString& text) const;
 
     // The tree of one text and the nodes it is made of.
     struct ParsedText {
@@ -165,7 +165,7 @@ private:
         NodeBlocks<StmtTree> stmtBlocks;
         const StmtTree* statements = nullptr;
     };
-    void parseText(const CStdStr<char>& text);
+    void parseText(const CStdString& text);
 
     std::optional<SymbolRecord> evaluateCall(const ExprTree* node);
     std::optional<SymbolRecord> evaluateOperator(const ExprTree* node);
@@ -173,7 +173,7 @@ private:
 
     std::unordered_map<std::string, SymbolRecord*> symbols_;
     std::vector<std::unique_ptr<SymbolRecord>> ownedSymbols_;
-    std::vector<std::pair<CStdStr<char>, int>> keywords_;
+    std::vector<std::pair<CStdString, int>> keywords_;
     NodeBlocks<ExprTree> exprBlocks_;  // nodes made outside a parse
     NodeBlocks<StmtTree> stmtBlocks_;
     // Texts parsed once, by their text. A tree refers to symbols, so a symbol replaced under
@@ -183,7 +183,7 @@ private:
     ParsedText* parsing_ = nullptr;  // the text being parsed
     bool scanFailed_ = false;        // the scanner logged a line while reading it
     std::size_t parsesRun_ = 0;
-    CStdStr<char> buffer_;
+    CStdString buffer_;
     std::size_t position_ = 0;
     bool tokenDebug_ = false;
     bool parserDebug_ = false;

@@ -32,7 +32,7 @@ SymbolRecord textValue(CGFText text) {
 
 // A text of an optional sign and one or more digits, converted with saturation at the
 // 32-bit limits.
-bool numericText(const CStdStr<char>& text, std::int32_t& number) {
+bool numericText(const CStdString& text, std::int32_t& number) {
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
@@ -59,7 +59,7 @@ bool numericText(const CStdStr<char>& text, std::int32_t& number) {
 struct Operand {
     bool numeric = false;
     std::int32_t number = 0;
-    CStdStr<char> text;
+    CStdString text;
 };
 
 // A number's text is made only when a text operation needs it (textOf).
@@ -90,10 +90,10 @@ bool truth(const Operand& operand) { return operand.numeric ? operand.number != 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 // The text an argument passes: a by-reference variable's name, a number in decimal, a text.
-CStdStr<char> argumentText(const SymbolRecord& value) {
+CStdString argumentText(const SymbolRecord& value) {
     if (value.byReference && value.isVariable()) return value.name;
     if (value.type == kSymbolNumber) {
-        CStdStr<char> text;
+        CStdString text;
         text.Format("%d", value.number);
         return text;
     }
@@ -151,7 +151,7 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
         expressions.push_back(node->first);
     }
 
-    std::vector<CStdStr<char>> arguments;
+    std::vector<CStdString> arguments;
     std::vector<SymbolRecord*> references;
     std::size_t bytes = 0;
     for (const ExprTree* expression : expressions) {
@@ -168,7 +168,7 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
 
     BuiltinResults& results = cgfResults();
     const std::size_t before = results.size();
-    std::set<CStdStr<char>> earlierNames;
+    std::set<CStdString> earlierNames;
     if (!references.empty())
         for (const auto& entry : results) earlierNames.insert(entry.first);
 
@@ -194,7 +194,7 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
 }
 
 Value CGFControl::evaluateOperator(const ExprTree* node) {
-    const CStdStr<char>& op = node->operatorText;
+    const CStdString& op = node->operatorText;
     const Value left = Evaluate(node->first);
     if (!left) return std::nullopt;
     Operand a = operandOf(*left);

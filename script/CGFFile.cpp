@@ -3,17 +3,17 @@
 #include "foundation/IniFile.h"
 #include "foundation/TextFile.h"
 
-bool CGFFile::Load(const CStdStr<char>& path) {
+bool CGFFile::Load(const CStdString& path) {
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
     CGFFileSection* current = nullptr;
-    CStdStr<char> line;
+    CStdString line;
     while (file.ReadString(line)) addLine(std::move(line), current);
     file.Close();
     return true;
 }
 
-void CGFFile::addLine(CStdStr<char> line, CGFFileSection*& current) {
+void CGFFile::addLine(CStdString line, CGFFileSection*& current) {
     line.TrimLeft();
     line.TrimRight();
     if (line.empty() || line[0] == ';' || line[0] == '#') return;
@@ -26,20 +26,20 @@ void CGFFile::addLine(CStdStr<char> line, CGFFileSection*& current) {
     if (current) current->AddLine(std::move(line));
 }
 
-const CGFFileSection* CGFFile::FindSection(const CStdStr<char>& name) const {
+const CGFFileSection* CGFFile::FindSection(const CStdString& name) const {
     for (const auto& section : sections_)
         if (section->GetName().EqualsNoCase(name)) return section.get();
     return nullptr;
 }
 
-bool CGFFile::GetValue(const CStdStr<char>& section, const CStdStr<char>& key, CStdStr<char>& value) const {
+bool CGFFile::GetValue(const CStdString& section, const CStdString& key, CStdString& value) const {
     return GetSectionValue(FindSection(section), key, value);
 }
 
-bool CGFFile::GetSectionValue(const CGFFileSection* section, const CStdStr<char>& key, CStdStr<char>& value) {
+bool CGFFile::GetSectionValue(const CGFFileSection* section, const CStdString& key, CStdString& value) {
     value.clear();
     if (!section) return false;
-    CStdStr<char> lineKey;
+    CStdString lineKey;
     for (const auto& line : section->GetLines()) {
         if (SplitLine(line, lineKey, value) && lineKey.EqualsNoCase(key)) return true;
     }
@@ -47,7 +47,7 @@ bool CGFFile::GetSectionValue(const CGFFileSection* section, const CStdStr<char>
     return false;
 }
 
-bool CGFFile::SplitLine(const CStdStr<char>& line, CStdStr<char>& key, CStdStr<char>& value) {
+bool CGFFile::SplitLine(const CStdString& line, CStdString& key, CStdString& value) {
     if (!splitNameValue(line, key, value)) {
         key.clear();
         value.clear();

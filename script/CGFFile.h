@@ -10,16 +10,16 @@
 
 class CGFFileSection {
 public:
-    explicit CGFFileSection(CStdStr<char> name) : name_(std::move(name)) {}
+    explicit CGFFileSection(CStdString name) : name_(std::move(name)) {}
 
     // The text between the brackets, exactly as written.
-    const CStdStr<char>& GetName() const { return name_; }
-    const std::vector<CStdStr<char>>& GetLines() const { return lines_; }
-    void AddLine(CStdStr<char> line) { lines_.push_back(std::move(line)); }
+    const CStdString& GetName() const { return name_; }
+    const std::vector<CStdString>& GetLines() const { return lines_; }
+    void AddLine(CStdString line) { lines_.push_back(std::move(line)); }
 
 private:
-    CStdStr<char> name_;
-    std::vector<CStdStr<char>> lines_;
+    CStdString name_;
+    std::vector<CStdString> lines_;
 };
 
 class CGFFile {
@@ -30,22 +30,22 @@ public:
 
     // Appends the sections of the file at the full path (ANSI, or UTF-16LE after FF FE).
     // False only when the file cannot be opened; nothing is added then.
-    bool Load(const CStdStr<char>& path);
+    bool Load(const CStdString& path);
     void Clear() { sections_.clear(); }
 
     // The first section of that name, ignoring case; null when there is none.
-    const CGFFileSection* FindSection(const CStdStr<char>& name) const;
-    bool GetValue(const CStdStr<char>& section, const CStdStr<char>& key, CStdStr<char>& value) const;
+    const CGFFileSection* FindSection(const CStdString& name) const;
+    bool GetValue(const CStdString& section, const CStdString& key, CStdString& value) const;
     // The value of the first line whose key equals the key ignoring case; the output is
     // emptied first and stays empty when nothing matches.
-    static bool GetSectionValue(const CGFFileSection* section, const CStdStr<char>& key, CStdStr<char>& value);
+    static bool GetSectionValue(const CGFFileSection* section, const CStdString& key, CStdString& value);
     // "Version = \"1.0\"" gives Version and 1.0; a line beginning with "=" fails.
-    static bool SplitLine(const CStdStr<char>& line, CStdStr<char>& key, CStdStr<char>& value);
+    static bool SplitLine(const CStdString& line, CStdString& key, CStdString& value);
 
     const std::vector<std::unique_ptr<CGFFileSection>>& GetSections() const { return sections_; }
 
 private:
-    void addLine(CStdStr<char> line, CGFFileSection*& current);
+    void addLine(CStdString line, CGFFileSection*& current);
 
     std::vector<std::unique_ptr<CGFFileSection>> sections_;
 };

@@ -12,7 +12,7 @@
 
 // A text value. Literals, input variables, results and computed texts are shared, never
 // copied, between the records and nodes that refer to them, and go when the last one does.
-using CGFText = std::shared_ptr<const CStdStr<char>>;
+using CGFText = std::shared_ptr<const CStdString>;
 
 enum CGFSymbolType : std::int32_t {
     kSymbolVariable = 260,  // a name without value
@@ -24,7 +24,7 @@ enum CGFSymbolType : std::int32_t {
 class SymbolRecord {
 public:
     SymbolRecord() = default;
-    explicit SymbolRecord(const CStdStr<char>& symbolName) : name(symbolName) {}
+    explicit SymbolRecord(const CStdString& symbolName) : name(symbolName) {}
 
     void setNumber(std::int32_t value) {
         type = kSymbolNumber;
@@ -39,7 +39,7 @@ public:
         type = kSymbolFunction;
         function = std::move(value);
     }
-    void setName(const CStdStr<char>& value) { name = value; }
+    void setName(const CStdString& value) { name = value; }
     // The type, the value of a number or text (a variable without value takes only the
     // type), the name and the by-reference flag. A function is never copied.
     void copyFrom(const SymbolRecord& other);
@@ -52,9 +52,9 @@ public:
     std::int32_t number = 0;
     CGFText text;
     BuiltinFunction function;
-    CStdStr<char> name;
+    CStdString name;
     bool byReference = false;
 };
 
 // A new shared text.
-inline CGFText makeText(CStdStr<char> value) { return std::make_shared<const CStdStr<char>>(std::move(value)); }
+inline CGFText makeText(CStdString value) { return std::make_shared<const CStdString>(std::move(value)); }

@@ -38,7 +38,7 @@ public:
     SymbolRecord* symbol = nullptr;  // of a variable node; the function of a call
     std::int32_t number = 0;
     CGFText text;                    // of a string node
-    CStdStr<char> operatorText;      // of an operator node
+    CStdString operatorText;      // of an operator node
     // The condition of a conditional, the left or only operand, the arguments of a call (a
     // single argument or an argument list), the first element of an argument list.
     ExprTree* first = nullptr;

@@ -24,7 +24,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 constexpr std::uint16_t kShowDefault = 10;
 constexpr std::uint16_t kShowNoActivate = 8;
@@ -32,27 +32,27 @@ constexpr long long kShellStartFailed = -1;
 
 const char* const kRunProgramLine = "ScriptControl::RunScript:RunProgram-RunProgramAsUser: ";
 
-CStdStr<char> resolved(const CStdStr<char>& argument) {
-    CStdStr<char> text;
+CStdString resolved(const CStdString& argument) {
+    CStdString text;
     ScriptControl::resolveScriptString(argument, text);
     return text;
 }
 
-bool isBatchProgram(const CStdStr<char>& program) {
+bool isBatchProgram(const CStdString& program) {
     if (program.size() < 4) return false;
-    const CStdStr<char> extension = program.Right(4);
+    const CStdString extension = program.Right(4);
     return extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
 }
 
 // What the command interpreter would take as a command of its own in a batch file's
 // parameters.
-bool holdsInterpreterSyntax(const CStdStr<char>& parameters) {
+bool holdsInterpreterSyntax(const CStdString& parameters) {
     return parameters.find_first_of("&|<>^\r\n") != std::string::npos;
 }
 
 // "shell": the program file itself through the shell; "open with" when no program is
 // associated with its type. 0 when the shell took it, else -1.
-long long startThroughShell(const CStdStr<char>& program, const CStdStr<char>& commandLine) {
+long long startThroughShell(const CStdString& program, const CStdString& commandLine) {
     const std::uint32_t answer = plat::shellExecute("open", program, "", "");
     getDebugLog() << "ScriptControl::RunScript:RunProgramShell: Real Error code '" << answer << "' was returned by "
                   << commandLine << std::endl;
@@ -67,7 +67,7 @@ long long startThroughShell(const CStdStr<char>& program, const CStdStr<char>& c
 CommandResult runProgramCommand(Arguments& a, bool asUser) {
     if (a.size() < 1 || a.size() > 5) return CommandResult::kContinue;
     std::unique_ptr<AccessToken> token = asUser ? getLimitedUserToken() : nullptr;
-    const CStdStr<char> program = resolved(a[0]);
+    const CStdString program = resolved(a[0]);
     // A quote would end the quoted path early and hand the rest to the program as arguments.
     if (program.find('"') != std::string::npos) {
         getDebugLog() << kRunProgramLine << "Refusing a program path holding a double quote '" << program << "'"
@@ -81,9 +81,9 @@ CommandResult runProgramCommand(Arguments& a, bool asUser) {
                       << "'" << std::endl;
         return CommandResult::kContinue;
     }
-    CStdStr<char> commandLine = "\"" + full + "\"";
+    CStdString commandLine = "\"" + full + "\"";
     if (a.size() == 3) {
-        const CStdStr<char> parameters = resolved(a[2]);
+        const CStdString parameters = resolved(a[2]);
         // Batch files run through the command interpreter, which would run what follows an
         // "&" (or a redirection) as commands of their own.
         if (isBatchProgram(full) && holdsInterpreterSyntax(parameters)) {
@@ -94,7 +94,7 @@ CommandResult runProgramCommand(Arguments& a, bool asUser) {
         commandLine += " " + parameters;
     }
 
-    const CStdStr<char> mode = a.size() >= 2 ? a[1] : CStdStr<char>();
+    const CStdString mode = a.size() >= 2 ? a[1] : CStdString();
     long long code = 0;
     if (mode.empty()) {
         code = runProgram(commandLine, true, token.get(), kShowDefault, kDetachedNewGroup);
@@ -125,7 +125,7 @@ CommandResult runSetDefaultPrinter(wxWindow*, Arguments& a) {
 }
 
 CommandResult runPrintTestPage(wxWindow*, Arguments& a) {
-    const CStdStr<char> printer = resolved(a[0]);
+    const CStdString printer = resolved(a[0]);
     if (a.size() == 1) {
         PrinterOp::PrintWindowsTestPage(printer);
         return CommandResult::kContinue;
@@ -138,7 +138,7 @@ CommandResult runPrintTestPage(wxWindow*, Arguments& a) {
 }
 
 CommandResult runOpenHelpFile(wxWindow*, Arguments& a) {
-    const CStdStr<char> file = resolved(a[0]);
+    const CStdString file = resolved(a[0]);
     const auto command = static_cast<std::uint32_t>(std::strtoul(a[1].c_str(), nullptr, 10));
     const auto data = static_cast<std::uintptr_t>(std::strtoul(a[2].c_str(), nullptr, 10));
     showWinHelp(nullptr, file, command, data);
@@ -146,13 +146,13 @@ CommandResult runOpenHelpFile(wxWindow*, Arguments& a) {
 }
 
 CommandResult runRunShell(wxWindow*, Arguments& a) {
-    const CStdStr<char> target = resolved(a[0]);
+    const CStdString target = resolved(a[0]);
     if (!target.empty()) plat::shellExecute("open", target, "", "");
     return CommandResult::kContinue;
 }
 
 CommandResult runDeleteDir(wxWindow*, Arguments& a) {
-    const CStdStr<char> folder = resolved(a[0]);
+    const CStdString folder = resolved(a[0]);
     const std::string full = normalFolderPath(folder);
     // A root is refused where every wipe refuses it.
     if (KeptFolders().reasonFor(folder) == KeptFolders::kNeeded) {

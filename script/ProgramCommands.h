@@ -10,10 +10,10 @@
 
 class wxWindow;
 
-CommandResult runSetDefaultPrinter(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runPrintTestPage(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runOpenHelpFile(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runRunShell(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runDeleteDir(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runRunProgram(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runRunProgramAsUser(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runSetDefaultPrinter(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runPrintTestPage(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runOpenHelpFile(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runRunShell(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runDeleteDir(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runRunProgram(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runRunProgramAsUser(wxWindow* parent, std::vector<CStdString>& arguments);

@@ -12,7 +12,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-void splitAtBlanks(const CStdStr<char>& text, std::vector<CStdStr<char>>& words) {
+void splitAtBlanks(const CStdString& text, std::vector<CStdString>& words) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || isBlank(text[i])) {
@@ -22,7 +22,7 @@ void splitAtBlanks(const CStdStr<char>& text, std::vector<CStdStr<char>>& words)
     }
 }
 
-CStdStr<char> trimmed(CStdStr<char> text) {
+CStdString trimmed(CStdString text) {
     text.TrimLeft();
     text.TrimRight();
     return text;
@@ -30,7 +30,7 @@ CStdStr<char> trimmed(CStdStr<char> text) {
 
 // Appends the command lines of the first branch that is taken.
 void takeBranch(ScriptBlock& block, const std::vector<BlockStatement>& statements,
-                std::vector<CStdStr<char>>& target) {
+                std::vector<CStdString>& target) {
     for (const BlockStatement& statement : statements) {
         if (statement.condition.empty() || block.evalCondition(statement.condition)) {
             target.insert(target.end(), statement.commands.begin(), statement.commands.end());
@@ -47,7 +47,7 @@ void takeBranch(ScriptBlock& block, const std::vector<BlockStatement>& statement
 struct ParsedBlocks {
     struct Item {
         enum Kind { kBranch, kCommand, kFailure, kNested } kind;
-        CStdStr<char> text;     // the condition, the command line, or the line that did not parse
+        CStdString text;     // the condition, the command line, or the line that did not parse
         std::size_t chain = 0;  // kNested
     };
     std::vector<std::vector<Item>> chains;
@@ -62,15 +62,15 @@ ScriptBlock::ScriptBlock(const CGFFileSection* section, int startLine, const boo
       variables_(variables),
       components_(components) {}
 
-void ScriptBlock::tokenizeLine(const CStdStr<char>& rawLine, std::vector<CStdStr<char>>& words) {
+void ScriptBlock::tokenizeLine(const CStdString& rawLine, std::vector<CStdString>& words) {
     words.clear();
-    const CStdStr<char> line = trimmed(rawLine);
+    const CStdString line = trimmed(rawLine);
     if (line == "{" || line == "}") {
         words.push_back(line);
         return;
     }
     const std::size_t paren = line.find('(');
-    if (paren == CStdStr<char>::npos) {
+    if (paren == CStdString::npos) {
         splitAtBlanks(line, words);
         return;
     }
@@ -84,10 +84,10 @@ void ScriptBlock::tokenizeLine(const CStdStr<char>& rawLine, std::vector<CStdStr
     words.push_back(line.substr(blank));
 }
 
-bool ScriptBlock::parseAction(const CStdStr<char>& text, CStdStr<char>& out) {
+bool ScriptBlock::parseAction(const CStdString& text, CStdString& out) {
     const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
-    if (open == CStdStr<char>::npos || close == CStdStr<char>::npos || open == 0) return false;
+    if (open == CStdString::npos || close == CStdString::npos || open == 0) return false;
     out = text.substr(0, open);
     if (close > open + 1) {
         out += ',';
@@ -107,7 +107,7 @@ int ScriptBlock::Parse() {
 std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& section, int startLine) {
     using Item = ParsedBlocks::Item;
     auto parsed = std::make_shared<ParsedBlocks>();
-    const std::vector<CStdStr<char>>& lines = section.GetLines();
+    const std::vector<CStdString>& lines = section.GetLines();
     const int count = static_cast<int>(lines.size());
 
     // One chain being read: nested chains are read on an explicit stack rather than by
@@ -128,7 +128,7 @@ std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& sect
         frames.push_back({0, false, false});
     }
 
-    std::vector<CStdStr<char>> words;
+    std::vector<CStdString> words;
     for (;;) {
         int stoppedAt = -1;
         if (i >= count) {
@@ -136,7 +136,7 @@ std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& sect
         } else {
             Frame& frame = frames.back();
             std::vector<Item>& items = parsed->chains[frame.chain];
-            const CStdStr<char> line = trimmed(lines[static_cast<std::size_t>(i)]);
+            const CStdString line = trimmed(lines[static_cast<std::size_t>(i)]);
             tokenizeLine(line, words);
             const bool isIf = words.front().EqualsNoCase(kKeywordIf);
             if (frame.insideBraces) {
@@ -148,7 +148,7 @@ std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& sect
                     frame.inBranch = true;
                     frame.insideBraces = false;
                 } else if (!isIf) {
-                    CStdStr<char> command;
+                    CStdString command;
                     if (parseAction(line, command)) {
                         // A block started on a line other than an "if" has no branch to fill.
                         if (frame.inBranch) items.push_back({Item::kCommand, std::move(command)});
@@ -164,7 +164,7 @@ std::shared_ptr<const ParsedBlocks> ScriptBlock::read(const CGFFileSection& sect
                     continue;
                 }
             } else if (isIf) {
-                items.push_back({Item::kBranch, words.size() > 1 ? words[1] : CStdStr<char>()});
+                items.push_back({Item::kBranch, words.size() > 1 ? words[1] : CStdString()});
                 frame.inBranch = true;
             } else if (line == "{") {
                 frame.insideBraces = true;
@@ -225,20 +225,20 @@ int ScriptBlock::Parse(const ParsedBlocks& parsed) {
     return parsed.stoppedAt;
 }
 
-void ScriptBlock::Execute(std::vector<CStdStr<char>>& target) { takeBranch(*this, statements_, target); }
+void ScriptBlock::Execute(std::vector<CStdString>& target) { takeBranch(*this, statements_, target); }
 
-bool ScriptBlock::evalCondition(const CStdStr<char>& condition) {
-    CStdStr<char> action;
+bool ScriptBlock::evalCondition(const CStdString& condition) {
+    CStdString action;
     if (!parseAction(condition, action) || action.empty()) {
         getDebugLog() << "ScriptBlock::evalCondition: parseAction failed for : " << condition << std::endl;
         return false;
     }
-    std::vector<CStdStr<char>> arguments;
+    std::vector<CStdString> arguments;
     std::size_t start = 0;
-    for (std::size_t comma; (comma = action.find(',', start)) != CStdStr<char>::npos; start = comma + 1)
+    for (std::size_t comma; (comma = action.find(',', start)) != CStdString::npos; start = comma + 1)
         arguments.push_back(action.substr(start, comma - start));
     arguments.push_back(action.substr(start));
-    const CStdStr<char> name = arguments.front();
+    const CStdString name = arguments.front();
     arguments.erase(arguments.begin());
 
     if (name.EqualsNoCase(kConditionTrue)) return true;
@@ -252,7 +252,7 @@ bool ScriptBlock::evalCondition(const CStdStr<char>& condition) {
     return entry->evaluate(*this, arguments);
 }
 
-bool ScriptBlock::compareStrings(CStdStr<char> left, CStdStr<char> right, const CStdStr<char>& op) {
+bool ScriptBlock::compareStrings(CStdString left, CStdString right, const CStdString& op) {
     if (right.EqualsNoCase(kValueEmpty)) right.clear();
     left = trimmed(std::move(left));
     right = trimmed(std::move(right));
@@ -262,16 +262,16 @@ bool ScriptBlock::compareStrings(CStdStr<char> left, CStdStr<char> right, const 
     if (op.EqualsNoCase(kOperatorNe)) return order != 0;
     if (op.EqualsNoCase(kOperatorLt)) return order < 0;
     if (op.EqualsNoCase(kOperatorGt)) return order > 0;
-    if (op.EqualsNoCase(kOperatorIncludes)) return found != CStdStr<char>::npos;
+    if (op.EqualsNoCase(kOperatorIncludes)) return found != CStdString::npos;
     if (op.EqualsNoCase(kOperatorBegins)) return found == 0;
     // The first occurrence must be the one that ends the text; a right operand longer than
     // the left one never ends it.
     if (op.EqualsNoCase(kOperatorEnds))
-        return found != CStdStr<char>::npos && found == left.size() - right.size();
+        return found != CStdString::npos && found == left.size() - right.size();
     return false;
 }
 
-bool ScriptBlock::compareNumbers(std::int32_t left, const CStdStr<char>& op, std::int32_t right) {
+bool ScriptBlock::compareNumbers(std::int32_t left, const CStdString& op, std::int32_t right) {
     if (op.EqualsNoCase(kOperatorEq)) return left == right;
     if (op.EqualsNoCase(kOperatorNe)) return left != right;
     if (op.EqualsNoCase(kOperatorLt)) return left < right;

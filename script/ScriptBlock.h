@@ -20,8 +20,8 @@ struct ParsedBlocks;
 
 // One branch: its condition (empty: always taken) and its command lines "Name,value,...".
 struct BlockStatement {
-    CStdStr<char> condition;
-    std::vector<CStdStr<char>> commands;
+    CStdString condition;
+    std::vector<CStdString> commands;
 };
 
 class ScriptBlock {
@@ -43,27 +43,27 @@ public:
     // Reads the blocks of the section from the start line (-1: the whole section).
     static std::shared_ptr<const ParsedBlocks> read(const CGFFileSection& section, int startLine);
     // Appends the command lines of the first branch that is taken.
-    void Execute(std::vector<CStdStr<char>>& target);
-    bool evalCondition(const CStdStr<char>& condition);
+    void Execute(std::vector<CStdString>& target);
+    bool evalCondition(const CStdString& condition);
 
     // "Name(arguments)" -> "Name,arguments"; false without parentheses or without a name.
-    static bool parseAction(const CStdStr<char>& text, CStdStr<char>& out);
+    static bool parseAction(const CStdString& text, CStdString& out);
     // The words of a line: "{" or "}" alone, else blank-separated words with everything from
     // the name of the first action to the end of the line as the last word.
-    static void tokenizeLine(const CStdStr<char>& line, std::vector<CStdStr<char>>& words);
-    static bool compareStrings(CStdStr<char> left, CStdStr<char> right, const CStdStr<char>& op);
-    static bool compareNumbers(std::int32_t left, const CStdStr<char>& op, std::int32_t right);
+    static void tokenizeLine(const CStdString& line, std::vector<CStdString>& words);
+    static bool compareStrings(CStdString left, CStdString right, const CStdString& op);
+    static bool compareNumbers(std::int32_t left, const CStdString& op, std::int32_t right);
 
     // Printer questions of the system conditions (SystemConditions.cpp). The catalogue model
     // whose driver is installed (empty when several match and none has more than one stream);
     // false when no model matches.
-    static bool findInstalledModel(CStdStr<char>& model);
+    static bool findInstalledModel(CStdString& model);
     // The one local printer that can become the model's default; false when there is not
     // exactly one.
-    static bool findDefaultPrinter(const CStdStr<char>& model, CStdStr<char>& printer);
+    static bool findDefaultPrinter(const CStdString& model, CStdString& printer);
     // Expands a compressed file into the temporary folder's sub-folder `folder` and points
     // `path` at the copy; false, path untouched, when no copy was made.
-    static bool expandCompressedCopy(PathObject& path, const CStdStr<char>& folder);
+    static bool expandCompressedCopy(PathObject& path, const CStdString& folder);
 
     const std::vector<BlockStatement>& statements() const { return statements_; }
     const CGFFileSection* section() const { return section_; }

@@ -22,7 +22,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 // Sections that run sections (RunSection, or a shown window running its own) stop here, so a
 // section that reaches itself ends instead of the program.
@@ -45,7 +45,7 @@ CommandResult runShowMessage(wxWindow*, Arguments& a) {
     long style = wxOK;
     if (a[2].EqualsNoCase(kKindCancel)) style = wxCANCEL;
     if (a[2].EqualsNoCase(kKindError)) style = wxICON_EXCLAMATION;
-    CStdStr<char> message;
+    CStdString message;
     ScriptControl::resolveScriptString(a[0], message);
     MessageDialog box(nullptr, message.ToWxString(), resolveText(a[1]).ToWxString(), style);
     box.ShowModal();
@@ -58,31 +58,31 @@ CommandResult runRunSection(wxWindow* parent, Arguments& a) {
 }
 
 // The control a "#name" or "#name:n.suffix" string reads, when it is a password box.
-bool namesPasswordControl(const CStdStr<char>& text) {
+bool namesPasswordControl(const CStdString& text) {
     if (text.empty() || text[0] != '#') return false;
     const std::size_t colon = text.rfind(':');
-    const CStdStr<char> name = text.substr(1, colon == CStdStr<char>::npos ? CStdStr<char>::npos : colon - 1);
+    const CStdString name = text.substr(1, colon == CStdString::npos ? CStdString::npos : colon - 1);
     const auto* box = dynamic_cast<const wxTextCtrl*>(WindowRegistry::GetWindowByName(name));
     return box && box->HasFlag(wxTE_PASSWORD);
 }
 
 // "[date time] Name(a,b)" with the resolved arguments, appended to the trace when a tester
 // created it. What a password box holds, or is given, never reaches the file.
-void trace(const PathObject& path, const CStdStr<char>& name, const Arguments& arguments) {
+void trace(const PathObject& path, const CStdString& name, const Arguments& arguments) {
     if (!FileOp::FileExists(path)) return;
     TextFile file;
     if (!file.Open(path.getFullPath(), TextFile::kAppend, TextFile::kDetect)) return;
     const bool setsPassword = name.EqualsNoCase("SetValue") && !arguments.empty() &&
                               dynamic_cast<const wxTextCtrl*>(WindowRegistry::GetWindowByName(arguments[0])) &&
                               WindowRegistry::GetWindowByName(arguments[0])->HasFlag(wxTE_PASSWORD);
-    CStdStr<char> line = "[" + formatCurrentTime("%m/%d/%Y %H:%M:%S") + "] " + name + "(";
+    CStdString line = "[" + formatCurrentTime("%m/%d/%Y %H:%M:%S") + "] " + name + "(";
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0) line += ',';
         if (namesPasswordControl(arguments[i]) || (setsPassword && i > 0)) {
             line += kHiddenValue;
             continue;
         }
-        CStdStr<char> text;
+        CStdString text;
         ScriptControl::resolveScriptString(arguments[i], text);
         line += text;
     }
@@ -147,23 +147,23 @@ const std::vector<HostCommand>& hostCommands() {
     return table;
 }
 
-const HostCommand* findHostCommand(const CStdStr<char>& name) {
+const HostCommand* findHostCommand(const CStdString& name) {
     for (const HostCommand& command : hostCommands())
         if (name.EqualsNoCase(command.name)) return &command;
     return nullptr;
 }
 
-void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, Arguments& arguments) {
+void splitCommandLine(const CStdString& line, CStdString& name, Arguments& arguments) {
     StringTokenizer tokens(line, ',', 0);
     tokens.getAllTokens(arguments);
-    name = arguments.empty() ? CStdStr<char>() : arguments.front();
+    name = arguments.empty() ? CStdString() : arguments.front();
     if (!arguments.empty()) arguments.erase(arguments.begin());
 }
 
-std::vector<CStdStr<char>> splitPieces(const CStdStr<char>& text, char delimiter) {
-    std::vector<CStdStr<char>> pieces;
+std::vector<CStdString> splitPieces(const CStdString& text, char delimiter) {
+    std::vector<CStdString> pieces;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(delimiter, start)) != CStdStr<char>::npos; start = at + 1)
+    for (std::size_t at; (at = text.find(delimiter, start)) != CStdString::npos; start = at + 1)
         pieces.emplace_back(text.substr(start, at - start));
     pieces.emplace_back(text.substr(start));
     return pieces;
@@ -171,7 +171,7 @@ std::vector<CStdStr<char>> splitPieces(const CStdStr<char>& text, char delimiter
 
 namespace ScriptControl {
 
-int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char>& name, Arguments& arguments) {
+int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdString& name, Arguments& arguments) {
     trace(tracePath, name, arguments);
     if (ScriptExtension* extension = ScriptControl::extension()) {
         const int answer = extension->RunScript(name, arguments);
@@ -191,7 +191,7 @@ int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char
     return 1;
 }
 
-int runCommand(const CStdStr<char>& name, Arguments& arguments) {
+int runCommand(const CStdString& name, Arguments& arguments) {
     // A section of the newer language runs as soon as it is queued, before its window hands
     // itself over: the host knows the window, else the pages and dialogs belong to the frame.
     wxWindow* parent = sectionWindow();
@@ -202,7 +202,7 @@ int runCommand(const CStdStr<char>& name, Arguments& arguments) {
 bool RunScript(wxWindow* parent) {
     if (scriptVersion() > 0) return true;
     EventScope event;
-    std::vector<CStdStr<char>> lines;
+    std::vector<CStdString> lines;
     takePendingCommands(lines);
     if (runDepth >= kMaxRunDepth) {
         getDebugLog() << "ScriptControl::RunScript: Sections nested too deeply; " << lines.size()
@@ -216,9 +216,9 @@ bool RunScript(wxWindow* parent) {
 
     // The temporary folder is asked for once an event; the trace itself may appear at any line.
     const PathObject& traceFile = tracePath();
-    CStdStr<char> name;
+    CStdString name;
     Arguments arguments;
-    for (const CStdStr<char>& line : lines) {
+    for (const CStdString& line : lines) {
         // A spent event runs no more lines; the run itself went as far as it could.
         if (!chargeWork(kCommandWork + workForText(line.size()))) return true;
         splitCommandLine(line, name, arguments);

@@ -20,17 +20,17 @@ struct HostCommand {
     int maxArguments;      // -1: any number
     const char* wrongCount;  // null: a wrong count does nothing silently
     // Null for commands whose work other parts of the program provide.
-    CommandResult (*run)(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+    CommandResult (*run)(wxWindow* parent, std::vector<CStdString>& arguments);
 };
 
 const std::vector<HostCommand>& hostCommands();
 // The first row whose name equals the name ignoring case; null for none.
-const HostCommand* findHostCommand(const CStdStr<char>& name);
+const HostCommand* findHostCommand(const CStdString& name);
 // Splits "Name,value,..." at every ",": blanks around each "," are dropped, an empty piece
 // between two commas is an empty argument, an empty or blank last piece is dropped.
-void splitCommandLine(const CStdStr<char>& line, CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
+void splitCommandLine(const CStdString& line, CStdString& name, std::vector<CStdString>& arguments);
 // The pieces between every delimiter as they stand (one piece for a text without it).
-std::vector<CStdStr<char>> splitPieces(const CStdStr<char>& text, char delimiter);
+std::vector<CStdString> splitPieces(const CStdString& text, char delimiter);
 
 namespace ScriptControl {
 
@@ -38,10 +38,10 @@ namespace ScriptControl {
 // command (a wrong argument count or an unknown name is logged and the run goes on).
 // 1: go on; 0: the extension asks to drop the remaining lines; -1: the command stops the
 // run (Break).
-int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdStr<char>& name,
-               std::vector<CStdStr<char>>& arguments);
+int runCommand(wxWindow* parent, const PathObject& tracePath, const CStdString& name,
+               std::vector<CStdString>& arguments);
 // The same on behalf of the window whose section runs (else the application's top window),
 // with the trace in the temporary folder.
-int runCommand(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments);
+int runCommand(const CStdString& name, std::vector<CStdString>& arguments);
 
 }  // namespace ScriptControl

@@ -22,7 +22,7 @@ struct HostState {
     ScriptDriver* driver = nullptr;
     int version = 0;
     CGFFile store;
-    std::vector<CStdStr<char>> pending;
+    std::vector<CStdString> pending;
     // The window whose section the driver runs (newer language only).
     wxWindow* sectionWindow = nullptr;
     // Block-language sections as read from their lines, kept to run them again; they go
@@ -56,34 +56,34 @@ WorkState& work() {
 // What page windows call; every call goes to the host's functions.
 class HostPageScript : public PageScript {
 public:
-    bool runWindowInit(const CStdStr<char>& window) override { return ScriptControl::runWindowInit(window); }
-    bool runWindowLoad(const CStdStr<char>& window) override { return ScriptControl::runWindowLoad(window); }
-    bool runEnableControls(const CStdStr<char>& window) override {
+    bool runWindowInit(const CStdString& window) override { return ScriptControl::runWindowInit(window); }
+    bool runWindowLoad(const CStdString& window) override { return ScriptControl::runWindowLoad(window); }
+    bool runEnableControls(const CStdString& window) override {
         return ScriptControl::runEnableControls(window);
     }
-    bool runWindowClose(const CStdStr<char>& window) override { return ScriptControl::runWindowClose(window); }
-    bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control,
-                         const CStdStr<char>& event) override {
+    bool runWindowClose(const CStdString& window) override { return ScriptControl::runWindowClose(window); }
+    bool runControlEvent(const CStdString& window, const CStdString& control,
+                         const CStdString& event) override {
         return ScriptControl::runControlEvent(window, control, event);
     }
     bool runPending(wxWindow* parent) override { return ScriptControl::RunScript(parent); }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         return ScriptControl::resolveScriptString(input, output);
     }
 };
 
 // The major number of "major.minor"; a value without "." is no version.
-int versionOf(const CStdStr<char>& value) {
+int versionOf(const CStdString& value) {
     const std::size_t dot = value.find('.');
-    if (value.empty() || dot == CStdStr<char>::npos) return 0;
+    if (value.empty() || dot == CStdString::npos) return 0;
     return static_cast<int>(std::strtol(value.substr(0, dot).c_str(), nullptr, 10));
 }
 
-CStdStr<char> scriptPath(const CStdStr<char>& fileName) {
-    if (fileName.find('\\') != CStdStr<char>::npos || fileName.find('/') != CStdStr<char>::npos) return fileName;
+CStdString scriptPath(const CStdString& fileName) {
+    if (fileName.find('\\') != CStdString::npos || fileName.find('/') != CStdString::npos) return fileName;
     PathObject path = SystemPath(SystemPath::kProgramFolder).getParent();
     path.appendFolder(kConfigFolder);
-    path.setFileName(fileName.empty() ? CStdStr<char>(kDefaultScriptFile) : fileName);
+    path.setFileName(fileName.empty() ? CStdString(kDefaultScriptFile) : fileName);
     return path.getFullPath();
 }
 
@@ -91,7 +91,7 @@ CStdStr<char> scriptPath(const CStdStr<char>& fileName) {
 // window, as the block language's do on behalf of the window that runs its pending lines.
 class SectionWindow {
 public:
-    explicit SectionWindow(const CStdStr<char>& window) : outer_(state().sectionWindow) {
+    explicit SectionWindow(const CStdString& window) : outer_(state().sectionWindow) {
         if (state().version > 0) state().sectionWindow = WindowRegistry::GetWindowByName(window);
     }
     ~SectionWindow() { state().sectionWindow = outer_; }
@@ -102,7 +102,7 @@ private:
     wxWindow* outer_;
 };
 
-bool runWindowSection(const CStdStr<char>& window, const char* suffix) {
+bool runWindowSection(const CStdString& window, const char* suffix) {
     if (window.empty()) return false;
     SectionWindow running(window);
     return ScriptControl::parseSection(window + suffix);
@@ -112,7 +112,7 @@ bool runWindowSection(const CStdStr<char>& window, const char* suffix) {
 
 namespace ScriptControl {
 
-bool Initialize(GuiApplication* application, ScriptExtension* extension, const CStdStr<char>& fileName,
+bool Initialize(GuiApplication* application, ScriptExtension* extension, const CStdString& fileName,
                 ScriptDriver* driver, VariableMap& variables) {
     HostState& host = state();
     host.application = application;
@@ -120,7 +120,7 @@ bool Initialize(GuiApplication* application, ScriptExtension* extension, const C
     host.driver = driver;
     setPageScript(&pageScript());
 
-    const CStdStr<char> path = scriptPath(fileName);
+    const CStdString path = scriptPath(fileName);
     if (!FileOp::FileExists(PathObject(path))) {
         getDebugLog() << "ScriptControl::Initialize: Script file does not exist:" << path << std::endl;
         return false;
@@ -129,7 +129,7 @@ bool Initialize(GuiApplication* application, ScriptExtension* extension, const C
     host.parsedBlocks.clear();
     if (!host.store.Load(path)) return false;
 
-    CStdStr<char> version;
+    CStdString version;
     host.store.GetValue(kSectionScriptVersion, kKeyVersion, version);
     host.version = versionOf(version);
     if (host.version > 0) initializeDriver(variables);
@@ -147,13 +147,13 @@ std::unique_ptr<ScriptBlock> createBlock(const CGFFileSection* section) {
     return std::make_unique<ScriptBlock>(section, -1, nullptr, nullptr, nullptr);
 }
 
-bool resolveScriptString(const CStdStr<char>& input, CStdStr<char>& output) {
+bool resolveScriptString(const CStdString& input, CStdString& output) {
     if (ScriptExtension* extension = state().extension) return extension->resolveString(input, output);
     output.clear();
     return false;
 }
 
-bool parseSection(const CStdStr<char>& name) {
+bool parseSection(const CStdString& name) {
     HostState& host = state();
     const CGFFileSection* section = host.store.FindSection(name);
     if (!section) return false;
@@ -161,7 +161,7 @@ bool parseSection(const CStdStr<char>& name) {
     // A block-language section evaluates its conditions now: each line is paid for like a
     // command. The newer language's driver pays for what it reads and runs.
     std::size_t bytes = 0;
-    for (const CStdStr<char>& line : section->GetLines()) bytes += line.size();
+    for (const CStdString& line : section->GetLines()) bytes += line.size();
     const std::int64_t blockLines = host.version <= 0 ? static_cast<std::int64_t>(section->GetLines().size()) : 0;
     if (!chargeWork(kCommandWork * (1 + blockLines) + workForText(bytes))) return false;
     if (host.version <= 0) {
@@ -189,30 +189,30 @@ bool parseSection(const CStdStr<char>& name) {
     host.pending.insert(host.pending.end(), section->GetLines().begin(), section->GetLines().end());
     // Emptied before the hand-over: a section that runs another one (RunSection) must hand
     // over only that section's lines.
-    std::vector<CStdStr<char>> lines;
+    std::vector<CStdString> lines;
     lines.swap(host.pending);
     if (!lines.empty() && host.driver) host.driver->Parse(lines);
     return false;
 }
 
-bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control, const CStdStr<char>& event) {
+bool runControlEvent(const CStdString& window, const CStdString& control, const CStdString& event) {
     SectionWindow running(window);
     return parseSection(window + "." + control + "." + event);
 }
 
-bool runWindowInit(const CStdStr<char>& window) { return runWindowSection(window, kSuffixInit); }
-bool runWindowLoad(const CStdStr<char>& window) { return runWindowSection(window, kSuffixLoad); }
-bool runEnableControls(const CStdStr<char>& window) { return runWindowSection(window, kSuffixEnableControls); }
+bool runWindowInit(const CStdString& window) { return runWindowSection(window, kSuffixInit); }
+bool runWindowLoad(const CStdString& window) { return runWindowSection(window, kSuffixLoad); }
+bool runEnableControls(const CStdString& window) { return runWindowSection(window, kSuffixEnableControls); }
 
-bool runWindowClose(const CStdStr<char>& window) {
+bool runWindowClose(const CStdString& window) {
     if (window.empty()) return false;
     SectionWindow running(window);
     if (runWindowSection(window, kSuffixClose)) return true;
     return parseSection(kSectionMainClose);
 }
 
-void takePendingCommands(std::vector<CStdStr<char>>& out) {
-    std::vector<CStdStr<char>>& pending = state().pending;
+void takePendingCommands(std::vector<CStdString>& out) {
+    std::vector<CStdString>& pending = state().pending;
     out.insert(out.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
     pending.clear();
 }
@@ -279,7 +279,7 @@ std::size_t sectionsRead() { return state().sectionsRead; }
 
 int scriptVersion() { return state().version; }
 CGFFile& sectionStore() { return state().store; }
-std::vector<CStdStr<char>>& pendingCommands() { return state().pending; }
+std::vector<CStdString>& pendingCommands() { return state().pending; }
 GuiApplication* application() { return state().application; }
 ScriptExtension* extension() { return state().extension; }
 wxWindow* sectionWindow() { return state().sectionWindow; }

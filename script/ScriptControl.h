@@ -27,33 +27,33 @@ namespace ScriptControl {
 // Loads "<config>\<name>" (a name with a folder part is the whole path; an empty name is
 // "main.cgf"), the config folder lying beside the program's folder, and reads the language.
 // Also makes the host the page windows' script. False when the file is missing or unread.
-bool Initialize(GuiApplication* application, ScriptExtension* extension, const CStdStr<char>& fileName,
+bool Initialize(GuiApplication* application, ScriptExtension* extension, const CStdString& fileName,
                 ScriptDriver* driver, VariableMap& variables);
 void initializeDriver(VariableMap& variables);
 
 // The extension's block for the section, else a plain block with no references.
 std::unique_ptr<ScriptBlock> createBlock(const CGFFileSection* section);
 // The extension's resolution; false, with an empty output, without an extension.
-bool resolveScriptString(const CStdStr<char>& input, CStdStr<char>& output);
+bool resolveScriptString(const CStdString& input, CStdString& output);
 
 // Queues the section: its taken command lines (block language) or hands its lines to the
 // driver. False when there is no such section, the block does not parse, and always in the
 // newer language.
-bool parseSection(const CStdStr<char>& name);
-bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control, const CStdStr<char>& event);
-bool runWindowInit(const CStdStr<char>& window);
-bool runWindowLoad(const CStdStr<char>& window);
-bool runEnableControls(const CStdStr<char>& window);
+bool parseSection(const CStdString& name);
+bool runControlEvent(const CStdString& window, const CStdString& control, const CStdString& event);
+bool runWindowInit(const CStdString& window);
+bool runWindowLoad(const CStdString& window);
+bool runEnableControls(const CStdString& window);
 // The window's ".Close" section, else "Main.Close".
-bool runWindowClose(const CStdStr<char>& window);
+bool runWindowClose(const CStdString& window);
 
-void takePendingCommands(std::vector<CStdStr<char>>& out);
+void takePendingCommands(std::vector<CStdString>& out);
 // Executes the pending command lines on behalf of the parent. False only when a Break ran.
 bool RunScript(wxWindow* parent);
 
 int scriptVersion();
 CGFFile& sectionStore();
-std::vector<CStdStr<char>>& pendingCommands();
+std::vector<CStdString>& pendingCommands();
 GuiApplication* application();
 ScriptExtension* extension();
 // In the newer language, the registered window whose section runs (its ".Init" or ".Load",

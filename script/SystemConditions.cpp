@@ -28,33 +28,33 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
-using Texts = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
+using Texts = std::vector<CStdString>;
 
 constexpr unsigned kMutexWaitMs = 500;
 
 // Variables are written only when the block has a map.
-void setVariable(ScriptBlock& block, const CStdStr<char>& name, const CStdStr<char>& value) {
+void setVariable(ScriptBlock& block, const CStdString& name, const CStdString& value) {
     if (VariableMap* variables = block.variables()) (*variables)[name] = value;
 }
 
-Texts splitAt(const CStdStr<char>& text, char separator) {
+Texts splitAt(const CStdString& text, char separator) {
     Texts parts;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != CStdStr<char>::npos; start = at + 1)
+    for (std::size_t at; (at = text.find(separator, start)) != CStdString::npos; start = at + 1)
         parts.push_back(text.substr(start, at - start));
     parts.push_back(text.substr(start));
     return parts;
 }
 
-bool containsNoCase(const Texts& names, const CStdStr<char>& name) {
-    for (const CStdStr<char>& candidate : names)
+bool containsNoCase(const Texts& names, const CStdString& name) {
+    for (const CStdString& candidate : names)
         if (candidate.EqualsNoCase(name)) return true;
     return false;
 }
 
-CStdStr<char> decimalText(std::uint64_t number) {
-    CStdStr<char> text;
+CStdString decimalText(std::uint64_t number) {
+    CStdString text;
     text.Format("%llu", static_cast<unsigned long long>(number));
     return text;
 }
@@ -62,12 +62,12 @@ CStdStr<char> decimalText(std::uint64_t number) {
 bool isAdministrator(ScriptBlock&, const Arguments&) { return isAdmin(); }
 
 bool checkOS(ScriptBlock&, const Arguments& a) {
-    CStdStr<char> wanted = a[0];
+    CStdString wanted = a[0];
     wanted.MakeUpper();
     Texts tags;
     OSInfo().GetOsTags(tags);
-    for (const CStdStr<char>& alternative : splitAt(wanted, '|'))
-        for (const CStdStr<char>& tag : tags)
+    for (const CStdString& alternative : splitAt(wanted, '|'))
+        for (const CStdString& tag : tags)
             if (alternative == tag) return true;
     return false;
 }
@@ -78,16 +78,16 @@ bool isServiceRunning(ScriptBlock&, const Arguments& a) {
 }
 
 bool isProcessActive(ScriptBlock&, const Arguments& a) {
-    CStdStr<char> programs = resolvedArgument(a[0]);
+    CStdString programs = resolvedArgument(a[0]);
     return containsNoCase(WindowOP::GetAllWindowsVisible(programs), resolvedArgument(a[1]));
 }
 
 bool regExists(ScriptBlock& block, const Arguments& a) {
     Registry registry;
-    const CStdStr<char> key = resolvedArgument(a[1]);
+    const CStdString key = resolvedArgument(a[1]);
     if (!registry.KeyExists(a[0], key)) return false;
     if (a.size() == 2) return true;
-    const CStdStr<char> name = resolvedArgument(a[2]);
+    const CStdString name = resolvedArgument(a[2]);
     if (!registry.ValueExists(a[0], key, name)) return false;
     if (a.size() == 4) setVariable(block, a[3], registry.ReadString(a[0], key, name));
     return true;
@@ -95,15 +95,15 @@ bool regExists(ScriptBlock& block, const Arguments& a) {
 
 bool iniSectionKeyExists(ScriptBlock& block, const Arguments& a) {
     IniFile file(0);
-    const CStdStr<char> path = resolvedArgument(a[0]);
+    const CStdString path = resolvedArgument(a[0]);
     // A file that is not there has no sections.
     if (FileOp::FileExists(PathObject(path))) file.Read(path);
     // The section is looked for as written; its value below under the resolved name.
     if (!file.FindSection(a[1])) return false;
     if (a.size() == 2) return true;
-    const CStdStr<char> key = resolvedArgument(a[2]);
+    const CStdString key = resolvedArgument(a[2]);
     if (key.empty()) return false;
-    const CStdStr<char> value = file.GetValue(resolvedArgument(a[1]), key);
+    const CStdString value = file.GetValue(resolvedArgument(a[1]), key);
     if (value.empty()) return false;
     if (a.size() == 4) setVariable(block, a[3], value);
     return true;
@@ -115,7 +115,7 @@ bool validateComputer(ScriptBlock&, const Arguments& a) {
 }
 
 bool checkMutex(ScriptBlock&, const Arguments& a) {
-    const CStdStr<char>& state = a[1];
+    const CStdString& state = a[1];
     const bool locked = state.EqualsNoCase(kMutexLocked);
     const bool unlocked = state.EqualsNoCase(kMutexUnlocked);
     const bool exists = state.EqualsNoCase(kMutexExists);
@@ -135,7 +135,7 @@ bool checkMutex(ScriptBlock&, const Arguments& a) {
 
 // The component table's entry for the name, upper-cased; null without a table (the blocks
 // of this program carry none, so these conditions are false there and write nothing).
-const ComponentInfo* componentEntry(const ScriptBlock& block, CStdStr<char> name) {
+const ComponentInfo* componentEntry(const ScriptBlock& block, CStdString name) {
     if (!block.components()) return nullptr;
     name.MakeUpper();
     return block.components()->find(name);
@@ -159,11 +159,11 @@ bool isCompInstallable(ScriptBlock& block, const Arguments& a) {
     return false;
 }
 
-std::uint64_t decimalValue(const CStdStr<char>& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+std::uint64_t decimalValue(const CStdString& text) { return std::strtoull(text.c_str(), nullptr, 10); }
 
 // "success", or how far a requirement falls short: "failed" below its minimum, "warning2"
 // below the acceptable value, "warning" below the recommended one.
-CStdStr<char> requirementAnswer(const ProductStatus& product, const CStdStr<char>& kind) {
+CStdString requirementAnswer(const ProductStatus& product, const CStdString& kind) {
     if (kind.EqualsNoCase(kRequirementDiskSpace)) {
         const std::uint64_t free = decimalValue(replaceVariables(kBuiltinSystemSpace));
         if (free < decimalValue(resolvedArgument(kVariableSpaceMinRef))) return kAnswerFailed;
@@ -182,28 +182,28 @@ bool isReqSatisfied(ScriptBlock& block, const Arguments& a) {
     const ProductStatus* product = block.components() ? block.components()->product() : nullptr;
     if (!product) return false;
     if (a.empty()) return product->getStatus() == 0;
-    const CStdStr<char> answer = requirementAnswer(*product, a[0]);
+    const CStdString answer = requirementAnswer(*product, a[0]);
     setVariable(block, a[1], answer);
     return answer == kAnswerSuccess;
 }
 
 bool isModelInstalled(ScriptBlock& block, const Arguments& a) {
-    CStdStr<char> model;
+    CStdString model;
     if (!ScriptBlock::findInstalledModel(model)) return false;
     setVariable(block, a[0], model);
     return true;
 }
 
 bool isAbleToSetADefault(ScriptBlock& block, const Arguments& a) {
-    CStdStr<char> printer;
+    CStdString printer;
     if (!ScriptBlock::findDefaultPrinter(resolvedArgument(a[0]), printer)) return false;
     setVariable(block, a[1], printer);
     return true;
 }
 
 bool doesFileExist(ScriptBlock&, const Arguments& a) {
-    const CStdStr<char> path = resolvedArgument(a[0]);
-    if (path.find_first_of("*?") == CStdStr<char>::npos) return FileOp::FileExists(PathObject(path));
+    const CStdString path = resolvedArgument(a[0]);
+    if (path.find_first_of("*?") == CStdString::npos) return FileOp::FileExists(PathObject(path));
     const FileFinder finder{PathObject(path)};
     return finder.hasEntry;
 }
@@ -214,8 +214,8 @@ bool copyFile(ScriptBlock&, const Arguments& a) {
 }
 
 // A language text whose "#" marks stand for the values in order ("#s", "#d").
-CStdStr<char> languageText(const char* key, const Texts& values) {
-    CStdStr<char> text = NlsFile::GetString(key);
+CStdString languageText(const char* key, const Texts& values) {
+    CStdString text = NlsFile::GetString(key);
     text.Replace('#', '%');
     return fillPlaceholders(text, values);
 }
@@ -223,10 +223,10 @@ CStdStr<char> languageText(const char* key, const Texts& values) {
 bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {
     if (a.size() == 2) return false;  // one argument, or three
     const bool withSpace = a.size() == 3;
-    CStdStr<char> folder = resolvedArgument(a[0]);
+    CStdString folder = resolvedArgument(a[0]);
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     const PathObject path(folder);
-    CStdStr<char> root, rest;
+    CStdString root, rest;
     path.splitRoot(root, rest);
     if (root.empty() || !FileOp::DirExists(path, true)) {
         if (withSpace) setVariable(block, a[2], NlsFile::GetString(kTextInvalidDir));
@@ -244,7 +244,7 @@ bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {
     std::uint64_t need = root.EqualsNoCase(getVariableValue(kBuiltinWindowsDrive)) ? spaceMin : 0;
     // The listed components' disk space and temporary space, from the component table.
     std::uint64_t temporary = 0;
-    for (const CStdStr<char>& name : splitAt(resolvedArgument(a[1]), '|')) {
+    for (const CStdString& name : splitAt(resolvedArgument(a[1]), '|')) {
         if (const ComponentInfo* entry = componentEntry(block, resolvedArgument(name))) {
             need += entry->getDiskSpace();
             temporary += entry->getDiskSpace2();
@@ -257,7 +257,7 @@ bool isDirectoryValid(ScriptBlock& block, const Arguments& a) {
     if (temporary == 0) return true;
     // The temporary folder's drive holds the temporary files, and the installed ones too when
     // it is the target's drive.
-    CStdStr<char> tempRoot, tempRest;
+    CStdString tempRoot, tempRest;
     SystemPath(SystemPath::kTemp, true).splitRoot(tempRoot, tempRest);
     std::uint64_t tempNeed = temporary;
     if (tempRoot.EqualsNoCase(root)) {
@@ -283,7 +283,7 @@ bool isDeviceConnected(ScriptBlock&, const Arguments& a) {
 }
 
 bool doesDriverExist(ScriptBlock& block, const Arguments& a) {
-    const CStdStr<char> driver = resolvedArgument(a[0]);
+    const CStdString driver = resolvedArgument(a[0]);
     Texts installed;
     PrinterOp::GetInstalledDrivers(installed);
     if (!containsNoCase(installed, driver)) return false;
@@ -294,10 +294,10 @@ bool doesDriverExist(ScriptBlock& block, const Arguments& a) {
 }
 
 bool isSharedNameValid(ScriptBlock&, const Arguments& a) {
-    const CStdStr<char> name = resolvedArgument(a[0]);
+    const CStdString name = resolvedArgument(a[0]);
     Texts printers, shares;
     if (!PrinterOp::GetPrinterAndShareNames(printers, shares)) return false;
-    CStdStr<char> unique;
+    CStdString unique;
     PrinterOp::ValidateShareName(shares, name, unique);
     return unique.EqualsNoCase(name);
 }
@@ -311,28 +311,28 @@ bool compareFileVer(ScriptBlock&, const Arguments& a) {
         copies.push_back(first.getFullPath());
     if (Uncompress::IsCompressedName(second) && ScriptBlock::expandCompressedCopy(second, kFolderSecondExpanded))
         copies.push_back(second.getFullPath());
-    CStdStr<char> order;
+    CStdString order;
     order.Format("%d", FileOp::CompareVersions(first, second));
     const bool result = ScriptBlock::compareStrings(order, a[3], a[2]);
-    for (const CStdStr<char>& copy : copies) FileOp::Remove(PathObject(copy), FileOp::kRemoveNotAtReboot);
+    for (const CStdString& copy : copies) FileOp::Remove(PathObject(copy), FileOp::kRemoveNotAtReboot);
     return result;
 }
 
 // A name the expansion would write: a separator, a drive or ".." would take it out of its folder.
-bool isPlainFileName(const CStdStr<char>& name) {
-    return !name.empty() && name.find_first_of("\\/:") == CStdStr<char>::npos && name.find("..") == CStdStr<char>::npos;
+bool isPlainFileName(const CStdString& name) {
+    return !name.empty() && name.find_first_of("\\/:") == CStdString::npos && name.find("..") == CStdString::npos;
 }
 
 // Whether the display name of the model's stream is the name of an installed driver.
-bool streamInstalled(const CStdStr<char>& model, const CStdStr<char>& stream, const Texts& installed,
-                     CStdStr<char>& displayName) {
+bool streamInstalled(const CStdString& model, const CStdString& stream, const Texts& installed,
+                     CStdString& displayName) {
     return DriversIni::getStreamDisplayName(model, stream, displayName) && !displayName.empty() &&
            containsNoCase(installed, displayName);
 }
 
 }  // namespace
 
-bool ScriptBlock::findInstalledModel(CStdStr<char>& model) {
+bool ScriptBlock::findInstalledModel(CStdString& model) {
     Texts installed;
     PrinterOp::GetInstalledDrivers(installed);
     Texts models;
@@ -340,10 +340,10 @@ bool ScriptBlock::findInstalledModel(CStdStr<char>& model) {
     Texts matches;
     for (const char* stream : {kStreamPcl, kStreamPs}) {
         if (!matches.empty()) break;
-        for (const CStdStr<char>& candidate : models) {
-            CStdStr<char> displayName;
+        for (const CStdString& candidate : models) {
+            CStdString displayName;
             if (!DriversIni::getStreamDisplayName(candidate, stream, displayName) || displayName.empty()) continue;
-            for (const CStdStr<char>& driver : installed)
+            for (const CStdString& driver : installed)
                 if (driver.EqualsNoCase(displayName)) matches.push_back(candidate);
         }
     }
@@ -351,7 +351,7 @@ bool ScriptBlock::findInstalledModel(CStdStr<char>& model) {
     if (matches.size() == 1) {
         model = matches.front();
     } else {
-        for (const CStdStr<char>& match : matches) {
+        for (const CStdString& match : matches) {
             Texts streams;
             DriversIni::getSupportedStreams(match, streams);
             if (streams.size() > 1) {
@@ -363,18 +363,18 @@ bool ScriptBlock::findInstalledModel(CStdStr<char>& model) {
     return !matches.empty();
 }
 
-bool ScriptBlock::findDefaultPrinter(const CStdStr<char>& model, CStdStr<char>& printer) {
+bool ScriptBlock::findDefaultPrinter(const CStdString& model, CStdString& printer) {
     Texts installed;
     PrinterOp::GetInstalledDrivers(installed);
     Texts streams;
     DriversIni::getSupportedStreams(model, streams);
-    const CStdStr<char> defaultStream = DriversIni::getDefaultDriver(model);
+    const CStdString defaultStream = DriversIni::getDefaultDriver(model);
     Texts candidates;
-    CStdStr<char> choice;
+    CStdString choice;
     bool defaultFound = false;
-    for (const CStdStr<char>& stream : streams) {
+    for (const CStdString& stream : streams) {
         if (defaultFound) break;
-        CStdStr<char> displayName;
+        CStdString displayName;
         if (!streamInstalled(model, stream, installed, displayName)) continue;
         if (stream.EqualsNoCase(defaultStream)) {
             choice = displayName;
@@ -391,15 +391,15 @@ bool ScriptBlock::findDefaultPrinter(const CStdStr<char>& model, CStdStr<char>& 
     return true;
 }
 
-bool ScriptBlock::expandCompressedCopy(PathObject& path, const CStdStr<char>& folder) {
+bool ScriptBlock::expandCompressedCopy(PathObject& path, const CStdString& folder) {
     PathObject target = SystemPath(SystemPath::kTemp, true);
     target.appendFolder(folder);
     if (!FileOp::DirExists(target, true)) return false;
     // The name stored in the compressed file must stay a plain name in that folder.
-    CStdStr<char> expanded;
+    CStdString expanded;
     if (Uncompress::GetExpandedName(path.getFullPath(), expanded) == 1) {
-        const CStdStr<char> prefix = path.getFolder() + "\\";
-        const CStdStr<char> stored =
+        const CStdString prefix = path.getFolder() + "\\";
+        const CStdString stored =
             expanded.Left(static_cast<int>(prefix.size())).EqualsNoCase(prefix) ? expanded.substr(prefix.size()) : "";
         if (!isPlainFileName(stored)) {
             getDebugLog() << "ScriptBlock::expandCompressedCopy: refused the stored name of " << path.getFullPath()
@@ -408,7 +408,7 @@ bool ScriptBlock::expandCompressedCopy(PathObject& path, const CStdStr<char>& fo
         }
     }
     target.setFileName(path.getFileName());
-    CStdStr<char> written;
+    CStdString written;
     if (!Uncompress::UncompressFile(path, target, written, false)) return false;
     path = PathObject(written);
     return true;

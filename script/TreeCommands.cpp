@@ -11,13 +11,13 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
-Tree* treeNamed(const CStdStr<char>& name) { return dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(name)); }
+Tree* treeNamed(const CStdString& name) { return dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(name)); }
 
 // The item at the path as written (the path is not changed).
-wxTreeItemId itemAt(const Tree& tree, const CStdStr<char>& path) {
-    CStdStr<char> lookup = path;
+wxTreeItemId itemAt(const Tree& tree, const CStdString& path) {
+    CStdString lookup = path;
     return tree.FindItemByPath(lookup, false);
 }
 
@@ -25,10 +25,10 @@ bool option(const Arguments& a, std::size_t index, const char* word) {
     return a.size() > index && a[index].EqualsNoCase(word);
 }
 
-bool isTrue(const CStdStr<char>& value) { return value.EqualsNoCase(kValueTrue); }
+bool isTrue(const CStdString& value) { return value.EqualsNoCase(kValueTrue); }
 
-CStdStr<char> resolved(const CStdStr<char>& text) {
-    CStdStr<char> out;
+CStdString resolved(const CStdString& text) {
+    CStdString out;
     ScriptControl::resolveScriptString(text, out);
     return out;
 }
@@ -65,7 +65,7 @@ void setTreeCheckRecursive(Tree& tree, const wxTreeItemId& item, bool check, boo
 CommandResult runAddTreeItem(wxWindow*, Arguments& a) {
     Tree* tree = treeNamed(a[0]);
     if (!tree) return kGoOn;
-    CStdStr<char> text;
+    CStdString text;
     if (!ScriptControl::resolveScriptString(a[2], text)) {
         getDebugLog() << "ScriptControl::RunScript:AddTreeItem: Unable to resolve script string : " << a[2] << std::endl;
         return kGoOn;
@@ -84,9 +84,9 @@ CommandResult runChangeTreeWindow(wxWindow* parent, Arguments& a) {
     if (!tree) return kGoOn;
     const TreeData* data = tree->GetTreeData(tree->GetFocusedItem());
     if (!data) return kGoOn;
-    const CStdStr<char> reference = data->GetWindowRef();
+    const CStdString reference = data->GetWindowRef();
     const std::size_t semicolon = reference.find(';');
-    if (semicolon == CStdStr<char>::npos) return kGoOn;
+    if (semicolon == CStdString::npos) return kGoOn;
     ScriptControl::changeWindow(parent, reference.substr(0, semicolon), reference.substr(semicolon + 1), false);
     return kGoOn;
 }
@@ -97,7 +97,7 @@ CommandResult runSaveTree(wxWindow*, Arguments& a) {
     const wxTreeItemId selected = tree->GetFocusedItem();
     if (!selected.IsOk() || !tree->IsSelected(selected)) return kGoOn;
     // With the stored value emptied the page takes the selection as new and runs its sections.
-    WindowRegistry::SetValue(tree->GetId(), CStdStr<char>());
+    WindowRegistry::SetValue(tree->GetId(), CStdString());
     tree->SelectItemWithEvents(selected);
     return kGoOn;
 }
@@ -105,10 +105,10 @@ CommandResult runSaveTree(wxWindow*, Arguments& a) {
 CommandResult runSetTreeItemText(wxWindow*, Arguments& a) {
     Tree* tree = treeNamed(a[0]);
     if (!tree) return kGoOn;
-    const CStdStr<char> path = resolved(a[1]);
+    const CStdString path = resolved(a[1]);
     const wxTreeItemId item = itemAt(*tree, path);
     if (!item.IsOk()) return kGoOn;
-    const CStdStr<char> source = a.size() > 2 ? a[2] : CStdStr<char>("@" + path);
+    const CStdString source = a.size() > 2 ? a[2] : CStdString("@" + path);
     tree->SetItemLabel(item, resolveText(resolved(source)));
     return kGoOn;
 }
@@ -161,7 +161,7 @@ CommandResult runCheckEntireTree(wxWindow*, Arguments& a) {
 CommandResult runSelectTreeItem(wxWindow* parent, Arguments& a) {
     Tree* tree = treeNamed(a[0]);
     if (!tree) return kGoOn;
-    const CStdStr<char> path = a.size() > 1 ? resolved(a[1]) : CStdStr<char>();
+    const CStdString path = a.size() > 1 ? resolved(a[1]) : CStdString();
     wxTreeItemId item;
     if (!path.empty()) {
         item = itemAt(*tree, path);
@@ -173,7 +173,7 @@ CommandResult runSelectTreeItem(wxWindow* parent, Arguments& a) {
         item = tree->GetRootItem();
     }
     if (!item.IsOk()) return kGoOn;
-    WindowRegistry::SetValue(tree->GetId(), CStdStr<char>());
+    WindowRegistry::SetValue(tree->GetId(), CStdString());
     tree->SelectItemWithEvents(item);
     // The page handles the selection once more after this run.
     if (parent) {
@@ -186,25 +186,25 @@ CommandResult runSelectTreeItem(wxWindow* parent, Arguments& a) {
 CommandResult runToggleTreeItems(wxWindow*, Arguments& a) {
     Tree* tree = treeNamed(a[0]);
     if (!tree) return kGoOn;
-    CStdStr<char> path = resolved(a[1]);
+    CStdString path = resolved(a[1]);
     const wxTreeItemId item = tree->FindItemByPath(path, false);
     const TreeData* data = tree->GetTreeData(item);
     if (!data) return kGoOn;
     const bool checked = tree->IsItemCheckedOrPartial(item);
-    const CStdStr<char> name = data->GetText();
+    const CStdString name = data->GetText();
     // The same item in another group becomes the opposite of this one.
     auto setOpposite = [&](const wxTreeItemId& other) { tree->CheckItem(other, !checked, false, false); };
     StringTokenizer tokens(a[2], '|', 0);
     Arguments groups;
     tokens.getAllTokens(groups);
-    for (const CStdStr<char>& group : groups) {
-        if (group.find('#') == CStdStr<char>::npos) {
+    for (const CStdString& group : groups) {
+        if (group.find('#') == CStdString::npos) {
             const wxTreeItemId other = itemAt(*tree, group + "." + name);
             if (other.IsOk()) setOpposite(other);
             continue;
         }
         for (int n = 0;; ++n) {
-            CStdStr<char> candidate = group + "." + name;
+            CStdString candidate = group + "." + name;
             candidate.Replace("#", std::to_string(n).c_str());
             if (candidate.EqualsNoCase(path)) continue;
             const wxTreeItemId other = itemAt(*tree, candidate);

@@ -21,18 +21,18 @@ void setTreeCheckRecursive(Tree& tree, const wxTreeItemId& item, bool check, boo
 
 }  // namespace ScriptControl
 
-CommandResult runAddTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runChangeTreeWindow(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runSaveTree(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runSetTreeItemText(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runDeleteTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runEnableTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runExpandTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runCheckTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runCheckEntireTree(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runSelectTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runToggleTreeItems(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runReparentTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runHideTreeItem(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runSetTreeItemDep(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
-CommandResult runSetTreeItemAttrib(wxWindow* parent, std::vector<CStdStr<char>>& arguments);
+CommandResult runAddTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runChangeTreeWindow(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runSaveTree(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runSetTreeItemText(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runDeleteTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runEnableTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runExpandTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runCheckTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runCheckEntireTree(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runSelectTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runToggleTreeItems(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runReparentTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runHideTreeItem(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runSetTreeItemDep(wxWindow* parent, std::vector<CStdString>& arguments);
+CommandResult runSetTreeItemAttrib(wxWindow* parent, std::vector<CStdString>& arguments);

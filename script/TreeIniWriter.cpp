@@ -8,13 +8,13 @@
 
 namespace {
 
-using Names = std::vector<CStdStr<char>>;
+using Names = std::vector<CStdString>;
 
-bool holds(const CStdStr<char>& text, char c) { return text.find(c) != CStdStr<char>::npos; }
+bool holds(const CStdString& text, char c) { return text.find(c) != CStdString::npos; }
 
 // The section of that name, made when missing; null, with a log line, for a name that would
 // end the section's header early. (Line breaks never reach the file: it drops them.)
-IniSection* sectionNamed(IniFile& ini, const CStdStr<char>& name) {
+IniSection* sectionNamed(IniFile& ini, const CStdString& name) {
     if (holds(name, ']')) {
         getDebugLog() << "ScriptControl::writeTreeToIni: section name refused: " << name << std::endl;
         return nullptr;
@@ -22,7 +22,7 @@ IniSection* sectionNamed(IniFile& ini, const CStdStr<char>& name) {
     return ini.GetOrAddSection(name);
 }
 
-void addLine(IniSection* section, const CStdStr<char>& key, const CStdStr<char>& value) {
+void addLine(IniSection* section, const CStdString& key, const CStdString& value) {
     if (!section) return;
     if (holds(key, '=')) {
         getDebugLog() << "ScriptControl::writeTreeToIni: key refused: " << key << std::endl;
@@ -31,19 +31,19 @@ void addLine(IniSection* section, const CStdStr<char>& key, const CStdStr<char>&
     section->AddValue(key, value);
 }
 
-bool isValueSection(const Names& valueSections, const CStdStr<char>& name) {
+bool isValueSection(const Names& valueSections, const CStdString& name) {
     return std::find(valueSections.begin(), valueSections.end(), name) != valueSections.end();
 }
 
-const CStdStr<char>& stateValue(int state) {
-    static const CStdStr<char> checked("2"), partial("1"), other("0");
+const CStdString& stateValue(int state) {
+    static const CStdString checked("2"), partial("1"), other("0");
     if (state == kTreeChecked) return checked;
     if (state == kTreePartial) return partial;
     return other;
 }
 
-bool wanted(const Tree& tree, const CStdStr<char>& name, Names& walking) {
-    for (const CStdStr<char>& seen : walking) {
+bool wanted(const Tree& tree, const CStdString& name, Names& walking) {
+    for (const CStdString& seen : walking) {
         if (seen.EqualsNoCase(name)) {
             getDebugLog() << "ScriptControl::isTreeItemWanted: dependency cycle at " << name << ", walked once."
                           << std::endl;
@@ -57,7 +57,7 @@ bool wanted(const Tree& tree, const CStdStr<char>& name, Names& walking) {
     const wxTreeItemId counted = data->Has(kTreeHidden) ? holder : item;
     if (tree.GetCheckState(counted) != kTreeChecked && counted != tree.GetRootItem()) return false;
     walking.push_back(name);
-    for (const CStdStr<char>& dependency : data->GetDependencies()) {
+    for (const CStdString& dependency : data->GetDependencies()) {
         if (!wanted(tree, dependency, walking)) {
             walking.pop_back();
             return false;
@@ -75,10 +75,10 @@ struct TreeWalk {
     const Names& valueSections;
     wxTreeItemId root;
 
-    void write(const wxTreeItemId& item, const TreeData* data, const CStdStr<char>& sectionName) const;
+    void write(const wxTreeItemId& item, const TreeData* data, const CStdString& sectionName) const;
 };
 
-void TreeWalk::write(const wxTreeItemId& item, const TreeData* data, const CStdStr<char>& sectionName) const {
+void TreeWalk::write(const wxTreeItemId& item, const TreeData* data, const CStdString& sectionName) const {
     if (data && !data->GetDetachedChildren().empty() &&
         (item == root || tree.GetCheckState(item, *data) == kTreeChecked))
         for (const auto& hidden : data->GetDetachedChildren())
@@ -93,7 +93,7 @@ void TreeWalk::write(const wxTreeItemId& item, const TreeData* data, const CStdS
         if (!childData) continue;
         const int state = tree.GetCheckState(child, *childData);
         if (state != kTreeStateUndefined) {
-            const CStdStr<char>& virtualParent = childData->GetVirtualParent();
+            const CStdString& virtualParent = childData->GetVirtualParent();
             IniSection* target = virtualParent.empty() ? section : sectionNamed(ini, virtualParent);
             if (labels) addLine(target, childData->GetKey(), childData->GetLabelValue());
             else addLine(target, childData->GetKey(), stateValue(state));
@@ -106,7 +106,7 @@ void TreeWalk::write(const wxTreeItemId& item, const TreeData* data, const CStdS
 
 namespace ScriptControl {
 
-void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdStr<char>& sectionName,
+void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdString& sectionName,
                     const Names& valueSections) {
     TreeWalk{ini, tree, valueSections, tree.GetRootItem()}.write(item, tree.GetTreeData(item), sectionName);
 }
@@ -115,14 +115,14 @@ void writeTreeItemToIni(IniFile& ini, const Tree& tree, const TreeData& hidden, 
                         const Names& valueSections) {
     if (!isTreeItemWanted(tree, hidden.GetText())) return;
     IniSection* section = sectionNamed(ini, parent.GetKey());
-    CStdStr<char> value = hidden.Has(kTreeManualFullCheck) ? "2" : "0";
+    CStdString value = hidden.Has(kTreeManualFullCheck) ? "2" : "0";
     if (isValueSection(valueSections, parent.GetText())) value = hidden.GetLabelValue();
-    const CStdStr<char>& virtualParent = hidden.GetVirtualParent();
+    const CStdString& virtualParent = hidden.GetVirtualParent();
     addLine(virtualParent.empty() ? section : sectionNamed(ini, virtualParent), hidden.GetKey(), value);
     for (const auto& child : hidden.GetDetachedChildren()) writeTreeItemToIni(ini, tree, *child, hidden, valueSections);
 }
 
-bool isTreeItemWanted(const Tree& tree, const CStdStr<char>& name) {
+bool isTreeItemWanted(const Tree& tree, const CStdString& name) {
     Names walking;
     return wanted(tree, name, walking);
 }

@@ -18,13 +18,13 @@ namespace ScriptControl {
 // written into one of the value sections carry the item's label value instead of its state.
 // A key holding "=" and a section name holding "]" are refused with a log line, so that no
 // item name can change what another line or section says.
-void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdStr<char>& section,
-                    const std::vector<CStdStr<char>>& valueSections);
+void writeTreeToIni(IniFile& ini, const Tree& tree, const wxTreeItemId& item, const CStdString& section,
+                    const std::vector<CStdString>& valueSections);
 // Writes one hidden item and, below it, its own hidden items.
 void writeTreeItemToIni(IniFile& ini, const Tree& tree, const TreeData& hidden, const TreeData& parent,
-                        const std::vector<CStdStr<char>>& valueSections);
+                        const std::vector<CStdString>& valueSections);
 // Whether a hidden item of that name is written: its former parent is checked (or is the
 // root) and every item it depends on is wanted too. A dependency cycle is walked once.
-bool isTreeItemWanted(const Tree& tree, const CStdStr<char>& name);
+bool isTreeItemWanted(const Tree& tree, const CStdString& name);
 
 }  // namespace ScriptControl

@@ -35,7 +35,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 // Enables or shows the named window; a name without window is logged.
 CommandResult switchWindow(const Arguments& a, const char* invalidLine, bool show) {
@@ -52,19 +52,19 @@ CommandResult switchWindow(const Arguments& a, const char* invalidLine, bool sho
 
 wxWindow* topWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
-int number(const CStdStr<char>& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int number(const CStdString& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 // The argument resolved; false when the extension cannot resolve it.
-bool resolved(const CStdStr<char>& argument, CStdStr<char>& text) {
+bool resolved(const CStdString& argument, CStdString& text) {
     return ScriptControl::resolveScriptString(argument, text);
 }
 
 // Pieces between "|", each trimmed; an empty last piece is dropped.
-std::vector<CStdStr<char>> trimmedPieces(const CStdStr<char>& text) {
-    std::vector<CStdStr<char>> pieces;
+std::vector<CStdString> trimmedPieces(const CStdString& text) {
+    std::vector<CStdString> pieces;
     StringTokenizer tokens(text, '|', StringTokenizer::kTrim);
     tokens.getAllTokens(pieces);
-    for (CStdStr<char>& piece : pieces) piece.TrimRight();
+    for (CStdString& piece : pieces) piece.TrimRight();
     return pieces;
 }
 
@@ -84,21 +84,21 @@ StyleClass styleClassOf(const wxWindow* window) {
 }
 
 // Field `column` of a list item, fields cut at "|"; false when the item has fewer fields.
-bool replaceField(CStdStr<char>& item, int column, const CStdStr<char>& value) {
+bool replaceField(CStdString& item, int column, const CStdString& value) {
     std::size_t start = 0;
     for (int field = 0; field < column; ++field) {
         const std::size_t bar = item.find('|', start);
-        if (bar == CStdStr<char>::npos) return false;
+        if (bar == CStdString::npos) return false;
         start = bar + 1;
     }
     const std::size_t end = item.find('|', start);
-    item.replace(start, end == CStdStr<char>::npos ? CStdStr<char>::npos : end - start, value);
+    item.replace(start, end == CStdString::npos ? CStdString::npos : end - start, value);
     return true;
 }
 
 // The fields of an item, an empty last field not counted.
-int fieldCount(const CStdStr<char>& item) {
-    std::vector<CStdStr<char>> fields = splitPieces(item, '|');
+int fieldCount(const CStdString& item) {
+    std::vector<CStdString> fields = splitPieces(item, '|');
     if (fields.back().empty()) fields.pop_back();
     return static_cast<int>(fields.size());
 }
@@ -118,7 +118,7 @@ void moveWindow(const Arguments& a, bool mirror) {
 }
 
 // Puts the window into the splitter's pane and returns the window it replaced, if any.
-wxWindow* showInPane(wxSplitterWindow* splitter, wxWindow* window, const CStdStr<char>& pane, bool& known) {
+wxWindow* showInPane(wxSplitterWindow* splitter, wxWindow* window, const CStdString& pane, bool& known) {
     known = true;
     if (pane.EqualsNoCase(kPaneLeft) || pane.EqualsNoCase(kPaneTop)) {
         window->Reparent(splitter);
@@ -158,7 +158,7 @@ wxWindow* showInPane(wxSplitterWindow* splitter, wxWindow* window, const CStdStr
 
 namespace ScriptControl {
 
-void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<char>& location, bool capture) {
+void changeWindow(wxWindow* parent, const CStdString& name, const CStdString& location, bool capture) {
     GuiApplication* application = ScriptControl::application();
     wxWindow* window = WindowRegistry::GetWindowByName(name);
     if (!window && application) {
@@ -166,7 +166,7 @@ void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<cha
             window = item->Create(parent, application);
     }
     const std::size_t dot = location.find('.');
-    if (dot == CStdStr<char>::npos) {
+    if (dot == CStdString::npos) {
         wxWindow* old = WindowRegistry::GetWindowByName(location);
         if (!window || !old) return;
         old->Hide();
@@ -176,10 +176,10 @@ void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<cha
         return;
     }
     auto* splitter =
-        dynamic_cast<wxSplitterWindow*>(WindowRegistry::GetWindowByName(CStdStr<char>(location.substr(0, dot))));
+        dynamic_cast<wxSplitterWindow*>(WindowRegistry::GetWindowByName(CStdString(location.substr(0, dot))));
     if (!window || !splitter) return;
     bool known = false;
-    wxWindow* old = showInPane(splitter, window, CStdStr<char>(location.substr(dot + 1)), known);
+    wxWindow* old = showInPane(splitter, window, CStdString(location.substr(dot + 1)), known);
     if (known && capture && application && old)
         application->windowHistory().push_back(WindowRegistry::GetName(old->GetId()) + "," + location);
 }
@@ -187,8 +187,8 @@ void changeWindow(wxWindow* parent, const CStdStr<char>& name, const CStdStr<cha
 }  // namespace ScriptControl
 
 CommandResult runSetValue(wxWindow*, Arguments& a) {
-    const CStdStr<char> value = a.size() > 1 ? a[1] : CStdStr<char>();
-    CStdStr<char> text;
+    const CStdString value = a.size() > 1 ? a[1] : CStdString();
+    CStdString text;
     if (!resolved(value, text)) {
         getDebugLog() << "ScriptControl::RunScript:SetValue: Unable to resolve script string : " << value << std::endl;
         return CommandResult::kContinue;
@@ -198,14 +198,14 @@ CommandResult runSetValue(wxWindow*, Arguments& a) {
 }
 
 CommandResult runSetStyle(wxWindow*, Arguments& a) {
-    CStdStr<char> names;
+    CStdString names;
     if (!resolved(a[1], names)) return CommandResult::kContinue;
     wxWindow* window = a[0].EqualsNoCase(kWindowMainFrame) ? topWindow() : WindowRegistry::GetWindowByName(a[0]);
     if (!window) return CommandResult::kContinue;
     // The first name decides: when it is unknown, the later ones cannot set a style alone.
     std::int64_t style = -1;
     bool first = true;
-    for (const CStdStr<char>& name : trimmedPieces(names)) {
+    for (const CStdString& name : trimmedPieces(names)) {
         std::uint32_t bits = 0;
         const bool known = styleNames().lookup(name, bits);
         if (first) style = known ? static_cast<std::int64_t>(bits) : -1;
@@ -220,14 +220,14 @@ CommandResult runSetStyle(wxWindow*, Arguments& a) {
 }
 
 CommandResult runSetCaption(wxWindow*, Arguments& a) {
-    CStdStr<char> caption;
+    CStdString caption;
     if (!resolved(a[1], caption)) return CommandResult::kContinue;
     if (auto* choice = dynamic_cast<ChoiceControl*>(WindowRegistry::GetWindowByName(a[0]))) choice->SetLabel(caption);
     return CommandResult::kContinue;
 }
 
 CommandResult runSetMaxSize(wxWindow*, Arguments& a) {
-    CStdStr<char> length;
+    CStdString length;
     if (resolved(a[1], length)) setEditMaxLength(a[0], length);
     return CommandResult::kContinue;
 }
@@ -241,11 +241,11 @@ CommandResult runSetBoxParameters(wxWindow*, Arguments& a) {
     if (!data) return CommandResult::kContinue;
     const bool refresh = a[2].EqualsNoCase(kOptionRefresh);
     const bool soft = a[2].EqualsNoCase(kOptionSoftRefresh);
-    CStdStr<char> text;
+    CStdString text;
     resolved(a[1], text);
-    std::vector<CStdStr<char>> parameters = trimmedPieces(text);
-    for (CStdStr<char>& parameter : parameters) {
-        CStdStr<char> piece;
+    std::vector<CStdString> parameters = trimmedPieces(text);
+    for (CStdString& parameter : parameters) {
+        CStdString piece;
         resolved(parameter, piece);
         parameter = piece;
     }
@@ -273,13 +273,13 @@ CommandResult runClearControl(wxWindow*, Arguments& a) {
 }
 
 CommandResult runRemoveData(wxWindow*, Arguments& a) {
-    CStdStr<char> text;
+    CStdString text;
     if (resolved(a[1], text)) removeListItem(a[0], text, true);
     return CommandResult::kContinue;
 }
 
 CommandResult runUpdateListValue(wxWindow*, Arguments& a) {
-    CStdStr<char> rowText, columnText, valueText;
+    CStdString rowText, columnText, valueText;
     resolved(a[1], rowText);
     resolved(a[2], columnText);
     resolved(a[3], valueText);
@@ -295,10 +295,10 @@ CommandResult runUpdateListValue(wxWindow*, Arguments& a) {
     const int lastRow = everyRow ? rows - 1 : firstRow;
     const int firstColumn = everyColumn ? 0 : number(columnText);
     const int lastColumn = everyColumn ? list->GetDataColumnCount() - 1 : firstColumn;
-    const std::vector<CStdStr<char>> values = trimmedPieces(valueText);
+    const std::vector<CStdString> values = trimmedPieces(valueText);
     const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 
-    std::vector<CStdStr<char>> items = data->GetItems();
+    std::vector<CStdString> items = data->GetItems();
     const int fields = rows > 0 && !items.empty() ? fieldCount(items.front()) : 0;
     if (values.empty() || lastColumn < 0 || lastColumn >= fields || lastRow < 0 || lastRow >= rows)
         return CommandResult::kContinue;
@@ -318,10 +318,10 @@ CommandResult runUpdateListValue(wxWindow*, Arguments& a) {
 CommandResult runAddValue(wxWindow*, Arguments& a) {
     const bool soft = a.size() == 3 && a[2].EqualsNoCase(kOptionSoftRefresh);
     const bool trimSpace = a.size() == 4 && a[3].EqualsNoCase(kOptionTrimSpace);
-    CStdStr<char> joined;
+    CStdString joined;
     bool first = true;
-    for (const CStdStr<char>& piece : splitPieces(a[1], '|')) {
-        CStdStr<char> text;
+    for (const CStdString& piece : splitPieces(a[1], '|')) {
+        CStdString text;
         resolved(piece, text);
         if (trimSpace) text.Replace(" ", "");
         if (!first) joined += '|';
@@ -409,13 +409,13 @@ CommandResult runChangeWindow(wxWindow* parent, Arguments& a) {
 CommandResult runGoBack(wxWindow* parent, Arguments&) {
     GuiApplication* application = ScriptControl::application();
     if (!application || application->windowHistory().empty()) return CommandResult::kContinue;
-    const CStdStr<char> entry = application->windowHistory().back();
+    const CStdString entry = application->windowHistory().back();
     application->windowHistory().pop_back();
     const std::size_t comma = entry.find(',');
-    const CStdStr<char> window = comma == CStdStr<char>::npos ? entry : CStdStr<char>(entry.substr(0, comma));
-    const CStdStr<char> location =
-        comma == CStdStr<char>::npos ? CStdStr<char>() : CStdStr<char>(entry.substr(comma + 1));
-    if (window.empty() || location.empty() || location.find(',') != CStdStr<char>::npos) {
+    const CStdString window = comma == CStdString::npos ? entry : CStdString(entry.substr(0, comma));
+    const CStdString location =
+        comma == CStdString::npos ? CStdString() : CStdString(entry.substr(comma + 1));
+    if (window.empty() || location.empty() || location.find(',') != CStdString::npos) {
         getDebugLog() << "ScriptControl::RunScript:GoBack: Problem with stored windows." << std::endl;
         return CommandResult::kContinue;
     }

@@ -12,12 +12,12 @@
 
 // Results a function hands back by name (its by-reference results): the driver writes them
 // into the script's variables after the call. Names compare ignoring case.
-using BuiltinResults = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+using BuiltinResults = std::map<CStdString, CStdString, NoCaseKeyOrder>;
 
 // Takes the call's arguments as texts, in call order (it may change them), and the result
 // map; returns the value of the call in the script.
-using BuiltinFunction = std::function<int(std::vector<CStdStr<char>>& arguments, BuiltinResults& results)>;
+using BuiltinFunction = std::function<int(std::vector<CStdString>& arguments, BuiltinResults& results)>;
 
 // Function name -> function. Registration uses the map's plain insert, so a name that is
 // already registered keeps its first function.
-using BuiltinFunctionRegistry = std::map<CStdStr<char>, BuiltinFunction>;
+using BuiltinFunctionRegistry = std::map<CStdString, BuiltinFunction>;

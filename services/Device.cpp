@@ -21,7 +21,7 @@ constexpr int kInfFolderCode = 20;
 constexpr std::uint32_t kMaxPath = 260;
 
 // The product description, "product.ini" in the folder "Config" beside the program folder.
-CStdStr<char> productDescriptionPath() {
+CStdString productDescriptionPath() {
     PathObject path = SystemPath(kProgramFolderCode, false).getParent();
     path.appendFolder("Config");
     path.setFileName("product.ini");
@@ -40,7 +40,7 @@ bool Device::getRegistryProperty(plat::DevInfo list, const plat::DeviceInfoData&
 }
 
 bool Device::carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device,
-                               const CStdStr<char>& hardwareId) {
+                               const CStdString& hardwareId) {
     std::vector<unsigned char> bytes;
     if (!getRegistryProperty(list, device, plat::kSpdrpHardwareId, bytes)) return false;
     for (const auto& id : propertyTexts(bytes))
@@ -49,19 +49,19 @@ bool Device::carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& d
 }
 
 bool Device::hasText(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code,
-                     const CStdStr<char>& text) {
+                     const CStdString& text) {
     std::vector<unsigned char> bytes;
     if (!getRegistryProperty(list, device, code, bytes)) return false;
     std::size_t length = 0;
     while (length < bytes.size() && bytes[length] != 0) ++length;
-    return CStdStr<char>(reinterpret_cast<const char*>(bytes.data()), length).EqualsNoCase(text);
+    return CStdString(reinterpret_cast<const char*>(bytes.data()), length).EqualsNoCase(text);
 }
 
 bool Device::removeFromSystem(plat::DevInfo list, plat::DeviceInfoData& device) {
     return api_.callClassInstaller(plat::kDifRemove, list, &device);
 }
 
-bool Device::readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdStr<char>& port) {
+bool Device::readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdString& port) {
     plat::RegKey key;
     if (!api_.openDevRegKey(list, device, plat::kDicsFlagGlobal, 0, plat::kDiregDev, plat::kRegRead, key)) return false;
     char buffer[kMaxPath] = {};
@@ -72,7 +72,7 @@ bool Device::readPortName(plat::DevInfo list, const plat::DeviceInfoData& device
     return true;
 }
 
-void Device::forEachDevice(WalkResult& result, int operation, const CStdStr<char>& hardwareId, unsigned walkFlags,
+void Device::forEachDevice(WalkResult& result, int operation, const CStdString& hardwareId, unsigned walkFlags,
                            const char* infPath) {
     if (!setupApiUsable_) return;
     plat::Guid classGuid;
@@ -89,7 +89,7 @@ void Device::forEachDevice(WalkResult& result, int operation, const CStdStr<char
     if (!hasClass) flags |= plat::kDigcfAllClasses;
     plat::DevInfo list = api_.getClassDevs(hasClass ? &classGuid : nullptr, nullptr, nullptr, flags);
     if (!list) return;
-    CStdStr<char> joined;
+    CStdString joined;
     plat::DeviceInfoData device;
     for (std::uint32_t index = 0; api_.enumDeviceInfo(list, index, device); ++index) {
         if (!(walkFlags & kRootToo) && hasText(list, device, plat::kSpdrpEnumeratorName, "ROOT")) continue;
@@ -105,7 +105,7 @@ void Device::forEachDevice(WalkResult& result, int operation, const CStdStr<char
     if (operation == kKeyValues) result.text = joined;
 }
 
-bool Device::applyOperation(WalkResult& result, int operation, const CStdStr<char>& hardwareId, plat::DevInfo list,
+bool Device::applyOperation(WalkResult& result, int operation, const CStdString& hardwareId, plat::DevInfo list,
                             plat::DeviceInfoData& device) {
     switch (operation) {
     case kRemoveUnknown:
@@ -153,30 +153,30 @@ bool Device::applyOperation(WalkResult& result, int operation, const CStdStr<cha
     }
 }
 
-void Device::removeUnknownDevices(bool rootToo, const CStdStr<char>& hardwareId) {
+void Device::removeUnknownDevices(bool rootToo, const CStdString& hardwareId) {
     WalkResult result;
     forEachDevice(result, kRemoveUnknown, hardwareId, rootToo ? kPresentOnly | kRootToo : kPresentOnly, nullptr);
 }
 
-void Device::removeRootDevices(const CStdStr<char>& hardwareId) {
+void Device::removeRootDevices(const CStdString& hardwareId) {
     WalkResult result;
     forEachDevice(result, kRemoveRoot, hardwareId, kPresentOnly | kRootToo, nullptr);
 }
 
-bool Device::isPresent(bool rootToo, const CStdStr<char>& hardwareId) {
+bool Device::isPresent(bool rootToo, const CStdString& hardwareId) {
     WalkResult result;
     forEachDevice(result, kMatch, hardwareId.empty() ? hardwareId_ : hardwareId,
                   rootToo ? kPresentOnly | kRootToo : kPresentOnly, nullptr);
     return result.found;
 }
 
-CStdStr<char> Device::getPortName(const CStdStr<char>& hardwareId) {
+CStdString Device::getPortName(const CStdString& hardwareId) {
     WalkResult result;
     forEachDevice(result, kKeyValue, hardwareId, kRootToo, nullptr);
     return result.text;
 }
 
-CStdStr<char> Device::getPortNames(const CStdStr<char>& hardwareId) {
+CStdString Device::getPortNames(const CStdString& hardwareId) {
     WalkResult result;
     forEachDevice(result, kKeyValues, hardwareId, kRootToo, nullptr);
     return result.text;
@@ -185,10 +185,10 @@ CStdStr<char> Device::getPortNames(const CStdStr<char>& hardwareId) {
 bool Device::isConnected(unsigned number) {
     IniFile description(0);
     description.Read(productDescriptionPath());
-    CStdStr<char> key;
+    CStdString key;
     key.Format("Device%u", number);
-    const CStdStr<char> value = description.GetValue("Devices", key);
-    std::vector<CStdStr<char>> fields;
+    const CStdString value = description.GetValue("Devices", key);
+    std::vector<CStdString> fields;
     StringTokenizer(value, ',', 0).getAllTokens(fields);
     if (fields.size() < 2 || fields[1].empty()) return false;
     WalkResult result;
@@ -251,7 +251,7 @@ bool Device::updateDriver(bool& rebootNeeded, void* parentWindow) {
     auto update = reinterpret_cast<plat::UpdateDriverForPlugAndPlayDevicesProc>(
         plat::getSystemProcAddress(newdev, "UpdateDriverForPlugAndPlayDevicesA"));
     if (!update) return false;
-    const CStdStr<char>& inf = updateInfPath_.empty() ? infPath_ : updateInfPath_;
+    const CStdString& inf = updateInfPath_.empty() ? infPath_ : updateInfPath_;
     if (update(parentWindow, hardwareId_.c_str(), inf.c_str(), 0, &rebootNeeded)) return true;
     const std::uint32_t code = plat::lastError();
     if (code == plat::kErrorUnknownPort) {
@@ -266,26 +266,26 @@ bool Device::updateDriver(bool& rebootNeeded, void* parentWindow) {
     return true;
 }
 
-CStdStr<char> Device::findOemInf() {
-    if (hardwareId_.empty()) return CStdStr<char>();
+CStdString Device::findOemInf() {
+    if (hardwareId_.empty()) return CStdString();
     PathObject pattern = SystemPath(kInfFolderCode, false);
     pattern.setFileName("oem*.inf");
     for (FileFinder finder(pattern); finder.hasEntry; finder.next()) {
         if (finder.isDots() || (finder.findData.attributes & plat::kAttrDirectory)) continue;
-        const CStdStr<char> path = finder.getPath().getFullPath();
+        const CStdString path = finder.getPath().getFullPath();
         InfFile inf(path);
         if (!inf.FindInstallSection(hardwareId_).empty()) return path;
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
 bool Device::uninstall() {
-    CStdStr<char> oemInf = findOemInf();
+    CStdString oemInf = findOemInf();
     WalkResult result;
     forEachDevice(result, kRemove, hardwareId_, kRootToo, nullptr);
     if (oemInf.empty()) return false;
     if (OSInfo().IsVista()) {
-        const CStdStr<char> fileName = PathObject(oemInf).getFileName();
+        const CStdString fileName = PathObject(oemInf).getFileName();
         void* setupApi = plat::loadSystemLibrary("setupapi.dll");
         if (!setupApi) {
             getDebugLog() << "SetupUninstallOEMInf:Failed to open setupapi.dll" << std::endl;

@@ -33,7 +33,7 @@ public:
     // What a walk found: the match flag, the port name(s) of operations 7 and 8.
     struct WalkResult {
         bool found = false;
-        CStdStr<char> text;
+        CStdString text;
     };
 
     Device();
@@ -49,40 +49,40 @@ public:
     // root device.
     bool isConnected(unsigned number);
 
-    void setInfPath(const CStdStr<char>& path) { infPath_ = path; }
-    void setHardwareId(const CStdStr<char>& id) { hardwareId_ = id; }
-    void setUpdateInfPath(const CStdStr<char>& path) { updateInfPath_ = path; }
+    void setInfPath(const CStdString& path) { infPath_ = path; }
+    void setHardwareId(const CStdString& id) { hardwareId_ = id; }
+    void setUpdateInfPath(const CStdString& path) { updateInfPath_ = path; }
     bool isSetupApiUsable() const { return setupApiUsable_; }
 
-    void forEachDevice(WalkResult& result, int operation, const CStdStr<char>& hardwareId, unsigned walkFlags,
+    void forEachDevice(WalkResult& result, int operation, const CStdString& hardwareId, unsigned walkFlags,
                        const char* infPath);
-    void removeUnknownDevices(bool rootToo, const CStdStr<char>& hardwareId);
-    void removeRootDevices(const CStdStr<char>& hardwareId);
+    void removeUnknownDevices(bool rootToo, const CStdString& hardwareId);
+    void removeRootDevices(const CStdString& hardwareId);
     // The own hardware ID when the text is empty.
-    bool isPresent(bool rootToo, const CStdStr<char>& hardwareId);
+    bool isPresent(bool rootToo, const CStdString& hardwareId);
     bool createRootDevice();
     bool updateDriver(bool& rebootNeeded, void* parentWindow);
-    CStdStr<char> findOemInf();
+    CStdString findOemInf();
     // The port name of the first device with the ID, and those of all of them joined by "|".
-    CStdStr<char> getPortName(const CStdStr<char>& hardwareId);
-    CStdStr<char> getPortNames(const CStdStr<char>& hardwareId);
+    CStdString getPortName(const CStdString& hardwareId);
+    CStdString getPortNames(const CStdString& hardwareId);
 
     // readDeviceProperty with the device's own library.
     bool getRegistryProperty(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code,
                              std::vector<unsigned char>& bytes);
 
 private:
-    bool applyOperation(WalkResult& result, int operation, const CStdStr<char>& hardwareId, plat::DevInfo list,
+    bool applyOperation(WalkResult& result, int operation, const CStdString& hardwareId, plat::DevInfo list,
                         plat::DeviceInfoData& device);
-    bool carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device, const CStdStr<char>& hardwareId);
-    bool hasText(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code, const CStdStr<char>& text);
+    bool carriesHardwareId(plat::DevInfo list, const plat::DeviceInfoData& device, const CStdString& hardwareId);
+    bool hasText(plat::DevInfo list, const plat::DeviceInfoData& device, std::uint32_t code, const CStdString& text);
     bool removeFromSystem(plat::DevInfo list, plat::DeviceInfoData& device);
-    bool readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdStr<char>& port);
+    bool readPortName(plat::DevInfo list, const plat::DeviceInfoData& device, CStdString& port);
 
-    CStdStr<char> infPath_;
+    CStdString infPath_;
     bool setupApiUsable_ = true;
-    CStdStr<char> hardwareId_;
-    CStdStr<char> updateInfPath_;
+    CStdString hardwareId_;
+    CStdString updateInfPath_;
 
     DeviceSetupApi api_;
 };

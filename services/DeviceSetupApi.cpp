@@ -83,8 +83,8 @@ bool readDeviceProperty(plat::SetupDiGetDeviceRegistryPropertyProc get, plat::De
     return false;
 }
 
-std::vector<CStdStr<char>> propertyTexts(const std::vector<unsigned char>& bytes) {
-    std::vector<CStdStr<char>> texts;
+std::vector<CStdString> propertyTexts(const std::vector<unsigned char>& bytes) {
+    std::vector<CStdString> texts;
     std::size_t at = 0;
     while (at < bytes.size() && bytes[at] != 0) {
         std::size_t end = at;

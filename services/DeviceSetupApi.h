@@ -38,4 +38,4 @@ bool readDeviceProperty(plat::SetupDiGetDeviceRegistryPropertyProc get, plat::De
                         const plat::DeviceInfoData& device, std::uint32_t code, std::vector<unsigned char>& bytes);
 // The texts of a list-of-texts property (each ended by a NUL, the list by an empty one); a
 // list cut short ends where the bytes end.
-std::vector<CStdStr<char>> propertyTexts(const std::vector<unsigned char>& bytes);
+std::vector<CStdString> propertyTexts(const std::vector<unsigned char>& bytes);

@@ -12,18 +12,18 @@ namespace {
 IniFile& fileOrGlobal(IniFile* file) { return file ? *file : DriversIni::globalFile(); }
 
 // The section's values in file order.
-void sectionValues(const IniSection* section, std::vector<CStdStr<char>>& out) {
+void sectionValues(const IniSection* section, std::vector<CStdString>& out) {
     for (const auto& pair : IniPairs(section)) out.push_back(pair.value);
 }
 
 // The streams a model lists, blanks around each removed.
-std::vector<CStdStr<char>> listedStreams(const IniSection& section, bool& hasStreams) {
-    std::vector<CStdStr<char>> streams;
-    CStdStr<char> text;
+std::vector<CStdString> listedStreams(const IniSection& section, bool& hasStreams) {
+    std::vector<CStdString> streams;
+    CStdString text;
     hasStreams = section.GetValue("Streams", text);
     if (!hasStreams) return streams;
     StringTokenizer tokens(text, ',', StringTokenizer::kTrim);
-    CStdStr<char> token;
+    CStdString token;
     while (tokens.nextToken(token)) {
         token.TrimLeft();
         token.TrimRight();
@@ -33,24 +33,24 @@ std::vector<CStdStr<char>> listedStreams(const IniSection& section, bool& hasStr
 }
 
 // The decorated look-up: key.lang.tag, key.tag, key.lang, key.
-CStdStr<char> decoratedValue(const IniSection& section, const CStdStr<char>& key, const CStdStr<char>& tag) {
-    const CStdStr<char> lang = NlsFile::GetLanguageCode();
-    const CStdStr<char> names[] = {key + "." + lang + "." + tag, key + "." + tag, key + "." + lang, key};
-    CStdStr<char> value;
+CStdString decoratedValue(const IniSection& section, const CStdString& key, const CStdString& tag) {
+    const CStdString lang = NlsFile::GetLanguageCode();
+    const CStdString names[] = {key + "." + lang + "." + tag, key + "." + tag, key + "." + lang, key};
+    CStdString value;
     for (const auto& name : names) {
         if (section.GetValue(name, value)) return value;
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> runningTag() {
-    CStdStr<char> tag;
+CStdString runningTag() {
+    CStdString tag;
     DriversIni::getOsTag(OSInfo(), tag);
     return tag;
 }
 
 // The first of the model's streams shown under the printer name, now or formerly.
-bool namedStream(const IniSection* section, const CStdStr<char>& printer, CStdStr<char>& stream) {
+bool namedStream(const IniSection* section, const CStdString& printer, CStdString& stream) {
     if (!section) return false;
     bool hasStreams = false;
     for (const auto& s : listedStreams(*section, hasStreams)) {
@@ -67,7 +67,7 @@ bool namedStream(const IniSection* section, const CStdStr<char>& printer, CStdSt
 // when it has none), until it returns true; true when one did.
 template <typename Visit>
 bool eachModel(IniFile* file, Visit visit) {
-    std::vector<CStdStr<char>> models;
+    std::vector<CStdString> models;
     DriversIni::getModels(models, "", file);
     for (const auto& model : models) {
         if (visit(model, fileOrGlobal(file).FindSection(model))) return true;
@@ -77,20 +77,20 @@ bool eachModel(IniFile* file, Visit visit) {
 
 }  // namespace
 
-DriversIni::DriversIni(const CStdStr<char>& path)
+DriversIni::DriversIni(const CStdString& path)
     : file_(std::make_unique<IniFile>(0)), cache_(std::make_unique<CStdStringList>(CStdStringList::kRejectDuplicates)) {
     load(path);
 }
 
 DriversIni::~DriversIni() = default;
 
-bool DriversIni::load(const CStdStr<char>& path) { return Initialize(path, file_.get()); }
+bool DriversIni::load(const CStdString& path) { return Initialize(path, file_.get()); }
 
-bool DriversIni::hasPrinterName(const CStdStr<char>& printer) {
+bool DriversIni::hasPrinterName(const CStdString& printer) {
     return isKnownPrinterName(printer, file_.get(), cache_.get());
 }
 
-int DriversIni::printerNetworkLevel(const CStdStr<char>& printer) { return getNetworkLevel(printer, file_.get()); }
+int DriversIni::printerNetworkLevel(const CStdString& printer) { return getNetworkLevel(printer, file_.get()); }
 
 IniFile& DriversIni::globalFile() {
     static IniFile catalogue(0);
@@ -102,7 +102,7 @@ CStdStringList& DriversIni::globalNameCache() {
     return cache;
 }
 
-bool DriversIni::Initialize(const CStdStr<char>& path, IniFile* file) {
+bool DriversIni::Initialize(const CStdString& path, IniFile* file) {
     IniFile& target = fileOrGlobal(file);
     if (!target.Read(path)) {
         getDebugLog() << "DriversIni::Initialize: could not read file " << path << std::endl;
@@ -112,7 +112,7 @@ bool DriversIni::Initialize(const CStdStr<char>& path, IniFile* file) {
     return true;
 }
 
-void DriversIni::getOsTag(const OSInfo& os, CStdStr<char>& tag) {
+void DriversIni::getOsTag(const OSInfo& os, CStdString& tag) {
     if (os.Is9x()) {
         tag = "95";
     } else if (os.GetType() == OSInfo::kWinNT4) {
@@ -126,7 +126,7 @@ void DriversIni::getOsTag(const OSInfo& os, CStdStr<char>& tag) {
     }
 }
 
-void DriversIni::getManufacturers(std::vector<CStdStr<char>>& list, IniFile* file) {
+void DriversIni::getManufacturers(std::vector<CStdString>& list, IniFile* file) {
     list.clear();
     const IniSection* section = fileOrGlobal(file).FindSection("Manufacturer");
     if (!section) {
@@ -136,9 +136,9 @@ void DriversIni::getManufacturers(std::vector<CStdStr<char>>& list, IniFile* fil
     sectionValues(section, list);
 }
 
-void DriversIni::getModels(std::vector<CStdStr<char>>& list, const CStdStr<char>& manufacturer, IniFile* file) {
+void DriversIni::getModels(std::vector<CStdString>& list, const CStdString& manufacturer, IniFile* file) {
     list.clear();
-    std::vector<CStdStr<char>> manufacturers;
+    std::vector<CStdString> manufacturers;
     getManufacturers(manufacturers, file);
     for (const auto& m : manufacturers) {
         if (!manufacturer.empty() && !m.EqualsNoCase(manufacturer)) continue;
@@ -146,7 +146,7 @@ void DriversIni::getModels(std::vector<CStdStr<char>>& list, const CStdStr<char>
     }
 }
 
-bool DriversIni::getStreams(const CStdStr<char>& model, std::vector<CStdStr<char>>& list, const OSInfo& os) {
+bool DriversIni::getStreams(const CStdString& model, std::vector<CStdString>& list, const OSInfo& os) {
     list.clear();
     const IniSection* section = globalFile().FindSection(model);
     if (!section) return false;
@@ -157,67 +157,67 @@ bool DriversIni::getStreams(const CStdStr<char>& model, std::vector<CStdStr<char
     return hasStreams;
 }
 
-bool DriversIni::getSupportedStreams(const CStdStr<char>& model, std::vector<CStdStr<char>>& list) {
+bool DriversIni::getSupportedStreams(const CStdString& model, std::vector<CStdString>& list) {
     return getStreams(model, list, OSInfo());
 }
 
-CStdStr<char> DriversIni::getModelValueForOs(const CStdStr<char>& model, const CStdStr<char>& key, const OSInfo& os,
+CStdString DriversIni::getModelValueForOs(const CStdString& model, const CStdString& key, const OSInfo& os,
                                              IniFile* file) {
     const IniSection* section = fileOrGlobal(file).FindSection(model);
-    if (!section) return CStdStr<char>();
-    CStdStr<char> tag;
+    if (!section) return CStdString();
+    CStdString tag;
     getOsTag(os, tag);
     return decoratedValue(*section, key, tag);
 }
 
-CStdStr<char> DriversIni::getModelValue(const CStdStr<char>& model, const CStdStr<char>& key, IniFile* file) {
+CStdString DriversIni::getModelValue(const CStdString& model, const CStdString& key, IniFile* file) {
     return getModelValueForOs(model, key, OSInfo(), file);
 }
 
-CStdStr<char> DriversIni::getDefaultDriver(const CStdStr<char>& model) { return getModelValue(model, "DefaultDriver"); }
+CStdString DriversIni::getDefaultDriver(const CStdString& model) { return getModelValue(model, "DefaultDriver"); }
 
-bool DriversIni::isStreamSupported(const CStdStr<char>& model, const CStdStr<char>& stream, const OSInfo& os) {
+bool DriversIni::isStreamSupported(const CStdString& model, const CStdString& stream, const OSInfo& os) {
     return std::atoi(getModelValueForOs(model, stream + ".NOT.Supported", os).c_str()) != 1;
 }
 
-CStdStr<char> DriversIni::getStreamName(const IniSection& modelSection, const CStdStr<char>& stream) {
-    CStdStr<char> value;
+CStdString DriversIni::getStreamName(const IniSection& modelSection, const CStdString& stream) {
+    CStdString value;
     if (modelSection.GetValue(stream + "Name." + runningTag(), value)) return value;
     if (modelSection.GetValue(stream + "Name", value)) return value;
-    return CStdStr<char>();
+    return CStdString();
 }
 
-CStdStr<char> DriversIni::getStreamOldName(const IniSection& modelSection, const CStdStr<char>& stream) {
-    CStdStr<char> value;
+CStdString DriversIni::getStreamOldName(const IniSection& modelSection, const CStdString& stream) {
+    CStdString value;
     modelSection.GetValue("OldName." + stream + "Name." + runningTag(), value);
     return value;
 }
 
-CStdStr<char> DriversIni::getStreamValue(const IniSection& modelSection, const CStdStr<char>& stream,
-                                         const CStdStr<char>& osTag, const CStdStr<char>& setting) {
-    CStdStr<char> value;
+CStdString DriversIni::getStreamValue(const IniSection& modelSection, const CStdString& stream,
+                                         const CStdString& osTag, const CStdString& setting) {
+    CStdString value;
     if (modelSection.GetValue(stream + setting + "." + osTag, value)) return value;
     if (modelSection.GetValue(stream + "." + setting, value)) return value;
-    return CStdStr<char>();
+    return CStdString();
 }
 
-bool DriversIni::getStreamSetting(const CStdStr<char>& model, CStdStr<char> stream, CStdStr<char>& out,
-                                  const OSInfo& os, const CStdStr<char>& setting) {
+bool DriversIni::getStreamSetting(const CStdString& model, CStdString stream, CStdString& out,
+                                  const OSInfo& os, const CStdString& setting) {
     if (stream.empty()) stream = getDefaultDriver(model);
     if (!isStreamSupported(model, stream, os)) return false;
     const IniSection* section = globalFile().FindSection(model);
     if (!section) return false;
-    CStdStr<char> tag;
+    CStdString tag;
     getOsTag(os, tag);
     out = getStreamValue(*section, stream, tag, setting);
     return !out.empty();
 }
 
-bool DriversIni::getStreamInf(const CStdStr<char>& model, const CStdStr<char>& stream, CStdStr<char>& out) {
+bool DriversIni::getStreamInf(const CStdString& model, const CStdString& stream, CStdString& out) {
     return getStreamSetting(model, stream, out, OSInfo(), "INF");
 }
 
-bool DriversIni::getStreamDisplayName(const CStdStr<char>& model, CStdStr<char> stream, CStdStr<char>& out) {
+bool DriversIni::getStreamDisplayName(const CStdString& model, CStdString stream, CStdString& out) {
     if (stream.empty()) stream = getDefaultDriver(model);
     const IniSection* section = globalFile().FindSection(model);
     if (!section) return false;
@@ -225,8 +225,8 @@ bool DriversIni::getStreamDisplayName(const CStdStr<char>& model, CStdStr<char> 
     return !out.empty();
 }
 
-bool DriversIni::isScanner(const CStdStr<char>& identifier) {
-    std::vector<CStdStr<char>> scanners;
+bool DriversIni::isScanner(const CStdString& identifier) {
+    std::vector<CStdString> scanners;
     sectionValues(globalFile().FindSection("Scanners"), scanners);
     for (auto& id : scanners) {
         id.TrimLeft();
@@ -236,16 +236,16 @@ bool DriversIni::isScanner(const CStdStr<char>& identifier) {
     return false;
 }
 
-bool DriversIni::isKnownPrinterName(const CStdStr<char>& printer, IniFile* file, CStdStringList* cache) {
+bool DriversIni::isKnownPrinterName(const CStdString& printer, IniFile* file, CStdStringList* cache) {
     CStdStringList& names = cache ? *cache : globalNameCache();
     if (names.empty()) {
-        eachModel(file, [&](const CStdStr<char>&, const IniSection* section) {
+        eachModel(file, [&](const CStdString&, const IniSection* section) {
             bool hasStreams = false;
             if (!section) return false;
             for (const auto& stream : listedStreams(*section, hasStreams)) {
-                CStdStr<char> name = getStreamName(*section, stream);
+                CStdString name = getStreamName(*section, stream);
                 if (!name.empty()) names.insert(name);
-                CStdStr<char> oldName = getStreamOldName(*section, stream);
+                CStdString oldName = getStreamOldName(*section, stream);
                 if (!oldName.empty()) names.insert(oldName);
             }
             return false;
@@ -254,30 +254,30 @@ bool DriversIni::isKnownPrinterName(const CStdStr<char>& printer, IniFile* file,
     return names.contains(printer);
 }
 
-int DriversIni::getNetworkLevel(const CStdStr<char>& printer, IniFile* file) {
+int DriversIni::getNetworkLevel(const CStdString& printer, IniFile* file) {
     int level = -1;
-    eachModel(file, [&](const CStdStr<char>& model, const IniSection* section) {
-        CStdStr<char> stream;
+    eachModel(file, [&](const CStdString& model, const IniSection* section) {
+        CStdString stream;
         if (!model.EqualsNoCase(printer) && !namedStream(section, printer, stream)) return false;
-        CStdStr<char> value = getModelValue(model, "NWLevel", file);
+        CStdString value = getModelValue(model, "NWLevel", file);
         if (!value.empty()) level = std::atoi(value.c_str());
         return true;
     });
     return level;
 }
 
-bool DriversIni::findPrinterInf(const CStdStr<char>& printer, const OSInfo& os, IniFile* file) {
-    return eachModel(file, [&](const CStdStr<char>& model, const IniSection* section) {
-        CStdStr<char> stream, inf;
+bool DriversIni::findPrinterInf(const CStdString& printer, const OSInfo& os, IniFile* file) {
+    return eachModel(file, [&](const CStdString& model, const IniSection* section) {
+        CStdString stream, inf;
         return namedStream(section, printer, stream) && getStreamSetting(model, stream, inf, os, "INF");
     });
 }
 
-bool DriversIni::hasInfForPrinter(const CStdStr<char>& printer, IniFile* file) {
+bool DriversIni::hasInfForPrinter(const CStdString& printer, IniFile* file) {
     return findPrinterInf(printer, OSInfo(), file);
 }
 
-bool hasDriverList(const CStdStr<char>& driver, const UninstallLog& log, int kind) {
+bool hasDriverList(const CStdString& driver, const UninstallLog& log, int kind) {
     auto listed = [&](const char* list) { return std::atoi(log.getSpecial(list, driver).c_str()) > 0; };
     switch (kind) {
         case 1: return listed("DriverListNew");

@@ -22,14 +22,14 @@ class UninstallLog;
 
 class DriversIni {
 public:
-    explicit DriversIni(const CStdStr<char>& path);
+    explicit DriversIni(const CStdString& path);
     ~DriversIni();
     DriversIni(const DriversIni&) = delete;
     DriversIni& operator=(const DriversIni&) = delete;
 
-    bool load(const CStdStr<char>& path);
-    bool hasPrinterName(const CStdStr<char>& printer);
-    int printerNetworkLevel(const CStdStr<char>& printer);
+    bool load(const CStdString& path);
+    bool hasPrinterName(const CStdString& printer);
+    int printerNetworkLevel(const CStdString& printer);
 
     // The process-wide catalogue and its cache of display names.
     static IniFile& globalFile();
@@ -37,41 +37,41 @@ public:
 
     // Reads the file into the catalogue (the global one when none is given), adding to what
     // it holds; logs and returns false when the file cannot be read.
-    static bool Initialize(const CStdStr<char>& path, IniFile* file = nullptr);
-    static void getOsTag(const OSInfo& os, CStdStr<char>& tag);
+    static bool Initialize(const CStdString& path, IniFile* file = nullptr);
+    static void getOsTag(const OSInfo& os, CStdString& tag);
 
     // Lists, each cleared first.
-    static void getManufacturers(std::vector<CStdStr<char>>& list, IniFile* file = nullptr);
+    static void getManufacturers(std::vector<CStdString>& list, IniFile* file = nullptr);
     // The models of one manufacturer (ignoring case), or of all when it is empty.
-    static void getModels(std::vector<CStdStr<char>>& list, const CStdStr<char>& manufacturer,
+    static void getModels(std::vector<CStdString>& list, const CStdString& manufacturer,
                           IniFile* file = nullptr);
     // The model's supported streams; false when it has no section or no "Streams".
-    static bool getStreams(const CStdStr<char>& model, std::vector<CStdStr<char>>& list, const OSInfo& os);
-    static bool getSupportedStreams(const CStdStr<char>& model, std::vector<CStdStr<char>>& list);
+    static bool getStreams(const CStdString& model, std::vector<CStdString>& list, const OSInfo& os);
+    static bool getSupportedStreams(const CStdString& model, std::vector<CStdString>& list);
 
     // Values; empty when missing.
-    static CStdStr<char> getModelValueForOs(const CStdStr<char>& model, const CStdStr<char>& key, const OSInfo& os,
+    static CStdString getModelValueForOs(const CStdString& model, const CStdString& key, const OSInfo& os,
                                             IniFile* file = nullptr);
-    static CStdStr<char> getModelValue(const CStdStr<char>& model, const CStdStr<char>& key, IniFile* file = nullptr);
-    static CStdStr<char> getDefaultDriver(const CStdStr<char>& model);
-    static bool isStreamSupported(const CStdStr<char>& model, const CStdStr<char>& stream, const OSInfo& os);
-    static CStdStr<char> getStreamName(const IniSection& modelSection, const CStdStr<char>& stream);
-    static CStdStr<char> getStreamOldName(const IniSection& modelSection, const CStdStr<char>& stream);
-    static CStdStr<char> getStreamValue(const IniSection& modelSection, const CStdStr<char>& stream,
-                                        const CStdStr<char>& osTag, const CStdStr<char>& setting);
-    static bool getStreamSetting(const CStdStr<char>& model, CStdStr<char> stream, CStdStr<char>& out,
-                                 const OSInfo& os, const CStdStr<char>& setting);
-    static bool getStreamInf(const CStdStr<char>& model, const CStdStr<char>& stream, CStdStr<char>& out);
-    static bool getStreamDisplayName(const CStdStr<char>& model, CStdStr<char> stream, CStdStr<char>& out);
+    static CStdString getModelValue(const CStdString& model, const CStdString& key, IniFile* file = nullptr);
+    static CStdString getDefaultDriver(const CStdString& model);
+    static bool isStreamSupported(const CStdString& model, const CStdString& stream, const OSInfo& os);
+    static CStdString getStreamName(const IniSection& modelSection, const CStdString& stream);
+    static CStdString getStreamOldName(const IniSection& modelSection, const CStdString& stream);
+    static CStdString getStreamValue(const IniSection& modelSection, const CStdString& stream,
+                                        const CStdString& osTag, const CStdString& setting);
+    static bool getStreamSetting(const CStdString& model, CStdString stream, CStdString& out,
+                                 const OSInfo& os, const CStdString& setting);
+    static bool getStreamInf(const CStdString& model, const CStdString& stream, CStdString& out);
+    static bool getStreamDisplayName(const CStdString& model, CStdString stream, CStdString& out);
 
     // Questions.
-    static bool isScanner(const CStdStr<char>& identifier);
-    static bool isKnownPrinterName(const CStdStr<char>& printer, IniFile* file = nullptr,
+    static bool isScanner(const CStdString& identifier);
+    static bool isKnownPrinterName(const CStdString& printer, IniFile* file = nullptr,
                                    CStdStringList* cache = nullptr);
     // The "NWLevel" of the first model named so or whose stream is named so; -1 when none.
-    static int getNetworkLevel(const CStdStr<char>& printer, IniFile* file = nullptr);
-    static bool findPrinterInf(const CStdStr<char>& printer, const OSInfo& os, IniFile* file = nullptr);
-    static bool hasInfForPrinter(const CStdStr<char>& printer, IniFile* file = nullptr);
+    static int getNetworkLevel(const CStdString& printer, IniFile* file = nullptr);
+    static bool findPrinterInf(const CStdString& printer, const OSInfo& os, IniFile* file = nullptr);
+    static bool hasInfForPrinter(const CStdString& printer, IniFile* file = nullptr);
 
 private:
     std::unique_ptr<IniFile> file_;
@@ -80,4 +80,4 @@ private:
 
 // Whether the uninstall log records the driver in its driver lists: kind 1 "DriverListNew",
 // 0 "DriverList", -1 either (in that order); any other kind: false.
-bool hasDriverList(const CStdStr<char>& driver, const UninstallLog& log, int kind);
+bool hasDriverList(const CStdString& driver, const UninstallLog& log, int kind);

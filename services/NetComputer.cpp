@@ -11,17 +11,17 @@
 namespace {
 
 // A name that could turn "\\%s" into another path (or another share) is no computer name.
-bool validComputerName(const CStdStr<char>& name) {
+bool validComputerName(const CStdString& name) {
     return !name.empty() && name.find_first_of("\\/: \t") == std::string::npos;
 }
 
-bool startsWithDriveLetter(const CStdStr<char>& path) {
+bool startsWithDriveLetter(const CStdString& path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
 }  // namespace
 
-NetComputer::NetComputer(const CStdStr<char>& computer, const CStdStr<char>& user, const CStdStr<char>& password)
+NetComputer::NetComputer(const CStdString& computer, const CStdString& user, const CStdString& password)
     : computer_(computer), user_(user), password_(password) {}
 
 NetComputer::~NetComputer() {
@@ -34,7 +34,7 @@ bool NetComputer::Connect() {
         getDebugLog() << "NetComputer::Connect: Invalid computer name: " << computer_ << std::endl;
         return false;
     }
-    const CStdStr<char> remote = "\\\\" + computer_;
+    const CStdString remote = "\\\\" + computer_;
     std::uint32_t code = plat::netAddConnection(remote, user_, password_);
     if (code != 0) {
         getDebugLog() << "NetComputer::Connect: Could not connect to remote machine." << std::endl;
@@ -45,7 +45,7 @@ bool NetComputer::Connect() {
     }
 
     Registry registry(computer_.c_str());
-    const CStdStr<char> systemRoot =
+    const CStdString systemRoot =
         registry.ReadString("HKLM", "Software\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot");
     if (systemRoot.empty()) {
         getDebugLog() << "NetComputer::Connect: could not read remote registry on computer " << computer_ << std::endl;
@@ -102,7 +102,7 @@ constexpr std::uint16_t kWinSockVersion = 0x0202;  // 2.2
 
 }  // namespace
 
-bool NetComputer::RomoteHost(const CStdStr<char>& host, CStdStr<char>& address) {
+bool NetComputer::RomoteHost(const CStdString& host, CStdString& address) {
     // Only a start that succeeded is ended: WinSock has nothing to release after a failed one.
     if (plat::wsaStartup(kWinSockVersion) != 0) {
         getDebugLog() << "NetComputer::RomoteHost: initial WinSock failed." << std::endl;
@@ -118,8 +118,8 @@ bool NetComputer::RomoteHost(const CStdStr<char>& host, CStdStr<char>& address) 
     return resolved;
 }
 
-CStdStr<char> NetComputer::GetLocalMachineIP() {
-    CStdStr<char> result;
+CStdString NetComputer::GetLocalMachineIP() {
+    CStdString result;
     if (plat::wsaStartup(kWinSockVersion) != 0) {
         getDebugLog() << "NetComputer::GetLocalMachineIP: initial WinSock failed." << std::endl;
         return result;

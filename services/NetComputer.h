@@ -9,7 +9,7 @@
 
 class NetComputer {
 public:
-    NetComputer(const CStdStr<char>& computer, const CStdStr<char>& user, const CStdStr<char>& password);
+    NetComputer(const CStdString& computer, const CStdString& user, const CStdString& password);
     ~NetComputer();
     NetComputer(const NetComputer&) = delete;
     NetComputer& operator=(const NetComputer&) = delete;
@@ -20,17 +20,17 @@ public:
     bool Validate();
 
     // The host's first IPv4 address in dotted form; false (address untouched) when unknown.
-    static bool RomoteHost(const CStdStr<char>& host, CStdStr<char>& address);
+    static bool RomoteHost(const CStdString& host, CStdString& address);
     // The local host's first IPv4 address, or empty.
-    static CStdStr<char> GetLocalMachineIP();
+    static CStdString GetLocalMachineIP();
 
     const PathObject& getTempPath() const { return tempPath_; }
-    const CStdStr<char>& getAdminShare() const { return adminShare_; }
+    const CStdString& getAdminShare() const { return adminShare_; }
 
 private:
-    CStdStr<char> computer_;
-    CStdStr<char> user_;
-    CStdStr<char> password_;
+    CStdString computer_;
+    CStdString user_;
+    CStdString password_;
     PathObject tempPath_;
-    CStdStr<char> adminShare_;
+    CStdString adminShare_;
 };

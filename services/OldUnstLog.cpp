@@ -39,20 +39,20 @@ const Rename kSchedulerNames[] = {
 
 // "%s" stands for the owner. The tables come from a file, so they are filled by literal
 // substitution, never used as a format.
-CStdStr<char> withOwner(const CStdStr<char>& text, const CStdStr<char>& owner) {
-    CStdStr<char> out(text);
+CStdString withOwner(const CStdString& text, const CStdString& owner) {
+    CStdString out(text);
     out.Replace("%s", owner.c_str());
     return out;
 }
 
 // A section name with the owner after a comma; no comma at all without an owner.
-CStdStr<char> ownedName(const char* name, const CStdStr<char>& owner) {
-    CStdStr<char> out(name);
+CStdString ownedName(const char* name, const CStdString& owner) {
+    CStdString out(name);
     if (!owner.empty()) out += "," + owner;
     return out;
 }
 
-void entriesOf(IniSection* section, std::vector<std::pair<CStdStr<char>, CStdStr<char>>>& out) {
+void entriesOf(IniSection* section, std::vector<std::pair<CStdString, CStdString>>& out) {
     out.clear();
     for (const auto& [name, value] : IniPairs(section)) out.emplace_back(name, value);
 }
@@ -79,14 +79,14 @@ void OldLogTables::clear() {
     toolStartSections.clear();
 }
 
-bool OldLogTables::Read(const CStdStr<char>& path) {
+bool OldLogTables::Read(const CStdString& path) {
     clear();
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) {
         getDebugLog() << "OldLogTables::Read: could not read " << path << std::endl;
         return false;
     }
-    CStdStr<char> line, table;
+    CStdString line, table;
     while (file.ReadString(line)) {
         line.TrimLeft();
         line.TrimRight();
@@ -97,11 +97,11 @@ bool OldLogTables::Read(const CStdStr<char>& path) {
             table.TrimRight();
             continue;
         }
-        std::vector<CStdStr<char>> columns;
+        std::vector<CStdString> columns;
         std::size_t start = 0;
         for (;;) {
             const std::size_t bar = line.find('|', start);
-            CStdStr<char> column = line.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            CStdString column = line.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
             column.TrimLeft();
             column.TrimRight();
             columns.push_back(column);
@@ -148,11 +148,11 @@ OldUnstLog::OldUnstLog(const PathObject& source) : IniFile(0), owner_(kDefaultOw
 
 OldUnstLog::~OldUnstLog() = default;
 
-void OldUnstLog::appendOwner(CStdStr<char>& name) const {
+void OldUnstLog::appendOwner(CStdString& name) const {
     if (name.find(',') == std::string::npos && !owner_.empty()) name += "," + owner_;
 }
 
-void OldUnstLog::renameSection(CStdStr<char>& name) const {
+void OldUnstLog::renameSection(CStdString& name) const {
     const OldLogTables& tables = oldLogTables();
     for (const auto& row : tables.sectionRenames) {
         if (!row.oldName.empty() && name.EqualsNoCase(row.oldName)) {
@@ -162,7 +162,7 @@ void OldUnstLog::renameSection(CStdStr<char>& name) const {
     }
     for (const auto& prefix : tables.ownerPrefixes) {
         if (prefix.empty() || name.size() < prefix.size()) continue;
-        if (CStdStr<char>(name.substr(0, prefix.size())).EqualsNoCase(prefix)) {
+        if (CStdString(name.substr(0, prefix.size())).EqualsNoCase(prefix)) {
             appendOwner(name);
             break;
         }
@@ -186,7 +186,7 @@ bool OldUnstLog::ReadFromRegistry() {
                           << plat::lastError() << std::endl;
             continue;
         }
-        CStdStr<char> sectionName(name);
+        CStdString sectionName(name);
         renameSection(sectionName);
         readRegistryValues(GetOrAddSection(sectionName), subkey);
     }
@@ -200,7 +200,7 @@ bool OldUnstLog::readRegistryValues(IniSection* section, const plat::RegKey& key
     std::vector<unsigned char> data;
     for (std::uint32_t index = 0; plat::regEnumValue(key, index, name, &type, &data); ++index) {
         if (name.size() >= kRegistryBuffer || data.size() > kRegistryBuffer) break;
-        CStdStr<char> valueName(name);
+        CStdString valueName(name);
         valueName.TrimLeft();
         valueName.TrimRight();
         if (type != plat::kRegSz || valueName.empty()) continue;
@@ -225,15 +225,15 @@ void OldUnstLog::loadFile() {
 
 void OldUnstLog::restructure() {
     const OldLogTables& tables = oldLogTables();
-    CStdStr<char> value;
+    CStdString value;
 
     // 1. Entries of old groups move to where the current layout keeps them.
     for (const auto& row : tables.entryMoves) {
         if (row.section.empty()) continue;
-        const CStdStr<char> s0 = withOwner(row.section, owner_);
-        const CStdStr<char> s1 = withOwner(row.entry, owner_);
-        const CStdStr<char> s2 = withOwner(row.newSection, owner_);
-        const CStdStr<char> s3 = withOwner(row.newEntry, owner_);
+        const CStdString s0 = withOwner(row.section, owner_);
+        const CStdString s1 = withOwner(row.entry, owner_);
+        const CStdString s2 = withOwner(row.newSection, owner_);
+        const CStdString s3 = withOwner(row.newEntry, owner_);
         IniSection* from = GetSection(s0);
         if (!from || !from->GetValue(s1, value)) continue;
         if (s2.empty()) {
@@ -260,9 +260,9 @@ void OldUnstLog::restructure() {
             SetValue(ownedName("Uninstaller_Special", owner_), "BaseGroup", value);
             startMenu->RemoveValue("quenbar");
         }
-        std::vector<std::pair<CStdStr<char>, CStdStr<char>>> rest;
+        std::vector<std::pair<CStdString, CStdString>> rest;
         entriesOf(startMenu, rest);
-        const CStdStr<char> uninstallerStart = ownedName("Uninstaller_Start", owner_);
+        const CStdString uninstallerStart = ownedName("Uninstaller_Start", owner_);
         for (const auto& [name, link] : rest) {
             if (!link.empty()) SetValue(uninstallerStart, name, link);
         }
@@ -283,7 +283,7 @@ void OldUnstLog::restructure() {
     for (const auto& name : tables.toolStartSections) {
         IniSection* section = name.empty() ? nullptr : GetSection(name);
         if (!section) continue;
-        std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
+        std::vector<std::pair<CStdString, CStdString>> entries;
         entriesOf(section, entries);
         for (const auto& [entry, kind] : entries) {
             if (std::strtol(kind.c_str(), nullptr, 10) == 2) section->RemoveValue(entry);
@@ -291,12 +291,12 @@ void OldUnstLog::restructure() {
     }
 }
 
-void OldUnstLog::flagSharedTree(const CStdStr<char>& section) {
+void OldUnstLog::flagSharedTree(const CStdString& section) {
     // Depth first; a section already on the path closes a cycle and is not walked again,
     // nor is one walked before (flagging twice changes nothing).
-    std::vector<CStdStr<char>> path;
-    std::set<CStdStr<char>, NoCaseKeyOrder> done;
-    auto walk = [&](auto& self, const CStdStr<char>& name) -> void {
+    std::vector<CStdString> path;
+    std::set<CStdString, NoCaseKeyOrder> done;
+    auto walk = [&](auto& self, const CStdString& name) -> void {
         for (const auto& on : path) {
             if (on.EqualsNoCase(name)) {
                 getDebugLog() << "OldUnstLog::flagSharedTree: component links form a cycle at " << name << std::endl;
@@ -304,7 +304,7 @@ void OldUnstLog::flagSharedTree(const CStdStr<char>& section) {
             }
         }
         if (!done.insert(name).second) return;
-        std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
+        std::vector<std::pair<CStdString, CStdString>> entries;
         entriesOf(GetSection(name), entries);
         path.push_back(name);
         for (const auto& [entry, value] : entries) {
@@ -324,17 +324,17 @@ void OldUnstLog::convertAll(UninstallLog& log) {
 
 void OldUnstLog::convert(IniSection* section, UninstallLog& log) {
     if (!section) return;
-    CStdStr<char> name = section->GetName();
+    CStdString name = section->GetName();
     renameSection(name);
     if (!name.EqualsNoCase(kDriverList)) {
         log.mergeSection(name, *section, false);
         return;
     }
-    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
+    std::vector<std::pair<CStdString, CStdString>> entries;
     entriesOf(section, entries);
     for (auto& [driver, source] : entries) {
         if (source.EqualsNoCase("Generic")) source = "OEM";
-        const CStdStr<char> targetName = "DriverList_Special," + source + "_HostCD";
+        const CStdString targetName = "DriverList_Special," + source + "_HostCD";
         IniSection listed(targetName);
         listed.AddValue(driver, "1");
         log.mergeSection(targetName, listed, true);

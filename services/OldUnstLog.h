@@ -23,32 +23,32 @@ class UninstallLog;
 // The conversion tables. "%s" in an entry move stands for the owner.
 struct OldLogTables {
     struct Rename {
-        CStdStr<char> oldName;
-        CStdStr<char> newName;
+        CStdString oldName;
+        CStdString newName;
     };
     struct EntryMove {
-        CStdStr<char> section;
-        CStdStr<char> entry;
-        CStdStr<char> newSection;  // empty: the entry's component is dropped
-        CStdStr<char> newEntry;
+        CStdString section;
+        CStdString entry;
+        CStdString newSection;  // empty: the entry's component is dropped
+        CStdString newEntry;
     };
     struct StartMenuEntry {
-        CStdStr<char> name;        // entry of the old "StartMenu" section
-        CStdStr<char> newSection;  // a component's Start-menu section ("..._START")
-        CStdStr<char> kind;        // "1" link, "2" folder
+        CStdString name;        // entry of the old "StartMenu" section
+        CStdString newSection;  // a component's Start-menu section ("..._START")
+        CStdString kind;        // "1" link, "2" folder
     };
 
     std::vector<Rename> sectionRenames;
-    std::vector<CStdStr<char>> ownerPrefixes;
+    std::vector<CStdString> ownerPrefixes;
     std::vector<EntryMove> entryMoves;
     std::vector<StartMenuEntry> startMenuEntries;
-    std::vector<CStdStr<char>> toolStartSections;
+    std::vector<CStdString> toolStartSections;
 
     // Reads a table file: sections [SectionRenames], [OwnerPrefixes], [EntryMoves],
     // [StartMenuEntries] and [ToolStartSections], one row per line, columns separated by
     // "|", lines beginning with ";" are comments. Replaces the tables; false (tables empty)
     // when the file cannot be read.
-    bool Read(const CStdStr<char>& path);
+    bool Read(const CStdString& path);
     void clear();
 };
 
@@ -64,24 +64,24 @@ public:
     explicit OldUnstLog(const PathObject& source);
     ~OldUnstLog() override;
 
-    void setOwner(const CStdStr<char>& owner) { owner_ = owner; }
-    CStdStr<char> getOwner() const { return owner_; }
+    void setOwner(const CStdString& owner) { owner_ = owner; }
+    CStdString getOwner() const { return owner_; }
     // Appends "," and the owner when the name holds no "," and there is an owner.
-    void appendOwner(CStdStr<char>& name) const;
-    void renameSection(CStdStr<char>& name) const;
+    void appendOwner(CStdString& name) const;
+    void renameSection(CStdString& name) const;
 
     bool ReadFromRegistry();
     bool readRegistryValues(IniSection* section, const plat::RegKey& key);
     void loadAll();
     void loadFile();
     void restructure();
-    void flagSharedTree(const CStdStr<char>& section);
+    void flagSharedTree(const CStdString& section);
     void convertAll(UninstallLog& log);
     void convert(IniSection* section, UninstallLog& log);
     // Deletes the registry log and the source file.
     void Remove();
 
 private:
-    CStdStr<char> owner_;
+    CStdString owner_;
     PathObject source_;
 };

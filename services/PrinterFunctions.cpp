@@ -25,13 +25,13 @@ std::atomic<TestPagePrinter>& testPagePrinter() {
 
 void setTestPagePrinter(TestPagePrinter printer) { testPagePrinter().store(printer); }
 
-bool usesLetterPaper(const CStdStr<char>& locale) {
+bool usesLetterPaper(const CStdString& locale) {
     for (const char* name : kLetterLocales)
         if (locale.EqualsNoCase(name)) return true;
     return false;
 }
 
-TestPageSettings testPageSettings(const CStdStr<char>& printer) {
+TestPageSettings testPageSettings(const CStdString& printer) {
     TestPageSettings settings;
     settings.printer = printer;
     settings.quality = kPrintQualityLow;
@@ -43,14 +43,14 @@ TestPageSettings testPageSettings(const CStdStr<char>& printer) {
     return settings;
 }
 
-bool setWindowsDefaultPrinter(const CStdStr<char>& printer) {
+bool setWindowsDefaultPrinter(const CStdString& printer) {
     if (plat::setDefaultPrinter(printer)) return true;
     getDebugLog() << "SetDefaultPrinter: the spooler did not make '" << printer << "' the default printer, error "
                   << plat::lastError() << std::endl;
     return false;
 }
 
-PrintOutcome printImageTestPage(const CStdStr<char>& printer, const CStdStr<char>& image) {
+PrintOutcome printImageTestPage(const CStdString& printer, const CStdString& image) {
     const TestPageSettings settings = testPageSettings(printer);
     setWindowsDefaultPrinter(printer);
     const TestPagePrinter print = testPagePrinter().load();
@@ -61,7 +61,7 @@ PrintOutcome printImageTestPage(const CStdStr<char>& printer, const CStdStr<char
     return print(settings, printer, image);
 }
 
-int builtinPrintTestPage(std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+int builtinPrintTestPage(std::vector<CStdString>& arguments, BuiltinResults&) {
     if (arguments.empty() || arguments.size() > 2) return -1;
     const bool image = arguments.size() == 2;
     arguments.resize(2);
@@ -72,34 +72,34 @@ int builtinPrintTestPage(std::vector<CStdStr<char>>& arguments, BuiltinResults&)
     return printImageTestPage(arguments[0], arguments[1]) == PrintOutcome::kPrinterError ? -1 : 0;
 }
 
-int builtinSetDefaultPrinter(std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+int builtinSetDefaultPrinter(std::vector<CStdString>& arguments, BuiltinResults&) {
     if (arguments.size() != 1) return -1;
     setWindowsDefaultPrinter(arguments[0]);
     return 0;
 }
 
-int builtinGetModelItem(std::vector<CStdStr<char>>& arguments, BuiltinResults& results) {
+int builtinGetModelItem(std::vector<CStdString>& arguments, BuiltinResults& results) {
     if (arguments.size() != 2) return -1;
-    const CStdStr<char>& model = arguments[0];
-    const CStdStr<char>& item = arguments[1];
-    CStdStr<char> text;
+    const CStdString& model = arguments[0];
+    const CStdString& item = arguments[1];
+    CStdString text;
     if (item.EqualsNoCase("Streams") || item.EqualsNoCase("Driver")) {
         const bool names = item.EqualsNoCase("Driver");
-        const CStdStr<char> defaultStream = DriversIni::getDefaultDriver(model);
+        const CStdString defaultStream = DriversIni::getDefaultDriver(model);
         // One name serves every call: a stream without a display name repeats the one before.
-        CStdStr<char> name;
+        CStdString name;
         if (names) DriversIni::getStreamDisplayName(model, defaultStream, name);
         text = names ? name : defaultStream;
-        std::vector<CStdStr<char>> streams;
+        std::vector<CStdString> streams;
         DriversIni::getSupportedStreams(model, streams);
-        for (const CStdStr<char>& stream : streams) {
+        for (const CStdString& stream : streams) {
             if (stream.EqualsNoCase(defaultStream)) continue;
             if (names) DriversIni::getStreamDisplayName(model, stream, name);
             text += "|" + (names ? name : stream);
         }
     } else if (item.EqualsNoCase("Model") && model.EqualsNoCase("All")) {
-        std::vector<CStdStr<char>> models;
-        DriversIni::getModels(models, CStdStr<char>());
+        std::vector<CStdString> models;
+        DriversIni::getModels(models, CStdString());
         for (std::size_t i = 0; i < models.size(); ++i) text += (i ? "|" : "") + models[i];
     }
     results.insert({"retrievedInfo", text});

@@ -16,32 +16,32 @@ const char* const kInstallKey = "QN_DRV_INSTALL";
 // A keyword followed by a dot-less five characters whose last four are a suffix ("_0409").
 constexpr std::size_t kSuffixedExtra = 5;
 
-CStdStr<char> upper(CStdStr<char> text) {
+CStdString upper(CStdString text) {
     text.MakeUpper();
     return text;
 }
 
-CStdStr<char> format2(const char* pattern, const CStdStr<char>& a, const CStdStr<char>& b) {
-    CStdStr<char> out;
+CStdString format2(const char* pattern, const CStdString& a, const CStdString& b) {
+    CStdString out;
     out.Format(pattern, a.c_str(), b.c_str());
     return out;
 }
 
-std::vector<CStdStr<char>> commaItems(const CStdStr<char>& value, std::uint32_t flags) {
-    std::vector<CStdStr<char>> items;
+std::vector<CStdString> commaItems(const CStdString& value, std::uint32_t flags) {
+    std::vector<CStdString> items;
     StringTokenizer(value, ',', flags).getAllTokens(items);
     return items;
 }
 
 // The current language's text, as INF paths of a language's folder hold it.
-CStdStr<char> languageText() { return upper(resolveText("%LANG%")); }
+CStdString languageText() { return upper(resolveText("%LANG%")); }
 
 // The INF's OS tag as the catalogue writes it, or "" for an INF of no system this scan serves.
-CStdStr<char> infOsTag(IniFile& inf, const OSInfo& os) {
-    CStdStr<char> tag = inf.GetValue("VERSION", "QN_DRV_OS");
+CStdString infOsTag(IniFile& inf, const OSInfo& os) {
+    CStdString tag = inf.GetValue("VERSION", "QN_DRV_OS");
     if (tag.EqualsNoCase("MERGED")) {
         const char* wanted = os.Is64Bit() ? (os.IsVista() ? "V64" : "X64") : (os.IsVista() ? "V32" : "2000");
-        const CStdStr<char> merged = inf.GetValue("VERSION", "QN_DRV_MERGED_OS");
+        const CStdString merged = inf.GetValue("VERSION", "QN_DRV_MERGED_OS");
         if (merged.empty()) {
             tag = isWow64Process() ? "X64" : "2000";
         } else {
@@ -58,18 +58,18 @@ CStdStr<char> infOsTag(IniFile& inf, const OSInfo& os) {
     if (tag == "9X") tag = "95";
     for (const char* accepted : {"2K", "NT", "95", "X64", "V64", "V32"})
         if (tag == accepted) return tag;
-    return CStdStr<char>();
+    return CStdString();
 }
 
 // The models section a manufacturer line names: its base name, decorated on XP and later
 // with the first of the system's decorations that the line lists.
-void modelsSection(const CStdStr<char>& name, const CStdStr<char>& value, const OSInfo& os,
-                   const std::vector<CStdStr<char>>& decorations, CStdStr<char>& base, CStdStr<char>& section) {
+void modelsSection(const CStdString& name, const CStdString& value, const OSInfo& os,
+                   const std::vector<CStdString>& decorations, CStdString& base, CStdString& section) {
     if (value.empty()) {
         base = section = name;
     } else {
         const auto items = commaItems(value, StringTokenizer::kQuotes | StringTokenizer::kTrim);
-        base = items.empty() ? CStdStr<char>() : items[0];
+        base = items.empty() ? CStdString() : items[0];
         section = base;
         if (os.IsXPOrLater() && items.size() > 1) {
             bool chosen = false;
@@ -88,13 +88,13 @@ void modelsSection(const CStdStr<char>& name, const CStdStr<char>& value, const 
     unquoteValue(section);
 }
 
-void removeAll(CStdStr<char>& text, const char* part) {
+void removeAll(CStdString& text, const char* part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
         text.erase(at, std::char_traits<char>::length(part));
 }
 
 // The INF entry of a catalogue section ("PSInf.2K") and the OS tag it is for.
-bool infEntryTag(const CStdStr<char>& name, CStdStr<char>& tag) {
+bool infEntryTag(const CStdString& name, CStdString& tag) {
     const std::size_t at = upper(name).find("INF.");
     if (at == std::string::npos || at == 0) return false;
     tag = name.Mid(static_cast<int>(at + 4));
@@ -105,12 +105,12 @@ bool infEntryTag(const CStdStr<char>& name, CStdStr<char>& tag) {
 
 // ---- DriverModelRecord ----
 
-CStdStr<char> DriverModelRecord::get(const CStdStr<char>& name) const {
+CStdString DriverModelRecord::get(const CStdString& name) const {
     const auto it = values_.find(name);
-    return it == values_.end() ? CStdStr<char>() : it->second;
+    return it == values_.end() ? CStdString() : it->second;
 }
 
-void DriverModelRecord::set(const CStdStr<char>& name, const CStdStr<char>& value) {
+void DriverModelRecord::set(const CStdString& name, const CStdString& value) {
     const auto it = values_.find(name);
     if (it == values_.end())
         values_.emplace(name, value);
@@ -118,16 +118,16 @@ void DriverModelRecord::set(const CStdStr<char>& name, const CStdStr<char>& valu
         it->second = value;
 }
 
-void DriverModelRecord::setDecorated(const CStdStr<char>& name, const CStdStr<char>& value,
-                                     const CStdStr<char>& part1, const CStdStr<char>& part2) {
-    CStdStr<char> entry = name;
+void DriverModelRecord::setDecorated(const CStdString& name, const CStdString& value,
+                                     const CStdString& part1, const CStdString& part2) {
+    CStdString entry = name;
     if (!part1.empty()) entry += "." + upper(part1);
     if (!part2.empty()) entry += "." + part2;
     set(entry, upper(value));
 }
 
-void DriverModelRecord::addStream(const CStdStr<char>& stream) {
-    const CStdStr<char> streams = get("Streams");
+void DriverModelRecord::addStream(const CStdString& stream) {
+    const CStdString streams = get("Streams");
     if (streams.empty())
         set("Streams", stream);
     else if (streams.find(stream) == std::string::npos)
@@ -136,7 +136,7 @@ void DriverModelRecord::addStream(const CStdStr<char>& stream) {
 
 void DriverModelRecord::deriveDefaultDriver() {
     int count = 0;
-    CStdStr<char> stream;
+    CStdString stream;
     for (const auto& [name, value] : values_) {
         const std::size_t at = name.find("Name");
         if (at == std::string::npos || at == 0) continue;
@@ -149,14 +149,14 @@ void DriverModelRecord::deriveDefaultDriver() {
     set("DefaultDriver", stream);
 }
 
-IniSection* DriverModelRecord::toSection(const CStdStr<char>& sectionName) const {
+IniSection* DriverModelRecord::toSection(const CStdString& sectionName) const {
     auto* section = new IniSection(sectionName);
     for (const auto& [name, value] : values_) section->AddValue(name, value);
     return section;
 }
 
-DriverModelRecord* findDriverModelRecord(DriverModelRecords& records, const CStdStr<char>& name,
-                                         const CStdStr<char>& manufacturer) {
+DriverModelRecord* findDriverModelRecord(DriverModelRecords& records, const CStdString& name,
+                                         const CStdString& manufacturer) {
     for (auto& record : records) {
         if (!record->getName().EqualsNoCase(name)) continue;
         if (!manufacturer.empty() && !record->getManufacturer().EqualsNoCase(manufacturer)) continue;
@@ -197,15 +197,15 @@ void readInfModels(const PathObject& infPath, DriverModelRecords& records) {
     IniFile inf(0);
     if (!inf.Read(infPath.getFullPath())) return;
     const OSInfo os;
-    const CStdStr<char> tag = infOsTag(inf, os);
+    const CStdString tag = infOsTag(inf, os);
     if (tag.empty()) return;
     IniSection* manufacturers = inf.GetSection("MANUFACTURER");
     if (!manufacturers) return;
 
-    const std::vector<CStdStr<char>> decorations = InfFile::modelsDecorations(os);
+    const std::vector<CStdString> decorations = InfFile::modelsDecorations(os);
 
     struct Line {
-        CStdStr<char> base, section;
+        CStdString base, section;
     };
     std::vector<Line> lines;
     for (const auto& [name, value] : IniPairs(manufacturers)) {
@@ -214,37 +214,37 @@ void readInfModels(const PathObject& infPath, DriverModelRecords& records) {
         if (inf.GetSection(line.section)) lines.push_back(line);
     }
     for (const auto& line : lines) {
-        CStdStr<char> manufacturer = line.base;
+        CStdString manufacturer = line.base;
         removeAll(manufacturer, " (PS)");
         removeAll(manufacturer, " (PCL)");
         if (lines.size() == 1) manufacturer = "PRINTER";
         manufacturer.TrimLeft();
         manufacturer.TrimRight();
         for (const auto& [name, value] : IniPairs(inf.GetSection(line.section))) {
-            CStdStr<char> modelName = name;
+            CStdString modelName = name;
             unquoteValue(modelName);
             const auto items = commaItems(value, StringTokenizer::kQuotes | StringTokenizer::kTrim);
-            const CStdStr<char> install = items.empty() ? CStdStr<char>() : items[0];
-            const CStdStr<char> hardwareId = items.size() > 1 ? items.back() : CStdStr<char>();
-            const CStdStr<char> infoName = inf.GetValue(install, "QN_DRV_INFO");
+            const CStdString install = items.empty() ? CStdString() : items[0];
+            const CStdString hardwareId = items.size() > 1 ? items.back() : CStdString();
+            const CStdString infoName = inf.GetValue(install, "QN_DRV_INFO");
             IniSection* info = infoName.empty() ? nullptr : inf.GetSection(infoName);
             if (!info) continue;
-            const CStdStr<char> recordName = stripPdlSuffix(modelName);
+            const CStdString recordName = stripPdlSuffix(modelName);
             DriverModelRecord* record = findDriverModelRecord(records, recordName, manufacturer);
             if (!record) {
                 records.push_back(std::make_unique<DriverModelRecord>(recordName, manufacturer));
                 record = records.back().get();
             }
-            const CStdStr<char> netSupport = inf.GetValue(install, "QN_DRV_NETSUPPORT");
+            const CStdString netSupport = inf.GetValue(install, "QN_DRV_NETSUPPORT");
             if (std::atoi(netSupport.c_str()) >= 1) record->set("NWLevel", netSupport);
             readInfDriverInfo(*record, *info, modelName, hardwareId, infPath, tag);
         }
     }
 }
 
-void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdStr<char>& modelName,
-                       const CStdStr<char>& hardwareId, const PathObject& infPath, const CStdStr<char>& osTag) {
-    CStdStr<char> type, display;
+void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdString& modelName,
+                       const CStdString& hardwareId, const PathObject& infPath, const CStdString& osTag) {
+    CStdString type, display;
     if (!info.GetValue("QN_DRV_TYPE", type) || type.empty()) return;
     if (!info.GetValue("QN_DRV_TYPE_DISPLAYSTR", display)) display = type;
     type.MakeUpper();
@@ -253,12 +253,12 @@ void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdSt
 
     const std::size_t keywordLength = std::char_traits<char>::length(kDefaultKey);
     for (const auto& [name, value] : IniPairs(info)) {
-        const CStdStr<char> entry = upper(name);
+        const CStdString entry = upper(name);
         const bool isDefault = entry.Left(static_cast<int>(keywordLength)) == kDefaultKey;
         const bool isInstall = entry.Left(static_cast<int>(keywordLength)) == kInstallKey;
         if (!isDefault && !isInstall) continue;
         // A plain keyword is for every language; only a suffixed one carries the suffix.
-        CStdStr<char> suffix;
+        CStdString suffix;
         if (entry.size() == keywordLength + kSuffixedExtra)
             suffix = entry.Right(4);
         else if (entry.size() != keywordLength)
@@ -270,32 +270,32 @@ void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdSt
 
     record.set(format2("%sInf.%s", type, osTag), infPath.getFileName());
     recordInfPath(record, infPath, type, osTag);
-    CStdStr<char> nameEntry = type + "Name";
-    const CStdStr<char> known = record.get(nameEntry);
+    CStdString nameEntry = type + "Name";
+    const CStdString known = record.get(nameEntry);
     if (!known.empty() && !known.EqualsNoCase(modelName)) nameEntry = format2("%sName.%s", type, osTag);
     record.set(nameEntry, modelName);
-    const CStdStr<char> displayEntry = format2("%sDisplay.%s", type, osTag);
+    const CStdString displayEntry = format2("%sDisplay.%s", type, osTag);
     if (record.get(displayEntry).empty()) record.set(displayEntry, display);
     record.addStream(type);
 }
 
-void recordInfPath(DriverModelRecord& record, const PathObject& infPath, const CStdStr<char>& type,
-                   const CStdStr<char>& osTag) {
-    const CStdStr<char> entry = format2("%sInfPath.%s", type, osTag);
+void recordInfPath(DriverModelRecord& record, const PathObject& infPath, const CStdString& type,
+                   const CStdString& osTag) {
+    const CStdString entry = format2("%sInfPath.%s", type, osTag);
     // A path in the current language's folder, once found, is kept.
     if (upper(record.get(entry)).find(languageText()) == std::string::npos) record.set(entry, infPath.getFullPath());
 }
 
-void sectionInfPath(IniSection& section, const PathObject& infPath, const CStdStr<char>& type,
-                    const CStdStr<char>& osTag) {
-    const CStdStr<char> entry = format2("%sInfPath.%s", type, osTag);
-    CStdStr<char> current;
+void sectionInfPath(IniSection& section, const PathObject& infPath, const CStdString& type,
+                    const CStdString& osTag) {
+    const CStdString entry = format2("%sInfPath.%s", type, osTag);
+    CStdString current;
     section.GetValue(entry, current);
     if (upper(current).find(languageText()) == std::string::npos) section.AddValue(entry, infPath.getFullPath());
 }
 
 void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
-    std::vector<CStdStr<char>> manufacturers;
+    std::vector<CStdString> manufacturers;
     if (IniSection* section = catalogue.GetSection("manufacturer")) {
         for (const auto& pair : IniPairs(section))
             if (!pair.value.empty()) manufacturers.push_back(pair.value);
@@ -305,7 +305,7 @@ void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
     for (const auto& manufacturer : manufacturers) {
         IniSection* models = catalogue.GetSection(manufacturer);
         if (!models) continue;
-        std::vector<CStdStr<char>> modelNames;
+        std::vector<CStdString> modelNames;
         for (const auto& pair : IniPairs(models)) modelNames.push_back(pair.value);
         for (const auto& model : modelNames)
             if (IniSection* section = catalogue.GetSection(model)) applyCatalogueModel(*section, paths);
@@ -313,17 +313,17 @@ void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths) {
 }
 
 void applyCatalogueModel(IniSection& model, const InfPathList& paths) {
-    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> entries;
+    std::vector<std::pair<CStdString, CStdString>> entries;
     for (const auto& [name, value] : IniPairs(model)) entries.emplace_back(name, value);
     bool keepPs = false, keepPcl = false;
     for (const auto& [entry, infName] : entries) {
-        CStdStr<char> tag, found;
+        CStdString tag, found;
         if (infName.empty() || !infEntryTag(entry, tag)) continue;
         if (!findInfForModel(paths, infName, tag, found)) {
             model.AddValue(entry, "");
             continue;
         }
-        const CStdStr<char> family = upper(entry);
+        const CStdString family = upper(entry);
         if (family.Left(2) == "PS") {
             sectionInfPath(model, found, "PS", tag);
             keepPs = true;
@@ -339,20 +339,20 @@ void applyCatalogueModel(IniSection& model, const InfPathList& paths) {
     if (!keepPs) model.AddValue("PSName", "");
 }
 
-bool findInfForModel(const InfPathList& paths, const CStdStr<char>& infFileName, const CStdStr<char>& osTag,
-                     CStdStr<char>& found) {
-    std::vector<CStdStr<char>> candidates;
+bool findInfForModel(const InfPathList& paths, const CStdString& infFileName, const CStdString& osTag,
+                     CStdString& found) {
+    std::vector<CStdString> candidates;
     for (const auto& path : paths)
         if (path.getFileName().EqualsNoCase(infFileName)) candidates.push_back(path.getFullPath());
     if (candidates.empty()) return false;
-    const CStdStr<char> language = languageText();
-    const CStdStr<char> osName = osTag == "NT" ? CStdStr<char>("WIN_NT.40")
-                                 : osTag == "95" ? CStdStr<char>("WIN_9X")
-                                 : osTag == "2K" ? CStdStr<char>("WIN_2000")
+    const CStdString language = languageText();
+    const CStdString osName = osTag == "NT" ? CStdString("WIN_NT.40")
+                                 : osTag == "95" ? CStdString("WIN_9X")
+                                 : osTag == "2K" ? CStdString("WIN_2000")
                                                  : osTag;
-    CStdStr<char> best = candidates.front();
+    CStdString best = candidates.front();
     for (const auto& candidate : candidates) {
-        const CStdStr<char> bestUpper = upper(best), candidateUpper = upper(candidate);
+        const CStdString bestUpper = upper(best), candidateUpper = upper(candidate);
         const bool bestHasLanguage = bestUpper.find(language) != std::string::npos;
         const bool bestHasOs = bestUpper.find(osName) != std::string::npos;
         if (bestHasLanguage && bestHasOs) break;
@@ -370,7 +370,7 @@ void writeModelRecord(IniFile& catalogue, const DriverModelRecord& record, int i
     if (!manufacturer) {
         manufacturer = new IniSection(record.getManufacturer());
         catalogue.AddSection(manufacturer);
-        CStdStr<char> entry;
+        CStdString entry;
         entry.Format("NewM%d", manufacturerCounter++);
         catalogue.GetOrAddSection("manufacturer")->AddValue(entry, record.getManufacturer());
     }
@@ -380,7 +380,7 @@ void writeModelRecord(IniFile& catalogue, const DriverModelRecord& record, int i
         if (listed) break;
     }
     if (!listed) {
-        CStdStr<char> entry;
+        CStdString entry;
         entry.Format("NewPrinter%d", index);
         manufacturer->AddValue(entry, record.getName());
     }
@@ -388,7 +388,7 @@ void writeModelRecord(IniFile& catalogue, const DriverModelRecord& record, int i
     catalogue.AddSection(record.toSection(record.getName()));
 }
 
-CStdStr<char> stripPdlSuffix(const CStdStr<char>& modelName) {
+CStdString stripPdlSuffix(const CStdString& modelName) {
     for (const char* pattern : {" PS", " PCL", " XL", " (GDI)", " V"}) {
         const std::size_t at = modelName.find(pattern);
         if (at == std::string::npos) continue;
@@ -397,7 +397,7 @@ CStdStr<char> stripPdlSuffix(const CStdStr<char>& modelName) {
     return modelName;
 }
 
-void unquoteValue(CStdStr<char>& text) {
+void unquoteValue(CStdString& text) {
     text.TrimLeft();
     text.TrimRight();
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);

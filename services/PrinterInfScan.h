@@ -19,31 +19,31 @@
 class DriverModelRecord {
 public:
     DriverModelRecord() = default;
-    DriverModelRecord(const CStdStr<char>& name, const CStdStr<char>& manufacturer)
+    DriverModelRecord(const CStdString& name, const CStdString& manufacturer)
         : name_(name), manufacturer_(manufacturer) {}
     ~DriverModelRecord() = default;
 
     // "" when missing.
-    CStdStr<char> get(const CStdStr<char>& name) const;
-    void set(const CStdStr<char>& name, const CStdStr<char>& value);
+    CStdString get(const CStdString& name) const;
+    void set(const CStdString& name, const CStdString& value);
     // The entry name followed by ".PART1" and ".PART2" where given; value and part 1 upper-cased.
-    void setDecorated(const CStdStr<char>& name, const CStdStr<char>& value, const CStdStr<char>& part1,
-                      const CStdStr<char>& part2);
+    void setDecorated(const CStdString& name, const CStdString& value, const CStdString& part1,
+                      const CStdString& part2);
     // Appends the stream to "Streams" unless its text is in there already.
-    void addStream(const CStdStr<char>& stream);
+    void addStream(const CStdString& stream);
     // A record with exactly one display name gets that name's stream as "DefaultDriver".
     void deriveDefaultDriver();
     // A new section of that name with every entry, in the record's order.
-    IniSection* toSection(const CStdStr<char>& sectionName) const;
+    IniSection* toSection(const CStdString& sectionName) const;
 
-    const CStdStr<char>& getName() const { return name_; }
-    const CStdStr<char>& getManufacturer() const { return manufacturer_; }
+    const CStdString& getName() const { return name_; }
+    const CStdString& getManufacturer() const { return manufacturer_; }
 
 private:
     // Names ignoring case; walked in descending order, which is the order the section gets.
-    std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder> values_;
-    CStdStr<char> name_;
-    CStdStr<char> manufacturer_;
+    std::map<CStdString, CStdString, NoCaseKeyOrder> values_;
+    CStdString name_;
+    CStdString manufacturer_;
 };
 
 using DriverModelRecords = std::vector<std::unique_ptr<DriverModelRecord>>;
@@ -56,20 +56,20 @@ void collectInfFiles(const PathObject& folder, InfPathList& paths);
 void mergeInfModels(const InfPathList& paths, const PathObject& cataloguePath, IniFile& catalogue);
 // The records of one INF file, added to (or merged into) the sequence.
 void readInfModels(const PathObject& infPath, DriverModelRecords& records);
-void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdStr<char>& modelName,
-                       const CStdStr<char>& hardwareId, const PathObject& infPath, const CStdStr<char>& osTag);
-void recordInfPath(DriverModelRecord& record, const PathObject& infPath, const CStdStr<char>& type,
-                   const CStdStr<char>& osTag);
-void sectionInfPath(IniSection& section, const PathObject& infPath, const CStdStr<char>& type,
-                    const CStdStr<char>& osTag);
+void readInfDriverInfo(DriverModelRecord& record, IniSection& info, const CStdString& modelName,
+                       const CStdString& hardwareId, const PathObject& infPath, const CStdString& osTag);
+void recordInfPath(DriverModelRecord& record, const PathObject& infPath, const CStdString& type,
+                   const CStdString& osTag);
+void sectionInfPath(IniSection& section, const PathObject& infPath, const CStdString& type,
+                    const CStdString& osTag);
 void matchCatalogueModels(IniFile& catalogue, const InfPathList& paths);
 void applyCatalogueModel(IniSection& model, const InfPathList& paths);
 // The path among the list's INFs of that name that best fits the language and the OS tag.
-bool findInfForModel(const InfPathList& paths, const CStdStr<char>& infFileName, const CStdStr<char>& osTag,
-                     CStdStr<char>& found);
+bool findInfForModel(const InfPathList& paths, const CStdString& infFileName, const CStdString& osTag,
+                     CStdString& found);
 void writeModelRecord(IniFile& catalogue, const DriverModelRecord& record, int index, int& manufacturerCounter);
 // The model name without its printer-language suffix (" PS", " PCL", " XL", " (GDI)", " V...").
-CStdStr<char> stripPdlSuffix(const CStdStr<char>& modelName);
-void unquoteValue(CStdStr<char>& text);
-DriverModelRecord* findDriverModelRecord(DriverModelRecords& records, const CStdStr<char>& name,
-                                         const CStdStr<char>& manufacturer);
+CStdString stripPdlSuffix(const CStdString& modelName);
+void unquoteValue(CStdString& text);
+DriverModelRecord* findDriverModelRecord(DriverModelRecords& records, const CStdString& name,
+                                         const CStdString& manufacturer);

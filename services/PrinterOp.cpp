@@ -19,7 +19,7 @@ constexpr std::size_t kShareNameKeep = 76;
 constexpr std::size_t kDosShareName = 12;
 
 // Makes a taken name different: ".2" appended, or its numeric suffix counted up.
-void changeShareName(CStdStr<char>& name) {
+void changeShareName(CStdString& name) {
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {
         name += ".2";
@@ -31,7 +31,7 @@ void changeShareName(CStdStr<char>& name) {
     long n = std::strtol(suffix, &end, 10);
     // A number too large to count up is treated as no number.
     if (end != suffix && errno != ERANGE && n < INT_MAX && n > INT_MIN) {
-        CStdStr<char> counted;
+        CStdString counted;
         counted.Format(".%d", static_cast<int>(n) + 1);
         name = name.substr(0, dot) + counted;
     } else if (*suffix == '\0') {
@@ -41,7 +41,7 @@ void changeShareName(CStdStr<char>& name) {
     }
 }
 
-bool isTaken(const std::vector<CStdStr<char>>& taken, const CStdStr<char>& name) {
+bool isTaken(const std::vector<CStdString>& taken, const CStdString& name) {
     for (const auto& t : taken) {
         if (CompareNoCaseChars(name.c_str(), t.c_str()) == 0) return true;
     }
@@ -65,7 +65,7 @@ bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers,
     return read;
 }
 
-void PrintWindowsTestPage(const CStdStr<char>& printer) {
+void PrintWindowsTestPage(const CStdString& printer) {
     if (!OSInfo().Is2000OrLater()) return;
     // A quote in the name would end the argument early and pass the rest as further arguments.
     if (printer.find('"') != std::string::npos) {
@@ -73,18 +73,18 @@ void PrintWindowsTestPage(const CStdStr<char>& printer) {
                       << std::endl;
         return;
     }
-    CStdStr<char> parameters = "printui.dll,PrintUIEntry /k /n\"" + printer + "\"";
+    CStdString parameters = "printui.dll,PrintUIEntry /k /n\"" + printer + "\"";
     plat::ProcessOptions options;
     options.detached = true;
     plat::Process process;
     plat::createProcess("rundll32.exe " + parameters, options, process);
 }
 
-bool ValidateShareName(const std::vector<CStdStr<char>>& taken, const CStdStr<char>& origin, CStdStr<char>& result) {
+bool ValidateShareName(const std::vector<CStdString>& taken, const CStdString& origin, CStdString& result) {
     result = origin;
     // Every name tried is remembered: a name met again means counting up and cutting back
     // to 76 characters go round in a circle.
-    std::set<CStdStr<char>, NoCaseKeyOrder> tried{result};
+    std::set<CStdString, NoCaseKeyOrder> tried{result};
     bool circle = false;
     for (;;) {
         bool changed = false;
@@ -109,7 +109,7 @@ bool ValidateShareName(const std::vector<CStdStr<char>>& taken, const CStdStr<ch
     if (circle) {
         // Number the cut name instead; one of taken.size() + 1 numbers is free.
         for (std::size_t n = 2;; ++n) {
-            CStdStr<char> suffix = "." + std::to_string(n);
+            CStdString suffix = "." + std::to_string(n);
             result = origin.substr(0, kMaxShareName - suffix.size()) + suffix;
             if (!isTaken(taken, result)) break;
         }
@@ -123,7 +123,7 @@ bool ValidateShareName(const std::vector<CStdStr<char>>& taken, const CStdStr<ch
     return true;
 }
 
-bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdStr<char>>& drivers) {
+bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdString>& drivers) {
     std::vector<plat::PrinterInfo> printers;
     if (!ListPrinters(plat::kPrinterEnumLocal, printers)) return false;
     bool found = false;
@@ -139,7 +139,7 @@ bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdStr<cha
     return found;
 }
 
-bool GetPrinterAndShareNames(std::vector<CStdStr<char>>& names, std::vector<CStdStr<char>>& shareNames) {
+bool GetPrinterAndShareNames(std::vector<CStdString>& names, std::vector<CStdString>& shareNames) {
     std::vector<plat::PrinterInfo> printers;
     if (!ListPrinters(plat::kPrinterEnumLocal, printers)) return false;
     for (const auto& printer : printers) {
@@ -149,7 +149,7 @@ bool GetPrinterAndShareNames(std::vector<CStdStr<char>>& names, std::vector<CStd
     return true;
 }
 
-bool GetInstalledDrivers(std::vector<CStdStr<char>>& names) {
+bool GetInstalledDrivers(std::vector<CStdString>& names) {
     std::vector<plat::DriverInfo> drivers;
     std::size_t needed = 0;
     plat::enumPrinterDrivers("", 0, drivers, needed);

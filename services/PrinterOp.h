@@ -11,7 +11,7 @@
 #include "platform/Spooler.h"
 
 // Printer name -> port name, names compared ignoring case.
-using PrinterPortMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+using PrinterPortMap = std::map<CStdString, CStdString, NoCaseKeyOrder>;
 
 namespace PrinterOp {
 
@@ -33,16 +33,16 @@ bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers)
 bool ListPrinters(std::uint32_t flags, std::vector<plat::PrinterInfo>& printers, bool& sized);
 
 // Windows 2000 or later: has the system print the printer's test page; reports nothing.
-void PrintWindowsTestPage(const CStdStr<char>& printer);
+void PrintWindowsTestPage(const CStdString& printer);
 // `result` := `origin` made unique against the taken names (ignoring case); always true.
-bool ValidateShareName(const std::vector<CStdStr<char>>& taken, const CStdStr<char>& origin, CStdStr<char>& result);
+bool ValidateShareName(const std::vector<CStdString>& taken, const CStdString& origin, CStdString& result);
 // The local printers that use one of the drivers, with their ports; true when there is one.
-bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdStr<char>>& drivers);
+bool GetPrintersForDrivers(PrinterPortMap& result, const std::vector<CStdString>& drivers);
 // Appends every local printer's name, and every non-empty share name; false when the
 // spooler cannot be asked.
-bool GetPrinterAndShareNames(std::vector<CStdStr<char>>& names, std::vector<CStdStr<char>>& shareNames);
+bool GetPrinterAndShareNames(std::vector<CStdString>& names, std::vector<CStdString>& shareNames);
 // Appends the names of the printer drivers of the machine's environment; false when there
 // are none or they cannot be read.
-bool GetInstalledDrivers(std::vector<CStdStr<char>>& names);
+bool GetInstalledDrivers(std::vector<CStdString>& names);
 
 }  // namespace PrinterOp

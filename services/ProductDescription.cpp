@@ -17,10 +17,10 @@ bool eachPair(const char* sectionName, Use use) {
 }
 
 // Text keys between percent signs replaced by their language texts; the text around them kept.
-CStdStr<char> expandTextKeys(const CStdStr<char>& value) {
+CStdString expandTextKeys(const CStdString& value) {
     std::size_t open = value.find('%');
     if (open == std::string::npos) return value;
-    CStdStr<char> out = value.substr(0, open);
+    CStdString out = value.substr(0, open);
     for (;;) {
         std::size_t close = value.find('%', open + 1);
         if (close == std::string::npos) {
@@ -46,18 +46,18 @@ IniFile& productIni() {
     return description;
 }
 
-bool loadProductIni(const CStdStr<char>& path) { return productIni().Read(path); }
+bool loadProductIni(const CStdString& path) { return productIni().Read(path); }
 
-bool getProductValue(const CStdStr<char>& section, const CStdStr<char>& key, CStdStr<char>& value) {
+bool getProductValue(const CStdString& section, const CStdString& key, CStdString& value) {
     const IniSection* s = productIni().FindSection(section);
     return s && s->GetValue(key, value);
 }
 
-bool getProductKey(CStdStr<char>& value) { return getProductValue(kGeneral, "ProductKey", value); }
-bool getOEMDisplay(CStdStr<char>& value) { return getProductValue(kGeneral, "OEMDisplay", value); }
-bool getLogName(CStdStr<char>& value) { return getProductValue(kGeneral, "LogName", value); }
+bool getProductKey(CStdString& value) { return getProductValue(kGeneral, "ProductKey", value); }
+bool getOEMDisplay(CStdString& value) { return getProductValue(kGeneral, "OEMDisplay", value); }
+bool getLogName(CStdString& value) { return getProductValue(kGeneral, "LogName", value); }
 
-bool getDriverDirFor(CStdStr<char>& folder, const OSInfo& os) {
+bool getDriverDirFor(CStdString& folder, const OSInfo& os) {
     const IniSection* general = productIni().FindSection(kGeneral);
     if (!general) return false;
     if (os.Is9x()) return general->GetValue("DriverDir9X", folder);
@@ -67,10 +67,10 @@ bool getDriverDirFor(CStdStr<char>& folder, const OSInfo& os) {
     return general->GetValue("DriverDir2K", folder);
 }
 
-bool getDriverDir(CStdStr<char>& folder) { return getDriverDirFor(folder, OSInfo()); }
+bool getDriverDir(CStdString& folder) { return getDriverDirFor(folder, OSInfo()); }
 
-bool getPlatformList(std::vector<CStdStr<char>>& out) {
-    CStdStr<char> platforms;
+bool getPlatformList(std::vector<CStdString>& out) {
+    CStdString platforms;
     if (!getProductValue(kGeneral, "Platform", platforms)) return false;
     out.clear();
     std::size_t start = 0;
@@ -80,9 +80,9 @@ bool getPlatformList(std::vector<CStdStr<char>>& out) {
     return true;
 }
 
-bool readArpInformation(std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& values) {
-    std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder> read;
-    eachPair("ARP_INFORMATION", [&](const CStdStr<char>& name, CStdStr<char> value) {
+bool readArpInformation(std::map<CStdString, CStdString, NoCaseKeyOrder>& values) {
+    std::map<CStdString, CStdString, NoCaseKeyOrder> read;
+    eachPair("ARP_INFORMATION", [&](const CStdString& name, CStdString value) {
         value.TrimLeft();
         value.TrimRight();
         read[name] = expandTextKeys(value);
@@ -92,13 +92,13 @@ bool readArpInformation(std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& 
     return true;
 }
 
-bool readSystemRequirements(std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& values) {
+bool readSystemRequirements(std::map<CStdString, CStdString, NoCaseKeyOrder>& values) {
     eachPair("SYSTEM_REQUIREMENT",
-             [&](const CStdStr<char>& name, const CStdStr<char>& value) { values[name] = resolveText(value); });
+             [&](const CStdString& name, const CStdString& value) { values[name] = resolveText(value); });
     return true;
 }
 
-bool getProductVariables(std::vector<CStdStr<char>>& list) {
+bool getProductVariables(std::vector<CStdString>& list) {
     return eachPair("Variables",
-                    [&](const CStdStr<char>& name, const CStdStr<char>& value) { list.push_back(name + "=" + value); });
+                    [&](const CStdString& name, const CStdString& value) { list.push_back(name + "=" + value); });
 }

@@ -12,22 +12,22 @@
 
 // The process-wide description (empty until loadProductIni).
 IniFile& productIni();
-bool loadProductIni(const CStdStr<char>& path);
+bool loadProductIni(const CStdString& path);
 
-bool getProductKey(CStdStr<char>& value);
-bool getOEMDisplay(CStdStr<char>& value);
-bool getLogName(CStdStr<char>& value);
-bool getProductValue(const CStdStr<char>& section, const CStdStr<char>& key, CStdStr<char>& value);
+bool getProductKey(CStdString& value);
+bool getOEMDisplay(CStdString& value);
+bool getLogName(CStdString& value);
+bool getProductValue(const CStdString& section, const CStdString& key, CStdString& value);
 // The driver folder for a Windows: "DriverDir9X", "DriverDirX64", "DriverDirNT",
 // "DriverDirXP" (XP, when present) or "DriverDir2K", as written.
-bool getDriverDirFor(CStdStr<char>& folder, const OSInfo& os);
-bool getDriverDir(CStdStr<char>& folder);
+bool getDriverDirFor(CStdString& folder, const OSInfo& os);
+bool getDriverDir(CStdString& folder);
 // "Platform" cut at every ',' as written (no trimming).
-bool getPlatformList(std::vector<CStdStr<char>>& out);
+bool getPlatformList(std::vector<CStdString>& out);
 // The pairs of "ARP_INFORMATION", values trimmed and their text keys replaced; false when
 // the section is missing or empty.
-bool readArpInformation(std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& values);
+bool readArpInformation(std::map<CStdString, CStdString, NoCaseKeyOrder>& values);
 // The pairs of "SYSTEM_REQUIREMENT", values resolved; always true.
-bool readSystemRequirements(std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>& values);
+bool readSystemRequirements(std::map<CStdString, CStdString, NoCaseKeyOrder>& values);
 // Appends "name=value" for every pair of "Variables".
-bool getProductVariables(std::vector<CStdStr<char>>& list);
+bool getProductVariables(std::vector<CStdString>& list);

@@ -10,18 +10,18 @@
 namespace {
 
 // Dependents stopped for a service (lower-cased name), in the order they were stopped.
-std::map<CStdStr<char>, std::vector<CStdStr<char>>>& stoppedDependents() {
-    static std::map<CStdStr<char>, std::vector<CStdStr<char>>> record;
+std::map<CStdString, std::vector<CStdString>>& stoppedDependents() {
+    static std::map<CStdString, std::vector<CStdString>> record;
     return record;
 }
 
-CStdStr<char> lowerName(const CStdStr<char>& name) {
-    CStdStr<char> key = name;
+CStdString lowerName(const CStdString& name) {
+    CStdString key = name;
     key.MakeLower();
     return key;
 }
 
-CStdStr<char> code() { return std::to_string(plat::lastError()); }
+CStdString code() { return std::to_string(plat::lastError()); }
 
 // The NUL-separated dependency list of the service calls.
 std::vector<std::string> splitMultiString(const char* list) {
@@ -33,18 +33,18 @@ std::vector<std::string> splitMultiString(const char* list) {
 
 }  // namespace
 
-ServiceControl::ServiceControl(const CStdStr<char>& serviceName, const CStdStr<char>& machineName,
+ServiceControl::ServiceControl(const CStdString& serviceName, const CStdString& machineName,
                                std::uint32_t managerAccess)
     : serviceName_(serviceName), machineName_(machineName) {
     manager_ = plat::openSCManager(machineName_, managerAccess);
     if (!manager_) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::ctor: OpenSCManager failed with code " << error << std::endl;
         return;
     }
     service_ = plat::openService(manager_, serviceName_, plat::kServiceAllAccess);
     if (!service_ && plat::lastError() != plat::kErrorServiceDoesNotExist) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::ctor: OpenService of " << serviceName_ << " failed with code " << error
                       << std::endl;
     }
@@ -60,13 +60,13 @@ bool ServiceControl::start() {
     if (plat::startService(service_)) {
         waitOnService(plat::kServiceRunning);
     } else {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::start: StartService of " << serviceName_ << " returned " << error
                       << std::endl;
     }
     plat::ServiceStatus status;
     if (!plat::queryServiceStatus(service_, status)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::start: QueryServiceStatus of " << serviceName_ << " returned " << error
                       << std::endl;
         return false;
@@ -83,14 +83,14 @@ bool ServiceControl::stop(bool stopDependentsFirst) {
         if (plat::controlService(service_, plat::kServiceControlStop, status)) {
             waitOnService(plat::kServiceStopped);
         } else {
-            CStdStr<char> error = code();
+            CStdString error = code();
             getDebugLog() << "ServiceControl::stop: failed to stop service " << serviceName_ << std::endl;
             getDebugLog() << "\tControlService returned code " << error << std::endl;
         }
     }
     plat::ServiceStatus status;
     if (!plat::queryServiceStatus(service_, status)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::stop: QueryServiceStatus of service " << serviceName_ << " failed with code "
                       << error << std::endl;
         return false;
@@ -110,7 +110,7 @@ bool ServiceControl::Delete(bool force) {
         }
     }
     if (!plat::deleteService(service_)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::Delete: DeleteService of " << serviceName_ << " failed with code " << error
                       << std::endl;
         return false;
@@ -120,7 +120,7 @@ bool ServiceControl::Delete(bool force) {
     return true;
 }
 
-bool ServiceControl::Create(const CStdStr<char>& displayName, const CStdStr<char>& binaryPath,
+bool ServiceControl::Create(const CStdString& displayName, const CStdString& binaryPath,
                             std::uint32_t desiredAccess, std::uint32_t serviceType, std::uint32_t startType,
                             const char* dependencies) {
     if (service_) {
@@ -138,7 +138,7 @@ bool ServiceControl::Create(const CStdStr<char>& displayName, const CStdStr<char
     config.dependencies = splitMultiString(dependencies);
     plat::ScHandle created = plat::createService(manager_, config, desiredAccess);
     if (!created) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::Create: could not create service " << serviceName_ << " (Error " << error
                       << ")" << std::endl;
         return false;
@@ -147,12 +147,12 @@ bool ServiceControl::Create(const CStdStr<char>& displayName, const CStdStr<char
     return true;
 }
 
-bool ServiceControl::SetDescription(const CStdStr<char>& description) {
+bool ServiceControl::SetDescription(const CStdString& description) {
     if (!service_) return false;
     // The description call is missing on NT 4 and the 9x family.
     if (!plat::serviceDescriptionSupported()) return false;
     if (plat::changeServiceDescription(service_, description)) return true;
-    CStdStr<char> error = code();
+    CStdString error = code();
     getDebugLog() << "ServiceControl::SetDescription: ChangeServiceConfig2() failed with error code " << error
                   << std::endl;
     return false;
@@ -162,7 +162,7 @@ bool ServiceControl::isRunning() {
     if (!service_) return false;
     plat::ServiceStatus status;
     if (!plat::queryServiceStatus(service_, status)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::isRunning: QueryServiceStatus of " << serviceName_ << " failed with code "
                       << error << std::endl;
         return false;
@@ -174,7 +174,7 @@ std::uint32_t ServiceControl::waitOnService(std::uint32_t wantedState) {
     if (!service_) return 0;
     plat::ServiceStatus status;
     if (!plat::queryServiceStatus(service_, status)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::waitOnService: QueryServiceStatus of " << serviceName_
                       << " failed with code " << error << std::endl;
         return 0;
@@ -205,7 +205,7 @@ bool ServiceControl::stopDependents() {
     std::size_t needed = 0;
     if (plat::enumDependentServices(service_, plat::kServiceActive, 0, dependents, needed)) return true;
     if (!plat::enumDependentServices(service_, plat::kServiceActive, needed, dependents, needed)) {
-        CStdStr<char> error = code();
+        CStdString error = code();
         getDebugLog() << "ServiceControl::stopDependents: EnumDependentServices of " << serviceName_
                       << " failed with code " << error << std::endl;
     }
@@ -228,7 +228,7 @@ void ServiceControl::restartDependents() {
     auto it = record.find(lowerName(serviceName_));
     if (it == record.end()) return;
     // A copy: starting a dependent may touch the record.
-    std::vector<CStdStr<char>> names = it->second;
+    std::vector<CStdString> names = it->second;
     for (const auto& name : names) {
         ServiceControl dependent(name, "", kManagerAccess);
         dependent.start();
@@ -236,18 +236,18 @@ void ServiceControl::restartDependents() {
     record[lowerName(serviceName_)].clear();
 }
 
-std::vector<CStdStr<char>> ServiceControl::stoppedDependentsOf(const CStdStr<char>& serviceName) {
+std::vector<CStdString> ServiceControl::stoppedDependentsOf(const CStdString& serviceName) {
     auto& record = stoppedDependents();
     auto it = record.find(lowerName(serviceName));
-    return it == record.end() ? std::vector<CStdStr<char>>{} : it->second;
+    return it == record.end() ? std::vector<CStdString>{} : it->second;
 }
 
-CStdStr<char> ServiceControl::quoteBinaryPath(const CStdStr<char>& binaryPath) {
+CStdString ServiceControl::quoteBinaryPath(const CStdString& binaryPath) {
     if (binaryPath.empty() || binaryPath[0] == '"' || binaryPath.find(' ') == std::string::npos) return binaryPath;
     // The program part ends after a ".exe" or ".sys" that ends the text or is followed by a
     // blank; what follows are arguments. Of several such places the first that names an
     // existing file wins (Windows tries them in that order), else the first.
-    CStdStr<char> lower = binaryPath;
+    CStdString lower = binaryPath;
     lower.MakeLower();
     std::vector<std::size_t> ends;
     for (std::size_t at = 0; at + 4 <= lower.size(); ++at) {
@@ -262,7 +262,7 @@ CStdStr<char> ServiceControl::quoteBinaryPath(const CStdStr<char>& binaryPath) {
             break;
         }
     }
-    CStdStr<char> program = binaryPath.substr(0, end);
+    CStdString program = binaryPath.substr(0, end);
     if (program.find(' ') == std::string::npos) return binaryPath;
     return "\"" + program + "\"" + binaryPath.substr(end);
 }

@@ -18,7 +18,7 @@ public:
 
     // Opens the manager and the service; a failure shows only as a null handle. A service
     // that does not exist is not logged, so that Create may follow.
-    ServiceControl(const CStdStr<char>& serviceName, const CStdStr<char>& machineName, std::uint32_t managerAccess);
+    ServiceControl(const CStdString& serviceName, const CStdString& machineName, std::uint32_t managerAccess);
     virtual ~ServiceControl();
     ServiceControl(const ServiceControl&) = delete;
     ServiceControl& operator=(const ServiceControl&) = delete;
@@ -30,28 +30,28 @@ public:
 
     bool Delete(bool force);
     // `dependencies`: names each ended by a NUL, the list ended by a further NUL (may be null).
-    bool Create(const CStdStr<char>& displayName, const CStdStr<char>& binaryPath, std::uint32_t desiredAccess,
+    bool Create(const CStdString& displayName, const CStdString& binaryPath, std::uint32_t desiredAccess,
                 std::uint32_t serviceType, std::uint32_t startType, const char* dependencies);
-    bool SetDescription(const CStdStr<char>& description);
+    bool SetDescription(const CStdString& description);
     bool isRunning();
     // Polls until the state is reached or the service stops making progress; the last state read.
     std::uint32_t waitOnService(std::uint32_t wantedState);
 
-    const CStdStr<char>& getServiceName() const { return serviceName_; }
+    const CStdString& getServiceName() const { return serviceName_; }
     bool hasService() const { return service_ != nullptr; }
 
     // The dependents that stops have taken down and that the next start of the service
     // (by name, ignoring case) brings back, in the order they were stopped.
-    static std::vector<CStdStr<char>> stoppedDependentsOf(const CStdStr<char>& serviceName);
+    static std::vector<CStdString> stoppedDependentsOf(const CStdString& serviceName);
     // A binary path whose program part holds blanks, with that part quoted.
-    static CStdStr<char> quoteBinaryPath(const CStdStr<char>& binaryPath);
+    static CStdString quoteBinaryPath(const CStdString& binaryPath);
 
 protected:
     bool stopDependents();
     void restartDependents();
 
-    CStdStr<char> serviceName_;
-    CStdStr<char> machineName_;
+    CStdString serviceName_;
+    CStdString machineName_;
     plat::ScHandle manager_ = nullptr;
     plat::ScHandle service_ = nullptr;
 };

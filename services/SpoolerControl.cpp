@@ -43,7 +43,7 @@ bool SpoolerControl::controlPrinters(std::uint32_t command) {
         getDebugLog() << "SpoolerControl::controlPrinters: EnumPrinters failed with code " << error << std::endl;
         return true;
     }
-    std::vector<CStdStr<char>> paused;
+    std::vector<CStdString> paused;
     for (const auto& printer : printers) {
         plat::PrinterHandle handle = plat::openPrinter(printer.name, plat::kPrinterAccessAdminister);
         if (!handle) {

@@ -37,15 +37,15 @@ struct ComponentMove {
 };
 const ComponentMove kComponentMoves[] = {{"Glyphmere", "Tools", "Install", "1"}};
 
-long decimalValue(const CStdStr<char>& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long decimalValue(const CStdString& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 // A component is shared when its settings section without owner has Shared read as the number 1.
 bool hasSharedFlag(const IniSection* special) {
-    CStdStr<char> value;
+    CStdString value;
     return special && special->GetValue(kShared, value) && decimalValue(value) == 1;
 }
 
-void commaElements(const CStdStr<char>& list, std::vector<CStdStr<char>>& elements) {
+void commaElements(const CStdString& list, std::vector<CStdString>& elements) {
     StringTokenizer tokens(list, ',', StringTokenizer::kTrim);
     tokens.getAllTokens(elements);
 }
@@ -72,40 +72,40 @@ UninstallLog& getUninstallLog() {
 
 // ---- sections, items and settings --------------------------------------------------------
 
-CStdStr<char> UninstallLog::resolve(const CStdStr<char>& component) const {
+CStdString UninstallLog::resolve(const CStdString& component) const {
     return component.empty() ? currentComponent_ : component;
 }
 
-bool UninstallLog::isShared(CStdStr<char> component) const {
+bool UninstallLog::isShared(CStdString component) const {
     component = resolve(component);
     if (component.EqualsNoCase(kRoot)) return true;
     return hasSharedFlag(GetSection(component + kSpecialSuffix));
 }
 
-void UninstallLog::appendOwner(CStdStr<char>& name) const {
+void UninstallLog::appendOwner(CStdString& name) const {
     if (!owner_.empty()) name += "," + owner_;
 }
 
-CStdStr<char> UninstallLog::getSection(unsigned type, const CStdStr<char>& component) const {
+CStdString UninstallLog::getSection(unsigned type, const CStdString& component) const {
     if (type >= kUnstItemTypeCount) {
         getDebugLog() << "UninstallLog::getSection: invalid item type " << type << std::endl;
-        return CStdStr<char>();
+        return CStdString();
     }
-    CStdStr<char> name = component + kSuffix[type];
+    CStdString name = component + kSuffix[type];
     if (!isShared(component)) appendOwner(name);
     return name;
 }
 
-IniSection* UninstallLog::findSection(unsigned type, const CStdStr<char>& component, bool create) {
-    const CStdStr<char> name = getSection(type, component);
+IniSection* UninstallLog::findSection(unsigned type, const CStdString& component, bool create) {
+    const CStdString name = getSection(type, component);
     if (name.empty()) return nullptr;
     IniSection* section = ini_.GetSection(name);
     if (!section && create) section = GetOrAddSection(name);
     return section;
 }
 
-void UninstallLog::addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value) {
-    CStdStr<char> old;
+void UninstallLog::addEntry(IniSection& section, const CStdString& name, const CStdString& value) {
+    CStdString old;
     const bool known = section.GetValue(name, old);
     section.AddValue(name, value);
     if (!index_->built) return;
@@ -117,20 +117,20 @@ void UninstallLog::addEntry(IniSection& section, const CStdStr<char>& name, cons
     changed();
 }
 
-void UninstallLog::removeEntry(IniSection& section, const CStdStr<char>& name) {
-    CStdStr<char> old;
+void UninstallLog::removeEntry(IniSection& section, const CStdString& name) {
+    CStdString old;
     if (!section.GetValue(name, old)) return;
     section.RemoveValue(name);
     if (index_->built) index_->entryRemoved(section.GetName(), name);
     changed();
 }
 
-void UninstallLog::deleteSection(CStdStr<char> name) {
+void UninstallLog::deleteSection(CStdString name) {
     IniSection* section = ini_.GetSection(name);
     if (!section) return;
     if (index_->built) {
         const std::uint32_t sid = index_->id(name);
-        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) { index_->entryRemoved(name, entry); });
+        forEachEntry(section, [&](const CStdString& entry, const CStdString&) { index_->entryRemoved(name, entry); });
         index_->touched(sid);
     }
     ini_.RemoveSection(name, false);
@@ -140,17 +140,17 @@ void UninstallLog::deleteSection(CStdStr<char> name) {
     changed();
 }
 
-bool UninstallLog::addItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) {
+bool UninstallLog::addItem(unsigned type, CStdString component, const CStdString& item) {
     component = resolve(component);
     IniSection* section = findSection(type, component, true);
     if (!section) return false;
-    CStdStr<char> value;
+    CStdString value;
     if (kEntryKind[type] != 0) value.Format("%d", kEntryKind[type]);
     addEntry(*section, item, value);
     return true;
 }
 
-bool UninstallLog::removeItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) {
+bool UninstallLog::removeItem(unsigned type, CStdString component, const CStdString& item) {
     component = resolve(component);
     IniSection* section = findSection(type, component, false);
     if (!section) return false;
@@ -159,46 +159,46 @@ bool UninstallLog::removeItem(unsigned type, CStdStr<char> component, const CStd
     return true;
 }
 
-bool UninstallLog::hasItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) const {
+bool UninstallLog::hasItem(unsigned type, CStdString component, const CStdString& item) const {
     component = resolve(component);
-    const CStdStr<char> name = getSection(type, component);
+    const CStdString name = getSection(type, component);
     if (name.empty()) return false;
     const IniSection* section = GetSection(name);
-    CStdStr<char> value;
+    CStdString value;
     return section && section->GetValue(item, value);
 }
 
-void UninstallLog::getItems(unsigned type, CStdStr<char> component, SortedList<CStdStr<char>>& list) const {
+void UninstallLog::getItems(unsigned type, CStdString component, SortedList<CStdString>& list) const {
     component = resolve(component);
-    const CStdStr<char> name = getSection(type, component);
+    const CStdString name = getSection(type, component);
     if (name.empty()) return;
     const int kind = kEntryKind[type];
-    std::vector<CStdStr<char>> entries;
-    forEachEntry(GetSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>& value) {
+    std::vector<CStdString> entries;
+    forEachEntry(GetSection(name), [&](const CStdString& entry, const CStdString& value) {
         if (kind == 0 || decimalValue(value) == kind) entries.push_back(entry);
     });
     list.insertEach(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }
 
-CStdStr<char> UninstallLog::getSpecial(CStdStr<char> component, const CStdStr<char>& name) const {
+CStdString UninstallLog::getSpecial(CStdString component, const CStdString& name) const {
     component = resolve(component);
-    CStdStr<char> value;
+    CStdString value;
     if (const IniSection* section = GetSection(getSection(kUnstSpecial, component))) section->GetValue(name, value);
     return value;
 }
 
-void UninstallLog::setSpecial(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& value) {
+void UninstallLog::setSpecial(CStdString component, const CStdString& name, const CStdString& value) {
     component = resolve(component);
     if (IniSection* section = findSection(kUnstSpecial, component, true)) addEntry(*section, name, value);
 }
 
-void UninstallLog::addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) {
+void UninstallLog::addToList(CStdString component, const CStdString& name, const CStdString& item) {
     component = resolve(component);
-    CStdStr<char> value = getSpecial(component, name);
+    CStdString value = getSpecial(component, name);
     if (value.empty()) {
         value = item;
     } else {
-        std::vector<CStdStr<char>> elements;
+        std::vector<CStdString> elements;
         commaElements(value, elements);
         for (const auto& element : elements) {
             if (element.EqualsNoCase(item)) return;
@@ -209,13 +209,13 @@ void UninstallLog::addToList(CStdStr<char> component, const CStdStr<char>& name,
     setSpecial(component, name, value);
 }
 
-void UninstallLog::removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item) {
+void UninstallLog::removeFromList(CStdString component, const CStdString& name, const CStdString& item) {
     component = resolve(component);
-    const CStdStr<char> value = getSpecial(component, name);
+    const CStdString value = getSpecial(component, name);
     if (value.empty()) return;
-    std::vector<CStdStr<char>> elements;
+    std::vector<CStdString> elements;
     commaElements(value, elements);
-    CStdStr<char> kept;
+    CStdString kept;
     bool first = true;
     for (const auto& element : elements) {
         if (element.EqualsNoCase(item)) continue;
@@ -226,9 +226,9 @@ void UninstallLog::removeFromList(CStdStr<char> component, const CStdStr<char>& 
     if (!kept.EqualsNoCase(value)) setSpecial(component, name, kept);
 }
 
-bool UninstallLog::isInList(const CStdStr<char>& component, const CStdStr<char>& name,
-                            const CStdStr<char>& item) const {
-    std::vector<CStdStr<char>> elements;
+bool UninstallLog::isInList(const CStdString& component, const CStdString& name,
+                            const CStdString& item) const {
+    std::vector<CStdString> elements;
     commaElements(getSpecial(resolve(component), name), elements);
     for (const auto& element : elements) {
         if (element.EqualsNoCase(item)) return true;
@@ -243,7 +243,7 @@ void UninstallLog::resetIndexes() {
     sectionsChanged();
 }
 
-const IniSection* UninstallLog::settingsSection(const CStdStr<char>& component) const {
+const IniSection* UninstallLog::settingsSection(const CStdString& component) const {
     SettingsIndex& index = *settings_;
     if (!index.built || index.owner != owner_) index.build(*this, owner_);
     const auto found = index.byComponent.find(component);
@@ -253,25 +253,25 @@ const IniSection* UninstallLog::settingsSection(const CStdStr<char>& component) 
     return shared || owner_.empty() ? sections.plain : sections.owned;
 }
 
-void UninstallLog::getRequiredBy(const CStdStr<char>& component, std::vector<CStdStr<char>>& list) const {
-    CStdStr<char> value;
+void UninstallLog::getRequiredBy(const CStdString& component, std::vector<CStdString>& list) const {
+    CStdString value;
     const IniSection* section = settingsSection(resolve(component));
     if (!section || !section->GetValue(kRequiredBy, value)) return;
-    std::vector<CStdStr<char>> elements;
+    std::vector<CStdString> elements;
     commaElements(value, elements);
     for (auto& element : elements) {
         if (!element.empty()) list.push_back(std::move(element));
     }
 }
 
-bool UninstallLog::isInstalledByOthers(const CStdStr<char>& component) const {
-    const CStdStr<char> installedBy = getSpecial(resolve(component), kInstalledBy);
+bool UninstallLog::isInstalledByOthers(const CStdString& component) const {
+    const CStdString installedBy = getSpecial(resolve(component), kInstalledBy);
     return !installedBy.empty() && !installedBy.EqualsNoCase(owner_);
 }
 
 // ---- the component tree -------------------------------------------------------------------
 
-bool UninstallLog::AddComponent(CStdStr<char> component, const CStdStr<char>& parent, bool shared) {
+bool UninstallLog::AddComponent(CStdString component, const CStdString& parent, bool shared) {
     component = resolve(component);
     if (component.EqualsNoCase(parent)) {
         getDebugLog() << "UninstallLog::AddComponent: " << component << ": cannot be the same as its parent"
@@ -279,14 +279,14 @@ bool UninstallLog::AddComponent(CStdStr<char> component, const CStdStr<char>& pa
         return false;
     }
     if (parent.empty()) return true;
-    CStdStr<char> parentName = parent;
+    CStdString parentName = parent;
     if (!isShared(parent)) appendOwner(parentName);
     IniSection* parentSection = GetOrAddSection(parentName);
     if (!parentSection) {
         getDebugLog() << "UninstallLog::AddComponent: could not load or create parent section " << parent << std::endl;
         return false;
     }
-    CStdStr<char> link = component;
+    CStdString link = component;
     if (shared) {
         if (IniSection* special = GetOrAddSection(component + kSpecialSuffix)) {
             addEntry(*special, kShared, "1");
@@ -299,7 +299,7 @@ bool UninstallLog::AddComponent(CStdStr<char> component, const CStdStr<char>& pa
     return true;
 }
 
-bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
+bool UninstallLog::RemoveComponent(CStdString component, bool ownerOnly) {
     getDebugLog() << "- Component: " << component << std::endl;
     component = resolve(component);
     if (ownerOnly) {
@@ -310,7 +310,7 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
     IniSection* root = ini_.GetSection(kRoot);
     if (!root) return false;
     const bool shared = isShared(component);
-    CStdStr<char> link = component;
+    CStdString link = component;
     if (!shared) appendOwner(link);
 
     // Breadth first from the root, each section once.
@@ -318,14 +318,14 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
     NameSet seen{kRoot};
     bool metAgain = false;
     IniSection* holder = nullptr;
-    CStdStr<char> value;
+    CStdString value;
     for (std::size_t next = 0; next < queue.size() && !holder; ++next) {
         IniSection* section = queue[next];
         if (section->GetValue(link, value)) {
             holder = section;
             break;
         }
-        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+        forEachEntry(section, [&](const CStdString& entry, const CStdString&) {
             IniSection* child = ini_.GetSection(entry);
             if (!child) return;
             if (seen.insert(entry).second) {
@@ -340,8 +340,8 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
             // Only a cycle is worth a line; a component linked under two parents is normal.
             PathCounter cycles;
             cycles.run(kRoot,
-                       [&](const CStdStr<char>& name, PathCounter::Children& out) {
-                           forEachEntry(GetSection(name), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                       [&](const CStdString& name, PathCounter::Children& out) {
+                           forEachEntry(GetSection(name), [&](const CStdString& entry, const CStdString&) {
                                if (GetSection(entry)) out.push_back(entry);
                            });
                        },
@@ -355,29 +355,29 @@ bool UninstallLog::RemoveComponent(CStdStr<char> component, bool ownerOnly) {
     // by which they were written. Another component whose name merely begins with this
     // one's (C and C_X) keeps its sections.
     // Names first: deleting "<name>_Special" ends the component's shared state.
-    std::vector<CStdStr<char>> own;
-    std::set<CStdStr<char>, NoCaseKeyOrder> seenNames;
+    std::vector<CStdString> own;
+    std::set<CStdString, NoCaseKeyOrder> seenNames;
     for (unsigned type = 0; type < kUnstItemTypeCount; ++type) {
-        CStdStr<char> name = getSection(type, component);
+        CStdString name = getSection(type, component);
         if (seenNames.insert(name).second) own.push_back(std::move(name));
     }
     for (const auto& name : own) deleteSection(name);
     return true;
 }
 
-bool UninstallLog::ChangeComponent(CStdStr<char> component, const CStdStr<char>& oldParent,
-                                   const CStdStr<char>& newParent, bool removeEmpty) {
+bool UninstallLog::ChangeComponent(CStdString component, const CStdString& oldParent,
+                                   const CStdString& newParent, bool removeEmpty) {
     component = resolve(component);
-    const CStdStr<char> oldName = getSection(kUnstComponent, oldParent);
+    const CStdString oldName = getSection(kUnstComponent, oldParent);
     const bool shared = isShared(component);
     IniSection* oldSection = ini_.GetSection(oldName);
-    CStdStr<char> link = component;
+    CStdString link = component;
     if (!shared) appendOwner(link);
-    CStdStr<char> value;
+    CStdString value;
     if (!oldSection || !oldSection->GetValue(link, value)) return false;
     removeEntry(*oldSection, link);
 
-    std::vector<CStdStr<char>> children;
+    std::vector<CStdString> children;
     getChildren(oldParent, children, true);
     if (children.empty() && removeEmpty) {
         getDebugLog() << "UninstallLog::ChangeComponent: need to remove " << oldParent << std::endl;
@@ -386,11 +386,11 @@ bool UninstallLog::ChangeComponent(CStdStr<char> component, const CStdStr<char>&
     return AddComponent(component, newParent, shared);
 }
 
-void UninstallLog::getChildren(CStdStr<char> component, std::vector<CStdStr<char>>& list, bool all) const {
+void UninstallLog::getChildren(CStdString component, std::vector<CStdString>& list, bool all) const {
     component = resolve(component);
     CStdStringList entries(CStdStringList::kRejectDuplicates);
     getItems(kUnstComponent, component, entries);
-    CStdStr<char> name, tag;
+    CStdString name, tag;
     for (const auto& entry : entries) {
         if (isShared(entry)) {
             if (all || isInList(entry, kInstalledBy, owner_)) list.push_back(entry);
@@ -401,18 +401,18 @@ void UninstallLog::getChildren(CStdStr<char> component, std::vector<CStdStr<char
     }
 }
 
-void UninstallLog::getChildren(CStdStr<char> component, CStdStringList& list, bool all) const {
-    std::vector<CStdStr<char>> children;
+void UninstallLog::getChildren(CStdString component, CStdStringList& list, bool all) const {
+    std::vector<CStdString> children;
     getChildren(std::move(component), children, all);
     // The children come sorted: inserted one by one, each would walk the whole list.
     list.insertEach(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
 }
 
-bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const {
+bool UninstallLog::isDescendant(const CStdString& ancestor, const CStdString& component, bool ownerOnly) const {
     // Depth first, children in their order; a component met again is not walked twice, and
     // one met again on the current path is a cycle.
     struct Frame {
-        std::vector<CStdStr<char>> children;
+        std::vector<CStdString> children;
         std::size_t next = 0;
         std::string key;
     };
@@ -434,7 +434,7 @@ bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<cha
             stack.pop_back();
             continue;
         }
-        const CStdStr<char> child = top.children[top.next++];
+        const CStdString child = top.children[top.next++];
         const std::string& key = child;
         if (onPath.count(key)) {
             getDebugLog() << "UninstallLog::isDescendant: component links form a cycle at " << child << std::endl;
@@ -450,7 +450,7 @@ bool UninstallLog::isDescendant(const CStdStr<char>& ancestor, const CStdStr<cha
     return false;
 }
 
-bool UninstallLog::isLogged(const CStdStr<char>& component, bool ownerOnly) const {
+bool UninstallLog::isLogged(const CStdString& component, bool ownerOnly) const {
     return isDescendant(kRoot, resolve(component), ownerOnly);
 }
 
@@ -459,7 +459,7 @@ bool UninstallLog::hasComponents() const {
     return root && root->GetValueCount() > 0;
 }
 
-void UninstallLog::splitSectionName(const CStdStr<char>& name, CStdStr<char>& first, CStdStr<char>& second) {
+void UninstallLog::splitSectionName(const CStdString& name, CStdString& first, CStdString& second) {
     first.clear();
     second.clear();
     StringTokenizer tokens(name, ',', 0);
@@ -469,14 +469,14 @@ void UninstallLog::splitSectionName(const CStdStr<char>& name, CStdStr<char>& fi
 
 void UninstallLog::getOwners(CStdStringList& list) const {
     list = CStdStringList(CStdStringList::kRejectDuplicates);
-    CStdStr<char> name, tag;
-    forEachEntry(GetSection(kRoot), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+    CStdString name, tag;
+    forEachEntry(GetSection(kRoot), [&](const CStdString& entry, const CStdString&) {
         splitSectionName(entry, name, tag);
         list.insert(tag);
     });
 }
 
-int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) {
+int UninstallLog::countItemReferences(unsigned type, const CStdString& item) {
     if (type >= kUnstItemTypeCount) {
         getSection(type, item);  // logs the invalid type
         return 0;
@@ -492,7 +492,7 @@ int UninstallLog::countItemReferences(unsigned type, const CStdStr<char>& item) 
 
 void UninstallLog::applyComponentMoves() {
     for (const ComponentMove& move : kComponentMoves) {
-        ChangeComponent(move.component, move.oldParent, move.newParent, CStdStr<char>(move.removeEmpty).EqualsNoCase("1"));
+        ChangeComponent(move.component, move.oldParent, move.newParent, CStdString(move.removeEmpty).EqualsNoCase("1"));
     }
 }
 
@@ -542,7 +542,7 @@ bool UninstallLog::isWritable() const {
     return isLoaded() && canReplaceFile(file.getFullPath());
 }
 
-CStdStr<char> UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath(); }
+CStdString UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath(); }
 
 bool UninstallLog::readFrom(const PathObject& path) {
     const bool present = FileOp::FileExists(path);
@@ -555,7 +555,7 @@ bool UninstallLog::readFrom(const PathObject& path) {
     return read;
 }
 
-bool UninstallLog::Write(const CStdStr<char>& path) {
+bool UninstallLog::Write(const CStdString& path) {
     if (path.EqualsNoCase(getFilePath()) && !isLoaded()) {
         getDebugLog() << "UninstallLog::Write: not touching " << path << ": this log was not loaded from it."
                       << std::endl;
@@ -574,7 +574,7 @@ bool UninstallLog::writeTo(const PathObject& path) {
 
 // ---- the model's editing calls --------------------------------------------------------------
 
-bool UninstallLog::Read(const CStdStr<char>& path) {
+bool UninstallLog::Read(const CStdString& path) {
     resetIndexes();
     fileState_ = FileState::kNotLoaded;
     return ini_.Read(path);
@@ -586,7 +586,7 @@ void UninstallLog::Clear() {
     ini_.Clear();
 }
 
-void UninstallLog::SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value) {
+void UninstallLog::SetValue(const CStdString& section, const CStdString& name, const CStdString& value) {
     resetIndexes();
     ini_.SetValue(section, name, value);
 }
@@ -596,17 +596,17 @@ void UninstallLog::AddSection(IniSection* section) {
     ini_.AddSection(section);
 }
 
-IniSection* UninstallLog::RemoveSection(const CStdStr<char>& name, bool detach) {
+IniSection* UninstallLog::RemoveSection(const CStdString& name, bool detach) {
     resetIndexes();
     return ini_.RemoveSection(name, detach);
 }
 
-void UninstallLog::mergeSection(const CStdStr<char>& name, const IniSection& from, bool overwrite) {
+void UninstallLog::mergeSection(const CStdString& name, const IniSection& from, bool overwrite) {
     resetIndexes();
     ini_.GetOrAddSection(name)->Merge(from, overwrite);
 }
 
-IniSection* UninstallLog::GetOrAddSection(const CStdStr<char>& name) {
+IniSection* UninstallLog::GetOrAddSection(const CStdString& name) {
     const std::size_t before = GetSectionCount();
     IniSection* section = ini_.GetOrAddSection(name);
     if (GetSectionCount() != before) {

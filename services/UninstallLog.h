@@ -45,11 +45,11 @@ public:
     UninstallLog(const UninstallLog&) = delete;
     UninstallLog& operator=(const UninstallLog&) = delete;
 
-    void SetProductKey(const CStdStr<char>& owner) { owner_ = owner; }
-    CStdStr<char> getOwner() const { return owner_; }
+    void SetProductKey(const CStdString& owner) { owner_ = owner; }
+    CStdString getOwner() const { return owner_; }
     // The component that item and setting operations use when given an empty name.
-    void setCurrentComponent(const CStdStr<char>& component) { currentComponent_ = component; }
-    CStdStr<char> getCurrentComponent() const { return currentComponent_; }
+    void setCurrentComponent(const CStdString& component) { currentComponent_ = component; }
+    CStdString getCurrentComponent() const { return currentComponent_; }
     // Once set, saving deletes the file instead of writing it.
     void setDeleteOnSave(bool deleteOnSave) { deleteOnSave_ = deleteOnSave; }
     bool getDeleteOnSave() const { return deleteOnSave_; }
@@ -57,52 +57,52 @@ public:
     // --- sections, items and settings ---
 
     // "Install", or a component whose "<name>_Special" section (no owner) has Shared=1.
-    bool isShared(CStdStr<char> component) const;
+    bool isShared(CStdString component) const;
     // Appends "," and the owner when there is an owner.
-    void appendOwner(CStdStr<char>& name) const;
+    void appendOwner(CStdString& name) const;
     // The component's section for an item type: name + suffix (+ owner when not shared);
     // empty, with a log line, for an unknown type.
-    CStdStr<char> getSection(unsigned type, const CStdStr<char>& component) const;
+    CStdString getSection(unsigned type, const CStdString& component) const;
 
-    bool addItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
-    bool removeItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item);
-    bool hasItem(unsigned type, CStdStr<char> component, const CStdStr<char>& item) const;
+    bool addItem(unsigned type, CStdString component, const CStdString& item);
+    bool removeItem(unsigned type, CStdString component, const CStdString& item);
+    bool hasItem(unsigned type, CStdString component, const CStdString& item) const;
     // Inserts the items of the type: files only for type 1, folders only for type 2, ...
-    void getItems(unsigned type, CStdStr<char> component, SortedList<CStdStr<char>>& list) const;
+    void getItems(unsigned type, CStdString component, SortedList<CStdString>& list) const;
 
-    CStdStr<char> getSpecial(CStdStr<char> component, const CStdStr<char>& name) const;
-    void setSpecial(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& value);
+    CStdString getSpecial(CStdString component, const CStdString& name) const;
+    void setSpecial(CStdString component, const CStdString& name, const CStdString& value);
     // Comma lists in settings ("InstalledBy", "RequiredBy"); elements compare ignoring case.
-    void addToList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
-    void removeFromList(CStdStr<char> component, const CStdStr<char>& name, const CStdStr<char>& item);
-    bool isInList(const CStdStr<char>& component, const CStdStr<char>& name, const CStdStr<char>& item) const;
+    void addToList(CStdString component, const CStdString& name, const CStdString& item);
+    void removeFromList(CStdString component, const CStdString& name, const CStdString& item);
+    bool isInList(const CStdString& component, const CStdString& name, const CStdString& item) const;
     // Appends the non-empty elements of the component's "RequiredBy" setting.
-    void getRequiredBy(const CStdStr<char>& component, std::vector<CStdStr<char>>& list) const;
+    void getRequiredBy(const CStdString& component, std::vector<CStdString>& list) const;
     // "InstalledBy" is set and, as a whole, is not just this owner.
-    bool isInstalledByOthers(const CStdStr<char>& component) const;
+    bool isInstalledByOthers(const CStdString& component) const;
 
     // --- the component tree ---
 
-    bool AddComponent(CStdStr<char> component, const CStdStr<char>& parent, bool shared);
+    bool AddComponent(CStdString component, const CStdString& parent, bool shared);
     // Unlinks the component and deletes its own sections; with ownerOnly only takes the
     // owner out of its "InstalledBy" list.
-    bool RemoveComponent(CStdStr<char> component, bool ownerOnly);
-    bool ChangeComponent(CStdStr<char> component, const CStdStr<char>& oldParent, const CStdStr<char>& newParent,
+    bool RemoveComponent(CStdString component, bool ownerOnly);
+    bool ChangeComponent(CStdString component, const CStdString& oldParent, const CStdString& newParent,
                          bool removeEmpty);
     // Appends the plain names of the child components: those of this owner (shared ones it
     // installed, others linked with its tag), or all of them.
-    void getChildren(CStdStr<char> component, std::vector<CStdStr<char>>& list, bool all) const;
-    void getChildren(CStdStr<char> component, CStdStringList& list, bool all) const;
-    bool isDescendant(const CStdStr<char>& ancestor, const CStdStr<char>& component, bool ownerOnly) const;
-    bool isLogged(const CStdStr<char>& component, bool ownerOnly) const;
+    void getChildren(CStdString component, std::vector<CStdString>& list, bool all) const;
+    void getChildren(CStdString component, CStdStringList& list, bool all) const;
+    bool isDescendant(const CStdString& ancestor, const CStdString& component, bool ownerOnly) const;
+    bool isLogged(const CStdString& component, bool ownerOnly) const;
     bool hasComponents() const;
     // "A,P1,x" gives "A" and "P1".
-    static void splitSectionName(const CStdStr<char>& name, CStdStr<char>& first, CStdStr<char>& second);
+    static void splitSectionName(const CStdString& name, CStdString& first, CStdString& second);
     // The owner tags of the links in "Install", the empty tag of untagged links included.
     void getOwners(CStdStringList& list) const;
     // How many components of all owners still record the item. Errs towards "still
     // referenced": never 0 while a component linked anywhere in the tree records it.
-    int countItemReferences(unsigned type, const CStdStr<char>& item);
+    int countItemReferences(unsigned type, const CStdString& item);
     void applyComponentMoves();
 
     // --- files ---
@@ -122,32 +122,32 @@ public:
     // or in use).
     bool isWritable() const;
     // "QenFiles.ulf" in the system folder.
-    static CStdStr<char> getFilePath();
+    static CStdString getFilePath();
     // Replaces the model with the file's content; reading the log's own file loads it, without
     // the conversions of Load.
     bool readFrom(const PathObject& path);
     // Writes the whole model to a file, as it is (Save decides whether the log's own file is
     // replaced or deleted). The log's own file is written only when the model was loaded from it.
-    bool Write(const CStdStr<char>& path);
+    bool Write(const CStdString& path);
 
     // --- the model ---
 
     // Read only: sections in file order, and the first section of a name (ignoring case).
     std::size_t GetSectionCount() const { return ini_.GetSectionCount(); }
     const IniSection* GetSectionAt(std::size_t index) const { return ini_.GetSectionAt(index); }
-    const IniSection* GetSection(const CStdStr<char>& name) const { return ini_.FindSection(name); }
+    const IniSection* GetSection(const CStdString& name) const { return ini_.FindSection(name); }
 
     // The model's editing calls, each keeping the indexes right.
-    bool Read(const CStdStr<char>& path);
+    bool Read(const CStdString& path);
     void Clear();
-    void SetValue(const CStdStr<char>& section, const CStdStr<char>& name, const CStdStr<char>& value);
+    void SetValue(const CStdString& section, const CStdString& name, const CStdString& value);
     // Appends the section and takes ownership; names are not checked for repeats.
     void AddSection(IniSection* section);
     // Takes the first section of that name out; with detach the caller owns and gets it.
-    IniSection* RemoveSection(const CStdStr<char>& name, bool detach);
+    IniSection* RemoveSection(const CStdString& name, bool detach);
     // Adds the pairs of a section from elsewhere (an older log's) to the section of that name,
     // made when missing: in descending name order, replacing known names only with overwrite.
-    void mergeSection(const CStdStr<char>& name, const IniSection& from, bool overwrite);
+    void mergeSection(const CStdString& name, const IniSection& from, bool overwrite);
 
     // What differs between the indexes and indexes built afresh from the model; empty when
     // they agree (or are not built).
@@ -159,26 +159,26 @@ public:
     class SettingsIndex;
 
 private:
-    IniSection* GetOrAddSection(const CStdStr<char>& name);
-    IniSection* findSection(unsigned type, const CStdStr<char>& component, bool create);
+    IniSection* GetOrAddSection(const CStdString& name);
+    IniSection* findSection(unsigned type, const CStdString& component, bool create);
     // After each change of the model: in Debug builds, checks the indexes now and then.
     void changed();
     // What Save writes (or deletes) once it has decided that it may.
     bool writeTo(const PathObject& path);
     // The section getSpecial reads for the component (null when there is none), found through
     // the settings index.
-    const IniSection* settingsSection(const CStdStr<char>& component) const;
+    const IniSection* settingsSection(const CStdString& component) const;
     // Every change of which sections the log has (added, removed, read, cleared) drops the
     // settings index; values changed inside sections need not, it holds the sections only.
     void sectionsChanged();
     // Drops both indexes: the reference index and the settings index.
     void resetIndexes();
 
-    CStdStr<char> resolve(const CStdStr<char>& component) const;
-    void addEntry(IniSection& section, const CStdStr<char>& name, const CStdStr<char>& value);
-    void removeEntry(IniSection& section, const CStdStr<char>& name);
+    CStdString resolve(const CStdString& component) const;
+    void addEntry(IniSection& section, const CStdString& name, const CStdString& value);
+    void removeEntry(IniSection& section, const CStdString& name);
     // By value: callers pass the name of the very section that goes away.
-    void deleteSection(CStdStr<char> name);
+    void deleteSection(CStdString name);
 
     enum class FileState {
         kNotLoaded,   // made empty, cleared, or read from another file
@@ -189,8 +189,8 @@ private:
     IniFile ini_{0};
     bool deleteOnSave_ = false;
     FileState fileState_ = FileState::kNotLoaded;
-    CStdStr<char> owner_;
-    CStdStr<char> currentComponent_;
+    CStdString owner_;
+    CStdString currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;
     std::unique_ptr<SettingsIndex> settings_;
 };

@@ -35,7 +35,7 @@ void SectionIds::remove(std::uint32_t id) {
     }
 }
 
-void PathCounter::cycleAt(const char* who, const CStdStr<char>& child) {
+void PathCounter::cycleAt(const char* who, const CStdString& child) {
     getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
 }
 
@@ -45,16 +45,16 @@ using namespace unstlog;
 
 namespace {
 
-bool endsWithNoCase(const CStdStr<char>& text, const CStdStr<char>& suffix) {
+bool endsWithNoCase(const CStdString& text, const CStdString& suffix) {
     return text.size() >= suffix.size() &&
            equalNoCase(text.data() + text.size() - suffix.size(), suffix.size(), suffix.data(), suffix.size());
 }
 
 // A component's section for a family suffix as `owner` writes it: shared components' sections
 // carry no owner tag.
-CStdStr<char> ownerSection(const UninstallLog& log, const CStdStr<char>& component, const char* suffix,
-                           const CStdStr<char>& owner) {
-    CStdStr<char> name = component + suffix;
+CStdString ownerSection(const UninstallLog& log, const CStdString& component, const char* suffix,
+                           const CStdString& owner) {
+    CStdString name = component + suffix;
     if (!owner.empty() && !log.isShared(component)) name += "," + owner;
     return name;
 }
@@ -87,7 +87,7 @@ void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
         const IniSection* section = log.GetSectionAt(i);
         if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
         const std::uint32_t sid = id(section->GetName());
-        forEachEntry(section, [&](const CStdStr<char>& entry, const CStdStr<char>&) { holders[entry].add(sid); });
+        forEachEntry(section, [&](const CStdString& entry, const CStdString&) { holders[entry].add(sid); });
     }
     built = true;
 }
@@ -105,16 +105,16 @@ void UninstallLog::ReferenceIndex::computeWeights(const UninstallLog& log) {
 
 // One owner's walk from "Install": each component lists the children this owner has (shared
 // ones it installed, others with its tag); every section reached weighs the number of paths.
-void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const CStdStr<char>& owner) {
-    auto depend = [&](const CStdStr<char>& sectionName) { dependsOn.insert(id(sectionName)); };
+void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const CStdString& owner) {
+    auto depend = [&](const CStdString& sectionName) { dependsOn.insert(id(sectionName)); };
     PathCounter walk;
     walk.run(kRoot,
-             [&](const CStdStr<char>& component, PathCounter::Children& out) {
-                 const CStdStr<char> own = ownerSection(log, component, "", owner);
+             [&](const CStdString& component, PathCounter::Children& out) {
+                 const CStdString own = ownerSection(log, component, "", owner);
                  depend(own);
                  depend(component + kSpecialSuffix);
-                 CStdStr<char> name, tag;
-                 forEachEntry(log.GetSection(own), [&](const CStdStr<char>& entry, const CStdStr<char>&) {
+                 CStdString name, tag;
+                 forEachEntry(log.GetSection(own), [&](const CStdString& entry, const CStdString&) {
                      depend(entry + kSpecialSuffix);
                      if (log.isShared(entry)) {
                          if (log.isInList(entry, kInstalledBy, owner)) out.push_back(entry);
@@ -125,7 +125,7 @@ void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const C
                  });
              },
              "UninstallLog::countItemReferences");
-    walk.forEachReached([&](const CStdStr<char>& component, std::int64_t paths) {
+    walk.forEachReached([&](const CStdString& component, std::int64_t paths) {
         for (std::size_t family = 0; family < kFamilyCount; ++family) {
             auto& weight = weights[family][id(ownerSection(log, component, kFamilySuffix[family], owner))];
             weight.tree = addSaturated(weight.tree, paths);
@@ -138,25 +138,25 @@ void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const C
 // shared one whose owners have no link of their own in "Install", a link one owner made
 // below another's component) are still seen here.
 void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
-    auto depend = [&](const CStdStr<char>& sectionName) { dependsOn.insert(id(sectionName)); };
-    auto linkSection = [&](const CStdStr<char>& link, std::size_t family) {
+    auto depend = [&](const CStdString& sectionName) { dependsOn.insert(id(sectionName)); };
+    auto linkSection = [&](const CStdString& link, std::size_t family) {
         const std::size_t comma = link.find(',');
-        const CStdStr<char> base = comma == std::string::npos ? link : CStdStr<char>(link.substr(0, comma));
+        const CStdString base = comma == std::string::npos ? link : CStdString(link.substr(0, comma));
         depend(base + kSpecialSuffix);
         if (log.isShared(base)) return base + kFamilySuffix[family];
-        const CStdStr<char> tag = comma == std::string::npos ? CStdStr<char>() : CStdStr<char>(link.substr(comma));
+        const CStdString tag = comma == std::string::npos ? CStdString() : CStdString(link.substr(comma));
         return base + kFamilySuffix[family] + tag;
     };
     PathCounter links;
     links.run(kRoot,
-              [&](const CStdStr<char>& link, PathCounter::Children& out) {
-                  const CStdStr<char> section = linkSection(link, 0);
+              [&](const CStdString& link, PathCounter::Children& out) {
+                  const CStdString section = linkSection(link, 0);
                   depend(section);
                   forEachEntry(log.GetSection(section),
-                               [&](const CStdStr<char>& entry, const CStdStr<char>&) { out.push_back(entry); });
+                               [&](const CStdString& entry, const CStdString&) { out.push_back(entry); });
               },
               "UninstallLog::countItemReferences");
-    links.forEachReached([&](const CStdStr<char>& link, std::int64_t paths) {
+    links.forEachReached([&](const CStdString& link, std::int64_t paths) {
         for (std::size_t family = 0; family < kFamilyCount; ++family) {
             auto& weight = weights[family][id(linkSection(link, family))];
             weight.links = addSaturated(weight.links, paths);
@@ -164,7 +164,7 @@ void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
     });
 }
 
-std::int64_t UninstallLog::ReferenceIndex::count(std::size_t family, const CStdStr<char>& item) const {
+std::int64_t UninstallLog::ReferenceIndex::count(std::size_t family, const CStdString& item) const {
     std::int64_t tree = 0, links = 0;
     auto found = holders.find(item);
     if (found == holders.end()) return 0;
@@ -249,14 +249,14 @@ std::string UninstallLog::ReferenceIndex::differences(const UninstallLog& log) c
 
 // ---- the settings index -----------------------------------------------------------------
 
-void UninstallLog::SettingsIndex::build(const UninstallLog& log, const CStdStr<char>& forOwner) {
+void UninstallLog::SettingsIndex::build(const UninstallLog& log, const CStdString& forOwner) {
     byComponent.clear();
     owner = forOwner;
-    const CStdStr<char> plainSuffix = kSpecialSuffix;
-    const CStdStr<char> ownedSuffix = plainSuffix + "," + owner;
+    const CStdString plainSuffix = kSpecialSuffix;
+    const CStdString ownedSuffix = plainSuffix + "," + owner;
     for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
         const IniSection* section = log.GetSectionAt(i);
-        const CStdStr<char>& name = section->GetName();
+        const CStdString& name = section->GetName();
         // One name can end in both ways (an owner whose own name ends in "_Special").
         if (endsWithNoCase(name, plainSuffix)) {
             Sections& sections = byComponent[name.substr(0, name.size() - plainSuffix.size())];

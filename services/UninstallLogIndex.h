@@ -74,10 +74,10 @@ private:
 // with a log line, so a damaged file never makes a walk run forever.
 class PathCounter {
 public:
-    using Children = std::vector<CStdStr<char>>;
+    using Children = std::vector<CStdString>;
 
     template <typename ChildrenFn>
-    void run(const CStdStr<char>& root, ChildrenFn children, const char* who);
+    void run(const CStdString& root, ChildrenFn children, const char* who);
 
     template <typename Fn>
     void forEachReached(Fn fn) const {
@@ -88,18 +88,18 @@ public:
 
 private:
     struct Node {
-        CStdStr<char> name;
+        CStdString name;
         int state = 0;  // 0 not seen, 1 on the current path, 2 done
         std::int64_t paths = 0;
         Children links;
         std::set<std::size_t> dropped;
     };
-    void cycleAt(const char* who, const CStdStr<char>& child);
+    void cycleAt(const char* who, const CStdString& child);
     std::unordered_map<std::string, Node, NameHash, NameEqual> nodes_;
 };
 
 template <typename ChildrenFn>
-void PathCounter::run(const CStdStr<char>& root, ChildrenFn children, const char* who) {
+void PathCounter::run(const CStdString& root, ChildrenFn children, const char* who) {
     struct Frame {
         std::string key;
         std::size_t next;
@@ -119,7 +119,7 @@ void PathCounter::run(const CStdStr<char>& root, ChildrenFn children, const char
             stack.pop_back();
             continue;
         }
-        const CStdStr<char> child = node.links[top.next++];
+        const CStdString child = node.links[top.next++];
         const std::string& key = child;
         Node& target = nodes_[key];
         if (target.state == 1) {
@@ -172,13 +172,13 @@ public:
         return it->second;
     }
 
-    void entryAdded(const CStdStr<char>& section, const CStdStr<char>& entry) {
+    void entryAdded(const CStdString& section, const CStdString& entry) {
         const std::uint32_t sid = id(section);
         holders[entry].add(sid);
         touched(sid);
     }
 
-    void entryRemoved(const CStdStr<char>& section, const CStdStr<char>& entry) {
+    void entryRemoved(const CStdString& section, const CStdString& entry) {
         const std::uint32_t sid = id(section);
         auto it = holders.find(entry);
         if (it != holders.end()) {
@@ -200,12 +200,12 @@ public:
     // The weights and what they depend on, from the owners' walks and the walk of every link.
     void computeWeights(const UninstallLog& log);
     // The larger of the two walks' weights summed over the sections holding the item.
-    std::int64_t count(std::size_t family, const CStdStr<char>& item) const;
+    std::int64_t count(std::size_t family, const CStdString& item) const;
     // What differs from an index built afresh from the log (the parts this one has built).
     std::string differences(const UninstallLog& log) const;
 
 private:
-    void addOwnerWalk(const UninstallLog& log, const CStdStr<char>& owner);
+    void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
     void addLinkWalk(const UninstallLog& log);
 };
 
@@ -221,10 +221,10 @@ public:
     };
 
     bool built = false;
-    CStdStr<char> owner;  // the owner it was built for
+    CStdString owner;  // the owner it was built for
     std::unordered_map<std::string, Sections, unstlog::NameHash, unstlog::NameEqual> byComponent;
 
-    void build(const UninstallLog& log, const CStdStr<char>& forOwner);
+    void build(const UninstallLog& log, const CStdString& forOwner);
     // What differs from an index built afresh for the same owner.
     std::string differences(const UninstallLog& log) const;
 };

@@ -7,14 +7,14 @@
 
 namespace {
 
-std::vector<CStdStr<char>>& titles() {
-    static std::vector<CStdStr<char>> list;
+std::vector<CStdString>& titles() {
+    static std::vector<CStdString> list;
     return list;
 }
 
 }  // namespace
 
-std::vector<CStdStr<char>> WindowOP::GetAllWindowsVisible(CStdStr<char>& names) {
+std::vector<CStdString> WindowOP::GetAllWindowsVisible(CStdString& names) {
     titles().clear();
     if (names.empty()) return titles();
 
@@ -39,7 +39,7 @@ std::vector<CStdStr<char>> WindowOP::GetAllWindowsVisible(CStdStr<char>& names) 
     const bool nineX = OSInfo().Is9x();
     plat::ProcessEntry32 entry;
     for (bool more = first(snapshot, entry); more; more = next(snapshot, entry)) {
-        CStdStr<char> exe = entry.exeFile;
+        CStdString exe = entry.exeFile;
         if (nineX) {
             const std::size_t slash = exe.rfind('\\');
             if (slash != std::string::npos) exe = exe.substr(slash + 1);

@@ -12,7 +12,7 @@
 class WindowOP {
 public:
     // Upper-cases the names text; returns a copy of the title list after the search.
-    static std::vector<CStdStr<char>> GetAllWindowsVisible(CStdStr<char>& names);
+    static std::vector<CStdString> GetAllWindowsVisible(CStdString& names);
     // The window callback: false once a title of the process was taken.
     static bool enumWindowsProc(std::uint32_t window, std::intptr_t processId);
 };

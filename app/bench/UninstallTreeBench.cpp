@@ -85,7 +85,7 @@ struct Times {
 // The texts of the tree's items, each with the index of its parent (-1: the root). Held as
 // the program holds its texts (as the tree bench's items are), so both trees convert them.
 struct Shape {
-    std::vector<CStdStr<char>> texts;
+    std::vector<CStdString> texts;
     std::vector<int> parents;
 };
 
@@ -139,7 +139,7 @@ Times measure(int components, int printers, int drivers, int rounds, int turn = 
         const auto program = [&] {
             app.answersFile.Clear();
             loadProductIni(std::string(kConfig) + "\\product.ini");
-            std::vector<CStdStr<char>> arguments{"Tree"};
+            std::vector<CStdString> arguments{"Tree"};
             Tree* tree = newTree(frame);
             auto start = std::chrono::steady_clock::now();
             app.collectUninstallInfo();
@@ -169,7 +169,7 @@ Times measure(int components, int printers, int drivers, int rounds, int turn = 
 
             bare = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 400), wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
             std::vector<wxString> wide;
-            for (const CStdStr<char>& text : shape.texts) wide.push_back(wxString::FromUTF8(text));
+            for (const CStdString& text : shape.texts) wide.push_back(wxString::FromUTF8(text));
             start = std::chrono::steady_clock::now();
             const wxTreeItemId root = bare->AddRoot("Root");
             for (std::size_t i = 0; i < wide.size(); ++i)

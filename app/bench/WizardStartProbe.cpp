@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (!plat::Machine::use(std::filesystem::current_path())) return 1;
     plat::setModuleFileName(argv[1]);
     auto* app = new UninstallApp;
-    app->setArguments({CStdStr<char>(argv[1])});
+    app->setArguments({CStdString(argv[1])});
     wxApp::SetInstance(app);
     MessageDialog::useMachineSettings();
     app->readCommandLine();

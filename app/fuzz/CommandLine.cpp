@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::setModuleFileName("C:\\fuzz\\uninstaller.exe");
     plat::setCurrentDirectory("C:\\fuzz");
 
-    std::vector<CStdStr<char>> arguments{"uninstaller.exe"};
+    std::vector<CStdString> arguments{"uninstaller.exe"};
     const char* bytes = reinterpret_cast<const char*>(data);
     std::size_t start = 0;
     for (std::size_t i = 0; i <= size; ++i) {

@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UninstallApp app;
         app.answersFile.SetValue("Printers", "Office", "2");
         (*app.variableMap)["Where"] = "Uninstall.Printers";
-        CStdStr<char> out;
+        CStdString out;
         app.uninstallScript.resolveString(input, out);
         formatWithText(input, "text");
-        std::vector<CStdStr<char>> arguments{input.substr(0, nul)};
+        std::vector<CStdString> arguments{input.substr(0, nul)};
         if (nul != std::string::npos) arguments.push_back(input.substr(nul + 1));
         app.uninstallScript.RunScript("WriteToScript", arguments);
         arguments.insert(arguments.begin(), "%s-%d-%");

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     UninstallApp* app = static_cast<UninstallApp*>(wxCreateApp());
     app->setMachineDescription(machine.root().string());
     // The arguments as the system gave them, before the toolkit reads them in its own way.
-    app->setArguments(std::vector<CStdStr<char>>(argv, argv + argc));
+    app->setArguments(std::vector<CStdString>(argv, argv + argc));
     wxApp::SetInstance(app);
     MessageDialog::useMachineSettings();
 

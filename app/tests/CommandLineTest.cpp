@@ -9,7 +9,7 @@ using apptest::AppTest;
 
 class CommandLineTest : public AppTest {
 protected:
-    void parse(std::vector<CStdStr<char>> arguments) {
+    void parse(std::vector<CStdString> arguments) {
         arguments.insert(arguments.begin(), "uninstaller.exe");
         EXPECT_TRUE(app().ParseCommandLine(arguments));
     }
@@ -17,7 +17,7 @@ protected:
 
 TEST_F(CommandLineTest, SwitchesSetTheModeLanguageBaseNameAndInstances) {
     struct Case {
-        std::vector<CStdStr<char>> arguments;
+        std::vector<CStdString> arguments;
         bool silent, gui, multiple;
         const char* language;
         const char* baseName;
@@ -35,7 +35,7 @@ TEST_F(CommandLineTest, SwitchesSetTheModeLanguageBaseNameAndInstances) {
     };
     for (const auto& c : cases) {
         UninstallApp fresh;
-        std::vector<CStdStr<char>> arguments = c.arguments;
+        std::vector<CStdString> arguments = c.arguments;
         arguments.insert(arguments.begin(), "uninstaller.exe");
         fresh.ParseCommandLine(arguments);
         std::string shown;

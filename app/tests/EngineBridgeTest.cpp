@@ -34,7 +34,7 @@ TEST_F(EngineBridgeTest, AWindowRunThatWaitsShowsEveryRecordInOrder) {
     add<RecordingGauge>("Bar2");
     add<RecordingText>("Status");
     int popups = 0;
-    setEnginePopupMaker([&](wxWindow*, const CStdStr<char>&) -> wxDialog* {
+    setEnginePopupMaker([&](wxWindow*, const CStdString&) -> wxDialog* {
         ++popups;
         return nullptr;
     });
@@ -68,7 +68,7 @@ TEST_F(EngineBridgeTest, AWindowRunThatWaitsShowsEveryRecordInOrder) {
                                                      {"Bar2", "range", "20"},
                                                      {"Bar1", "pos", "45"},
                                                      {"Bar2", "pos", "5"}}));
-    EXPECT_EQ(app().programsToStart, (std::vector<CStdStr<char>>{"C:\\Tools\\after.exe /q", "C:\\Tools\\second.exe"}));
+    EXPECT_EQ(app().programsToStart, (std::vector<CStdString>{"C:\\Tools\\after.exe /q", "C:\\Tools\\second.exe"}));
     EXPECT_TRUE(app().engineRebootAlert);
     EXPECT_TRUE(logHas("Calling engine with script : C:\\answers.isf"));
     EXPECT_TRUE(logHas("Output log file: C:\\test.log"));
@@ -81,8 +81,8 @@ TEST_F(EngineBridgeTest, APopupRunShowsThePopupUntilTheEngineEnds) {
     installEngine(TEST_ENGINE_PATH);
     answers("[TestRecords]\r\nr1=0,50,\r\nr2=2,50,\r\n");
     wxWindow* popupParent = nullptr;
-    CStdStr<char> popupName;
-    setEnginePopupMaker([&](wxWindow* parent, const CStdStr<char>& name) -> wxDialog* {
+    CStdString popupName;
+    setEnginePopupMaker([&](wxWindow* parent, const CStdString& name) -> wxDialog* {
         popupParent = parent;
         popupName = name;
         auto* popup = new wxDialog(parent, wxID_ANY, "progress");
@@ -120,8 +120,8 @@ TEST_F(EngineBridgeTest, ARunWithoutAWindowCallsTheExportsInOrderWithoutAChannel
         app().answersFile.SetFileName("");
         if (c.givenAnswers) answers("[TestRecords]\r\nr1=0,100,\r\nr2=3,0,text\r\n[TestEngine]\r\nReboot=1\r\n");
         getDebugLog().setFileName(c.logFile ? apptest::kLog : "");
-        const CStdStr<char> answersPath =
-            c.givenAnswers ? CStdStr<char>(enginetest::kAnswers) : defaultAnswers.getFullPath();
+        const CStdString answersPath =
+            c.givenAnswers ? CStdString(enginetest::kAnswers) : defaultAnswers.getFullPath();
         const std::string logFile = c.logFile ? apptest::kLog : "";
 
         app().RunEngine("", "", "", c.window ? "Bar2" : "", c.window, c.window);

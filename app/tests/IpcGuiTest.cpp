@@ -93,7 +93,7 @@ TEST_F(IpcGuiTest, RecordsReachTheNamedControlsInOrderOnTheGuiThread) {
         {"Bar1", "range", "0"},
     };
     EXPECT_EQ(changes(), expected);
-    EXPECT_EQ(app().programsToStart, (std::vector<CStdStr<char>>{"C:\\Tools\\first.exe /x", "C:\\Tools\\second.exe"}));
+    EXPECT_EQ(app().programsToStart, (std::vector<CStdString>{"C:\\Tools\\first.exe /x", "C:\\Tools\\second.exe"}));
 
     // Each box on a thread of its own: they may come in either order.
     ASSERT_TRUE(enginetest::pumpUntil([&] { return boxes().size() == 2; }));
@@ -142,7 +142,7 @@ TEST_F(IpcGuiTest, AnHtmlStatusControlShowsTheResolvedTextAsItsPage) {
     ASSERT_TRUE(server.open(IpcHandler::SERVER));
     // The text may hold markup: it goes into the page as it is.
     write({{3, "<b>%Status.Removing%</b> from $WINDOWS_DRIVE$", 0}});
-    EXPECT_NE(status->GetPageText().find("<b>Removing the drivers</b> from C:</body>"), CStdStr<char>::npos)
+    EXPECT_NE(status->GetPageText().find("<b>Removing the drivers</b> from C:</body>"), CStdString::npos)
         << status->GetPageText();
     EXPECT_EQ(status->ToText(), "Removing the drivers from C:");
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 class UninstallScriptTest : public enginetest::EngineTest {
 protected:
@@ -35,7 +35,7 @@ protected:
 
     int run(const char* name, Arguments arguments) { return script().RunScript(name, arguments); }
     UninstallScript& script() { return app().uninstallScript; }
-    CStdStr<char> variable(const char* name) { return (*app().variableMap)[name]; }
+    CStdString variable(const char* name) { return (*app().variableMap)[name]; }
 
     // A registered control holding a value, as the window registry keeps it for the scripts.
     void control(const char* name, const char* value) {
@@ -79,7 +79,7 @@ TEST_F(UninstallScriptTest, ScriptStringsResolveControlsAnswersAndVariables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        CStdStr<char> out;
+        CStdString out;
         EXPECT_EQ(script().resolveString(c.input, out), c.resolved);
         EXPECT_EQ(out, c.output);
     }

@@ -28,7 +28,7 @@ TEST_F(UninstallSelectionTest, SplitEntryGivesTheFirstTwoCommaTokens) {
         {"", "", ""}, {"Tools", "Tools", ""}, {"Tools,ACME", "Tools", "ACME"}, {"A.B,P1,x", "A.B", "P1"},
     };
     for (const auto& c : cases) {
-        CStdStr<char> first = "old", second = "old";
+        CStdString first = "old", second = "old";
         UninstallApp::splitEntry(c.text, first, second);
         EXPECT_EQ(first, c.first) << c.text;
         EXPECT_EQ(second, c.second) << c.text;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 class UninstallTreeTest : public enginetest::EngineTest {
 protected:
@@ -80,7 +80,7 @@ TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFi
         "Drivers.Driver0|Laser Driver|1|on|Laser Driver|closed|",
     };
     EXPECT_EQ(items(), expected);
-    EXPECT_EQ(app().uninstallScript.componentNames, (std::vector<CStdStr<char>>{"Tools", "Printers", "Drivers"}));
+    EXPECT_EQ(app().uninstallScript.componentNames, (std::vector<CStdString>{"Tools", "Printers", "Drivers"}));
     wxTreeItemIdValue cookie;
     EXPECT_EQ(tree_->GetTreeData(tree_->GetFirstChild(tree_->GetRootItem(), cookie))->GetWindowRef(),
               "Details;mainSplitter.right");

@@ -75,7 +75,7 @@ void GetActions(benchmark::State& state) {
 
     std::size_t count = 0;
     for (auto _ : state) {
-        std::vector<CStdStr<char>> lines;
+        std::vector<CStdString> lines;
         if (!file.GetActions("Printer", "_Actions", lines, true)) state.SkipWithError("GetActions failed");
         count = lines.size();
         benchmark::DoNotOptimize(lines.data());

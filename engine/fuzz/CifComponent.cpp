@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.SetFileName("C:\\fuzz\\input.cif");
     file.Read(file.GetFileName());
     file.loadDefines(nullptr);
-    std::vector<CStdStr<char>> names;
+    std::vector<CStdString> names;
     for (std::size_t i = 0; i < file.GetSectionCount() && names.size() < 16; ++i) {
-        const CStdStr<char> name = file.GetSectionAt(i)->GetName();
+        const CStdString name = file.GetSectionAt(i)->GetName();
         if (name.find('_') == std::string::npos && !name.EqualsNoCase("Defines")) names.push_back(name);
     }
     CustomFactory factory;
     for (const auto& name : names) {
-        for (const CStdStr<char>& request : {name, "Suite." + name + "#Copy"}) {
+        for (const CStdString& request : {name, "Suite." + name + "#Copy"}) {
             std::unique_ptr<InstallComponent> component(factory.doMake(request, file));
             if (component) {
                 component->getInstallWeight();

@@ -30,8 +30,8 @@ IniFile& answers() {
 }
 
 void readSection(CifFile& file, CifSection& section) {
-    const CStdStr<char> name = section.GetName();
-    CStdStr<char> key, value, first;
+    const CStdString name = section.GetName();
+    CStdString key, value, first;
     for (bool more = section.First(); more && section.GetCurrentValue(key, value); section.Next()) {
         if (first.empty()) first = key;
         section.GetValue(key, value);
@@ -39,11 +39,11 @@ void readSection(CifFile& file, CifSection& section) {
     section.getConditionalValue(first, value);
     section.getConditionalValue("Requires", value);
 
-    std::vector<CStdStr<char>> lines;
+    std::vector<CStdString> lines;
     file.GetActions("Suite", name, lines, false);
     const std::size_t cut = name.rfind('_');
     if (cut != std::string::npos && cut > 0) {
-        const CStdStr<char> component = name.substr(0, cut);
+        const CStdString component = name.substr(0, cut);
         if (CifExtReq* requirements = file.getExtReq(component, "_ExtReq")) {
             requirements->isValid();
             requirements->IsExtReqSatisfied();

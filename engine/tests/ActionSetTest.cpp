@@ -48,9 +48,9 @@ struct Steps : GuiTransfer {
     std::vector<int> steps;
     void setRange(int) override {}
     void step(int amount) override { steps.push_back(amount); }
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>&, const CStdStr<char>&) override {}
-    void send(int, const CStdStr<char>&, int) override {}
+    void setStatus(const CStdString&, int) override {}
+    void showMessage(const CStdString&, const CStdString&) override {}
+    void send(int, const CStdString&, int) override {}
 };
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "platform/TestMachine.h"
 #include "services/UninstallLog.h"
 
-using Fields = std::vector<CStdStr<char>>;
+using Fields = std::vector<CStdString>;
 
 // The current machine's snapshot lines, without what is history rather than state: the
 // journal, the debug log and the store's record of the debug log's state.
@@ -72,11 +72,11 @@ struct RecordingTransfer : GuiTransfer {
     std::vector<int> steps;
     void setRange(int) override {}
     void step(int amount) override { steps.push_back(amount); }
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) override {
+    void setStatus(const CStdString&, int) override {}
+    void showMessage(const CStdString& caption, const CStdString& text) override {
         messages.push_back(caption + "|" + text);
     }
-    void send(int kind, const CStdStr<char>& text, int value) override {
+    void send(int kind, const CStdString& text, int value) override {
         sent.push_back(std::to_string(kind) + "|" + text + "|" + std::to_string(value));
     }
 };
@@ -109,7 +109,7 @@ protected:
 
     // The component's records of one item type, in the log's order.
     std::vector<std::string> recorded(unsigned type) const {
-        SortedList<CStdStr<char>> list(0);
+        SortedList<CStdString> list(0);
         getUninstallLog().getItems(type, "Demo", list);
         return std::vector<std::string>(list.begin(), list.end());
     }

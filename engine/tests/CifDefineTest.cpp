@@ -8,7 +8,7 @@
 
 namespace {
 
-const CStdStr<char> kNotStored = "<not stored>";
+const CStdString kNotStored = "<not stored>";
 using cif_test::stored;
 
 TEST(CifDefineTest, DefinesAreEvaluatedByDescendingNameAndAFailureStopsStoring) {
@@ -25,7 +25,7 @@ TEST(CifDefineTest, DefinesAreEvaluatedByDescendingNameAndAFailureStopsStoring) 
     EXPECT_TRUE(m.logged("CifDefine::getDefine: <ReadReg> define function failed for(HKLM, Software\\Missing, V)"));
 
     // What was not stored is evaluated at each lookup; the failing one fails again.
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_TRUE(defines.lookup("", "$A$", value));
     EXPECT_EQ(value, "a-zed");
     EXPECT_FALSE(defines.lookup("", "$M$", value));
@@ -67,7 +67,7 @@ TEST(CifDefineTest, DefinitionForms) {
     EXPECT_EQ(stored(defines, "$KEYED$"), "xAcme\\, Suite");  // a key may be made with a define
 
     // A value refers to the defines and the built-in defines only, not to every variable.
-    CStdStr<char> value = "untouched";
+    CStdString value = "untouched";
     EXPECT_TRUE(defines.lookup("", "$COMPUTER_NAME$", value));
     EXPECT_EQ(value, "untouched");
 }
@@ -103,7 +103,7 @@ TEST(CifDefineTest, MutableDefinesFollowTheComponent) {
         {"Suite.Other", "$INSTALL_DIR$", true, "C:\\Program Files\\AcmeSuite"},
     };
     for (const Case& c : cases) {
-        CStdStr<char> value;
+        CStdString value;
         EXPECT_EQ(defines.lookup(c.component, c.name, value), c.found) << c.component << " " << c.name;
         if (c.found) {
             EXPECT_EQ(value, c.value) << c.component << " " << c.name;
@@ -111,7 +111,7 @@ TEST(CifDefineTest, MutableDefinesFollowTheComponent) {
     }
 
     answers.SetValue("Install", "InstallDir", "D:\\Fallback");
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_TRUE(defines.lookup("Suite.Other", "$INSTALL_DIR$", value));
     EXPECT_EQ(value, "D:\\Fallback");
 
@@ -169,7 +169,7 @@ protected:
             m.clearLog();
             CifDefine defines({{"LIST", "x,y,z"}, {"PATH", "C:\\Data"}, {"MUT", "$INSTALL_DIR$"}}, answerFile);
             m.clearLog();
-            CStdStr<char> value = c.definition;
+            CStdString value = c.definition;
             EXPECT_EQ(defines.getDefine("TEST", value, ""), c.ok) << c.definition;
             if (c.ok) {
                 EXPECT_EQ(value, c.value) << c.definition;
@@ -249,7 +249,7 @@ TEST_F(DefineFunctionTest, ValuesAndFailureLines) {
     check(cases, std::size(cases), &answers);
 
     CifDefine defines({}, &answers);
-    CStdStr<char> value = "<ReadEnv, %WINDIR%\\x>";
+    CStdString value = "<ReadEnv, %WINDIR%\\x>";
     ASSERT_TRUE(defines.getDefine("E", value, ""));
     EXPECT_EQ(value, getVariableValue("WINDOWS_DIR") + "\\x");
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Lines = std::vector<CStdStr<char>>;
+using Lines = std::vector<CStdString>;
 
 TEST(CifExtReqTest, CompareValuesTable) {
     struct Case {
@@ -101,7 +101,7 @@ TEST(CifExtReqTest, EvaluationTable) {
     for (const Evaluation& c : cases) {
         CifExtReq requirements(c.statements);
         EXPECT_EQ(requirements.IsExtReqSatisfied(), c.result) << ::testing::PrintToString(c.statements);
-        CStdStr<char> message;
+        CStdString message;
         EXPECT_EQ(requirements.getErrorMessage(message), *c.message != '\0');
         EXPECT_EQ(message, c.message);
         Lines labels;

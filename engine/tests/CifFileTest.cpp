@@ -9,7 +9,7 @@
 
 namespace {
 
-using Lines = std::vector<CStdStr<char>>;
+using Lines = std::vector<CStdString>;
 
 // The test suite's CIF file read from the machine, its defines loaded with an answers file
 // that names the printer's install folder and the selections ReadIsf reads.
@@ -31,7 +31,7 @@ struct SuiteFile {
 };
 
 // Expected text with {SYS} and {WIN} standing for the machine's system and Windows folders.
-CStdStr<char> onMachine(CStdStr<char> text) {
+CStdString onMachine(CStdString text) {
     text.Replace("{SYS}", getVariableValue("SYSTEM_DIR").c_str());
     text.Replace("{WIN}", getVariableValue("WINDOWS_DIR").c_str());
     text.Replace("{PF}", getVariableValue("PROGRAMFILES_DIR").c_str());
@@ -104,7 +104,7 @@ TEST_P(SuiteOnMachine, RequirementsActionsInstallFolderAndConditionalValues) {
 
     CifSection* main = suite.file.getSection("Printer");
     ASSERT_NE(main, nullptr);
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_EQ(main->getConditionalValue("Requires", value), c.requiresValue != nullptr);
     if (c.requiresValue) {
         EXPECT_EQ(value, c.requiresValue);
@@ -132,7 +132,7 @@ TEST(CifFileTest, DefinesOfTheSuiteAtLoadAndForAComponent) {
     // The request form Section#Name: CURRENT_COMP is the name, the install folder is searched
     // under the path's dotted parts.
     CifDefine& defines = *suite.file.getDefines();
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_TRUE(defines.lookup("Suite.Printer#Copy2", "$WHO$", value));
     EXPECT_EQ(value, "Copy2 copy");
     EXPECT_TRUE(defines.lookup("Suite.Printer#Copy2", "$ CURRENT_COMP $", value));
@@ -280,12 +280,12 @@ TEST(CifFileTest, ValuesReplaceDefinePairsFromLeftToRightOnce) {
     };
     CifSection* s = t.file.getSection("S");
     for (const auto& [name, value] : expected) {
-        CStdStr<char> got;
+        CStdString got;
         ASSERT_TRUE(s->GetValue(name, got));
         EXPECT_EQ(got, value) << name;
     }
     // The walk hands out values with their defines; the repeated-names walk as written.
-    CStdStr<char> name, value;
+    CStdString name, value;
     ASSERT_TRUE(s->First() && s->GetCurrentValue(name, value));
     EXPECT_EQ(value, "aX$");
     s->Next();
@@ -310,7 +310,7 @@ TEST(CifFileTest, RequirementsAreBuiltOnceAndOnlyForAFilledSection) {
     EXPECT_FALSE(t.file.isLoaded());
     EXPECT_EQ(t.file.getExtReq("P", "_ExtReq"), first);
     EXPECT_EQ(t.file.getDefines(), nullptr);
-    CStdStr<char> value;
+    CStdString value;
     ASSERT_TRUE(t.file.getSection("P_ExtReq")->GetValue("KEY#001", value));
     EXPECT_EQ(value, "$V$, GTE:VER, 5.0");  // no define table: the value as written
 }

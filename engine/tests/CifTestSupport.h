@@ -21,9 +21,9 @@
 namespace cif_test {
 
 // A stored define's value, or "<not stored>".
-inline CStdStr<char> stored(const CifDefine& defines, const char* name) {
+inline CStdString stored(const CifDefine& defines, const char* name) {
     auto it = defines.resolvedDefines().find(name);
-    return it == defines.resolvedDefines().end() ? CStdStr<char>("<not stored>") : it->second;
+    return it == defines.resolvedDefines().end() ? CStdString("<not stored>") : it->second;
 }
 
 // Makes the key and writes a text value into it.

@@ -47,9 +47,9 @@ TEST_F(ComponentInfoTest, TheMapListsEveryComponentWithItsParentsAndSkipsWhatIsB
     EXPECT_EQ(map.find("PRINTER")->getName(), "SUITE.PRINTER");
     EXPECT_EQ(map.find("PRINTER")->getCifFileName(), "printer.cif");
     EXPECT_EQ(map.find("TOOLS")->getName(), "SUITE.PRINTER.TOOLS");
-    std::vector<CStdStr<char>> subs;
+    std::vector<CStdString> subs;
     map.find("SUITE")->getSubComponents(subs);
-    EXPECT_EQ(subs, (std::vector<CStdStr<char>>{"PRINTER", "FAX"}));
+    EXPECT_EQ(subs, (std::vector<CStdString>{"PRINTER", "FAX"}));
 
     map.readAllInfo();
     std::vector<std::string> keys;
@@ -58,7 +58,7 @@ TEST_F(ComponentInfoTest, TheMapListsEveryComponentWithItsParentsAndSkipsWhatIsB
     const ComponentInfo& printer = *map.find("PRINTER");
     EXPECT_FALSE(printer.isUsable());
     EXPECT_EQ(printer.getMessage(), "Not for this Windows");
-    EXPECT_EQ(printer.getLanguages(), (std::vector<CStdStr<char>>{"en", "de"}));
+    EXPECT_EQ(printer.getLanguages(), (std::vector<CStdString>{"en", "de"}));
     EXPECT_FALSE(map.find("TOOLS")->isUsable()) << "below an unusable component";
     EXPECT_EQ(map.find("TOOLS")->getMessage(), "");
     EXPECT_FALSE(map.find("SUITE")->isUsable());
@@ -155,7 +155,7 @@ TEST_F(ComponentInfoTest, RequirementsGiveTheProductsStatus) {
         const char* freeDiskMb;
         bool admin;
         int status;
-        std::vector<CStdStr<char>> belowMinimum, belowAcceptable, belowRecommended;
+        std::vector<CStdString> belowMinimum, belowAcceptable, belowRecommended;
     };
     const Case cases[] = {
         {"Memory=1F4,3E8,7D0\r\n", "100", true, 2, {}, {"Memory"}, {}},
@@ -200,7 +200,7 @@ TEST_F(ComponentInfoTest, TheCheckJoinsTheRightsOfEveryComponent) {
     {
         ComponentInfoMap map;
         EXPECT_EQ(checkSystemRequirements(map), -1) << "every component keeps the rights flag";
-        EXPECT_EQ(map.product()->belowMinimum(), (std::vector<CStdStr<char>>{"AdminRights"}));
+        EXPECT_EQ(map.product()->belowMinimum(), (std::vector<CStdString>{"AdminRights"}));
     }
     // "AdminRights=true" on one component clears the flag of the whole product.
     cifText("a.cif", "[A]\r\nAdminRights=TRUE\r\n");

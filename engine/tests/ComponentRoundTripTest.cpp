@@ -110,7 +110,7 @@ protected:
     }
     // The CIF file as a package would bring it, for this machine's fonts folder.
     void writeCif() {
-        CStdStr<char> text = kCif;
+        CStdString text = kCif;
         text.Replace("\n", "\r\n");
         SystemPath fonts(SystemPath::kFonts);
         text.Replace("@FONTS@", (fonts.getFolder() + "\\").c_str());

@@ -25,7 +25,7 @@ struct Probe : Action {
 struct StatusSink : RecordingTransfer {
     std::vector<std::string> statuses;
     std::vector<int> ranges;
-    void setStatus(const CStdStr<char>& text, int) override { statuses.push_back(text); }
+    void setStatus(const CStdString& text, int) override { statuses.push_back(text); }
     void setRange(int total) override { ranges.push_back(total); }
 };
 
@@ -201,7 +201,7 @@ TEST_F(UninstallerComponentTest, InstallWritesTheAddRemoveProgramsEntryOnlyWithC
     EXPECT_FALSE(registry.ReadValue("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\P1",
                                     "HelpLink", value))
         << "an empty value is not written";
-    SortedList<CStdStr<char>> values(0);
+    SortedList<CStdString> values(0);
     getUninstallLog().getItems(kUnstRegValue, "Uninstaller", values);
     EXPECT_EQ(values.size(), 4u);
 }

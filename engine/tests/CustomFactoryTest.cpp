@@ -157,7 +157,7 @@ TEST_F(CustomFactoryTest, RequestsVersionsAndPlatforms) {
     for (const auto& c : {RequestCase{"Drivers.PCL6#PCL6_Custom", "PCL6", "PCL6_Custom"},
                           RequestCase{"Suite.Printer", "Printer", "Printer"}, RequestCase{"Tools", "Tools", "Tools"},
                           RequestCase{"A.B.C#x.y", "C", "x.y"}}) {
-        CStdStr<char> section, name;
+        CStdString section, name;
         CustomFactory::splitRequest(c.request, section, name);
         EXPECT_EQ(section, c.section) << c.request;
         EXPECT_EQ(name, c.name) << c.request;

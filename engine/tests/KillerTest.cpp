@@ -17,9 +17,9 @@ struct Counter : GuiTransfer {
     int steps = 0;
     void setRange(int) override {}
     void step(int amount) override { steps += amount; }
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>&, const CStdStr<char>&) override {}
-    void send(int, const CStdStr<char>&, int) override {}
+    void setStatus(const CStdString&, int) override {}
+    void showMessage(const CStdString&, const CStdString&) override {}
+    void send(int, const CStdString&, int) override {}
 };
 
 class KillerTest : public ::testing::Test {
@@ -131,7 +131,7 @@ TEST_F(KillerTest, FoldersWindowsAndOtherProductsNeedStayWhileTheProductsOwnItem
 }
 
 TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {
-    CStdStr<char> root, key, value;
+    CStdString root, key, value;
     splitRegistryEntry("HKLM, \"Software\\A,B\" ,Val", root, key, value);
     EXPECT_EQ(root, "HKLM");
     EXPECT_EQ(key, "Software\\A,B");

@@ -11,11 +11,11 @@ const char* const kLine = "[14:05:09]Setup: Drivers removed";
 struct Messages : GuiTransfer {
     void setRange(int) override {}
     void step(int) override {}
-    void setStatus(const CStdStr<char>&, int) override {}
-    void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) override {
+    void setStatus(const CStdString&, int) override {}
+    void showMessage(const CStdString& caption, const CStdString& text) override {
         shown.push_back(caption + "|" + text);
     }
-    void send(int, const CStdStr<char>&, int) override {}
+    void send(int, const CStdString&, int) override {}
     std::vector<std::string> shown;
 };
 

@@ -52,7 +52,7 @@ TEST_F(RegisterFontsActionTest, FontsAreRegisteredUnderTheNameInTheFile) {
         EXPECT_EQ(loaded(), std::vector<std::string>{"C:\\SRC\\demob.TTF"}) << c.name;
         EXPECT_EQ(recorded(kUnstRegValue), std::vector<std::string>{std::string("HKLM,") + c.key + "," + c.name});
         ASSERT_EQ(recorded(kUnstFile).size(), 1u) << c.name;
-        EXPECT_TRUE(CStdStr<char>(recorded(kUnstFile)[0]).EqualsNoCase(fonts + "DemoB.ttf")) << c.name;
+        EXPECT_TRUE(CStdString(recorded(kUnstFile)[0]).EqualsNoCase(fonts + "DemoB.ttf")) << c.name;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(RegisterFontsActionTest, FailuresLeaveNothingRegistered) {
 
 TEST_F(RegisterFontsActionTest, EmptyPathIsRefusedWithoutEndingTheLine) {
     RegisterFontsAction action({"", ""});
-    CStdStr<char> out = "stale";
+    CStdString out = "stale";
     EXPECT_FALSE(action.GetFontInfoFromFile("", 1, out));
     EXPECT_TRUE(out.empty());
     getDebugLog() << "next" << std::endl;

@@ -132,13 +132,13 @@ TEST_F(ShortcutActionTest, ForcedSendToReachesEveryProfile) {
         for (const auto& link : c.expected)
             expected.push_back(link == "@user" ? own + "\\Tools\\Demo.LNK" : link);
         std::sort(expected.begin(), expected.end(),
-                  [](const std::string& a, const std::string& b) { return CStdStr<char>(a).CompareNoCase(b) < 0; });
+                  [](const std::string& a, const std::string& b) { return CStdString(a).CompareNoCase(b) < 0; });
 
         ShortcutAction add(Fields{"ADD", "SENDTO\\Tools", "ForceAllUsers", "C:\\Demo\\app.exe", "Demo"});
         ASSERT_TRUE(add.Perform()) << c.profile << "\n" << debugLog();
         std::vector<std::string> made = links();
         std::sort(made.begin(), made.end(),
-                  [](const std::string& a, const std::string& b) { return CStdStr<char>(a).CompareNoCase(b) < 0; });
+                  [](const std::string& a, const std::string& b) { return CStdString(a).CompareNoCase(b) < 0; });
         EXPECT_EQ(made, expected) << c.profile;
 
         ShortcutAction remove(Fields{"DELETE", "SENDTO\\Tools\\Demo", "ForceAllUsers", "C:\\Demo\\app.exe", "Demo"});

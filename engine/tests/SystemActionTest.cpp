@@ -188,7 +188,7 @@ TEST_F(SystemActionTest, BidirectionalSupportIsRemovedThroughTheLibraryOrTheSetS
         EXPECT_EQ(set.Thaw("Demo", false), ActionSet::kFailed);
         EXPECT_FALSE(isRebootRequired());  // the set stopped before the next action
         for (const auto& line : f.lines) EXPECT_TRUE(logged(line + "\r\n")) << line << "\n" << debugLog();
-        const std::string calls = PathObject(CStdStr<char>(f.library)).getFolder() + "\\bce-calls.txt";
+        const std::string calls = PathObject(CStdString(f.library)).getFolder() + "\\bce-calls.txt";
         EXPECT_EQ(fs::exists(tm().host(calls)) ? tm().readFile(calls) : std::string(), f.calls ? f.calls : "");
         EXPECT_TRUE(plat::serviceIsRunning("qenbces"));
     }

@@ -91,7 +91,7 @@ void BareLineRead(benchmark::State& state) {
     for (auto _ : state) {
         TextFile file;
         file.Open(path, TextFile::kRead, TextFile::kDetect);
-        CStdStr<char> line;
+        CStdString line;
         lines = 0;
         while (file.ReadString(line)) ++lines;
         benchmark::DoNotOptimize(lines);
@@ -132,10 +132,10 @@ void Lookup(benchmark::State& state) {
     IniFile ini;
     ini.Read(iniPath(scale));
     const int sections = kSectionsPerScale * scale;
-    std::vector<std::pair<CStdStr<char>, CStdStr<char>>> keys;
+    std::vector<std::pair<CStdString, CStdString>> keys;
     for (int i = 0; i < 4096; ++i) {
         const int s = static_cast<int>((i * 2654435761u) % static_cast<unsigned>(sections));
-        CStdStr<char> section = sectionName(s), name = entryName(s, i % kEntriesPerSection);
+        CStdString section = sectionName(s), name = entryName(s, i % kEntriesPerSection);
         section.MakeUpper();  // look-ups ignore case
         keys.emplace_back(section, name);
     }

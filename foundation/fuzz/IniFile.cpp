@@ -11,7 +11,7 @@
 namespace {
 
 void walk(IniFile& ini) {
-    CStdStr<char> name, value;
+    CStdString name, value;
     for (std::size_t i = 0; i < ini.GetSectionCount(); ++i) {
         IniSection* section = ini.GetSectionAt(i);
         for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next())

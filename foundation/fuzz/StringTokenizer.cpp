@@ -12,14 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char kDelimiters[] = {',', ' ', ';', '|', '\\', '"', '=', '\t'};
     const char delimiter = kDelimiters[data[0] & 7];
     const std::uint32_t flags = (data[0] >> 3) & 7;
-    const CStdStr<char> text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const CStdString text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     StringTokenizer all(text, delimiter, flags);
-    std::vector<CStdStr<char>> tokens;
+    std::vector<CStdString> tokens;
     all.getAllTokens(tokens);
 
     StringTokenizer stepwise(text, delimiter, flags);
-    CStdStr<char> token;
+    CStdString token;
     std::size_t count = 0;
     while (stepwise.hasMoreTokens() && stepwise.nextToken(token)) ++count;
     // Both walks cut the same tokens.

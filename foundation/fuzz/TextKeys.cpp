@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     const char* split = size ? static_cast<const char*>(std::memchr(bytes, '\0', size)) : nullptr;
-    CStdStr<char> text(bytes, size);
+    CStdString text(bytes, size);
     if (split) {
         const std::size_t fileSize = static_cast<std::size_t>(split - bytes);
         plat::writeFuzzFile("C:\\fuzz\\NLS\\en.nls", data, fileSize);

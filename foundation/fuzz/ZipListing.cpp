@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<CStdStr<char>> names;
+    std::vector<CStdString> names;
     ZipCheckBytes(bytes, names);
     for (const auto& name : names) {
         if (!isSafeZipEntryName(name)) __builtin_trap();  // a listed name is one extraction would write

@@ -8,8 +8,8 @@
 #include "foundation/CStdStr.h"
 
 TEST(CStdStr, NullAndResourcePointersAreEmpty) {
-    EXPECT_TRUE(CStdStr<char>(static_cast<const char*>(nullptr)).empty());
-    EXPECT_TRUE(CStdStr<char>(reinterpret_cast<const char*>(100)).empty());
+    EXPECT_TRUE(CStdString(static_cast<const char*>(nullptr)).empty());
+    EXPECT_TRUE(CStdString(reinterpret_cast<const char*>(100)).empty());
 }
 
 TEST(CStdStr, CompareNoCaseUsesSignedBytes) {
@@ -20,14 +20,14 @@ TEST(CStdStr, CompareNoCaseUsesSignedBytes) {
 }
 
 TEST(CStdStr, CollateHasReversedSignAndUnsignedBytes) {
-    EXPECT_GT(CStdStr<char>("abc").CollateNoCase("abd"), 0);
-    EXPECT_LT(CStdStr<char>("abd").CollateNoCase("ABC"), 0);
-    EXPECT_TRUE(CStdStr<char>("Ab").EqualsNoCase("aB"));
-    EXPECT_LT(CStdStr<char>("\xE9").CollateNoCase("a"), 0);  // 0xE9 sorts after 'a' unsigned
+    EXPECT_GT(CStdString("abc").CollateNoCase("abd"), 0);
+    EXPECT_LT(CStdString("abd").CollateNoCase("ABC"), 0);
+    EXPECT_TRUE(CStdString("Ab").EqualsNoCase("aB"));
+    EXPECT_LT(CStdString("\xE9").CollateNoCase("a"), 0);  // 0xE9 sorts after 'a' unsigned
 }
 
 TEST(CStdStr, NoCaseKeyOrderIteratesDescending) {
-    std::map<CStdStr<char>, int, NoCaseKeyOrder> m{{"alpha", 1}, {"Beta", 2}, {"gamma", 3}};
+    std::map<CStdString, int, NoCaseKeyOrder> m{{"alpha", 1}, {"Beta", 2}, {"gamma", 3}};
     std::vector<std::string> order;
     for (auto& [k, v] : m) order.push_back(k);
     EXPECT_EQ(order, (std::vector<std::string>{"gamma", "Beta", "alpha"}));
@@ -43,33 +43,33 @@ TEST(CStdStr, FormatLadder) {
         std::size_t expected;
     } cases[] = {{2048, 2048}, {2049, 2049}, {43008, 43008}, {50000, 43008}};
     for (auto c : cases) {
-        CStdStr<char> s;
+        CStdString s;
         s.Format("%0*d", c.length, 7);
         EXPECT_EQ(s.size(), c.expected) << c.length;
         EXPECT_EQ(s.back(), c.length == static_cast<int>(c.expected) ? '7' : '0');
     }
-    CStdStr<char> s;
+    CStdString s;
     EXPECT_EQ(s.Format("%s-%d", "a", 5), "a-5");
     EXPECT_EQ(s.FormatNumber("%d", -3), "-3");
-    EXPECT_EQ(s.FormatWithString("<%s>", CStdStr<char>("x")), "<x>");
+    EXPECT_EQ(s.FormatWithString("<%s>", CStdString("x")), "<x>");
 }
 
 TEST(CStdStr, ReplaceAll) {
-    CStdStr<char> s("aaa");
+    CStdString s("aaa");
     EXPECT_EQ(s.Replace("a", "aa"), 3);
     EXPECT_EQ(s, "aaaaaa");
     EXPECT_EQ(s.Replace("", "x"), 0);
     EXPECT_EQ(s.Replace(nullptr, "x"), 0);
-    CStdStr<char> t("abcab");
+    CStdString t("abcab");
     EXPECT_EQ(t.Replace("ab", nullptr), 2);
     EXPECT_EQ(t, "c");
-    CStdStr<char> u("a.b.c");
+    CStdString u("a.b.c");
     EXPECT_EQ(u.Replace('.', '\\'), 2);
     EXPECT_EQ(u, "a\\b\\c");
 }
 
 TEST(CStdStr, PartsClampTheirArguments) {
-    const CStdStr<char> s("hello");
+    const CStdString s("hello");
     EXPECT_EQ(s.Mid(-3, 2), "he");
     EXPECT_EQ(s.Mid(5, 1), "");
     EXPECT_EQ(s.Mid(6, 1), "");
@@ -119,43 +119,43 @@ TEST(CStdStr, TrimAndCaseFollowTheClassicLocaleUnderAnyGlobalLocale) {
 
     for (int c = 1; c < 256; ++c) {
         const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D);
-        CStdStr<char> right("x");
+        CStdString right("x");
         right += static_cast<char>(c);
         EXPECT_EQ(right.TrimRight().size(), space ? 1u : 2u) << c;
-        CStdStr<char> left(1, static_cast<char>(c));
+        CStdString left(1, static_cast<char>(c));
         left += 'x';
         EXPECT_EQ(left.TrimLeft().size(), space ? 1u : 2u) << c;
     }
-    CStdStr<char> blank(" \t\r\n\v\f ");
+    CStdString blank(" \t\r\n\v\f ");
     EXPECT_EQ(blank.TrimRight(), "");
 
-    CStdStr<char> mixed("stra\xDF" "e \xE9");
+    CStdString mixed("stra\xDF" "e \xE9");
     EXPECT_EQ(mixed.MakeUpper(), "STRA\xDF" "E \xE9");
     EXPECT_EQ(mixed.MakeLower(), "stra\xDF" "e \xE9");
     EXPECT_NE(CompareNoCaseChars("\xC9", "\xE9"), 0);
-    EXPECT_FALSE(CStdStr<char>("\xC9").EqualsNoCase("\xE9"));
+    EXPECT_FALSE(CStdString("\xC9").EqualsNoCase("\xE9"));
     // The form that takes a locale does use it.
-    EXPECT_EQ(CStdStr<char>("e\xE9").ToUpper(latin1), "E\xC9");
+    EXPECT_EQ(CStdString("e\xE9").ToUpper(latin1), "E\xC9");
 
     std::locale::global(previousGlobal);
     std::setlocale(LC_ALL, "C");
 }
 
 TEST(CStdStr, BufferEraseAndReverseFind) {
-    CStdStr<char> s("abc");
+    CStdString s("abc");
     s.GetBuffer(10);
     EXPECT_EQ(s.size(), 10u);
     EXPECT_EQ(s.substr(3), std::string(7, '\0'));
-    CStdStr<char> t("abc");
+    CStdString t("abc");
     t.GetBuffer(2);
     EXPECT_EQ(t, "abc");
 
-    CStdStr<char> e("hello");
+    CStdString e("hello");
     EXPECT_EQ(e.EraseAt(10, 2), 5);
     EXPECT_EQ(e.EraseAt(-4, 2), 3);
     EXPECT_EQ(e, "llo");
 
-    const CStdStr<char> r("a\\b\\c");
+    const CStdString r("a\\b\\c");
     EXPECT_EQ(r.ReverseFind("\\", 100), 3);
     EXPECT_EQ(r.ReverseFind("\\", 2), 1);
     EXPECT_EQ(r.ReverseFind("x", 100), -1);
@@ -164,18 +164,18 @@ TEST(CStdStr, BufferEraseAndReverseFind) {
 }
 
 TEST(CStdStr, AssignAndAppendFromOwnText) {
-    CStdStr<char> s("hello world");
+    CStdString s("hello world");
     s = s.c_str() + 6;
     EXPECT_EQ(s, "world");
     s += s.c_str() + 3;
     EXPECT_EQ(s, "worldld");
     s = static_cast<const char*>(nullptr);
     EXPECT_EQ(s, "");
-    EXPECT_EQ(CStdStr<char>("a") + static_cast<const char*>(nullptr), "a");
-    EXPECT_EQ("x" + CStdStr<char>("y"), "xy");
+    EXPECT_EQ(CStdString("a") + static_cast<const char*>(nullptr), "a");
+    EXPECT_EQ("x" + CStdString("y"), "xy");
     const std::string plain("-");
-    EXPECT_EQ(CStdStr<char>("a") + plain + CStdStr<char>("bc").substr(1), "a-c");
-    EXPECT_EQ(plain + CStdStr<char>("b"), "-b");
+    EXPECT_EQ(CStdString("a") + plain + CStdString("bc").substr(1), "a-c");
+    EXPECT_EQ(plain + CStdString("b"), "-b");
 }
 
 // The word-at-a-time helpers against a byte-at-a-time reading, on texts built to share long

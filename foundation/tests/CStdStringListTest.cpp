@@ -36,7 +36,7 @@ TEST(CStdStringList, FlagsDecideCaseAndDuplicates) {
 }
 
 TEST(CStdStringList, HighBytesSortFirstIgnoringCaseButLastWithCase) {
-    const CStdStr<char> accented("\xE9tat");
+    const CStdString accented("\xE9tat");
     CStdStringList noCase(0x01), withCase(0x11);
     for (CStdStringList* list : {&noCase, &withCase}) {
         list->insert("zeta");

@@ -17,7 +17,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 Pairs walk(IniSection& section) {
     Pairs out;
-    CStdStr<char> name, value;
+    CStdString name, value;
     for (bool more = section.First(); more && section.GetCurrentValue(name, value); section.Next())
         out.emplace_back(name, value);
     return out;
@@ -25,7 +25,7 @@ Pairs walk(IniSection& section) {
 
 Pairs walkWithDups(IniSection& section) {
     Pairs out;
-    CStdStr<char> name, value;
+    CStdString name, value;
     while (section.GetCurrentValueWithDups(name, value)) {
         out.emplace_back(name, value);
         section.Next();
@@ -62,12 +62,12 @@ TEST(IniFileTest, SplitNameValueAndUnquote) {
         {"a=\"\"", true, "a", ""},
     };
     for (const auto& c : cases) {
-        CStdStr<char> name = "n", value = "v";
+        CStdString name = "n", value = "v";
         EXPECT_EQ(splitNameValue(c.line, name, value), c.ok) << c.line;
         EXPECT_EQ(name, c.name) << c.line;
         EXPECT_EQ(value, c.value) << c.line;
     }
-    CStdStr<char> text = "  \"\"a\"\"  ";
+    CStdString text = "  \"\"a\"\"  ";
     trimAndUnquote(text);
     EXPECT_EQ(text, "\"a\"");
 }
@@ -76,7 +76,7 @@ TEST(IniFileTest, MakeListKeyName) {
     const std::pair<int, const char*> cases[] = {{1, "KEY#001"}, {9, "KEY#009"},   {10, "KEY#010"},
                                                  {42, "KEY#042"}, {100, "KEY#100"}, {1234, "KEY#1234"}};
     for (const auto& [number, expected] : cases) {
-        CStdStr<char> name;
+        CStdString name;
         IniFile::MakeListKeyName(number, name);
         EXPECT_EQ(name, expected);
     }
@@ -152,7 +152,7 @@ namespace {
 class FilteringSection : public IniSection {
 public:
     using IniSection::IniSection;
-    bool GetValue(const CStdStr<char>& name, CStdStr<char>& value) const override {
+    bool GetValue(const CStdString& name, CStdString& value) const override {
         if (name.EqualsNoCase("hidden") || !IniSection::GetValue(name, value)) return false;
         value += "!";
         return true;
@@ -212,7 +212,7 @@ TEST(IniFileTest, CursorsAndRemovedValues) {
     section.AddValue("c", "4");
 
     // A walk with repeats stopped part-way continues there; First() does not rewind it.
-    CStdStr<char> name, value;
+    CStdString name, value;
     ASSERT_TRUE(section.GetCurrentValueWithDups(name, value));
     section.Next();
     EXPECT_EQ(walk(section), (Pairs{{"a", "3"}, {"b", "2"}, {"c", "4"}}));  // Next() also moved it
@@ -257,7 +257,7 @@ TEST(IniFileTest, PairWalksHaveAPositionOfTheirOwn) {
     ASSERT_TRUE(section.First());
     section.Next();
     for (auto& pair : IniPairs(section)) pair.value = "changed";
-    CStdStr<char> name, value;
+    CStdString name, value;
     ASSERT_TRUE(section.GetCurrentValue(name, value));
     EXPECT_EQ(std::make_pair(std::string(name), std::string(value)), std::make_pair("b"s, "2"s));
     ASSERT_TRUE(section.GetCurrentValueWithDups(name, value));
@@ -301,7 +301,7 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
     section.RemoveValue("absent");
 
     EXPECT_EQ(walk(section), model);
-    CStdStr<char> value;
+    CStdString value;
     for (int i = 0; i < 310; ++i) {
         const std::string name = "nAmE" + std::to_string(i);
         const int at = place(name);
@@ -313,7 +313,7 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
 
 TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
     IniSection from("from");
-    for (const char* n : {"beta", "Alpha", "gamma", "_under", "Zed", "delta"}) from.AddValue(n, CStdStr<char>(n) + "!");
+    for (const char* n : {"beta", "Alpha", "gamma", "_under", "Zed", "delta"}) from.AddValue(n, CStdString(n) + "!");
     IniSection into("into");
     into.AddValue("delta", "kept");
     into.Merge(from, false);
@@ -325,7 +325,7 @@ TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
                                  {"Alpha", "Alpha!"},
                                  {"_under", "_under!"}}));
     into.Merge(from, true);
-    CStdStr<char> value;
+    CStdString value;
     ASSERT_TRUE(into.GetValue("DELTA", value));
     EXPECT_EQ(value, "delta!");
 }

@@ -19,7 +19,7 @@ namespace {
 class Recorder : public IpcHandler {
 public:
     ~Recorder() override { close(); }
-    bool Send(int, const CStdStr<char>&, int) override { return false; }
+    bool Send(int, const CStdString&, int) override { return false; }
     bool OnMessage() override {
         IpcRecord record = currentRecord();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -47,7 +47,7 @@ private:
 class Writer : public IpcHandler {
 public:
     ~Writer() override { close(); }
-    bool Send(int type, const CStdStr<char>& text, int value) override { return postRecord(type, text, value, 5000); }
+    bool Send(int type, const CStdString& text, int value) override { return postRecord(type, text, value, 5000); }
     bool OnMessage() override { return false; }
 };
 

@@ -273,7 +273,7 @@ TEST_F(LauncherTest, LimitedUserTokenAppliesToProgramsAndBatchFilesAlike) {
 
 TEST_F(LauncherTest, HelpFileGoesToTheJournalAndOverlongNamesAreRefused) {
     showWinHelp(nullptr, "C:\\Help\\printer.hlp", 1, 42);
-    showWinHelp(nullptr, CStdStr<char>(std::string(260, 'x')), 1, 0);
+    showWinHelp(nullptr, CStdString(std::string(260, 'x')), 1, 0);
     auto entries = machine_.machine().journalEntries("winhelp");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].second, "C:\\Help\\printer.hlp|1|42");

@@ -158,7 +158,7 @@ TEST(NlsFile, KeysThatReferToThemselvesStopWithALogLine) {
     NlsFile::InitializeFromFiles(kFolder, "en");
     EXPECT_EQ(resolveText("%Main.Self%"), "<%Main.Self%>");
     EXPECT_EQ(count(log.text(), "resolveTextWith: text key %Main.Self% refers to itself; left unresolved\r\n"), 1u);
-    const CStdStr<char> cycle = resolveText("%Main.A% %Main.Ok%");
+    const CStdString cycle = resolveText("%Main.A% %Main.Ok%");
     EXPECT_NE(cycle.find("%Main."), std::string::npos);
     EXPECT_NE(cycle.find(" fine"), std::string::npos);
     EXPECT_EQ(NlsFile::GetString("Main.Ok"), "fine");
@@ -167,7 +167,7 @@ TEST(NlsFile, KeysThatReferToThemselvesStopWithALogLine) {
 TEST(NlsFile, AnotherSourceOfKeys) {
     plat::TestMachine tm("xp");
     struct Fixed : Resolver {
-        CStdStr<char> lookup(const CStdStr<char>& key) override {
+        CStdString lookup(const CStdString& key) override {
             if (key == "name") return "printer";
             if (key == "outer") return "[%name%]";
             return "";
@@ -180,10 +180,10 @@ TEST(NlsFile, AnotherSourceOfKeys) {
 struct TableResolver : Resolver {
     std::map<std::string, std::string> texts;
     int lookups = 0;
-    CStdStr<char> lookup(const CStdStr<char>& key) override {
+    CStdString lookup(const CStdString& key) override {
         ++lookups;
         auto found = texts.find(key);
-        return found == texts.end() ? CStdStr<char>() : CStdStr<char>(found->second);
+        return found == texts.end() ? CStdString() : CStdString(found->second);
     }
 };
 
@@ -191,14 +191,14 @@ struct TableResolver : Resolver {
 // where no resolved text holds a percent sign, nothing inserted can be met again, and the
 // one-pass resolution must give exactly this.
 std::string replaceAllInScanOrder(const std::string& text, Resolver& resolver) {
-    CStdStr<char> result = text;
+    CStdString result = text;
     for (std::size_t pos = 0;;) {
         const std::size_t open = text.find('%', pos);
         if (open == std::string::npos) break;
         const std::size_t close = text.find('%', open + 1);
         if (close == std::string::npos) break;
         const std::string key = text.substr(open + 1, close - open - 1);
-        const CStdStr<char> value = resolver.lookup(key);
+        const CStdString value = resolver.lookup(key);
         if (!value.empty()) result.Replace(("%" + key + "%").c_str(), value.c_str());
         pos = close + 1;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Tags = std::vector<CStdStr<char>>;
+using Tags = std::vector<CStdString>;
 
 Tags tagsOf(const OSInfo& os) {
     Tags tags;

@@ -102,7 +102,7 @@ TEST(PathObject, ParentAndRoot) {
     for (const auto& c : roots) {
         PathObject p;
         p.setFolder(c.folder);
-        CStdStr<char> root = "x", rest = "x";
+        CStdString root = "x", rest = "x";
         p.splitRoot(root, rest);
         EXPECT_EQ(root, c.root) << c.folder;
         EXPECT_EQ(rest, c.rest) << c.folder;

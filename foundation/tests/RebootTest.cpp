@@ -18,7 +18,7 @@ using plat::TestMachine;
 
 namespace {
 
-CStdStr<char> batchPath() {
+CStdString batchPath() {
     PathObject batch = SystemPath(SystemPath::kTemp);
     batch.setFileName("unsttmp0.bat");
     return batch.getFullPath();
@@ -75,7 +75,7 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\one\\", nullptr));
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\model del\\", nullptr));
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\100% sure\\", nullptr));
-    const CStdStr<char> batch = batchPath();
+    const CStdString batch = batchPath();
     // The folder line holding "del" is kept; only the self-delete line moves to the end.
     EXPECT_EQ(tm.readFile(batch), "rmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
                                   "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" + batch + "\"\r\n");

@@ -20,7 +20,7 @@ protected:
         std::string error;
         ASSERT_TRUE(plat::importRegText(tm_.machine(), "REGEDIT4\n" + body, error)) << error;
     }
-    std::string security(const CStdStr<char>& root, const CStdStr<char>& path) {
+    std::string security(const CStdString& root, const CStdString& path) {
         plat::RegKey key;
         if (!registry_.openKey(root, path, plat::kRegRead, key)) return "<missing>";
         char buffer[128];
@@ -92,7 +92,7 @@ TEST_F(RegistryTest, ReadsEveryKindAndLogsUnsupportedOnes) {
     RegistryValue v;
     ASSERT_TRUE(registry_.ReadValue("HKLM", kKey, "List", v));
     EXPECT_EQ(v.kind, RegistryValue::kStringList);
-    EXPECT_EQ(v.list, (std::vector<CStdStr<char>>{"a", "b"}));
+    EXPECT_EQ(v.list, (std::vector<CStdString>{"a", "b"}));
 
     const std::pair<const char*, const char*> asText[] = {
         {"Text", "hello"}, {"Expand", "%TEMP%"}, {"Number", "-1"}, {"List", "|a|b"},

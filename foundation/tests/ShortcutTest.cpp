@@ -62,7 +62,7 @@ TEST(Shortcut, EachRefusedPropertyIsLoggedAndNoLinkIsWritten) {
 TEST(Shortcut, RemovalStopsAtShellFoldersAndRefusesUnsafePaths) {
     plat::TestMachine tm("xp");
     SystemPath programs(SystemPath::kStartMenuPrograms, true);
-    const CStdStr<char> group = programs.getFolder() + "\\Vendor\\Demo";
+    const CStdString group = programs.getFolder() + "\\Vendor\\Demo";
     tm.writeFile(group + "\\App.LNK", "[ShellLink]\r\n");
     tm.writeFile(programs.getFolder() + "\\Other.LNK", "[ShellLink]\r\n");
     tm.writeFile("C:\\Keep\\a.lnk", "");

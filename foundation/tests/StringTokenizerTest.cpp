@@ -11,7 +11,7 @@ constexpr std::uint32_t Q = StringTokenizer::kQuotes, T = StringTokenizer::kTrim
 
 std::vector<std::string> tokensOf(const char* text, char delimiter, std::uint32_t flags) {
     StringTokenizer tokenizer(text, delimiter, flags);
-    std::vector<CStdStr<char>> tokens{"stale"};
+    std::vector<CStdString> tokens{"stale"};
     tokenizer.getAllTokens(tokens);
     return std::vector<std::string>(tokens.begin(), tokens.end());
 }
@@ -63,7 +63,7 @@ TEST(StringTokenizer, NextTokenAndFindDelimiterWorkOnTheRest) {
     EXPECT_EQ(tokenizer, "a,b,c");  // the escape's backslash is gone from the rest
     EXPECT_EQ(tokenizer.findDelimiter(4), -1);
 
-    CStdStr<char> token("old");
+    CStdString token("old");
     EXPECT_TRUE(tokenizer.nextToken(token));
     EXPECT_EQ(token, "a");
     EXPECT_EQ(tokenizer, "b,c");

@@ -30,7 +30,7 @@ TEST(SystemUtils, ConversionsWithTheAnsiCodePage) {
     tm.machine().setSetting("ansi_codepage", "932");
     EXPECT_EQ(stringFromWide(u"\u65e5\u672c"), "\x93\xfa\x96\x7b");
 
-    std::unique_ptr<char[]> copy(newCharsFromString(CStdStr<char>(std::string("a\0b", 3))));
+    std::unique_ptr<char[]> copy(newCharsFromString(CStdString(std::string("a\0b", 3))));
     EXPECT_EQ(std::string(copy.get(), 4), std::string("a\0b\0", 4));
     EXPECT_EQ(stringFromChars(nullptr), "");
     EXPECT_EQ(stringFromChars("text"), "text");

@@ -22,7 +22,7 @@ std::vector<std::string> readLines(const std::string& path, int encoding = TextF
         lines.push_back("<open failed>");
         return lines;
     }
-    CStdStr<char> line;
+    CStdString line;
     while (file.ReadString(line)) lines.push_back(line);
     return lines;
 }
@@ -107,7 +107,7 @@ TEST(TextFileTest, AReadEndsWithWhatTheFileHeldWhenOpened) {
     TextFile reader;
     ASSERT_TRUE(reader.Open("C:\\t\\log.txt", TextFile::kRead, TextFile::kDetect));
     std::vector<std::string> lines;
-    CStdStr<char> line;
+    CStdString line;
     while (reader.ReadString(line) && lines.size() < 10) {
         lines.push_back(line);
         TextFile log;
@@ -324,11 +324,11 @@ TEST(TextFileTest, QuickReadIniStringFindsTheFirstMatch) {
         {"nosuch", "key", false, ""},
     };
     for (const auto& c : cases) {
-        CStdStr<char> value = "untouched";
+        CStdString value = "untouched";
         EXPECT_EQ(QuickReadIniString("C:\\t\\q.ini", c.section, c.name, value), c.found) << c.section << "/" << c.name;
         EXPECT_EQ(value, c.value) << c.section << "/" << c.name;
     }
-    CStdStr<char> value = "untouched";
+    CStdString value = "untouched";
     EXPECT_FALSE(QuickReadIniString("C:\\t\\q.ini", "", "key", value));
     EXPECT_FALSE(QuickReadIniString("C:\\t\\q.ini", "other", "", value));
     EXPECT_EQ(value, "untouched");

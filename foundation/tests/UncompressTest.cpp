@@ -53,7 +53,7 @@ TEST(Uncompress, NamesTypesAndExpandedNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(Uncompress::GetCompressionType(c.path), c.type);
-        CStdStr<char> out;
+        CStdString out;
         EXPECT_EQ(Uncompress::GetExpandedName(c.path, out), c.nameResult);
         if (c.nameResult == 1) {
             EXPECT_EQ(out, c.expanded);
@@ -114,7 +114,7 @@ TEST(Uncompress, UncompressFileNamesChecksVersionsAndLeavesNoWorkFile) {
             if (*c.existing) plat::setFileVersionEntry(c.written, c.existing);
         }
         PathObject target("C:\\App\\setup.ex_");
-        CStdStr<char> out;
+        CStdString out;
         ASSERT_TRUE(Uncompress::UncompressFile(PathObject("C:\\src\\setup.ex_"), target, out, c.check)) << log.text();
         EXPECT_EQ(target.getFullPath(), c.written);
         EXPECT_EQ(tm.readFile(c.written), c.replaced ? data : "installed");
@@ -128,7 +128,7 @@ TEST(Uncompress, FailuresAreLoggedAndLeaveTheTarget) {
     TestMachine tm("xp");
     MachineLog log(tm);
     PathObject target("C:\\App\\x.dl_");
-    CStdStr<char> out;
+    CStdString out;
     EXPECT_FALSE(Uncompress::UncompressFile(PathObject("C:\\src\\none.dl_"), target, out, true));
     EXPECT_TRUE(log.has("Uncompress::UncompressFile: Could not open file C:\\src\\none.dl_.\r\n"));
 

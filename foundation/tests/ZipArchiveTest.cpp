@@ -12,7 +12,7 @@
 #include "platform/TestArchives.h"
 
 using plat::TestMachine;
-using Names = std::vector<CStdStr<char>>;
+using Names = std::vector<CStdString>;
 
 namespace {
 

@@ -41,8 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-std::vector<CStdStr<char>> makeRows(int count) {
-    std::vector<CStdStr<char>> rows;
+std::vector<CStdString> makeRows(int count) {
+    std::vector<CStdString> rows;
     rows.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         rows.emplace_back("Model " + std::to_string(i) + "|Driver " + std::to_string(i % 7) + "|Printer" +
@@ -50,7 +50,7 @@ std::vector<CStdStr<char>> makeRows(int count) {
     return rows;
 }
 
-double fromData(wxWindow* parent, const std::vector<CStdStr<char>>& rows) {
+double fromData(wxWindow* parent, const std::vector<CStdString>& rows) {
     BoxData data;
     data.AddColumn("Model", 120);
     data.AddColumn("Driver", 80);
@@ -64,13 +64,13 @@ double fromData(wxWindow* parent, const std::vector<CStdStr<char>>& rows) {
     return took;
 }
 
-double bare(wxWindow* parent, const std::vector<CStdStr<char>>& rows) {
+double bare(wxWindow* parent, const std::vector<CStdString>& rows) {
     // The same texts, split beforehand: only the control's own work is timed.
     std::vector<std::vector<wxString>> cells;
     cells.reserve(rows.size());
-    for (const CStdStr<char>& row : rows) {
+    for (const CStdString& row : rows) {
         std::vector<wxString> fields;
-        for (const CStdStr<char>& field : splitItemFields(row)) fields.push_back(field.ToWxString());
+        for (const CStdString& field : splitItemFields(row)) fields.push_back(field.ToWxString());
         cells.push_back(std::move(fields));
     }
     const Clock::time_point start = Clock::now();
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(500, 400));
     frame->Show();
-    const std::vector<CStdStr<char>> rows = makeRows(10000);
+    const std::vector<CStdString> rows = makeRows(10000);
     double bestData = 1e9;
     double bestBare = 1e9;
     for (int round = 0; round < rounds; ++round) {

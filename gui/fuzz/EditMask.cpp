@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::size_t pos = 0;
     const EditMask mask(line(input, pos));
-    CStdStr<char> text = mask.shownText(line(input, pos));
+    CStdString text = mask.shownText(line(input, pos));
     (void)mask.readText(text);
     for (; pos + 1 < input.size(); pos += 2) {
         // The caret of a text control stands within its text.

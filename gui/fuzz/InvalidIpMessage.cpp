@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = input.find('\n');
     const std::string pattern = input.substr(0, end);
     const std::string entered = end == std::string::npos ? std::string() : input.substr(end + 1);
-    const CStdStr<char> message = invalidIpMessage(pattern, entered, 0, 255);
+    const CStdString message = invalidIpMessage(pattern, entered, 0, 255);
     // Each placeholder takes one value at most once: the message grows by no more than them.
     if (message.size() > pattern.size() + entered.size() + 6) std::abort();
     return 0;

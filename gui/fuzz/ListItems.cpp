@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<CStdStr<char>> lines;
+    std::vector<CStdString> lines;
     std::size_t pos = 0;
     while (pos <= input.size()) {
         const std::size_t end = input.find('\n', pos);
@@ -22,20 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string::npos) break;
         pos = end + 1;
     }
-    for (const CStdStr<char>& line : lines) {
-        const std::vector<CStdStr<char>> fields = splitItemFields(line);
+    for (const CStdString& line : lines) {
+        const std::vector<CStdString> fields = splitItemFields(line);
         std::size_t bars = 0;
         std::size_t length = 0;
         for (char c : line) bars += c == '|';
-        for (const CStdStr<char>& field : fields) length += field.size();
+        for (const CStdString& field : fields) length += field.size();
         // Splitting only cuts and unquotes: never more fields than bars allow, never more text.
         if (fields.size() > bars + 1 || length > line.size()) std::abort();
     }
     PrinterBoxData printers(false);
     printers.SetParameters(lines);
-    for (const CStdStr<char>& name : printers.includeNames())
+    for (const CStdString& name : printers.includeNames())
         if (name.empty() || name.front() == '~') std::abort();
-    for (const CStdStr<char>& text : printers.excludeTexts())
+    for (const CStdString& text : printers.excludeTexts())
         if (text.empty()) std::abort();
     return 0;
 }

@@ -69,7 +69,7 @@ protected:
     }
 
     // The box made by the factory on the panel from pictures of the codes, with the rows shown.
-    BitmapListBox* makeBox(const std::vector<CStdStr<char>>& codes, int rows) {
+    BitmapListBox* makeBox(const std::vector<CStdString>& codes, int rows) {
         auto* pictures = new LangBitmapList;
         pictures->Load(kFolder, codes);
         data_.SetImageList(pictures);

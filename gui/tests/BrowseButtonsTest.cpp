@@ -45,10 +45,10 @@ protected:
         return *descriptions.back();
     }
 
-    CStdStr<char> storedValue() const { return WindowRegistry::GetValue(box->GetId()); }
+    CStdString storedValue() const { return WindowRegistry::GetValue(box->GetId()); }
 
     EditBox* box = nullptr;
-    CStdStr<char> answer;
+    CStdString answer;
     std::vector<PathDialogRequest> requests;
     std::vector<std::string> clicks;
     std::vector<std::unique_ptr<BrowseButtonData>> descriptions;

@@ -246,7 +246,7 @@ TEST_F(CheckTreeTest, PathsNumberChildrenAndFallBackOnStoredPaths) {
         {"Printers.Nothing.Deeper", true, "Printers.Nothing", "none"},
     };
     for (const Case& c : cases) {
-        CStdStr<char> path = c.path;
+        CStdString path = c.path;
         const wxTreeItemId item = tree_->FindItemByPath(path, c.newItem);
         EXPECT_EQ(path, c.rebuilt) << c.path;
         EXPECT_EQ(item.IsOk() ? std::string(tree_->GetTreeData(item)->GetPath()) : "none", c.found) << c.path;
@@ -254,7 +254,7 @@ TEST_F(CheckTreeTest, PathsNumberChildrenAndFallBackOnStoredPaths) {
 
     // Numbered children: a new one gets the count, a lookup the last existing.
     for (const char* label : {"Laser", "Inkjet", "Plotter"}) ASSERT_TRUE(add("Printers.Printer#", "", label).IsOk());
-    CStdStr<char> last = "Printers.Printer#";
+    CStdString last = "Printers.Printer#";
     const wxTreeItemId plotter = tree_->FindItemByPath(last, false);
     EXPECT_EQ(last, "Printers.Printer2");
     EXPECT_EQ(tree_->GetItemText(plotter), "Plotter");
@@ -365,7 +365,7 @@ std::vector<std::string> differencesFromWalks(const Tree& tree, std::set<std::st
     std::vector<std::string> differences;
     for (const std::string& query : queries) {
         for (bool newItem : {false, true}) {
-            CStdStr<char> indexed = query;
+            CStdString indexed = query;
             std::string walked = query;
             const wxTreeItemId found = tree.FindItemByPath(indexed, newItem);
             const wxTreeItemId expected = walkFind(tree, walked, newItem);
@@ -502,7 +502,7 @@ TEST_F(CheckTreeTest, HiddenItemsMoveIntoTheirParentsData) {
     EXPECT_EQ(b.GetText(), "B");
     EXPECT_EQ(b.GetKey(), "Laser 5");
     EXPECT_EQ(b.GetAttributes(), kTreeCheckable | kTreeHidden | kTreeManualFullCheck);
-    EXPECT_EQ(b.GetDependencies(), std::vector<CStdStr<char>>{"X"});
+    EXPECT_EQ(b.GetDependencies(), std::vector<CStdString>{"X"});
     ASSERT_EQ(b.GetDetachedChildren().size(), 1u);
     EXPECT_EQ(b.GetDetachedChildren()[0]->GetText(), "C");
 
@@ -544,7 +544,7 @@ TEST_F(CheckTreeTest, ReparentingMovesTheSubtreeButNeverBelowItself) {
     EXPECT_EQ(data->GetLevel(), 2);
     EXPECT_EQ(tree_->GetItemLevel(at("X.B.C")), 3);
     EXPECT_TRUE(data->Has(kTreeIndependent));  // the bits travel with the data
-    EXPECT_EQ(data->GetDependencies(), std::vector<CStdStr<char>>{"X"});
+    EXPECT_EQ(data->GetDependencies(), std::vector<CStdString>{"X"});
     EXPECT_EQ(tree_->GetCheckState(moved), 1);  // added afresh
 
     // Below the root the name alone is the path.

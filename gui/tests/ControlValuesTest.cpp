@@ -49,7 +49,7 @@ protected:
     static void store(const char* name, const char* value) {
         WindowRegistry::SetValue(WindowRegistry::GetIdByName(name), value);
     }
-    ListBox* list(const char* name, CountingData& data, const std::vector<CStdStr<char>>& items) {
+    ListBox* list(const char* name, CountingData& data, const std::vector<CStdString>& items) {
         data.AddColumn("Name", 80);
         data.AddColumn("Size", 40);
         data.SetItems(items);
@@ -57,7 +57,7 @@ protected:
             return new ListBox(panel_, id, &data, wxPoint(0, 0), wxSize(200, 120), wxLC_REPORT | wxLC_SINGLE_SEL);
         });
     }
-    ComboBox* combo(const char* name, CountingData& data, const std::vector<CStdStr<char>>& items) {
+    ComboBox* combo(const char* name, CountingData& data, const std::vector<CStdString>& items) {
         data.SetItems(items);
         return add(name, [&](int id) {
             return new ComboBox(panel_, id, &data, wxPoint(0, 130), wxSize(150, -1), wxCB_DROPDOWN | wxCB_READONLY);
@@ -238,7 +238,7 @@ TEST_F(ControlValuesTest, TheLanguageListSelectsTheCodeElseEnglishElseItsFirst) 
         ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(host.string()), wxBITMAP_TYPE_BMP));
     }
     struct Case {
-        std::vector<CStdStr<char>> codes;
+        std::vector<CStdString> codes;
         const char* value;
         const char* selected;
     } cases[] = {

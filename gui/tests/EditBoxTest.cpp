@@ -123,7 +123,7 @@ TEST(EditMaskTest, AnIpAddressShowsPaddedAndReadsBackPlain) {
 
 class EditBoxTest : public guitest::ControlTest {
 protected:
-    EditBox* box(const CStdStr<char>& mask, long style = 0, int maxLength = 0, const CStdStr<char>& text = "") {
+    EditBox* box(const CStdString& mask, long style = 0, int maxLength = 0, const CStdString& text = "") {
         auto* made = new EditBox(panel_, 120, text, wxPoint(10, 10), wxSize(200, 24), style, mask, maxLength);
         made->Bind(wxEVT_TEXT, [this, made](wxCommandEvent&) { changes.push_back(made->GetText()); });
         return made;

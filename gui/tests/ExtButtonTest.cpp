@@ -178,7 +178,7 @@ TEST_F(ExtButtonTest, EachStateShowsItsCaptionAndImage) {
             EXPECT_EQ(target->CaptionState(), c.state) << c.name;
             repaint(target);
             EXPECT_EQ(target->DrawnState(), c.state) << c.name;
-            const CStdStr<char>& page = target->GetLabelWindow()->GetPageText();
+            const CStdString& page = target->GetLabelWindow()->GetPageText();
             const std::string caption = isFull ? c.caption : c.bareCaption;
             EXPECT_NE(page.find(">" + caption + "</body>"), std::string::npos) << c.name << ": " << page;
             // A disabled caption is grey, also where it reads as the enabled one.

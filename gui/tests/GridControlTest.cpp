@@ -16,7 +16,7 @@
 
 namespace {
 
-using Texts = std::vector<CStdStr<char>>;
+using Texts = std::vector<CStdString>;
 
 class GridControlTest : public guitest::ControlTest {
 protected:
@@ -86,7 +86,7 @@ TEST_F(GridControlTest, RowsSplitIntoReadOnlyTextsAndChoiceCells) {
         EXPECT_EQ(dynamic_cast<GridCellChoiceRenderer*>(renderer.get()) != nullptr, c.choice);
         if (c.choice) { EXPECT_EQ(grid->GetRowSize(row), 20); }
     }
-    std::vector<CStdStr<char>> values{"old"};
+    std::vector<CStdString> values{"old"};
     grid->GetRowValues(0, values);
     EXPECT_EQ(values, (Texts{"Fax", "German", "fax"}));
     EXPECT_EQ(grid->GetCellText(1, 1), "French");

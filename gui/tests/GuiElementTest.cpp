@@ -345,7 +345,7 @@ TEST(ControlDataTest, ButtonCaptionsFallBackToTheTextAndBrowseButtonsHaveTheirCo
     box.AddItem("a");
     box.Fill();
     box.SetParameters({"x"});
-    EXPECT_EQ(box.GetItems(), (std::vector<CStdStr<char>>{"a", "a"}));
+    EXPECT_EQ(box.GetItems(), (std::vector<CStdString>{"a", "a"}));
     setFixedDisplayMetrics(0);
 }
 

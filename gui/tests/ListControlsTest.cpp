@@ -36,7 +36,7 @@ using Texts = std::vector<std::string>;
 // and notes the thread of the last.
 class GatedData : public BoxData {
 public:
-    explicit GatedData(std::vector<CStdStr<char>> rows, bool open = true)
+    explicit GatedData(std::vector<CStdString> rows, bool open = true)
         : rows_(std::move(rows)), gate_(std::make_shared<Gate>()) {
         gate_->open = open;
         async_ = true;
@@ -81,7 +81,7 @@ private:
         return (*gate_).*field;
     }
 
-    std::vector<CStdStr<char>> rows_;
+    std::vector<CStdString> rows_;
     std::shared_ptr<Gate> gate_;
 };
 
@@ -128,7 +128,7 @@ protected:
         }
         return texts;
     }
-    static CStdStr<char> value(const char* name) { return WindowRegistry::GetValue(WindowRegistry::GetIdByName(name)); }
+    static CStdString value(const char* name) { return WindowRegistry::GetValue(WindowRegistry::GetIdByName(name)); }
     static long selectedRow(ListBox& list) { return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
     // A point of the rows' window on the row's check image (icon) or on its text.
     static wxPoint pointOn(ListBox& list, long row, bool icon) {
@@ -202,7 +202,7 @@ TEST_F(ListControlsTest, AListShowsItsColumnsRowsAndSelectionAsItsDataSays) {
 
     // Skip highlight: one row is still selected and stored; with more rows nothing is.
     const struct {
-        std::vector<CStdStr<char>> items;
+        std::vector<CStdString> items;
         bool skip;
         long selected;
         const char* value;
@@ -338,7 +338,7 @@ TEST_F(ListControlsTest, AListDestroyedDuringItsFillWaitsForTheWorker) {
 
 TEST_F(ListControlsTest, AComboBoxShowsTheTextBeforeTheBarAndSelectsTheFirstShown) {
     const struct {
-        std::vector<CStdStr<char>> items;
+        std::vector<CStdString> items;
         std::int32_t style;
         Texts entries;
         const char* value;

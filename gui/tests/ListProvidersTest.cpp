@@ -20,7 +20,7 @@
 
 namespace {
 
-using Items = std::vector<CStdStr<char>>;
+using Items = std::vector<CStdString>;
 
 constexpr const char* kProgram = "C:\\Program Files\\Demo\\Bin\\uninst.exe";
 constexpr const char* kLog = "C:\\debug.log";
@@ -30,13 +30,13 @@ class NamingScript : public PageScript {
 public:
     NamingScript() : previous_(getPageScript()) { setPageScript(this); }
     ~NamingScript() override { setPageScript(previous_); }
-    bool runWindowInit(const CStdStr<char>&) override { return false; }
-    bool runWindowLoad(const CStdStr<char>&) override { return false; }
-    bool runEnableControls(const CStdStr<char>&) override { return false; }
-    bool runWindowClose(const CStdStr<char>&) override { return false; }
-    bool runControlEvent(const CStdStr<char>&, const CStdStr<char>&, const CStdStr<char>&) override { return false; }
+    bool runWindowInit(const CStdString&) override { return false; }
+    bool runWindowLoad(const CStdString&) override { return false; }
+    bool runEnableControls(const CStdString&) override { return false; }
+    bool runWindowClose(const CStdString&) override { return false; }
+    bool runControlEvent(const CStdString&, const CStdString&, const CStdString&) override { return false; }
     bool runPending(wxWindow*) override { return true; }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         output = !input.empty() && input.front() == '#' ? "value of " + input.substr(1) : std::string(input);
         return true;
     }
@@ -158,7 +158,7 @@ TEST_F(ListProvidersTest, ModelsFollowTheIncludeAndExcludeParametersAndTheDefaul
     streams.SetParameters({"~fax"});  // exclusions keep their letter case: "Beta Fax" stays
     streams.Fill();
     Items models;
-    for (const CStdStr<char>& item : streams.GetItems()) models.push_back(splitItemFields(item)[0] + "|" +
+    for (const CStdString& item : streams.GetItems()) models.push_back(splitItemFields(item)[0] + "|" +
                                                                           splitItemFields(item)[4]);
     // "alpha two": its default driver is not supported, so only its own streams are listed.
     EXPECT_EQ(models, (Items{"Alpha One|Printer0", "Alpha One|Printer1", "alpha two|Printer0", "alpha two|Printer1",
@@ -202,7 +202,7 @@ TEST_F(ListProvidersTest, ComputersAreAddedOncePerAddressAndNeverTheLocalOne) {
     EXPECT_EQ(shown[0].style, wxOK | wxICON_HAND);
 
     ComputerBoxData empty;  // the local computer is refused on an empty list too
-    empty.AddItem(CStdStr<char>(plat::localHostName()) + "|me");
+    empty.AddItem(CStdString(plat::localHostName()) + "|me");
     EXPECT_TRUE(empty.GetItems().empty());
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }
@@ -289,7 +289,7 @@ TEST_F(ListProvidersTest, TheLanguageGridListsComponentsWithoutTheInterfaceLangu
     one.text = "1";
     ASSERT_TRUE(registry.WriteValue("HKLM", "Software\\Demo", "Skip", one));
 
-    std::vector<CStdStr<char>> supported;
+    std::vector<CStdString> supported;
     LanguageBoxData::GetLanguageSupported(supported);
     EXPECT_EQ(supported, (Items{"Core=en,de", "Help=DE , fr,it", "Fax=EN", "Scan=fr", "One=de"}));
     LanguageGridData grid;

@@ -86,16 +86,16 @@ TEST_F(MessageDialogTest, AMachineKeepingBoxesInItsJournalAnswersWithItsSettingO
 TEST_F(MessageDialogTest, TextReachesTheToolkitInTheCodePageOfTheInterfaceLanguage) {
     machine_.writeFile("C:\\NLS\\x.nls", "[Global]\r\n");
     NlsFile::LoadFile("C:\\NLS\\x.nls", "en");
-    EXPECT_EQ(CStdStr<char>("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
+    EXPECT_EQ(CStdString("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
     // A language without a code page of its own: the machine's ANSI code page.
     NlsFile::LoadFile("C:\\NLS\\x.nls", "am");
-    EXPECT_EQ(CStdStr<char>("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
+    EXPECT_EQ(CStdString("caf\xE9").ToWxString().utf8_string(), "caf\xC3\xA9");
     NlsFile::LoadFile("C:\\NLS\\x.nls", "ja");
-    EXPECT_EQ(CStdStr<char>("\x93\xFA\x96\x7B").ToWxString().utf8_string(), "\xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(CStdString("\x93\xFA\x96\x7B").ToWxString().utf8_string(), "\xE6\x97\xA5\xE6\x9C\xAC");
     NlsFile::LoadFile("C:\\NLS\\x.nls", "el");
-    EXPECT_EQ(CStdStr<char>("\xE1").ToWxString().utf8_string(), "\xCE\xB1");
+    EXPECT_EQ(CStdString("\xE1").ToWxString().utf8_string(), "\xCE\xB1");
     // Up to the first NUL.
-    EXPECT_EQ(CStdStr<char>(std::string("ab\0cd", 5)).ToWxString().utf8_string(), "ab");
+    EXPECT_EQ(CStdString(std::string("ab\0cd", 5)).ToWxString().utf8_string(), "ab");
     NlsFile::LoadFile("C:\\NLS\\x.nls", "en");
 }
 

@@ -23,7 +23,7 @@ inline std::string colourText(const wxColour& colour) {
     return std::to_string(colour.Red()) + "," + std::to_string(colour.Green()) + "," + std::to_string(colour.Blue());
 }
 
-inline std::string joined(const std::vector<CStdStr<char>>& texts) {
+inline std::string joined(const std::vector<CStdString>& texts) {
     std::string out;
     for (const auto& text : texts) out += (out.empty() ? "" : "|") + text;
     return out;

@@ -31,7 +31,7 @@ protected:
     void TearDown() override { setTestPagePrinter(nullptr); }
 
     // Prints the test page as the printer built-in does and gives the printed page.
-    wxImage printedPage(const TestPageSettings& settings, const CStdStr<char>& image) {
+    wxImage printedPage(const TestPageSettings& settings, const CStdString& image) {
         MachinePrinter printer{wxPrintDialogData(testPagePrintData(settings))};
         PrintTestPage printout(settings.printer, image);
         if (!printer.Print(nullptr, &printout, false) || printer.pages().size() != 1) return wxImage();

@@ -34,7 +34,7 @@ TEST(HtmlPageTextTest, DeclaresTheLanguagesCharacterSetAndWritesColoursAsLowerCa
         {"ar", "windows-1256"},      {"tr", "windows-1254"},     {"iw", "Windows-1252"},
     };
     for (const Case& c : cases) {
-        const CStdStr<char> page = htmlPageText(c.language, black, black, "", "");
+        const CStdString page = htmlPageText(c.language, black, black, "", "");
         EXPECT_NE(page.find(std::string("charset=") + c.charset + "\""), std::string::npos) << c.language;
     }
 }
@@ -83,7 +83,7 @@ TEST_F(TextControlsTest, ThePageTakesItsColoursFromTheParentAndTheSystem) {
         TextWindow* text = textWindow(parent);
         text->Enable(c.enabled);
         text->SetHtmlText("Hi", "");
-        const CStdStr<char>& page = text->GetPageText();
+        const CStdString& page = text->GetPageText();
         EXPECT_NE(page.find(std::string("text=") + c.text + " "), std::string::npos) << page;
         EXPECT_NE(page.find(std::string("bgcolor=") + c.background + ">"), std::string::npos) << page;
         EXPECT_NE(page.find(std::string("charset=") + c.charset + "\""), std::string::npos) << page;
@@ -119,7 +119,7 @@ TEST_F(TextControlsOnScreenTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
     language("he", "");
     panel_->SetBackgroundColour(*wxWHITE);
     // "Demo removed", the Hebrew word last.
-    const CStdStr<char> text = "Demo \xe4\xe5\xf1\xf8\nDemo";
+    const CStdString text = "Demo \xe4\xe5\xf1\xf8\nDemo";
     auto* plain = new StandardText(panel_, 131, text, wxPoint(0, 0), wxSize(300, 60),
                                    wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
     plain->SetBackgroundColour(*wxWHITE);

@@ -10,7 +10,7 @@
 namespace guitest {
 
 inline wxTreeItemId treeItemAt(const Tree& tree, const std::string& path) {
-    CStdStr<char> lookup = path;
+    CStdString lookup = path;
     return tree.FindItemByPath(lookup, false);
 }
 

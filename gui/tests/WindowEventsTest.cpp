@@ -184,7 +184,7 @@ TEST_F(WindowEventsTest, ATreeStoresTheSelectedPathAndRunsItsSections) {
     script_.onRecord = [&](const std::string& call) {
         if (call.rfind("Event:", 0) == 0) seen.push_back(call + "=" + WindowRegistry::GetValue(tree->GetId()));
     };
-    CStdStr<char> path = "Drivers";
+    CStdString path = "Drivers";
     tree->SelectItem(tree->FindItemByPath(path, false));
     path = "Drivers.Laser";
     tree->SelectItem(tree->FindItemByPath(path, false));

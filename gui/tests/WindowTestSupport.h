@@ -32,19 +32,19 @@ public:
     RecordingScript(const RecordingScript&) = delete;
     RecordingScript& operator=(const RecordingScript&) = delete;
 
-    bool runWindowInit(const CStdStr<char>& window) override { return record("Init:" + window); }
-    bool runWindowLoad(const CStdStr<char>& window) override { return record("Load:" + window); }
-    bool runEnableControls(const CStdStr<char>& window) override { return record("EnableControls:" + window); }
-    bool runWindowClose(const CStdStr<char>& window) override {
+    bool runWindowInit(const CStdString& window) override { return record("Init:" + window); }
+    bool runWindowLoad(const CStdString& window) override { return record("Load:" + window); }
+    bool runEnableControls(const CStdString& window) override { return record("EnableControls:" + window); }
+    bool runWindowClose(const CStdString& window) override {
         record("Close:" + window);
         return closeSectionExists;
     }
-    bool runControlEvent(const CStdStr<char>& window, const CStdStr<char>& control,
-                         const CStdStr<char>& event) override {
+    bool runControlEvent(const CStdString& window, const CStdString& control,
+                         const CStdString& event) override {
         return record("Event:" + window + "." + control + "." + event);
     }
     bool runPending(wxWindow*) override { return record("Run"); }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         output = input;
         return true;
     }
@@ -71,13 +71,13 @@ private:
 
 class TestApplication : public GuiApplication {
 public:
-    WindowTemplate* FindTemplate(const CStdStr<char>& name) override {
-        CStdStr<char> key(name);
+    WindowTemplate* FindTemplate(const CStdString& name) override {
+        CStdString key(name);
         key.MakeUpper();
         const auto it = templates.find(key);
         return it == templates.end() ? nullptr : it->second.get();
     }
-    TemplateItem* FindTemplateItem(const CStdStr<char>& templateName, const CStdStr<char>& itemName) override {
+    TemplateItem* FindTemplateItem(const CStdString& templateName, const CStdString& itemName) override {
         WindowTemplate* found = FindTemplate(templateName);
         return found ? found->FindItem(itemName) : nullptr;
     }
@@ -92,11 +92,11 @@ public:
     }
     bool& confirmExit() override { return confirm_; }
     bool& closing() override { return closing_; }
-    std::vector<CStdStr<char>>& windowHistory() override { return history_; }
+    std::vector<CStdString>& windowHistory() override { return history_; }
 
     // Adds an item to the template of that name (made on first use).
     TemplateItem& add(const std::string& templateName, const TemplateItem& item) {
-        CStdStr<char> key(templateName);
+        CStdString key(templateName);
         key.MakeUpper();
         auto& found = templates[key];
         if (!found) found = std::make_unique<WindowTemplate>();
@@ -111,7 +111,7 @@ public:
 private:
     bool confirm_ = true;
     bool closing_ = false;
-    std::vector<CStdStr<char>> history_;
+    std::vector<CStdString> history_;
 };
 
 inline TemplateItem makeItem(int kind, const std::string& name, int x, int y, int width, int height,

@@ -16,7 +16,7 @@ bool EngineChannel::connect() {
     return connected_;
 }
 
-bool EngineChannel::Send(int type, const CStdStr<char>& text, int value) {
+bool EngineChannel::Send(int type, const CStdString& text, int value) {
     if (!connected_) return false;
     if (postRecord(type, text, value, kRecordTimeoutMs)) return true;
     getDebugLog() << "EngineChannel::Send: the GUI did not take a record; reporting stops." << std::endl;
@@ -29,10 +29,10 @@ void EngineChannel::setRange(int total) { Send(IPC_SET_RANGE, "", total); }
 
 void EngineChannel::step(int amount) { Send(IPC_STEP, "", amount); }
 
-void EngineChannel::setStatus(const CStdStr<char>& text, int value) { Send(IPC_STATUS_TEXT, text, value); }
+void EngineChannel::setStatus(const CStdString& text, int value) { Send(IPC_STATUS_TEXT, text, value); }
 
-void EngineChannel::showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) {
+void EngineChannel::showMessage(const CStdString& caption, const CStdString& text) {
     Send(IPC_MESSAGE_BOX, caption + "\n" + text, 0);
 }
 
-void EngineChannel::send(int kind, const CStdStr<char>& text, int value) { Send(kind, text, value); }
+void EngineChannel::send(int kind, const CStdString& text, int value) { Send(kind, text, value); }

@@ -16,16 +16,16 @@ public:
     bool isConnected() const { return connected_; }
 
     // IpcHandler: one record, handed over and acknowledged.
-    bool Send(int type, const CStdStr<char>& text, int value) override;
+    bool Send(int type, const CStdString& text, int value) override;
     // Records go to the GUI; nothing comes back on this side.
     bool OnMessage() override { return false; }
 
     // GuiTransfer, as records of the channel.
     void setRange(int total) override;
     void step(int amount) override;
-    void setStatus(const CStdStr<char>& text, int value) override;
-    void showMessage(const CStdStr<char>& caption, const CStdStr<char>& text) override;
-    void send(int kind, const CStdStr<char>& text, int value) override;
+    void setStatus(const CStdString& text, int value) override;
+    void showMessage(const CStdString& caption, const CStdString& text) override;
+    void send(int kind, const CStdString& text, int value) override;
 
 private:
     bool connected_ = false;

@@ -24,7 +24,7 @@
 namespace {
 
 struct EngineState {
-    CStdStr<char> language;
+    CStdString language;
     int testMode = 0;
     std::unique_ptr<EngineChannel> channel;
 };
@@ -51,7 +51,7 @@ bool configFolder(PathObject& folder) {
 
 // Reads the product description and the language files of the product this library belongs
 // to; the product key is the owner the run works for.
-bool loadProduct(CStdStr<char>& productKey) {
+bool loadProduct(CStdString& productKey) {
     PathObject config;
     if (!configFolder(config)) {
         getDebugLog() << "Engine::DoUninstallA: cannot tell where the product's Config folder is." << std::endl;
@@ -72,8 +72,8 @@ bool loadProduct(CStdStr<char>& productKey) {
 
 // The product's removal as the answers file selects it; false when it could not start or
 // the log could not be saved.
-bool removeProduct(const CStdStr<char>& answersPath, EngineChannel* channel) {
-    CStdStr<char> productKey;
+bool removeProduct(const CStdString& answersPath, EngineChannel* channel) {
+    CStdString productKey;
     if (!loadProduct(productKey)) return false;
     IniFile answers;
     if (answersPath.empty() || !answers.Read(answersPath)) {
@@ -97,7 +97,7 @@ bool removeProduct(const CStdStr<char>& answersPath, EngineChannel* channel) {
 int uninstall(const char* answersFile, const char* nameValues, const char* logFile) {
     getDebugLog().setFileName(logFile ? logFile : "");
     EngineState& engine = state();
-    const CStdStr<char> answersPath = answersFile ? answersFile : "";
+    const CStdString answersPath = answersFile ? answersFile : "";
     getDebugLog() << "Engine::DoUninstallA: answers file " << answersPath << std::endl;
     // Only the names: a value given on the command line may be a password.
     const std::string lines = nameValues ? nameValues : "";
@@ -143,12 +143,12 @@ ENGINE_EXPORT int GetRebootAlert() {
 }
 
 ENGINE_EXPORT int ValidateScriptA(const char* answersFile) {
-    const CStdStr<char> path = answersFile ? answersFile : "";
+    const CStdString path = answersFile ? answersFile : "";
     IniFile answers;
     bool valid = !path.empty() && answers.Read(path);
     if (valid) {
         const IniSection* version = answers.FindSection(AnswersFile::kVersionSection);
-        CStdStr<char> scriptVersion;
+        CStdString scriptVersion;
         valid = answers.FindSection(AnswersFile::kUninstallSection) ||
                 (version && version->GetValue(AnswersFile::kScriptVersionKey, scriptVersion) && !scriptVersion.empty());
     }

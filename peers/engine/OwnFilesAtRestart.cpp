@@ -22,15 +22,15 @@ namespace {
 const char* const kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
 // The batch interpreter reads "%" as the start of a variable.
-CStdStr<char> quoted(const CStdStr<char>& path) {
-    CStdStr<char> text = path;
+CStdString quoted(const CStdString& path) {
+    CStdString text = path;
     text.Replace("%", "%%");
     return "\"" + text + "\"";
 }
 
 // A product key as part of a file or value name.
-CStdStr<char> asName(const CStdStr<char>& key) {
-    CStdStr<char> name = key;
+CStdString asName(const CStdString& key) {
+    CStdString name = key;
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
     }
@@ -39,25 +39,25 @@ CStdStr<char> asName(const CStdStr<char>& key) {
 
 }  // namespace
 
-OwnFilesAtRestart::OwnFilesAtRestart(UninstallLog& log, const Killer& killer, const CStdStr<char>& component)
+OwnFilesAtRestart::OwnFilesAtRestart(UninstallLog& log, const Killer& killer, const CStdString& component)
     : log_(log), killer_(killer), component_(component), owner_(asName(log.getOwner())) {}
 
-CStdStr<char> OwnFilesAtRestart::pendingLogPath() const { return UninstallLog::getFilePath() + "." + owner_; }
+CStdString OwnFilesAtRestart::pendingLogPath() const { return UninstallLog::getFilePath() + "." + owner_; }
 
-CStdStr<char> OwnFilesAtRestart::batchPath() const {
+CStdString OwnFilesAtRestart::batchPath() const {
     SystemPath batch(SystemPath::kTemp);
     batch.setFileName("qenown_" + owner_ + ".bat");
     return batch.getFullPath();
 }
 
-CStdStr<char> OwnFilesAtRestart::runOnceName() const { return "QenOwnFiles_" + owner_; }
+CStdString OwnFilesAtRestart::runOnceName() const { return "QenOwnFiles_" + owner_; }
 
 // What Killer::removeLoggedFiles takes away, in its order: the files and folders that no other
 // component records (folders that hold nothing another component records, and that the
 // folder wipe accepts), then the component's base folder and its parents while they are empty.
-CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dropPending) const {
+CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPending) const {
     const KeptFolders kept;
-    CStdStr<char> text = "@echo off\n";
+    CStdString text = "@echo off\n";
     text += "if exist " + quoted(pending) + " goto keep\n";
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
@@ -74,7 +74,7 @@ CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dr
             continue;
         text += "rd /s /q " + quoted(entry) + "\n";
     }
-    const CStdStr<char> baseDir = log_.getSpecial(component_, "BaseDir");
+    const CStdString baseDir = log_.getSpecial(component_, "BaseDir");
     if (!baseDir.empty()) {
         PathObject folder;
         folder.setFolder(baseDir);
@@ -90,10 +90,10 @@ CStdStr<char> OwnFilesAtRestart::batchText(const CStdStr<char>& pending, bool dr
     return text;
 }
 
-bool OwnFilesAtRestart::handOver(const CStdStr<char>& pending, bool dropPending) {
+bool OwnFilesAtRestart::handOver(const CStdString& pending, bool dropPending) {
     std::string interpreter;
     plat::getEnvironmentVariable("ComSpec", interpreter);
-    const CStdStr<char> batch = batchPath();
+    const CStdString batch = batchPath();
     TextFile file;
     if (interpreter.empty() || !file.Open(batch, TextFile::kWrite, TextFile::kAnsi) ||
         !file.WriteString(batchText(pending, dropPending)) || !file.Close()) {
@@ -117,7 +117,7 @@ bool OwnFilesAtRestart::handOver(const CStdStr<char>& pending, bool dropPending)
 }
 
 void OwnFilesAtRestart::withdraw() {
-    const CStdStr<char> batch = batchPath();
+    const CStdString batch = batchPath();
     if (!plat::deleteFile(batch))
         getDebugLog() << "UninstallRun::run: could not delete " << batch << " (error " << plat::lastError() << ")"
                       << std::endl;

@@ -19,30 +19,30 @@ class UninstallLog;
 class OwnFilesAtRestart {
 public:
     // The files and folders that `killer` removes for `component` of the log's owner.
-    OwnFilesAtRestart(UninstallLog& log, const Killer& killer, const CStdStr<char>& component);
+    OwnFilesAtRestart(UninstallLog& log, const Killer& killer, const CStdString& component);
 
     // Where the log's next content waits until it replaces the log; one name per product, so
     // that one product's removal never takes another's for its own.
-    CStdStr<char> pendingLogPath() const;
+    CStdString pendingLogPath() const;
 
     // Writes the batch file and registers it to run once at the next start. `pending`: the
     // file whose presence means the log still records the files; the batch deletes it then
     // when `dropPending` (the log's waiting content, of no use once Windows restarted).
     // False when it could not: a run ended before the files are gone would leave them.
-    bool handOver(const CStdStr<char>& pending, bool dropPending);
+    bool handOver(const CStdString& pending, bool dropPending);
     // Deletes the batch file, then its run-once entry (a kill in between leaves an entry that
     // finds nothing to run).
     void withdraw();
 
     // The batch file's lines (each ended by "\n").
-    CStdStr<char> batchText(const CStdStr<char>& pending, bool dropPending) const;
+    CStdString batchText(const CStdString& pending, bool dropPending) const;
 
 private:
-    CStdStr<char> batchPath() const;
-    CStdStr<char> runOnceName() const;
+    CStdString batchPath() const;
+    CStdString runOnceName() const;
 
     UninstallLog& log_;
     const Killer& killer_;
-    CStdStr<char> component_;
-    CStdStr<char> owner_;  // as a file name
+    CStdString component_;
+    CStdString owner_;  // as a file name
 };

@@ -36,13 +36,13 @@ const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
 // turn leaves the next run the ports to look at: the printers are gone by then.
 const char* const kPortRecords = "PortsToRemove";
 
-bool sameName(const CStdStr<char>& a, const CStdStr<char>& b) { return a.CompareNoCase(b) == 0; }
+bool sameName(const CStdString& a, const CStdString& b) { return a.CompareNoCase(b) == 0; }
 
-bool contains(const std::vector<CStdStr<char>>& names, const CStdStr<char>& name) {
-    return std::any_of(names.begin(), names.end(), [&](const CStdStr<char>& n) { return sameName(n, name); });
+bool contains(const std::vector<CStdString>& names, const CStdString& name) {
+    return std::any_of(names.begin(), names.end(), [&](const CStdString& n) { return sameName(n, name); });
 }
 
-CStdStr<char> errorCode() { return std::to_string(plat::lastError()); }
+CStdString errorCode() { return std::to_string(plat::lastError()); }
 
 // The local printers as the spooler lists them now; empty when it cannot be asked.
 std::vector<plat::PrinterInfo> currentPrinters() {
@@ -52,7 +52,7 @@ std::vector<plat::PrinterInfo> currentPrinters() {
 }
 
 // The names of the installed printer drivers; false when the spooler cannot be asked.
-bool installedDrivers(std::vector<CStdStr<char>>& names) {
+bool installedDrivers(std::vector<CStdString>& names) {
     std::vector<plat::DriverInfo> drivers;
     std::size_t needed = 0;
     if (!plat::enumPrinterDrivers("", 0, drivers, needed) &&
@@ -69,17 +69,17 @@ UninstallRun::UninstallRun(IniFile& answers, UninstallLog& log, GuiTransfer* pro
 
 // ---- the plan ----
 
-bool UninstallRun::isChosen(const CStdStr<char>& section, const CStdStr<char>& entry, bool fallback) {
+bool UninstallRun::isChosen(const CStdString& section, const CStdString& entry, bool fallback) {
     IniSection* choices = answers_.GetSection(section);
-    CStdStr<char> value;
+    CStdString value;
     if (!choices || !choices->GetValue(entry, value)) return fallback;
     value.TrimLeft().TrimRight();
     return value == kSelected;
 }
 
-std::vector<CStdStr<char>> UninstallRun::chosenEntries(const CStdStr<char>& section,
-                                                       std::vector<CStdStr<char>>* busy) {
-    std::vector<CStdStr<char>> chosen;
+std::vector<CStdString> UninstallRun::chosenEntries(const CStdString& section,
+                                                       std::vector<CStdString>* busy) {
+    std::vector<CStdString> chosen;
     IniSection* choices = answers_.GetSection(section);
     if (!choices) return chosen;
     for (auto& [name, value] : IniPairs(choices)) {
@@ -94,19 +94,19 @@ std::vector<CStdStr<char>> UninstallRun::chosenEntries(const CStdStr<char>& sect
     return chosen;
 }
 
-bool UninstallRun::planComponent(const CStdStr<char>& name, const CStdStr<char>& path, bool selected,
-                                 std::vector<CStdStr<char>>& chain) {
+bool UninstallRun::planComponent(const CStdString& name, const CStdString& path, bool selected,
+                                 std::vector<CStdString>& chain) {
     if (contains(chain, name)) {
         getDebugLog() << "UninstallRun::planComponent: " << name << " is linked below itself; not following the link."
                       << std::endl;
         return false;
     }
     chain.push_back(name);
-    std::vector<CStdStr<char>> children;
+    std::vector<CStdString> children;
     log_.getChildren(name, children, false);
     bool childrenGo = true;
     for (const auto& child : children) {
-        const CStdStr<char> childPath = path + "." + child;
+        const CStdString childPath = path + "." + child;
         if (!planComponent(child, childPath, isChosen(path, child, selected), chain)) childrenGo = false;
     }
     chain.pop_back();
@@ -130,7 +130,7 @@ bool UninstallRun::planComponent(const CStdStr<char>& name, const CStdStr<char>&
 
 // The uninstaller goes last, and only when every other component of the product goes.
 void UninstallRun::planUninstaller() {
-    std::vector<CStdStr<char>> installed;
+    std::vector<CStdString> installed;
     log_.getChildren("Install", installed, false);
     bool uninstallerLogged = false;
     for (const auto& component : installed) {
@@ -143,7 +143,7 @@ void UninstallRun::planUninstaller() {
         if (!planned) return;
     }
     if (!uninstallerLogged) return;
-    std::vector<CStdStr<char>> chain;
+    std::vector<CStdString> chain;
     planComponent(kUninstallerComponent, kUninstallerComponent, true, chain);
 }
 
@@ -161,9 +161,9 @@ void UninstallRun::stepProgress(int amount) {
 
 // The language text of the key with "%s" standing for the subject; nothing when the
 // product's language files lack the key.
-void UninstallRun::status(const CStdStr<char>& key, const CStdStr<char>& subject) {
+void UninstallRun::status(const CStdString& key, const CStdString& subject) {
     if (!progress_) return;
-    CStdStr<char> text = NlsFile::GetString(key);
+    CStdString text = NlsFile::GetString(key);
     if (text.empty()) return;
     text.Replace("%s", subject.c_str());
     progress_->setStatus(text, 0);
@@ -180,7 +180,7 @@ void UninstallRun::recordPrinterPorts() {
         plat::PrinterInfo info;
         if (plat::getPrinter(printer, info)) {
             StringTokenizer ports(info.portName, ',', StringTokenizer::kTrim);
-            for (CStdStr<char> port; ports.nextToken(port);) {
+            for (CStdString port; ports.nextToken(port);) {
                 if (!port.empty() && log_.addItem(kUnstSpecial, kPortRecords, port)) recorded = true;
             }
         }
@@ -194,7 +194,7 @@ void UninstallRun::removePrinters() {
     for (const auto& name : busyPrinters_) {
         getDebugLog() << "UninstallRun::removePrinters: not removing " << name << ": jobs are waiting." << std::endl;
         if (progress_) {
-            CStdStr<char> text = NlsFile::GetString("Engine.PrinterKept");
+            CStdString text = NlsFile::GetString("Engine.PrinterKept");
             if (!text.empty()) {
                 text.Replace("%s", name.c_str());
                 progress_->showMessage(NlsFile::GetString("Engine.PrinterKeptTitle"), text);
@@ -203,7 +203,7 @@ void UninstallRun::removePrinters() {
     }
     for (const auto& name : printers_) {
         status("Engine.RemovingPrinter", name);
-        CStdStr<char> driver;
+        CStdString driver;
         plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
         if (!printer) {
             getDebugLog() << "UninstallRun::removePrinters: OpenPrinter of " << name << " returned " << errorCode()
@@ -216,7 +216,7 @@ void UninstallRun::removePrinters() {
                 if (known) {
                     driver = info.driverName;
                     StringTokenizer ports(info.portName, ',', StringTokenizer::kTrim);
-                    for (CStdStr<char> port; ports.nextToken(port);) {
+                    for (CStdString port; ports.nextToken(port);) {
                         if (!port.empty() && !contains(printerPorts_, port)) printerPorts_.push_back(port);
                     }
                 }
@@ -232,9 +232,9 @@ void UninstallRun::removePrinters() {
 }
 
 void UninstallRun::removeDrivers() {
-    std::vector<CStdStr<char>> candidates = drivers_;
+    std::vector<CStdString> candidates = drivers_;
     candidates.insert(candidates.end(), printerDrivers_.begin(), printerDrivers_.end());
-    std::vector<CStdStr<char>> done;
+    std::vector<CStdString> done;
     for (const auto& name : candidates) {
         if (!name.empty() && !contains(done, name)) {
             done.push_back(name);
@@ -265,7 +265,7 @@ void UninstallRun::removeDrivers() {
 
 // Ports the removed printers used and nothing uses now; the local ports are Windows' own.
 void UninstallRun::removePorts() {
-    std::vector<CStdStr<char>> candidates = printerPorts_;
+    std::vector<CStdString> candidates = printerPorts_;
     CStdStringList records(1);
     log_.getItems(kUnstSpecial, kPortRecords, records);
     for (const auto& port : records) {
@@ -284,7 +284,7 @@ void UninstallRun::removePorts() {
         bool used = false;
         for (const auto& printer : printers) {
             StringTokenizer names(printer.portName, ',', StringTokenizer::kTrim);
-            for (CStdStr<char> other; names.nextToken(other);) used = used || sameName(other, name);
+            for (CStdString other; names.nextToken(other);) used = used || sameName(other, name);
         }
         if (used) {
             getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": a printer uses it." << std::endl;
@@ -299,7 +299,7 @@ void UninstallRun::removePorts() {
 
 // ---- components ----
 
-void UninstallRun::removeServices(const CStdStr<char>& component) {
+void UninstallRun::removeServices(const CStdString& component) {
     CStdStringList services(1);
     log_.getItems(kUnstService, component, services);
     for (const auto& name : services) {
@@ -318,26 +318,26 @@ void UninstallRun::removeServices(const CStdStr<char>& component) {
     }
 }
 
-CStdStr<char> UninstallRun::cifFileOf(const CStdStr<char>& component) const {
-    if (configFolder_.empty()) return CStdStr<char>();
-    const CStdStr<char> mapPath = configFolder_ + "\\install.map";
+CStdString UninstallRun::cifFileOf(const CStdString& component) const {
+    if (configFolder_.empty()) return CStdString();
+    const CStdString mapPath = configFolder_ + "\\install.map";
     IniFile map(0);
-    if (!FileOp::FileExists(PathObject(mapPath)) || !map.Read(mapPath)) return CStdStr<char>();
+    if (!FileOp::FileExists(PathObject(mapPath)) || !map.Read(mapPath)) return CStdString();
     IniSection* components = map.GetSection("Components");
-    if (!components) return CStdStr<char>();
+    if (!components) return CStdString();
     for (auto& [name, file] : IniPairs(components)) {
         const std::size_t dot = name.rfind('.');
-        const CStdStr<char> shortName = dot == std::string::npos ? name : CStdStr<char>(name.substr(dot + 1));
+        const CStdString shortName = dot == std::string::npos ? name : CStdString(name.substr(dot + 1));
         file.TrimLeft().TrimRight();
         // A CIF file lies in the Config folder itself.
         if (sameName(shortName, component) && !file.empty() && file.find_first_of("\\/:") == std::string::npos)
             return configFolder_ + "\\" + file;
     }
-    return CStdStr<char>();
+    return CStdString();
 }
 
-bool UninstallRun::runCifUninstall(const CStdStr<char>& component) {
-    const CStdStr<char> path = cifFileOf(component);
+bool UninstallRun::runCifUninstall(const CStdString& component) {
+    const CStdString path = cifFileOf(component);
     if (path.empty()) return true;
     CifFile cif(1);
     cif.SetFileName(path);
@@ -361,7 +361,7 @@ bool UninstallRun::runCifUninstall(const CStdStr<char>& component) {
 void UninstallRun::announce(const ComponentStep& step) {
     getDebugLog() << "\n[--Uninstalling: " << step.name << "--]" << std::endl;
     if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", std::max(step.weight, 1));
-    CStdStr<char> label;
+    CStdString label;
     status("UNINSTALLING", componentLabel(step.name, label));
 }
 
@@ -387,7 +387,7 @@ void UninstallRun::removeComponent(ComponentStep& step) {
 
 // Whether the log can be kept in step with the removal; says why not.
 bool UninstallRun::logUsable() {
-    const CStdStr<char> path = UninstallLog::getFilePath();
+    const CStdString path = UninstallLog::getFilePath();
     if (log_.loadFailed()) {
         getDebugLog() << "UninstallRun::run: the uninstall log " << path
                       << " could not be read; removing nothing it does not record." << std::endl;
@@ -410,7 +410,7 @@ bool UninstallRun::logUsable() {
 // Records of drivers that are no longer installed: a run that deleted the driver and ended
 // before it saved the log left them, and no later run would see the driver to drop them.
 void UninstallRun::dropStaleDriverRecords() {
-    std::vector<CStdStr<char>> installed;
+    std::vector<CStdString> installed;
     if (!installedDrivers(installed)) return;
     for (const char* list : kDriverLists) {
         CStdStringList records(1);
@@ -466,7 +466,7 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     // renamed over the log below, or the log itself when it goes.
     OwnFilesAtRestart atRestart(log_, killer, step.name);
     const bool logGoes = !after.hasComponents();
-    const CStdStr<char> pending = logGoes ? UninstallLog::getFilePath() : atRestart.pendingLogPath();
+    const CStdString pending = logGoes ? UninstallLog::getFilePath() : atRestart.pendingLogPath();
     if (!logGoes && !after.Write(pending)) {
         getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
         return false;
@@ -490,8 +490,8 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
 
 // Puts the log's next content, written whole beside it, in its place in one step; the log's
 // hidden and system attributes stay, as a rewrite in place would keep them.
-bool UninstallRun::replaceLog(const CStdStr<char>& next) {
-    const CStdStr<char> path = UninstallLog::getFilePath();
+bool UninstallRun::replaceLog(const CStdString& next) {
+    const CStdString path = UninstallLog::getFilePath();
     const std::uint32_t old = plat::getFileAttributes(path);
     if (!plat::moveFile(next, path, true)) {
         getDebugLog() << "UninstallRun::run: could not save the uninstall log (error " << errorCode() << ")."
@@ -509,10 +509,10 @@ bool UninstallRun::run() {
     dropStaleDriverRecords();
     printers_ = chosenEntries(AnswersFile::kPrintersSection, &busyPrinters_);
     drivers_ = chosenEntries(AnswersFile::kDriversSection, nullptr);
-    std::vector<CStdStr<char>> chain;
+    std::vector<CStdString> chain;
     if (IniSection* uninstall = answers_.GetSection(AnswersFile::kUninstallSection)) {
         // Each entry once, in order.
-        std::vector<std::pair<CStdStr<char>, bool>> components;
+        std::vector<std::pair<CStdString, bool>> components;
         for (auto& [name, value] : IniPairs(uninstall)) {
             // "Printers" and "Drivers" stand for their sections; dotted names are the choices
             // of nested components, which their parents' sections carry.

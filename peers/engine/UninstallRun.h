@@ -38,7 +38,7 @@ public:
 
     // The product's Config folder, where "install.map" and the CIF files are; none: every
     // component goes through its logged items alone.
-    void setConfigFolder(const CStdStr<char>& folder) { configFolder_ = folder; }
+    void setConfigFolder(const CStdString& folder) { configFolder_ = folder; }
 
     // False when the log could not be used or saved; a single item that could not be removed
     // is logged and the run goes on.
@@ -46,18 +46,18 @@ public:
 
 private:
     struct ComponentStep {
-        CStdStr<char> name;
+        CStdString name;
         bool ownerOnly;  // shared and installed by other products: only this product leaves it
         int weight;
         bool kept = false;  // its uninstall actions failed: it stays
     };
 
     // Whether the component will be gone; appends the steps in removal order.
-    bool planComponent(const CStdStr<char>& name, const CStdStr<char>& path, bool selected,
-                       std::vector<CStdStr<char>>& chain);
+    bool planComponent(const CStdString& name, const CStdString& path, bool selected,
+                       std::vector<CStdString>& chain);
     void planUninstaller();
-    bool isChosen(const CStdStr<char>& section, const CStdStr<char>& entry, bool fallback);
-    std::vector<CStdStr<char>> chosenEntries(const CStdStr<char>& section, std::vector<CStdStr<char>>* busy);
+    bool isChosen(const CStdString& section, const CStdString& entry, bool fallback);
+    std::vector<CStdString> chosenEntries(const CStdString& section, std::vector<CStdString>* busy);
     int totalWeight() const;
 
     void recordPrinterPorts();
@@ -70,25 +70,25 @@ private:
     bool logUsable();
     void dropStaleDriverRecords();
     static bool saveLog(UninstallLog& log);
-    static bool replaceLog(const CStdStr<char>& next);
-    void removeServices(const CStdStr<char>& component);
+    static bool replaceLog(const CStdString& next);
+    void removeServices(const CStdString& component);
     // Runs the uninstall actions of the component's CIF file, when the product has one;
     // false when they failed.
-    bool runCifUninstall(const CStdStr<char>& component);
-    CStdStr<char> cifFileOf(const CStdStr<char>& component) const;
+    bool runCifUninstall(const CStdString& component);
+    CStdString cifFileOf(const CStdString& component) const;
 
-    void status(const CStdStr<char>& key, const CStdStr<char>& subject);
+    void status(const CStdString& key, const CStdString& subject);
     void stepProgress(int amount);
 
     IniFile& answers_;
     UninstallLog& log_;
     GuiTransfer* progress_;
-    CStdStr<char> configFolder_;
+    CStdString configFolder_;
     std::vector<ComponentStep> steps_;
-    std::vector<CStdStr<char>> printers_;
-    std::vector<CStdStr<char>> busyPrinters_;
-    std::vector<CStdStr<char>> drivers_;
+    std::vector<CStdString> printers_;
+    std::vector<CStdString> busyPrinters_;
+    std::vector<CStdString> drivers_;
     // What the removed printers used.
-    std::vector<CStdStr<char>> printerDrivers_;
-    std::vector<CStdStr<char>> printerPorts_;
+    std::vector<CStdString> printerDrivers_;
+    std::vector<CStdString> printerPorts_;
 };

@@ -29,12 +29,12 @@ namespace {
 const char* const kUninstaller = "Uninstaller";
 
 struct MapEntry {
-    CStdStr<char> name;    // the component (its section in the CIF file)
-    CStdStr<char> parent;  // its parent in the log
-    CStdStr<char> cif;     // the CIF file's path
+    CStdString name;    // the component (its section in the CIF file)
+    CStdString parent;  // its parent in the log
+    CStdString cif;     // the CIF file's path
 };
 
-std::vector<MapEntry> readMap(const CStdStr<char>& config) {
+std::vector<MapEntry> readMap(const CStdString& config) {
     std::vector<MapEntry> entries;
     IniFile map(0);
     if (!map.Read(config + "\\install.map")) return entries;
@@ -42,13 +42,13 @@ std::vector<MapEntry> readMap(const CStdStr<char>& config) {
     if (!section) return entries;
     for (const auto& [name, file] : IniPairs(section)) {
         const std::size_t dot = name.rfind('.');
-        CStdStr<char> parent = "Install";
+        CStdString parent = "Install";
         if (dot != std::string::npos) {
-            const CStdStr<char> head = name.substr(0, dot);
+            const CStdString head = name.substr(0, dot);
             const std::size_t before = head.rfind('.');
-            parent = before == std::string::npos ? head : CStdStr<char>(head.substr(before + 1));
+            parent = before == std::string::npos ? head : CStdString(head.substr(before + 1));
         }
-        entries.push_back({dot == std::string::npos ? name : CStdStr<char>(name.substr(dot + 1)), parent,
+        entries.push_back({dot == std::string::npos ? name : CStdString(name.substr(dot + 1)), parent,
                            config + "\\" + file});
     }
     return entries;
@@ -63,7 +63,7 @@ bool install(const MapEntry& entry) {
         return false;
     }
     CifSection* main = cif.getSection(entry.name);
-    CStdStr<char> shared, baseDir, version;
+    CStdString shared, baseDir, version;
     main->GetValue("Shared", shared);
     main->GetValue("BaseDir", baseDir);
     main->GetValue("Version", version);
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::Machine::require();
-    const CStdStr<char> config = argv[1];
-    std::vector<CStdStr<char>> drivers;
+    const CStdString config = argv[1];
+    std::vector<CStdString> drivers;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) != "--driver") {
             std::cerr << "setup: unknown option " << argv[i] << std::endl;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         }
         drivers.push_back(argv[i + 1]);
     }
-    CStdStr<char> productKey;
+    CStdString productKey;
     if (!loadProductIni(config + "\\product.ini") || !getProductKey(productKey)) {
         std::cerr << "setup: no product key in " << config << "\\product.ini" << std::endl;
         return 1;

@@ -81,7 +81,7 @@ const char* const kGerman =
 class RecordingGui : public IpcHandler {
 public:
     ~RecordingGui() override { close(); }
-    bool Send(int, const CStdStr<char>&, int) override { return false; }
+    bool Send(int, const CStdString&, int) override { return false; }
     bool OnMessage() override {
         std::lock_guard<std::mutex> lock(mutex_);
         records_.push_back(currentRecord());

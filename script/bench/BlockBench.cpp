@@ -24,11 +24,11 @@ namespace {
 
 class TakingExtension : public ScriptExtension {
 public:
-    int RunScript(const CStdStr<char>&, std::vector<CStdStr<char>>&) override {
+    int RunScript(const CStdString&, std::vector<CStdString>&) override {
         ++taken;
         return 1;
     }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         output = input;
         return true;
     }

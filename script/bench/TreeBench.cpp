@@ -49,8 +49,8 @@ double best(int rounds, const std::function<void()>& run) {
 // The items' paths and labels, groups first then their numbered children; held as the
 // program holds its texts, so that the fill times the tree and not a conversion.
 struct Item {
-    CStdStr<char> path;
-    CStdStr<char> label;
+    CStdString path;
+    CStdString label;
     bool group;
 };
 

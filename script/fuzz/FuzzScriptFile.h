@@ -25,15 +25,15 @@ inline const char* const kScriptPath = "C:\\fuzz\\input.cgf";
 // script may call (their work is the application's; the host logs them as unknown here).
 class FuzzExtension : public ScriptExtension {
 public:
-    int RunScript(const CStdStr<char>&, std::vector<CStdStr<char>>&) override { return -1; }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    int RunScript(const CStdString&, std::vector<CStdString>&) override { return -1; }
+    bool resolveString(const CStdString& input, CStdString& output) override {
         output = input;
         return true;
     }
     ScriptBlock* createBlock(const CGFFileSection* section) override {
         return new ScriptBlock(section, -1, &restart, &variables, nullptr);
     }
-    std::vector<CStdStr<char>> commandNames() const override {
+    std::vector<CStdString> commandNames() const override {
         return {"StartUninstall", "ClearScript",    "WriteToScript",  "WriteTreeToScript",  "SetVariable",
                 "FormatString",   "FormatStringEx", "ChangeLanguage", "TreeNodeCount",      "PrinterBusy",
                 "RunUnInstallAction", "PopulateUninstallTree"};
@@ -72,7 +72,7 @@ inline void runFuzzScript(const std::uint8_t* data, std::size_t size, const char
     ScriptControl::setWorkLimit(100000);
     if (ScriptControl::Initialize(nullptr, &extension, kScriptPath, driver, variables)) {
         ScriptControl::EventScope input;
-        CStdStr<char> value;
+        CStdString value;
         for (const auto& section : ScriptControl::sectionStore().GetSections()) {
             CGFFile::GetSectionValue(section.get(), "Version", value);
             ScriptControl::parseSection(section->GetName());

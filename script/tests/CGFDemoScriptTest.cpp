@@ -16,10 +16,10 @@ using Lines = std::vector<std::string>;
 // commands: it takes those and leaves the others to the host.
 class CommandExtension : public RecordingExtension {
 public:
-    std::vector<CStdStr<char>> commandNames() const override {
+    std::vector<CStdString> commandNames() const override {
         return {"StartUninstall", "WriteTreeToScript", "PopulateUninstallTree", "SetVariable"};
     }
-    int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override {
+    int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
         for (const auto& own : commandNames())
             if (own.EqualsNoCase(name)) return 1;

@@ -78,7 +78,7 @@ TEST_F(CGFTest, SectionsShareTheirVariablesButRunOnlyTheirOwnStatements) {
 TEST_F(CGFTest, SectionsThatRunSectionsStopAtTheirDepth) {
     int depth = 0;
     int deepest = 0;
-    driver_.AddFunction("again", [&](std::vector<CStdStr<char>>&, BuiltinResults&) {
+    driver_.AddFunction("again", [&](std::vector<CStdString>&, BuiltinResults&) {
         ++depth;
         deepest = std::max(deepest, depth);
         driver_.Parse({"again();"});
@@ -98,7 +98,7 @@ TEST_F(CGFTest, TheHostHandsSectionsOfVersionOneToTheDriver) {
                        "[Main.Load]\r\nn = 2;\r\nwhile n > 0 {\r\nnote(n);\r\nn = n - 1;\r\n}\r\n"
                        "[Main.Close]\r\nnote(\"closing\");\r\n");
     std::vector<std::string> notes;
-    driver.AddFunction("note", [&notes](std::vector<CStdStr<char>>& a, BuiltinResults&) {
+    driver.AddFunction("note", [&notes](std::vector<CStdString>& a, BuiltinResults&) {
         notes.push_back(a.at(0));
         return 0;
     });

@@ -50,7 +50,7 @@ TEST(CGFFile, LinesAreTrimmedCommentsAndBlanksDroppedAndHeadersOpenSections) {
     EXPECT_EQ(file.FindSection("main.load"), file.GetSections()[0].get());
     EXPECT_EQ(file.FindSection("Main"), nullptr);  // its name keeps the blanks
     EXPECT_EQ(file.FindSection("A")->GetLines().front(), "first");
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_TRUE(file.GetValue("MAIN.LOAD", "x", value));
     EXPECT_EQ(value, "1 ; note");
 }
@@ -65,7 +65,7 @@ TEST(CGFFile, Utf16FilesAreReadAsNarrowTextAndMissingFilesAddNothing) {
 
     CGFFile file;
     ASSERT_TRUE(file.Load("C:\\s\\wide.cgf"));
-    CStdStr<char> value;
+    CStdString value;
     EXPECT_TRUE(file.GetValue("scriptversion", "version", value));
     EXPECT_EQ(value, "1.0");
 
@@ -94,11 +94,11 @@ TEST(CGFFile, KeyValueLookups) {
     for (const auto& c : cases) {
         CGFFileSection section("ScriptVersion");
         for (const auto& line : c.lines) section.AddLine(line);
-        CStdStr<char> value = "left over";
+        CStdString value = "left over";
         EXPECT_EQ(CGFFile::GetSectionValue(&section, c.key, value), c.found) << c.lines.front();
         EXPECT_EQ(value, c.value) << c.lines.front();
     }
-    CStdStr<char> value = "left over";
+    CStdString value = "left over";
     EXPECT_FALSE(CGFFile::GetSectionValue(nullptr, "Version", value));
     EXPECT_EQ(value, "");
 }

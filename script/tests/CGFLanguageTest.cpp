@@ -9,10 +9,10 @@ using Lines = std::vector<std::string>;
 
 // Adds the built-in "put": it puts its arguments of the form "name=value" into the results.
 void addPut(CGFControl& driver) {
-    driver.AddFunction("put", [](std::vector<CStdStr<char>>& arguments, BuiltinResults& results) {
+    driver.AddFunction("put", [](std::vector<CStdString>& arguments, BuiltinResults& results) {
         for (const auto& argument : arguments) {
             const std::size_t equals = argument.find('=');
-            if (equals == CStdStr<char>::npos) continue;
+            if (equals == CStdString::npos) continue;
             results[argument.substr(0, equals)] = argument.substr(equals + 1);
         }
         return 7;
@@ -78,7 +78,7 @@ TEST_F(CGFTest, ConditionsTestNumbersOnly) {
         CGFControl driver;
         std::vector<std::string> calls;
         for (const char* name : {"f", "g"})
-            driver.AddFunction(name, [&calls, name](std::vector<CStdStr<char>>& a, BuiltinResults&) {
+            driver.AddFunction(name, [&calls, name](std::vector<CStdString>& a, BuiltinResults&) {
                 calls.push_back(std::string(name) + "(" + (a.empty() ? "" : a[0]) + ")");
                 return 0;
             });
@@ -167,7 +167,7 @@ TEST_F(CGFTest, CallsPassTheirArgumentsAsTexts) {
     EXPECT_EQ(calls_, (Lines{"f(1,3)"}));
 
     // The call's value is the function's result; the arguments are the function's to change.
-    driver_.AddFunction("twice", [](std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+    driver_.AddFunction("twice", [](std::vector<CStdString>& arguments, BuiltinResults&) {
         arguments.push_back("changed");
         return static_cast<int>(arguments.size()) * 2;
     });

@@ -14,8 +14,8 @@ namespace cgftest {
 // Records the exit requests: "confirm" or "no confirm".
 class RecordingApplication : public GuiApplication {
 public:
-    WindowTemplate* FindTemplate(const CStdStr<char>&) override { return nullptr; }
-    TemplateItem* FindTemplateItem(const CStdStr<char>&, const CStdStr<char>&) override { return nullptr; }
+    WindowTemplate* FindTemplate(const CStdString&) override { return nullptr; }
+    TemplateItem* FindTemplateItem(const CStdString&, const CStdString&) override { return nullptr; }
     bool ExitApp(bool confirm) override {
         exits.push_back(confirm ? "confirm" : "no confirm");
         return true;
@@ -23,12 +23,12 @@ public:
     bool ConfirmExit() override { return true; }
     bool& confirmExit() override { return confirm; }
     bool& closing() override { return closingFlag; }
-    std::vector<CStdStr<char>>& windowHistory() override { return history; }
+    std::vector<CStdString>& windowHistory() override { return history; }
 
     std::vector<std::string> exits;
     bool confirm = true;
     bool closingFlag = false;
-    std::vector<CStdStr<char>> history;
+    std::vector<CStdString> history;
 };
 
 class CGFTest : public scripttest::ScriptTest {
@@ -37,7 +37,7 @@ protected:
         cgfResults().clear();
         driver_.Initialize(variables_);
         for (const char* name : {"f", "g", "h"}) {
-            driver_.AddFunction(name, [this, name](std::vector<CStdStr<char>>& arguments, BuiltinResults&) {
+            driver_.AddFunction(name, [this, name](std::vector<CStdString>& arguments, BuiltinResults&) {
                 std::string call = std::string(name) + "(";
                 for (std::size_t i = 0; i < arguments.size(); ++i) call += (i ? "," : "") + arguments[i];
                 calls_.push_back(call + ")");
@@ -47,7 +47,7 @@ protected:
     }
     ~CGFTest() override { cgfResults().clear(); }
 
-    void run(const std::string& text) { driver_.Parse({CStdStr<char>(text)}); }
+    void run(const std::string& text) { driver_.Parse({CStdString(text)}); }
 
     // "N:5", "T:text", "VAR" (no value), "FNCT", or "-" for no such symbol.
     std::string valueOf(const std::string& name) const {

@@ -220,7 +220,7 @@ TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrint
         std::function<void(const std::string&)> deleteDir;
     } languages[] = {
         {"block", [&](const std::string& folder) { run("DeleteDir," + folder); }},
-        {"CGF", [&](const std::string& folder) { cgf.Parse({CStdStr<char>("DeleteDir(\"" + folder + "\");")}); }},
+        {"CGF", [&](const std::string& folder) { cgf.Parse({CStdString("DeleteDir(\"" + folder + "\");")}); }},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);

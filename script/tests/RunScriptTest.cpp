@@ -26,8 +26,8 @@ TEST(CommandLines, SplitIntoNameAndArguments) {
         {"", "", {}},
     };
     for (const auto& c : cases) {
-        CStdStr<char> name;
-        std::vector<CStdStr<char>> arguments;
+        CStdString name;
+        std::vector<CStdString> arguments;
         splitCommandLine(c.line, name, arguments);
         EXPECT_EQ(name, c.name) << c.line;
         EXPECT_EQ(Lines(arguments.begin(), arguments.end()), c.arguments) << c.line;

@@ -25,7 +25,7 @@ TEST(ScriptBlockWords, LinesSplitIntoWordsAndActions) {
         {"a b(c d)", {"a", "b(c d)"}},
     };
     for (const auto& c : cases) {
-        std::vector<CStdStr<char>> words;
+        std::vector<CStdString> words;
         ScriptBlock::tokenizeLine(c.line, words);
         EXPECT_EQ(Lines(words.begin(), words.end()), c.words) << c.line;
     }
@@ -48,7 +48,7 @@ TEST(ScriptBlockWords, ActionsBecomeCommandLines) {
         {"Close)", false, ""},
     };
     for (const auto& c : cases) {
-        CStdStr<char> out;
+        CStdString out;
         EXPECT_EQ(ScriptBlock::parseAction(c.text, out), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(out, c.out) << c.text;
@@ -88,7 +88,7 @@ protected:
         CGFFileSection section = sectionOf(lines);
         ScriptBlock block(&section, -1, &extension_.restart, &extension_.variables, nullptr);
         EXPECT_NE(block.Parse(), -1);
-        std::vector<CStdStr<char>> out;
+        std::vector<CStdString> out;
         block.Execute(out);
         return {out.begin(), out.end()};
     }

@@ -15,7 +15,7 @@ public:
         ++initialized;
         return true;
     }
-    void Parse(const std::vector<CStdStr<char>>& lines) override { handed.push_back({lines.begin(), lines.end()}); }
+    void Parse(const std::vector<CStdString>& lines) override { handed.push_back({lines.begin(), lines.end()}); }
     int initialized = 0;
     std::vector<Lines> handed;
 };
@@ -94,7 +94,7 @@ TEST_F(ScriptHostTest, RunnersQueueSectionsThatOneRunExecutesInOrder) {
         EXPECT_FALSE(runner(""));
     EXPECT_TRUE(ScriptControl::pendingCommands().empty());
 
-    CStdStr<char> out;
+    CStdString out;
     EXPECT_TRUE(page->resolveString("!x", out));
     EXPECT_EQ(extension_.resolved.back(), "!x");
 }
@@ -104,7 +104,7 @@ TEST_F(ScriptHostTest, WithoutAnExtensionBlocksAreOurOwnAndStringsResolveToNothi
                            nullptr));
     // A plain block has no variables: CheckVariable is false.
     EXPECT_EQ(queued("Main.Load"), Lines{"B,1"});
-    CStdStr<char> out = "x";
+    CStdString out = "x";
     EXPECT_FALSE(ScriptControl::resolveScriptString("abc", out));
     EXPECT_EQ(out, "");
 }

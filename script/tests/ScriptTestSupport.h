@@ -45,17 +45,17 @@ inline std::tm fixedTime() {
 // other strings as they are.
 class RecordingExtension : public ScriptExtension {
 public:
-    int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override {
+    int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         std::string line = name;
         for (const auto& argument : arguments) line += "," + argument;
         lines.push_back(line);
         return answers.empty() ? answer : popAnswer();
     }
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         resolved.push_back(input);
         if (!input.empty() && input[0] == '!') {
             const auto it = variables.find(input.substr(1));
-            output = it == variables.end() ? CStdStr<char>() : it->second;
+            output = it == variables.end() ? CStdString() : it->second;
             return true;
         }
         if (!input.empty() && input[0] == '#') {
@@ -86,7 +86,7 @@ public:
 // The recording extension that cannot resolve strings beginning with "?".
 class RefusingExtension : public RecordingExtension {
 public:
-    bool resolveString(const CStdStr<char>& input, CStdStr<char>& output) override {
+    bool resolveString(const CStdString& input, CStdString& output) override {
         if (!input.empty() && input[0] == '?') {
             output.clear();
             return false;
@@ -131,7 +131,7 @@ protected:
     // The pending lines the named section queues, taken off the host.
     std::vector<std::string> queued(const std::string& section) {
         ScriptControl::parseSection(section);
-        std::vector<CStdStr<char>> lines;
+        std::vector<CStdString> lines;
         ScriptControl::takePendingCommands(lines);
         return {lines.begin(), lines.end()};
     }

@@ -22,11 +22,11 @@ const char* const kStopped = "ScriptControl: Script stopped: the work of one eve
 // Takes the commands Step and Closed (and records them); the host runs every other line.
 class StepExtension : public RecordingExtension {
 public:
-    int RunScript(const CStdStr<char>& name, std::vector<CStdStr<char>>& arguments) override {
+    int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
         return name == "Step" || name == "Closed" ? 1 : -1;
     }
-    std::vector<CStdStr<char>> commandNames() const override { return {"Step", "Closed"}; }
+    std::vector<CStdString> commandNames() const override { return {"Step", "Closed"}; }
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 };
 

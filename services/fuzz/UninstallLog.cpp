@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     plat::fuzzMachine();
-    static const CStdStr<char> file = [] {
+    static const CStdString file = [] {
         SystemPath path(SystemPath::kSystem);
         path.setFileName("QenFiles.ulf");
         return path.getFullPath();
@@ -30,20 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::checkFuzzMachineCaches();
     if (!loaded) return 0;
     log.hasComponents();
-    std::vector<CStdStr<char>> components;
+    std::vector<CStdString> components;
     log.getChildren("Install", components, true);
     UNINSTALLER_REQUIRE(log.checkIndexes());
-    for (const CStdStr<char>& component : components) {
+    for (const CStdString& component : components) {
         log.isShared(component);
         log.isInstalledByOthers(component);
         log.isLogged(component, true);
-        std::vector<CStdStr<char>> requiredBy;
+        std::vector<CStdString> requiredBy;
         log.getRequiredBy(component, requiredBy);
         UNINSTALLER_REQUIRE(log.checkIndexes());
         for (unsigned type = kUnstFile; type < kUnstItemTypeCount; ++type) {
-            SortedList<CStdStr<char>> items(0);
+            SortedList<CStdString> items(0);
             log.getItems(type, component, items);
-            for (const CStdStr<char>& item : items) {
+            for (const CStdString& item : items) {
                 log.countItemReferences(type, item);
                 UNINSTALLER_REQUIRE(log.checkIndexes());
             }
@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UNINSTALLER_REQUIRE(log.checkIndexes());
 
     // The removal: each component's items, its place in others' lists, then the component.
-    for (const CStdStr<char>& component : components) {
+    for (const CStdString& component : components) {
         for (unsigned type = kUnstFile; type < kUnstItemTypeCount; ++type) {
-            SortedList<CStdStr<char>> items(0);
+            SortedList<CStdString> items(0);
             log.getItems(type, component, items);
-            for (const CStdStr<char>& item : items) {
+            for (const CStdString& item : items) {
                 log.removeItem(type, component, item);
                 UNINSTALLER_REQUIRE(log.checkIndexes());
                 log.countItemReferences(type, item);

@@ -33,7 +33,7 @@ std::string catalogue(const std::string& lang) {
 }
 
 // Makes `language` the interface language and returns its code.
-CStdStr<char> useLanguage(const plat::TestMachine& tm, const char* language) {
+CStdString useLanguage(const plat::TestMachine& tm, const char* language) {
     tm.writeFile("C:\\Config\\lang.nls", "[Global]\r\n");
     NlsFile::LoadFile("C:\\Config\\lang.nls", language);
     return NlsFile::GetLanguageCode();
@@ -44,7 +44,7 @@ void resetCatalogue() {
     DriversIni::globalNameCache().clear();
 }
 
-std::string joined(const std::vector<CStdStr<char>>& list) {
+std::string joined(const std::vector<CStdString>& list) {
     std::string out;
     for (const auto& s : list) out += (out.empty() ? "" : "|") + s;
     return out;
@@ -77,20 +77,20 @@ TEST(DriversIni, OneCatalogueAcrossSystemsAndLanguages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.os << " " << c.language);
         plat::TestMachine tm(c.os);
-        CStdStr<char> german = useLanguage(tm, "de_DE");
+        CStdString german = useLanguage(tm, "de_DE");
         tm.writeFile("C:\\Config\\Drivers.ini", catalogue(german));
         useLanguage(tm, c.language);
         resetCatalogue();
         ASSERT_TRUE(DriversIni::Initialize("C:\\Config\\Drivers.ini"));
 
-        CStdStr<char> tag;
+        CStdString tag;
         DriversIni::getOsTag(OSInfo(), tag);
         EXPECT_EQ(tag, c.tag);
-        std::vector<CStdStr<char>> list;
+        std::vector<CStdString> list;
         EXPECT_TRUE(DriversIni::getSupportedStreams("Acme 100", list));
         EXPECT_EQ(joined(list), c.streams);
         EXPECT_EQ(DriversIni::getDefaultDriver("acme 100"), c.defaultDriver);
-        CStdStr<char> value = "untouched";
+        CStdString value = "untouched";
         EXPECT_TRUE(DriversIni::getStreamDisplayName("Acme 100", "PS", value));
         EXPECT_EQ(value, c.psName);
         value.clear();
@@ -112,7 +112,7 @@ TEST(DriversIni, ListsAndQuestionsOnTheRunningSystem) {
     LogLines log(tm);
 
     // Nothing loaded: one manufacturer "Printer" without models, nothing known.
-    std::vector<CStdStr<char>> list{"stale"};
+    std::vector<CStdString> list{"stale"};
     DriversIni::getManufacturers(list);
     EXPECT_EQ(joined(list), "Printer");
     DriversIni::getModels(list, "");
@@ -135,7 +135,7 @@ TEST(DriversIni, ListsAndQuestionsOnTheRunningSystem) {
     EXPECT_EQ(joined(list), "Zeta Z1|Ghost");
 
     EXPECT_FALSE(DriversIni::getStreams("Ghost", list, OSInfo()));
-    CStdStr<char> value = "untouched";
+    CStdString value = "untouched";
     EXPECT_FALSE(DriversIni::getStreamDisplayName("Ghost", "PS", value));
     EXPECT_EQ(value, "untouched");
     EXPECT_TRUE(DriversIni::getStreamDisplayName("Acme 100", "", value));  // the default driver, PCL on XP

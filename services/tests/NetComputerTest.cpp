@@ -96,7 +96,7 @@ TEST(NetComputer, HostNamesComeFromTheMachinesNetwork) {
     plat::TestMachine tm("xp");
     LogLines log(tm);
     ASSERT_TRUE(plat::addHostName("scanner", "10.0.0.20"));
-    CStdStr<char> address = "untouched";
+    CStdString address = "untouched";
     EXPECT_TRUE(NetComputer::RomoteHost("localhost", address));
     EXPECT_EQ(address, "127.0.0.1");
     EXPECT_TRUE(NetComputer::RomoteHost("SCANNER", address));
@@ -116,7 +116,7 @@ TEST(NetComputer, WithoutWinSockNoNameIsResolved) {
     plat::TestMachine tm("xp");
     LogLines log(tm);
     ASSERT_TRUE(tm.machine().setSetting("winsock_error", "10091"));
-    CStdStr<char> address = "untouched";
+    CStdString address = "untouched";
     EXPECT_FALSE(NetComputer::RomoteHost("localhost", address));
     EXPECT_EQ(address, "untouched");
     EXPECT_EQ(log.take(), std::vector<std::string>{"NetComputer::RomoteHost: initial WinSock failed."});

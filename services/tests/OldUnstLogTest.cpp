@@ -15,7 +15,7 @@
 
 namespace {
 
-using Str = CStdStr<char>;
+using Str = CStdString;
 
 const char* const kRegistryLog = "Software\\Quenbar\\UnstLog";
 

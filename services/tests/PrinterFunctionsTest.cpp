@@ -12,7 +12,7 @@
 
 namespace {
 
-using Arguments = std::vector<CStdStr<char>>;
+using Arguments = std::vector<CStdString>;
 
 void seedTestPrinter(const std::string& name) {
     ASSERT_TRUE(plat::seedPrinter({.name = name}));
@@ -33,8 +33,8 @@ struct HookCall {
 std::vector<HookCall> hookCalls;
 PrintOutcome hookAnswer = PrintOutcome::kPrinted;
 
-PrintOutcome recordingPrinter(const TestPageSettings& settings, const CStdStr<char>& title,
-                              const CStdStr<char>& image) {
+PrintOutcome recordingPrinter(const TestPageSettings& settings, const CStdString& title,
+                              const CStdString& image) {
     hookCalls.push_back({settings, title, image, defaultPrinter()});
     return hookAnswer;
 }

@@ -36,7 +36,7 @@ SortedList<PathObject> mediaFolders(const plat::TestMachine& tm) {
 // What the program asks of a catalogue about the fixture's models, one answer a line.
 std::vector<std::string> answers() {
     std::vector<std::string> lines;
-    std::vector<CStdStr<char>> list;
+    std::vector<CStdString> list;
     DriversIni::getManufacturers(list);
     for (const auto& m : list) lines.push_back("manufacturer " + m);
     DriversIni::getModels(list, "");
@@ -49,7 +49,7 @@ std::vector<std::string> answers() {
         lines.push_back(prefix + "streams " + streams);
         lines.push_back(prefix + "default " + DriversIni::getDefaultDriver(model));
         for (const char* stream : {"PS", "PCL", "PCL6"}) {
-            CStdStr<char> inf, name;
+            CStdString inf, name;
             DriversIni::getStreamInf(model, stream, inf);
             DriversIni::getStreamDisplayName(model, stream, name);
             lines.push_back(prefix + stream + " inf " + inf + ", name " + name + ", display " +
@@ -193,10 +193,10 @@ TEST_F(PrinterInfScanTest, NamesLoseTheirPrinterLanguage) {
         {" PS Laser", " PS Laser"},                      {"Vendor Photo 90", "Vendor Photo 90"},
     };
     for (const auto& c : cases) EXPECT_EQ(stripPdlSuffix(c.name), c.stripped) << c.name;
-    CStdStr<char> quoted = "  \"Vendor\"  ";
+    CStdString quoted = "  \"Vendor\"  ";
     unquoteValue(quoted);
     EXPECT_EQ(quoted, "Vendor");
-    CStdStr<char> single = "\"";
+    CStdString single = "\"";
     unquoteValue(single);
     EXPECT_EQ(single, "\"");
 }

@@ -38,7 +38,7 @@ TEST(PrinterOp, ValidateShareNameMakesNamesUnique) {
     const std::string long85(85, 'x');
     const std::string long76(76, 'x');
     struct Case {
-        std::vector<CStdStr<char>> taken;
+        std::vector<CStdString> taken;
         std::string origin;
         std::string result;
         std::vector<std::string> log;
@@ -63,7 +63,7 @@ TEST(PrinterOp, ValidateShareNameMakesNamesUnique) {
         SCOPED_TRACE(c.origin);
         plat::TestMachine tm("xp");
         LogLines log(tm);
-        CStdStr<char> result;
+        CStdString result;
         EXPECT_TRUE(PrinterOp::ValidateShareName(c.taken, c.origin, result));
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(log.take(), c.log);
@@ -75,10 +75,10 @@ TEST(PrinterOp, ValidateShareNameEndsWhenCountingAndCuttingGoRound) {
     // would cut back to the same name forever.
     const std::string origin = std::string(76, 'n') + "-long";
     const std::string cut = origin.substr(0, 76);
-    std::vector<CStdStr<char>> taken{cut};
+    std::vector<CStdString> taken{cut};
     for (int n = 2; n <= 999; ++n) taken.push_back(cut + "." + std::to_string(n));
     plat::TestMachine tm("xp");
-    CStdStr<char> result;
+    CStdString result;
     EXPECT_TRUE(PrinterOp::ValidateShareName(taken, origin, result));
     EXPECT_LE(result.size(), 80u);
     for (const auto& t : taken) EXPECT_FALSE(result.EqualsNoCase(t)) << t;
@@ -86,7 +86,7 @@ TEST(PrinterOp, ValidateShareNameEndsWhenCountingAndCuttingGoRound) {
 
 TEST(PrinterOp, ListsFromTheSpooler) {
     plat::TestMachine tm("xp");
-    std::vector<CStdStr<char>> drivers;
+    std::vector<CStdString> drivers;
     EXPECT_FALSE(PrinterOp::GetInstalledDrivers(drivers));
     EXPECT_TRUE(drivers.empty());
 
@@ -97,7 +97,7 @@ TEST(PrinterOp, ListsFromTheSpooler) {
     addPrinter("Side", "Alpha PS", "COM1:", "SIDE");
 
     ASSERT_TRUE(PrinterOp::GetInstalledDrivers(drivers));
-    EXPECT_EQ(drivers, (std::vector<CStdStr<char>>{"Alpha PS", "Beta PCL"}));
+    EXPECT_EQ(drivers, (std::vector<CStdString>{"Alpha PS", "Beta PCL"}));
 
     PrinterPortMap ports;
     ASSERT_TRUE(PrinterOp::GetPrintersForDrivers(ports, {"ALPHA PS"}));
@@ -105,14 +105,14 @@ TEST(PrinterOp, ListsFromTheSpooler) {
     PrinterPortMap none;
     EXPECT_FALSE(PrinterOp::GetPrintersForDrivers(none, {"Gamma"}));
 
-    std::vector<CStdStr<char>> names{"kept"}, shares;
+    std::vector<CStdString> names{"kept"}, shares;
     ASSERT_TRUE(PrinterOp::GetPrinterAndShareNames(names, shares));
-    EXPECT_EQ(names, (std::vector<CStdStr<char>>{"kept", "Front", "Back", "Side"}));
-    EXPECT_EQ(shares, (std::vector<CStdStr<char>>{"FRONT", "SIDE"}));
+    EXPECT_EQ(names, (std::vector<CStdString>{"kept", "Front", "Back", "Side"}));
+    EXPECT_EQ(shares, (std::vector<CStdString>{"FRONT", "SIDE"}));
 
     // The driver list changes between the size question and the read: no silent empty success.
     ASSERT_TRUE(plat::addSpoolerFault("EnumPrinterDrivers", "", plat::kErrorRpcServerUnavailable, 1, 1));
-    std::vector<CStdStr<char>> again;
+    std::vector<CStdString> again;
     EXPECT_FALSE(PrinterOp::GetInstalledDrivers(again));
     EXPECT_TRUE(again.empty());
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-using TextMap = std::map<CStdStr<char>, CStdStr<char>, NoCaseKeyOrder>;
+using TextMap = std::map<CStdString, CStdString, NoCaseKeyOrder>;
 
 const char* const kProduct =
     "[general]\r\n"
@@ -45,7 +45,7 @@ void loadFixture(const plat::TestMachine& tm, const char* product) {
 TEST(ProductDescription, ReadersOfTheGeneralSection) {
     plat::TestMachine tm("xp");
     loadFixture(tm, kProduct);
-    CStdStr<char> value;
+    CStdString value;
     ASSERT_TRUE(getProductKey(value));
     EXPECT_EQ(value, "Acme Printing Suite");
     ASSERT_TRUE(getOEMDisplay(value));
@@ -53,12 +53,12 @@ TEST(ProductDescription, ReadersOfTheGeneralSection) {
     value = "untouched";
     EXPECT_FALSE(getLogName(value));
     EXPECT_EQ(value, "untouched");
-    std::vector<CStdStr<char>> platforms;
+    std::vector<CStdString> platforms;
     ASSERT_TRUE(getPlatformList(platforms));
-    EXPECT_EQ(platforms, (std::vector<CStdStr<char>>{"XP", " 2K"}));  // the blank stays
-    std::vector<CStdStr<char>> variables{"A=1"};
+    EXPECT_EQ(platforms, (std::vector<CStdString>{"XP", " 2K"}));  // the blank stays
+    std::vector<CStdString> variables{"A=1"};
     getProductVariables(variables);
-    EXPECT_EQ(variables, (std::vector<CStdStr<char>>{"A=1", "MODE=quiet", "LEVEL=3"}));
+    EXPECT_EQ(variables, (std::vector<CStdString>{"A=1", "MODE=quiet", "LEVEL=3"}));
 
     const struct {
         int type;
@@ -70,7 +70,7 @@ TEST(ProductDescription, ReadersOfTheGeneralSection) {
         {OSInfo::kWinVista, false, "$CD$\\Win2K"}, {OSInfo::kWin64, true, "$CD$\\x64"},
     };
     for (const auto& d : dirs) {
-        CStdStr<char> folder;
+        CStdString folder;
         EXPECT_TRUE(getDriverDirFor(folder, OSInfo(d.type))) << d.type;
         EXPECT_EQ(folder, d.folder) << d.type;
     }
@@ -99,14 +99,14 @@ TEST(ProductDescription, ArpValuesHaveTheirTextKeysReplaced) {
 TEST(ProductDescription, AMissingFileOrSectionIsReportedOnlyByResults) {
     plat::TestMachine tm("xp");
     loadFixture(tm, "[ARP_INFORMATION]\r\n[SYSTEM_REQUIREMENT]\r\nMemory=64\r\nDiskSpace=$NONE$100\r\n");
-    CStdStr<char> value = "untouched";
-    std::vector<CStdStr<char>> list{"kept"};
+    CStdString value = "untouched";
+    std::vector<CStdString> list{"kept"};
     EXPECT_FALSE(getProductKey(value));
     EXPECT_FALSE(getOEMDisplay(value));
     EXPECT_FALSE(getDriverDir(value));
     EXPECT_FALSE(getPlatformList(list));
     EXPECT_EQ(value, "untouched");
-    EXPECT_EQ(list, std::vector<CStdStr<char>>{"kept"});
+    EXPECT_EQ(list, std::vector<CStdString>{"kept"});
     TextMap arp;
     EXPECT_FALSE(readArpInformation(arp));
     TextMap requirements;

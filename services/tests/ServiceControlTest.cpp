@@ -246,7 +246,7 @@ TEST(ServiceControl, AStopRemembersDependentsForTheNextStart) {
     addService("Hand", kServiceRunning, {"Arm"});
     addService("Off", kServiceStopped, {"Spine"});
     ASSERT_TRUE(control("Spine").stop(true));
-    EXPECT_EQ(ServiceControl::stoppedDependentsOf("SPINE"), (std::vector<CStdStr<char>>{"Hand", "Arm"}));
+    EXPECT_EQ(ServiceControl::stoppedDependentsOf("SPINE"), (std::vector<CStdString>{"Hand", "Arm"}));
     EXPECT_EQ(stateOf("Hand"), kServiceStopped);
 
     ASSERT_TRUE(control("spine").start());

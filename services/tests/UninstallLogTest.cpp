@@ -16,7 +16,7 @@
 
 namespace {
 
-using Str = CStdStr<char>;
+using Str = CStdString;
 using Names = std::vector<Str>;
 
 Names children(const UninstallLog& log, const char* component, bool all) {

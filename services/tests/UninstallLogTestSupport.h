@@ -18,7 +18,7 @@ std::string dumpIni(const Model& ini) {
         // The walk's cursor is not part of the section's content.
         auto* section = const_cast<IniSection*>(ini.GetSectionAt(i));
         out += "[" + section->GetName() + "]";
-        CStdStr<char> name, value;
+        CStdString name, value;
         for (bool more = section->First(); more && section->GetCurrentValue(name, value); section->Next()) {
             out += " " + name + "=" + value;
         }

@@ -18,7 +18,7 @@ void window(std::uint32_t pid, const char* title, bool visible = true, bool mini
 }
 
 std::vector<std::string> search(const char* names) {
-    CStdStr<char> text = names;
+    CStdString text = names;
     std::vector<std::string> out;
     for (const auto& title : WindowOP::GetAllWindowsVisible(text)) out.push_back(title);
     return out;
@@ -55,7 +55,7 @@ TEST(WindowOP, TitlesOfTheVisibleWindowsOfMatchingPrograms) {
             {"word.exe", {}},
         };
         for (const auto& c : cases) EXPECT_EQ(search(c.names), c.titles) << profile << " " << c.names;
-        CStdStr<char> names = "Notepad.exe";
+        CStdString names = "Notepad.exe";
         WindowOP::GetAllWindowsVisible(names);
         EXPECT_EQ(names, "NOTEPAD.EXE");
     }

@@ -43,7 +43,7 @@ class WizardRealInputTest : public DemoMachinesTest {
 protected:
     // The demo installed on a fresh machine and the wizard started on it, in its window
     // manager's frame and active.
-    void startWizard(const std::vector<CStdStr<char>>& switches = {}, bool boxesOnScreen = false) {
+    void startWizard(const std::vector<CStdString>& switches = {}, bool boxesOnScreen = false) {
         ASSERT_TRUE(demo::install(machine("demo"), false));
         use(machine("demo"));
         ASSERT_NO_FATAL_FAILURE(run_.start(switches, boxesOnScreen));

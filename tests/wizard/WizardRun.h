@@ -98,7 +98,7 @@ public:
     ~WizardRun() { close(); }
 
     // Starts the application and waits for the welcome page.
-    void start(const std::vector<CStdStr<char>>& switches = {}, bool boxesOnScreen = false) {
+    void start(const std::vector<CStdString>& switches = {}, bool boxesOnScreen = false) {
         plat::setModuleFileName(kProgram);
         if (!boxesOnScreen) {
             MessageDialog::setPresenter([this](const MessageBoxRequest& request) {
@@ -109,7 +109,7 @@ public:
         toolkitApp_ = wxApp::GetInstance();
         app_ = new UninstallApp;
         wxApp::SetInstance(app_);
-        std::vector<CStdStr<char>> arguments{kProgram};
+        std::vector<CStdString> arguments{kProgram};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         app_->setArguments(arguments);
         ASSERT_TRUE(app_->OnInit());

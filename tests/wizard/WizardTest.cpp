@@ -75,8 +75,8 @@ protected:
     }
 
     // Starts the application as a person would, with the arguments after the program name.
-    void start(const std::vector<CStdStr<char>>& arguments) {
-        std::vector<CStdStr<char>> all{std::string(kProduct) + "\\Uninstall\\uninstaller.exe"};
+    void start(const std::vector<CStdString>& arguments) {
+        std::vector<CStdString> all{std::string(kProduct) + "\\Uninstall\\uninstaller.exe"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         app().setArguments(all);
         // The script trace is kept once it exists: every command line run goes there.
@@ -209,7 +209,7 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_FALSE(welcome->IsShown());
     EXPECT_TRUE(window("Back")->IsEnabled());
     EXPECT_TRUE(window("Remove")->IsShown());
-    EXPECT_EQ(app().windowHistory(), (std::vector<CStdStr<char>>{"Welcome,mainSplitter.left"}));
+    EXPECT_EQ(app().windowHistory(), (std::vector<CStdString>{"Welcome,mainSplitter.left"}));
     guitest::saveScreenshot(frame, "wizard-select-en");
 
     clickButton(window("Back"));

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     plat::setModuleFileName(program);
 
     auto* app = new UninstallApp;
-    std::vector<CStdStr<char>> arguments{program};
+    std::vector<CStdString> arguments{program};
     for (int i = 4; i < argc; ++i) arguments.emplace_back(argv[i]);
     app->setArguments(arguments);
     wxApp::SetInstance(app);

@@ -108,7 +108,7 @@ inline bool pumpUntil(const std::function<bool()>& condition) {
 class ChannelWriter : public IpcHandler {
 public:
     ~ChannelWriter() override { close(); }
-    bool Send(int type, const CStdStr<char>& text, int value) override {
+    bool Send(int type, const CStdString& text, int value) override {
         return postRecord(type, text, value, 10000);
     }
     bool OnMessage() override { return false; }

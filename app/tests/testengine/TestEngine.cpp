@@ -33,7 +33,7 @@ constexpr std::uint32_t kRecordTimeoutMs = 10000;
 class EngineWriter : public IpcHandler {
 public:
     ~EngineWriter() override { close(); }
-    bool Send(int type, const CStdStr<char>& text, int value) override {
+    bool Send(int type, const CStdString& text, int value) override {
         return postRecord(type, text, value, kRecordTimeoutMs);
     }
     bool OnMessage() override { return false; }
@@ -53,7 +53,7 @@ void note(const std::string& text) {
     if (plat::Machine* machine = plat::Machine::current()) machine->journal("test_engine", text);
 }
 
-CStdStr<char> unescape(CStdStr<char> text) {
+CStdString unescape(CStdString text) {
     text.Replace("\\n", "\n");
     return text;
 }
@@ -79,7 +79,7 @@ ENGINE_EXPORT void SetTestMode(int mode) { note("SetTestMode " + std::to_string(
 
 ENGINE_EXPORT int DoUninstallA(const char* answersFile, const char* nameValueText, const char* logFile) {
     note(std::string("DoUninstallA ") + answersFile + "|" + nameValueText + "|" + logFile);
-    IniFile answers{CStdStr<char>(answersFile)};
+    IniFile answers{CStdString(answersFile)};
     state().reboot = answers.GetValue("TestEngine", "Reboot") == "1";
     if (IniSection* records = answers.GetSection("TestRecords")) {
         for (const auto& [name, line] : IniPairs(records)) {
@@ -88,7 +88,7 @@ ENGINE_EXPORT int DoUninstallA(const char* answersFile, const char* nameValueTex
             const std::size_t secondComma = line.find(',', firstComma + 1);
             const int type = std::atoi(line.substr(0, firstComma).c_str());
             const int value = std::atoi(line.substr(firstComma + 1, secondComma - firstComma - 1).c_str());
-            const CStdStr<char> text = secondComma == std::string::npos ? "" : unescape(line.substr(secondComma + 1));
+            const CStdString text = secondComma == std::string::npos ? "" : unescape(line.substr(secondComma + 1));
             note(name + (state().writer->Send(type, text, value) ? " done" : " not done"));
         }
     }
@@ -105,6 +105,6 @@ ENGINE_EXPORT int GetRebootAlert() {
 
 ENGINE_EXPORT int ValidateScriptA(const char* answersFile) {
     note(std::string("ValidateScriptA ") + answersFile);
-    IniFile answers{CStdStr<char>(answersFile)};
+    IniFile answers{CStdString(answersFile)};
     return answers.GetValue("TestEngine", "Valid") == "1";
 }

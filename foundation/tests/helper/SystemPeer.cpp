@@ -21,7 +21,7 @@ namespace {
 class Writer : public IpcHandler {
 public:
     ~Writer() override { close(); }
-    bool Send(int type, const CStdStr<char>& text, int value) override {
+    bool Send(int type, const CStdString& text, int value) override {
         return postRecord(type, text, value, 10000);
     }
     bool OnMessage() override { return false; }

@@ -39,7 +39,7 @@ TEST_F(CGFSectionWindowTest, ASectionsCommandsActForTheWindowItIsNamedAfter) {
                        "[Gone.Load]\r\nSeen();\r\n");
     ASSERT_TRUE(ScriptControl::Initialize(nullptr, nullptr, "uninstall.cgf", &driver_, variables_));
     std::vector<wxWindow*> seen;
-    driver_.AddFunction("Seen", [&seen](std::vector<CStdStr<char>>&, BuiltinResults&) {
+    driver_.AddFunction("Seen", [&seen](std::vector<CStdString>&, BuiltinResults&) {
         seen.push_back(ScriptControl::sectionWindow());
         return 0;
     });

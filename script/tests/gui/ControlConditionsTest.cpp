@@ -32,9 +32,9 @@ public:
         states_[path] = state;
         if (path.find('.') == std::string::npos) AppendItem(GetRootItem(), path);
     }
-    bool checkStateOfPath(const CStdStr<char>& path, int& state) const override {
+    bool checkStateOfPath(const CStdString& path, int& state) const override {
         for (const auto& [name, itemState] : states_) {
-            if (CStdStr<char>(name).EqualsNoCase(path)) {
+            if (CStdString(name).EqualsNoCase(path)) {
                 state = itemState;
                 return true;
             }

@@ -49,8 +49,8 @@ public:
     // Runs "Name,arg,..." lines as the host runs them for a page.
     void run(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
-            CStdStr<char> name;
-            std::vector<CStdStr<char>> arguments;
+            CStdString name;
+            std::vector<CStdString> arguments;
             splitCommandLine(line, name, arguments);
             ScriptControl::runCommand(frame_, PathObject(scripttest::tracePath()), name, arguments);
         }
@@ -58,7 +58,7 @@ public:
     wxTreeItemId at(const std::string& path) { return guitest::treeItemAt(*tree_, path); }
     std::string states(const std::vector<std::string>& paths) { return guitest::treeStates(*tree_, paths); }
     // The tree written into a fresh answers file, as its bytes on disk.
-    std::string written(const std::vector<CStdStr<char>>& valueSections = {}) {
+    std::string written(const std::vector<CStdString>& valueSections = {}) {
         IniFile answers;
         ScriptControl::writeTreeToIni(answers, *tree_, tree_->GetRootItem(), tree_->GetRootName(), valueSections);
         EXPECT_TRUE(answers.Write("C:\\answers.isf"));
@@ -214,7 +214,7 @@ TEST_F(TreeCommandsTest, ReparentHideAndAttributeCommands) {
     ASSERT_EQ(root->GetDetachedChildren().size(), 2u);
     EXPECT_EQ(root->GetDetachedChildren()[0]->GetAttributes(), kTreeCheckable | kTreeHidden);
     EXPECT_EQ(root->GetDetachedChildren()[1]->GetAttributes(), kTreeCheckable | kTreeHidden | kTreeManualFullCheck);
-    EXPECT_EQ(tree_->GetTreeData(at("X"))->GetDependencies(), std::vector<CStdStr<char>>{"Other"});
+    EXPECT_EQ(tree_->GetTreeData(at("X"))->GetDependencies(), std::vector<CStdString>{"Other"});
     EXPECT_TRUE(tree_->HasAttributes(at("X"), kTreeManualFullCheck));
     EXPECT_FALSE(tree_->HasAttributes(at("X.B"), kTreeManualFullCheck));
 }

@@ -34,7 +34,7 @@ using Lines = std::vector<std::string>;
 class RecordingData : public BoxData {
 public:
     void Fill() override { ++fills; }
-    void SetParameters(const std::vector<CStdStr<char>>& given) override { parameters.assign(given.begin(), given.end()); }
+    void SetParameters(const std::vector<CStdString>& given) override { parameters.assign(given.begin(), given.end()); }
     int fills = 0;
     Lines parameters;
 };
@@ -94,7 +94,7 @@ public:
     wxWindow* panel(const char* name, wxWindow* parent, const wxPoint& position, const wxSize& size) {
         return add(name, [&](int id) { return new wxWindow(parent, id, position, size, wxBORDER_NONE); });
     }
-    ListBox* list(const char* name, RecordingData& data, const std::vector<CStdStr<char>>& items, int columns) {
+    ListBox* list(const char* name, RecordingData& data, const std::vector<CStdString>& items, int columns) {
         for (int column = 0; column < columns; ++column) data.AddColumn("C", 40);
         data.SetItems(items);
         return add(name, [&](int id) {
@@ -104,8 +104,8 @@ public:
     // Runs "Name,arg,..." lines as the host runs them for a page.
     void run(const Lines& lines) {
         for (const std::string& line : lines) {
-            CStdStr<char> name;
-            std::vector<CStdStr<char>> arguments;
+            CStdString name;
+            std::vector<CStdString> arguments;
             splitCommandLine(line, name, arguments);
             ScriptControl::runCommand(frame_, PathObject(scripttest::tracePath()), name, arguments);
         }
@@ -239,7 +239,7 @@ TEST_F(WindowCommandsTest, MoveWindowExMirrorsInARightToLeftInterface) {
 
 TEST_F(WindowCommandsTest, UpdateListValueRewritesCellsRowByRow) {
     struct Case {
-        std::vector<CStdStr<char>> items;
+        std::vector<CStdString> items;
         int columns;
         const char* line;
         Lines expected;
@@ -258,7 +258,7 @@ TEST_F(WindowCommandsTest, UpdateListValueRewritesCellsRowByRow) {
         ListBox* box = list("List1", data, c.items, c.columns);
         box->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         run({c.line});
-        const std::vector<CStdStr<char>> items = data.GetItems();
+        const std::vector<CStdString> items = data.GetItems();
         EXPECT_EQ(Lines(items.begin(), items.end()), c.expected) << c.line;
         EXPECT_EQ(box->GetItemText(0, 2).utf8_string(), c.expected[0].substr(4, 1)) << c.line;
         EXPECT_EQ(box->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1) << c.line;
@@ -371,7 +371,7 @@ TEST_F(WindowCommandsTest, ChangeWindowThenGoBackShowsTheReplacedPaneAgain) {
     run({"ChangeWindow,Page2,Split.right,capture"});
     EXPECT_EQ(splitter->GetWindow2(), page2);
     EXPECT_FALSE(page1->IsShown());
-    EXPECT_EQ(application_.history, std::vector<CStdStr<char>>{"Page1,Split.right"});
+    EXPECT_EQ(application_.history, std::vector<CStdString>{"Page1,Split.right"});
     run({"GoBack"});
     EXPECT_EQ(splitter->GetWindow2(), page1);
     EXPECT_TRUE(page1->IsShown());
@@ -417,7 +417,7 @@ TEST_F(WindowCommandsTest, ThePageChangeWindowPutIntoAPaneIsActiveThereInARightT
         EXPECT_EQ(ScriptBlock(nullptr, -1, &extension_.restart, &extension_.variables, nullptr).evalCondition(condition),
                   c.active)
             << condition;
-        cgf.Parse({CStdStr<char>(std::string("r = IsWindowActive(\"") + c.window + "\", \"" + c.pane + "\");")});
+        cgf.Parse({CStdString(std::string("r = IsWindowActive(\"") + c.window + "\", \"" + c.pane + "\");")});
         ASSERT_NE(cgf.FindSymbol("r"), nullptr);
         EXPECT_EQ(cgf.FindSymbol("r")->number, c.active ? 1 : 0) << "CGF " << condition;
     }
