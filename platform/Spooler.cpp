@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/KillPoint.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/PortMonitor.h"
@@ -736,10 +737,11 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
     Store* st = answer("DeletePrinterDriver", name);
     if (!st) return false;
     std::string env = environment.empty() ? currentEnvironment() : environment;
-    Transaction tx(*st);
     std::vector<DriverInfo> gone;
-    for (auto& d : loadDrivers(*st, env)) {
-        if (equalsNoCaseAscii(d.name, name)) gone.push_back(std::move(d));
+    std::vector<DriverInfo> remaining;
+    for (auto& d : loadDrivers(*st, "")) {
+        const bool thisOne = equalsNoCaseAscii(d.environment, env) && equalsNoCaseAscii(d.name, name);
+        (thisOne ? gone : remaining).push_back(std::move(d));
     }
     if (gone.empty()) return fail(kErrorUnknownPrinterDriver);
     if (equalsNoCaseAscii(env, currentEnvironment())) {
@@ -747,12 +749,11 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
         used.bind(1, name);
         if (used.step()) return fail(kErrorPrinterDriverInUse);
     }
-    Statement q(*st, "DELETE FROM spooler_drivers WHERE name = ? AND environment = ?");
-    q.bind(1, name).bind(2, env);
-    if (!q.run() || !tx.commit()) return fail(kErrorInvalidData);
+    // The spooler finishes a deletion whatever becomes of its caller. Here the caller's
+    // process does the work, so the files go before the entry: a caller killed in between
+    // leaves the driver installed, and deleting it again takes what is left.
     if (deleteFiles) {
         // A file another driver still names stays.
-        std::vector<DriverInfo> remaining = loadDrivers(*st, "");
         for (auto& d : gone) {
             for (std::string* f : driverFiles(d)) {
                 if (f->empty()) continue;
@@ -764,6 +765,11 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
             }
         }
     }
+    killPoint("spooler-driver-half-deleted");
+    Transaction tx(*st);
+    Statement q(*st, "DELETE FROM spooler_drivers WHERE name = ? AND environment = ?");
+    q.bind(1, name).bind(2, env);
+    if (!q.run() || !tx.commit()) return fail(kErrorInvalidData);
     return succeed();
 }
 
