@@ -8,6 +8,7 @@
 #include "platform/Expand.h"
 #include "platform/Process.h"
 #include "platform/StandInPrograms.h"
+#include "BuildPaths.h"
 
 namespace plat {
 

@@ -31,6 +31,7 @@
 #include "platform/Spooler.h"
 #include "platform/fixtures/Services.h"
 #include "platform/fixtures/Spooler.h"
+#include "BuildPaths.h"
 
 namespace demo {
 

@@ -21,6 +21,7 @@
 #include "platform/Process.h"
 #include "platform/Spooler.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace e2e {
 

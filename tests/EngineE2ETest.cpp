@@ -27,6 +27,7 @@
 #include "platform/Spooler.h"
 #include "platform/fixtures/FileState.h"
 #include "tests/DemoMachineState.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

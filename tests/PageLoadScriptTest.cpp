@@ -18,6 +18,7 @@
 
 #include "platform/Machine.h"
 #include "tests/DemoMachineState.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "foundation/Mutex.h"
 #include "tests/E2eSupport.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include "gui/GuiNames.h"
 #include "gui/TemplateItem.h"
 #include "gui/tests/TestFiles.h"
+#include "BuildPaths.h"
 
 namespace {
 

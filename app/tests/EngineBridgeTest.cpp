@@ -14,6 +14,7 @@
 #include "app/IpcGui.h"
 #include "app/tests/testengine/EngineTestSupport.h"
 #include "foundation/SystemPath.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "foundation/SystemPath.h"
 #include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/TestMachine.h"
 #include "services/DriversIni.h"
 #include "services/ProductDescription.h"
+#include "BuildPaths.h"
 
 namespace cif_test {
 

@@ -7,6 +7,7 @@
 #include "platform/StandInPrograms.h"
 #include "platform/TestArchives.h"
 #include "platform/TestFonts.h"
+#include "BuildPaths.h"
 
 namespace {
 

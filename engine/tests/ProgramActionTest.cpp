@@ -8,6 +8,7 @@
 #include "engine/RunProgramAction.h"
 #include "engine/tests/ActionTestSupport.h"
 #include "platform/StandInPrograms.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,7 @@
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
 #include "platform/TestPeer.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include "platform/NamedObjects.h"
 #include "platform/TestMachine.h"
 #include "platform/TestPeer.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/TestMachine.h"
 #include "platform/TestPeer.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/TestMachine.h"
 #include "platform/TestPeer.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "gui/WindowRegistry.h"
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace {
 

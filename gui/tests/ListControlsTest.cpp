@@ -25,6 +25,7 @@
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TemplateTestSupport.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
 #include "services/DriversIni.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "platform/Process.h"
 #include "platform/TestMachine.h"
 #include "platform/bench/RepeatedBenchmarks.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -23,6 +23,7 @@
 #include "platform/Shell.h"
 #include "platform/Spooler.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

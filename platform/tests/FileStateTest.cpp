@@ -15,6 +15,7 @@
 #include "platform/Store.h"
 #include "platform/TestArchives.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using plat::TestMachine;

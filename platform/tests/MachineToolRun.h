@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 inline std::string runShellCommand(const std::string& command) {
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");

@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/TestMachine.h"
 #include "platform/TestPeer.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/Snapshot.h"
 #include "platform/TestMachine.h"
 #include "platform/tests/MachineToolRun.h"
+#include "BuildPaths.h"
 
 using namespace plat;
 

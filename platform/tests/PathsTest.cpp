@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 using plat::TestMachine;

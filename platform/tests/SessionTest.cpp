@@ -13,6 +13,7 @@
 #include "platform/TestFonts.h"
 #include "platform/TestMachine.h"
 #include "platform/tests/MachineToolRun.h"
+#include "BuildPaths.h"
 
 using namespace plat;
 

@@ -5,6 +5,7 @@
 #include "platform/RunningPrograms.h"
 #include "platform/Services.h"
 #include "script/tests/CGFTestSupport.h"
+#include "script/tests/DemoSourceFiles.h"
 
 namespace {
 

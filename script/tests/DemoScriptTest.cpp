@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script/tests/ScriptTestSupport.h"
+#include "script/tests/DemoSourceFiles.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "platform/Spooler.h"
 #include "platform/tests/ChildProcess.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "script/tests/DemoSourceFiles.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/TestMachine.h"
 #include "services/UninstallLog.h"
+#include "BuildPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/TestMachine.h"
 #include "services/DriversIni.h"
 #include "services/PrinterInfScan.h"
+#include "BuildPaths.h"
 
 namespace {
 

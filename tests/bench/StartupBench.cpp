@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/bench/RepeatedBenchmarks.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 

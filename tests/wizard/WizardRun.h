@@ -29,6 +29,7 @@
 #include "script/ScriptControl.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/WizardRoad.h"
+#include "BuildPaths.h"
 
 namespace wizardtest {
 

@@ -31,6 +31,7 @@
 #include "platform/Devices.h"
 #include "script/ScriptControl.h"
 #include "tests/wizard/WizardRoad.h"
+#include "BuildPaths.h"
 
 namespace {
 

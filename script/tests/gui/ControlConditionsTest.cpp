@@ -17,6 +17,7 @@
 #include "gui/TreeQuery.h"
 #include "gui/tests/MessageBoxRecorder.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "BuildPaths.h"
 
 namespace {
 
