@@ -6,6 +6,7 @@
 
 #include <wx/debug.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/string.h>
 // After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
 #include <X11/Xlib.h>
@@ -45,14 +46,26 @@ void logAssertion(const wxString& file, int line, const wxString& function, cons
                   << std::endl;
 }
 
+// The toolkit's own messages (its debug notes on focus and sizes, a warning about a resource):
+// lines of the debug log, never the terminal or a message box a person can do nothing about.
+class DebugLogTarget final : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+        getDebugLog() << "Toolkit::log: " << message.utf8_string() << std::endl;
+    }
+};
+
 }  // namespace
 
 namespace Toolkit {
 
 void logAssertions() { wxSetAssertHandler(logAssertion); }
 
+void logMessages() { delete wxLog::SetActiveTarget(new DebugLogTarget); }
+
 bool start(int& argc, char** argv) {
     logAssertions();
+    logMessages();
     Display* held = holdDisplay();
     const bool started = wxEntryStart(argc, argv);
     if (held) XCloseDisplay(held);

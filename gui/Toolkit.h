@@ -13,6 +13,8 @@ bool start(int& argc, char** argv);
 void stop();
 // Sends the toolkit's assertions to the debug log (start does it).
 void logAssertions();
+// Sends the toolkit's log messages to the debug log instead of the terminal (start does it).
+void logMessages();
 bool isRunning();
 
 }  // namespace Toolkit

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/debug.h>
+#include <wx/log.h>
 
 #include "foundation/DebugLog.h"
 #include "gui/Toolkit.h"
@@ -27,6 +28,28 @@ TEST(ToolkitTest, AnAssertionOfTheToolkitGoesToTheDebugLog) {
     EXPECT_NE(lines[0].find("ToolkitTest.cpp:"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("incorrect message box icon flags"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("wentOn: checked and returned"), std::string::npos) << lines[1];
+}
+
+// The toolkit's own messages, its debug notes included, are lines of the debug log; nothing of
+// them reaches the terminal the program was started from.
+TEST(ToolkitTest, TheToolkitsMessagesGoToTheDebugLog) {
+    plat::TestMachine machine;
+    getDebugLog().setFileName("C:\\toolkit.log");
+    wxLog* const before = wxLog::GetActiveTarget();
+    wxLog::SetActiveTarget(nullptr);
+    Toolkit::logMessages();
+    testing::internal::CaptureStderr();
+    wxLogDebug("window %s lost focus even though it didn't have it", "frame");
+    wxLogWarning("a warning of the toolkit's");
+    wxLog::FlushActive();
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    delete wxLog::SetActiveTarget(before);
+    getDebugLog().setFileName("");
+    EXPECT_EQ(terminal, "");
+    const std::vector<std::string> lines = guitest::machineFileLines(machine, "C:\\toolkit.log");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Toolkit::log: window frame lost focus even though it didn't have it");
+    EXPECT_EQ(lines[1], "Toolkit::log: a warning of the toolkit's");
 }
 
 }  // namespace
