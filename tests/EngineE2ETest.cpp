@@ -198,6 +198,7 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\n"
            "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
            "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir, STR, C:\\Nowhere\r\n"
            "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
            "File, DELETEDIR, C:\\Program Files\\Common Files\\\r\n"
@@ -218,6 +219,7 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
          {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32"s + need,
           "FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts"s + need,
           "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*.*?x\r\n"s,
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*?demo*.dll\r\n"s,
           "FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Common Files"s + need,
           "FileAction::deleteDirectory: refusing to delete C:\\Program Files"s + need,
           "FileAction::deleteDirectory: refusing to delete W:\\inf"s + need})

@@ -232,12 +232,14 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          {"C:\\WINDOWS\\Fonts\\demobar.ttf"},
          {"FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts" + need}},
         {"a mask cut short by a NUL",
-         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\nFile, DELETE, $SYSTEM_DIR$\\cmd.exe\0.dll\r\n"
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
+         "File, DELETE, $SYSTEM_DIR$\\cmd.exe\0.dll\r\n"
          "File, COPY, C:\\Pkg\\Config\\test.cif, $SYSTEM_DIR$\\rundll32.exe\0.cif\r\n"s,
          {},
          {system + "cmd.exe", system + "rundll32.exe", system + "other.dll", system + "demoui.dll"},
          {},
          {"FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*.*?x",
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*?demo*.dll",
           "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\cmd.exe?.dll",
           "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\rundll32.exe?.cif"}},
         {"Program Files moved by the run's own registry lines",
@@ -276,6 +278,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
         set.Thaw("Demo", false);
         for (const auto& file : c.kept) EXPECT_TRUE(exists(file)) << file;
         for (const auto& file : c.gone) EXPECT_FALSE(exists(file)) << file;
+        EXPECT_TRUE(plat::pendingMoves().empty());  // nor at the next restart
         for (const auto& line : c.logLines) EXPECT_TRUE(logged(line + "\r\n")) << line << "\n" << debugLog();
     }
 }

@@ -243,12 +243,13 @@ TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrint
     }
 }
 
-// What the run kept at its start stays kept, whatever moves Program Files later, through a
+// What the run kept at its start stays kept, whatever moves Program Files later, and through a
 // drive letter mapped onto the Windows folder too; a path cut by a control character is refused.
 TEST_F(ProgramCommandsTest, DeleteDirKeepsWhatTheRunKeptAtItsStartWhereverAPathLeads) {
     KeptFolders::takeAtStart();  // as the program's entry does
-    ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                   "ProgramFilesDir", "C:\\Nowhere"));
+    for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
+        ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                       name, "C:\\Nowhere"));
     ASSERT_TRUE(plat::addDrive('W', machine_.host("C:\\WINDOWS").string(), "fixed"));
     for (const char* file : {"C:\\Program Files\\Other\\other.exe", "C:\\WINDOWS\\inf\\oem0.inf",
                              "C:\\WINDOWS\\Acme\\acme.dll"})
