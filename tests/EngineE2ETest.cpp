@@ -195,12 +195,12 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
     using namespace std::string_literals;
     std::ofstream(host(cif), std::ios::binary | std::ios::app)
         << "\r\n[Printer Tools_Uninstall]\r\n"
+           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir, STR, C:\\Nowhere\r\n"
+           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\n"
            "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
-           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir, STR, C:\\Nowhere\r\n"
-           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
            "File, DELETEDIR, C:\\Program Files\\Common Files\\\r\n"
            "File, DELETEDIR, C:\\Program Files\\\r\n"
            "File, DELETEDIR, W:\\inf\\\r\n"s;
