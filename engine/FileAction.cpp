@@ -55,6 +55,14 @@ bool FileAction::Perform() {
 }
 
 bool FileAction::run(bool doIt) {
+    // The file calls would take such a path only up to its control character: a mask that
+    // looks like a product's could reach every file of a folder.
+    if (hasControlCharacter(source_) || hasControlCharacter(target_)) {
+        if (doIt)
+            getDebugLog() << "FileAction::run: refusing a path with a control character: "
+                          << printablePath(hasControlCharacter(source_) ? source_ : target_) << std::endl;
+        return false;
+    }
     switch (operation_) {
     case kCopy:
         return sourceFileName_.find('*') != std::string::npos ? copySomeOrAllFilesFile(source_, target_, doIt)
@@ -232,15 +240,13 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
         return false;
     }
     const PathObject pattern(source_);
-    if (matchesAnyFile(sourceFileName_)) {
-        // Every file of a folder that Windows or other products need would go. The weight
-        // of a refused delete is 0; only the run logs the refusal.
-        if (const KeptFolders::Reason reason = KeptFolders().reasonFor(pattern.getFolder())) {
-            if (doIt)
-                getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete every file in "
-                              << pattern.getFolder() << " (" << KeptFolders::explain(reason) << ")" << std::endl;
-            return false;
-        }
+    // Every file of a kind in a folder that Windows or other products need would go. The
+    // weight of a refused delete is 0; only the run logs the refusal.
+    if (const KeptFolders::Reason reason = KeptFolders().reasonForMask(source_)) {
+        if (doIt)
+            getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete " << sourceFileName_ << " in "
+                          << pattern.getFolder() << " (" << KeptFolders::explain(reason) << ")" << std::endl;
+        return false;
     }
     FileFinder finder{pattern};
     if (!foundAnything(finder, "deleteFilesWithWildCard", source_)) return false;

@@ -362,7 +362,7 @@ bool acceptFolder(const char* operation, const char* verb, const PathObject& fol
         return false;
     }
     if (const KeptFolders::Reason reason = KeptFolders().reasonFor(folder.getFolder())) {
-        getDebugLog() << operation << ": refusing to " << verb << " " << folder.getFullPath() << " ("
+        getDebugLog() << operation << ": refusing to " << verb << " " << printablePath(folder.getFullPath()) << " ("
                       << KeptFolders::explain(reason) << ")" << std::endl;
         return false;
     }

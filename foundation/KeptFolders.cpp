@@ -1,5 +1,8 @@
 #include "foundation/KeptFolders.h"
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "foundation/Registry.h"
@@ -14,8 +17,10 @@ namespace {
 
 const char* const kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-std::string parentOf(const std::string& folder) {
-    const std::size_t slash = folder.rfind('\\');
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+std::string parentOf(const std::string& folder, char separator = '\\') {
+    const std::size_t slash = folder.rfind(separator);
     return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
@@ -26,73 +31,132 @@ bool isShareRoot(const std::string& full) {
     return computerEnd == std::string::npos || full.find('\\', computerEnd + 1) == std::string::npos;
 }
 
-// `folder` is `kept` or holds it somewhere below.
-bool isOrHolds(const std::string& folder, const std::string& kept) {
-    if (kept.size() < folder.size()) return false;
-    if (kept.size() > folder.size() && kept[folder.size()] != '\\') return false;
+// `folder` is `kept` or holds it somewhere below; `separator` parts their names.
+bool isOrHolds(const std::string& folder, const std::string& kept, char separator = '\\') {
+    if (folder.empty() || kept.size() < folder.size()) return false;
+    if (kept.size() > folder.size() && kept[folder.size()] != separator) return false;
     return plat::equalsNoCaseAscii(std::string_view(kept).substr(0, folder.size()), folder);
+}
+
+// The host place a Windows path leads to, without a trailing separator; empty when it leads
+// nowhere on the machine.
+std::string hostPlace(const std::string& full) {
+    plat::ResolvedPath resolved;
+    if (full.empty() || !plat::resolvePath(full, resolved)) return {};
+    std::string host = std::move(resolved.host);
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    return host;
+}
+
+// The kept folders this process took and the machine it took them on. A program serves one
+// machine; a test process goes through many, each told by the place of its Windows folder.
+struct AtStart {
+    std::mutex lock;
+    std::string machine;
+    std::optional<KeptFolders> folders;
+};
+
+AtStart& atStart() {
+    static AtStart taken;
+    return taken;
 }
 
 }  // namespace
 
-// Built from the machine's own answers rather than SystemPath objects, which work out the
-// Windows version for each folder: a removal holds this list for every folder it wipes.
+void KeptFolders::takeAtStart() {
+    const std::string machine = hostPlace(normalFolderPath(plat::windowsDirectory()));
+    AtStart& taken = atStart();
+    std::lock_guard<std::mutex> guard(taken.lock);
+    if (taken.folders && taken.machine == machine) return;
+    taken.folders.emplace(KeptFolders(Taken{}));
+    taken.machine = machine;
+}
+
 KeptFolders::KeptFolders() {
+    takeAtStart();
+    AtStart& taken = atStart();
+    std::lock_guard<std::mutex> guard(taken.lock);
+    folders_ = taken.folders->folders_;
+    profiles_ = taken.folders->profiles_;
+}
+
+KeptFolders::Place KeptFolders::placeOf(const std::string& full) { return {full, hostPlace(full)}; }
+
+// Built from the machine's own answers rather than SystemPath objects, which work out the
+// Windows version for each folder.
+KeptFolders::KeptFolders(Taken) {
     const std::string windows = normalFolderPath(plat::windowsDirectory());
     const std::string system = normalFolderPath(plat::systemDirectory());
-    folders_ = {windows, system, normalFolderPath(plat::tempPath())};
+    std::vector<std::string> folders = {windows, system, normalFolderPath(plat::tempPath())};
     Registry registry;
     for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
-        folders_.push_back(normalFolderPath(registry.ReadString("HKLM", kWindowsKey, name)));
+        folders.push_back(normalFolderPath(registry.ReadString("HKLM", kWindowsKey, name)));
     // What Windows itself and other products' installers and uninstallers rely on.
     if (!windows.empty()) {
         for (const char* sub : {"Driver Cache\\amd64", "Driver Cache\\i386", "Driver Cache\\x64", "Fonts", "Help",
                                 "inf", "Installer", "System", "Temp"})
-            folders_.push_back(windows + "\\" + sub);
+            folders.push_back(windows + "\\" + sub);
     }
     if (!system.empty()) {
         for (const char* sub : {"catroot", "config", "drivers", "DriverStore\\FileRepository", "spool\\PRINTERS",
                                 "spool\\drivers\\color"})
-            folders_.push_back(system + "\\" + sub);
+            folders.push_back(system + "\\" + sub);
     }
     // The spooler's folders (on the NT family below "spool"; the 9x family keeps its drivers
     // in the system folder) and the version folders where every product's drivers lie.
     std::string drivers, processors;
     if (plat::getPrinterDriverDirectory("", drivers)) {
         drivers = normalFolderPath(drivers);
-        folders_.push_back(drivers);
+        folders.push_back(drivers);
         if (!plat::equalsNoCaseAscii(drivers, system)) {
-            for (const char* version : {"\\2", "\\3"}) folders_.push_back(drivers + version);
-            folders_.push_back(parentOf(drivers) + "\\WIN40\\0");
+            for (const char* version : {"\\2", "\\3"}) folders.push_back(drivers + version);
+            folders.push_back(parentOf(drivers) + "\\WIN40\\0");
         }
     }
-    if (plat::printProcessorDirectory(processors)) folders_.push_back(normalFolderPath(processors));
-    for (const auto& folder : SystemPath::allShellFolders()) folders_.push_back(normalFolderPath(folder));
+    if (plat::printProcessorDirectory(processors)) folders.push_back(normalFolderPath(processors));
+    for (const auto& folder : SystemPath::allShellFolders()) folders.push_back(normalFolderPath(folder));
     std::string profile;
     // The native program folder of 64-bit Windows, which the registry's 32-bit view hides.
     for (const char* name : {"ALLUSERSPROFILE", "ProgramW6432"})
-        if (plat::getEnvironmentVariable(name, profile)) folders_.push_back(normalFolderPath(profile));
+        if (plat::getEnvironmentVariable(name, profile)) folders.push_back(normalFolderPath(profile));
     if (plat::getEnvironmentVariable("USERPROFILE", profile)) {
         const std::string home = normalFolderPath(profile);
-        folders_.push_back(home);
-        profiles_ = parentOf(home);
-        if (profiles_.size() <= 3) profiles_.clear();  // profiles straight on a drive: none to tell apart
+        folders.push_back(home);
+        const std::string all = parentOf(home);
+        if (all.size() > 3) profiles_ = placeOf(all);  // profiles straight on a drive: none to tell apart
     }
-    std::erase_if(folders_, [](const std::string& folder) { return folder.empty(); });
+    for (const auto& folder : folders)
+        if (!folder.empty()) folders_.push_back(placeOf(folder));
 }
 
 KeptFolders::Reason KeptFolders::reasonFor(const CStdString& folder) const {
+    if (hasControlCharacter(folder)) return kControlCharacter;
     const std::string full = normalFolderPath(folder);
     if (full.size() <= 3 || isShareRoot(full)) return kRoot;
+    const std::string host = hostPlace(full);
     for (const auto& kept : folders_)
-        if (isOrHolds(full, kept)) return kNeeded;
+        if (isOrHolds(full, kept.path) || isOrHolds(host, kept.host, '/')) return kNeeded;
     // Every profile: the folders right below the profiles' folder.
-    if (!profiles_.empty() && plat::equalsNoCaseAscii(parentOf(full), profiles_)) return kNeeded;
+    if (!profiles_.path.empty() && plat::equalsNoCaseAscii(parentOf(full), profiles_.path)) return kNeeded;
+    if (!profiles_.host.empty() && !host.empty() && plat::equalsNoCaseAscii(parentOf(host, '/'), profiles_.host))
+        return kNeeded;
     return kNotKept;
 }
 
+KeptFolders::Reason KeptFolders::reasonForMask(const CStdString& mask) const {
+    if (hasControlCharacter(mask)) return kControlCharacter;
+    // The name after the last separator, else after a drive ("C:*.dll").
+    std::size_t nameStart = mask.find_last_of("\\/");
+    if (nameStart == std::string::npos && mask.size() >= 2 && mask[1] == ':') nameStart = 1;
+    const bool inCurrentFolder = nameStart == std::string::npos;
+    if (namesOwnFiles(inCurrentFolder ? mask : CStdString(mask.substr(nameStart + 1)))) return kNotKept;
+    return reasonFor(inCurrentFolder ? CStdString(".") : CStdString(mask.substr(0, nameStart + 1)));
+}
+
 const char* KeptFolders::explain(Reason reason) {
-    return reason == kRoot ? "a drive or share root" : "a folder Windows, other products or the users need";
+    if (reason == kRoot) return "a drive or share root";
+    if (reason == kControlCharacter) return "a path with a control character";
+    return "a folder Windows, other products or the users need";
 }
 
 std::string normalFolderPath(const std::string& folder) {
@@ -104,4 +168,17 @@ std::string normalFolderPath(const std::string& folder) {
 
 bool matchesAnyFile(const CStdString& pattern) {
     return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string::npos;
+}
+
+bool namesOwnFiles(const CStdString& pattern) {
+    const std::size_t literal = pattern.find_first_not_of("*?");
+    return literal < std::min(pattern.find('.'), pattern.size());
+}
+
+bool hasControlCharacter(const CStdString& text) { return std::any_of(text.begin(), text.end(), isControl); }
+
+std::string printablePath(const CStdString& text) {
+    std::string shown = text;
+    std::replace_if(shown.begin(), shown.end(), isControl, '?');
+    return shown;
 }

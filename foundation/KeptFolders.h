@@ -4,8 +4,17 @@
 // fonts, the spooler's and the printer drivers' folders, the driver store and cache, ...);
 // Program Files and Common Files; the temporary folder; every shell folder; the all-users
 // profile, the profiles' folder and each profile; and every folder that holds one of these.
-// A product's own folders and files below them stay deletable. Paths compare as Windows
-// compares them: "." and ".." resolved, trailing dots and blanks dropped, case ignored.
+// A product's own folders and files below them stay deletable.
+//
+// - The kept folders are taken once, when the program starts (takeAtStart, else the first
+//   wipe): a registry or environment value changed later in the run never moves them.
+// - Paths compare as Windows compares them: "." and ".." resolved, trailing dots and blanks
+//   dropped, case ignored; and by the places they lead to, so a drive letter mapped onto a
+//   kept folder (as "subst" makes one) reaches no more than the folder's own path.
+// - A path or mask with a control character is refused: the file calls would cut it there.
+// - In a kept folder a wildcard mask must name the product's files: its name part (before the
+//   first dot) needs a character that is not a wildcard ("demo*.dll"); "*.*", "*.exe",
+//   "?*.dll" would take every file of a kind, other products' and Windows' own.
 
 #include <string>
 #include <vector>
@@ -16,23 +25,44 @@ class KeptFolders {
 public:
     enum Reason {
         kNotKept = 0,
-        kRoot,    // a drive or share root, or no folder at all
-        kNeeded,  // a folder Windows, other products or the users need, or one holding such
+        kRoot,              // a drive or share root, or no folder at all
+        kNeeded,            // a folder Windows, other products or the users need, or one holding such
+        kControlCharacter,  // a path with a control character
     };
 
-    // The machine's folders as they are now; hold one object for a walk over many folders.
+    // The folders as this process took them at its start (taken now when it has not yet).
     KeptFolders();
+
+    // Takes the machine's kept folders for the rest of the process; a program's entry calls
+    // it first thing, before anything it runs can change the values they come from. Later
+    // calls keep what the first took.
+    static void takeAtStart();
 
     // Why the folder (a full path, with or without a trailing separator) is kept.
     Reason reasonFor(const CStdString& folder) const;
     bool keeps(const CStdString& folder) const { return reasonFor(folder) != kNotKept; }
+    // Why the files that match a wildcard mask ("C:\\Folder\\demo*.dll") may not be deleted:
+    // kNotKept when they may; a mask that names no product's files in a kept folder gives the
+    // folder's reason.
+    Reason reasonForMask(const CStdString& mask) const;
 
     // The words a refusal line gives for the reason, in parentheses.
     static const char* explain(Reason reason);
 
 private:
-    std::vector<std::string> folders_;  // normalised, without a trailing separator
-    std::string profiles_;              // the folder that holds every user's profile
+    struct Taken {};
+    explicit KeptFolders(Taken);
+
+    // A kept folder: its normalised path, without a trailing separator, and the host place
+    // it leads to (empty when it leads nowhere).
+    struct Place {
+        std::string path;
+        std::string host;
+    };
+    static Place placeOf(const std::string& full);
+
+    std::vector<Place> folders_;
+    Place profiles_;  // the folder that holds every user's profile
 };
 
 // The full form of a folder as Windows compares it: "." and ".." resolved, trailing dots and
@@ -43,3 +73,13 @@ std::string normalFolderPath(const std::string& folder);
 // A wildcard pattern made only of "*", "?" and "." names no file of its own: in a kept
 // folder it would take every file (or every file of a length), never only a product's.
 bool matchesAnyFile(const CStdString& pattern);
+
+// A wildcard pattern whose name part (before the first dot) has a character that is not a
+// wildcard: it names a product's files ("demo*.dll"), not every file of a kind ("*.dll").
+bool namesOwnFiles(const CStdString& pattern);
+
+// The text holds a byte below 0x20 (a NUL among them), which no path or mask may hold.
+bool hasControlCharacter(const CStdString& text);
+
+// The text for a log line, each control character shown as "?".
+std::string printablePath(const CStdString& text);

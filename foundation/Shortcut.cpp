@@ -110,7 +110,7 @@ bool RemoveLink(const PathObject& path) {
     const CStdString full = path.getFullPath();
     // The shell's delete takes a folder with everything in it.
     if (full.find_first_of("*?") != std::string::npos || !hasRoot(path) || KeptFolders().keeps(full)) {
-        getDebugLog() << "RemoveLink: refusing to remove " << full << std::endl;
+        getDebugLog() << "RemoveLink: refusing to remove " << printablePath(full) << std::endl;
         return false;
     }
     plat::setFileAttributes(full, plat::kAttrArchive);

@@ -155,9 +155,15 @@ CommandResult runDeleteDir(wxWindow*, Arguments& a) {
     const CStdString folder = resolved(a[0]);
     const std::string full = normalFolderPath(folder);
     // A root is refused where every wipe refuses it.
-    if (KeptFolders().reasonFor(folder) == KeptFolders::kNeeded) {
+    const KeptFolders::Reason reason = KeptFolders().reasonFor(folder);
+    if (reason == KeptFolders::kNeeded) {
         getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << full
                       << " (a folder Windows or the users' profiles need)" << std::endl;
+        return CommandResult::kContinue;
+    }
+    if (reason == KeptFolders::kControlCharacter) {
+        getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << printablePath(folder) << " ("
+                      << KeptFolders::explain(reason) << ")" << std::endl;
         return CommandResult::kContinue;
     }
     PathObject path;

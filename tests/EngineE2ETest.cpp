@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/Registry.h"
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Machine.h"
@@ -26,6 +27,8 @@
 #include "platform/Services.h"
 #include "platform/Spooler.h"
 #include "platform/fixtures/FileState.h"
+#include "platform/fixtures/Paths.h"
+#include "platform/fixtures/Registry.h"
 #include "tests/DemoMachineState.h"
 #include "BuildPaths.h"
 
@@ -175,6 +178,51 @@ TEST_F(DemoMachines, UninstallActionsNeverWipeWhatWindowsAndOtherProductsNeed) {
     const char* const need = " (a folder Windows, other products or the users need)\r\n";
     EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\Program Files") + need));
     EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\inf") + need));
-    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteFilesWithWildCard: refusing to delete every file in "
+    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteFilesWithWildCard: refusing to delete *.* in "
                                            "C:\\WINDOWS\\system32") + need));
+}
+
+// The same with lines that look narrower than they reach: masks of every program of the
+// system folder and every font, a mask cut short by a NUL, registry lines of the run that
+// move Program Files and Common Files before it is wiped, a drive letter mapped onto the
+// Windows folder (as "subst W: C:\WINDOWS" makes one). Once the two values are put back, the
+// machine is the one before the suite.
+TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthersNeed) {
+    const char* const windowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const CStdString programFiles = Registry().ReadString("HKLM", windowsKey, "ProgramFilesDir");
+    const CStdString commonFiles = Registry().ReadString("HKLM", windowsKey, "CommonFilesDir");
+    ASSERT_TRUE(plat::addDrive('W', host("C:\\WINDOWS").string(), "fixed"));
+    const std::string cif = "C:\\Program Files\\Demo Printer Suite\\Config\\tools.cif";
+    using namespace std::string_literals;
+    std::ofstream(host(cif), std::ios::binary | std::ios::app)
+        << "\r\n[Printer Tools_Uninstall]\r\n"
+           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir, STR, C:\\Nowhere\r\n"
+           "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\n"
+           "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
+           "File, DELETEDIR, C:\\Program Files\\Common Files\\\r\n"
+           "File, DELETEDIR, C:\\Program Files\\\r\n"
+           "File, DELETEDIR, W:\\inf\\\r\n"s;
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    for (const char* program : {"cmd.exe", "msiexec.exe", "rundll32.exe"})
+        EXPECT_TRUE(exists(std::string("C:\\WINDOWS\\system32\\") + program)) << program;
+    EXPECT_TRUE(exists("C:\\WINDOWS\\Fonts\\demobar.ttf"));
+    EXPECT_TRUE(exists("C:\\Program Files\\Other Viewer\\viewer.exe"));
+    EXPECT_EQ(Registry().ReadString("HKLM", windowsKey, "ProgramFilesDir"), "C:\\Nowhere");
+    ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, windowsKey, "ProgramFilesDir", programFiles));
+    ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, windowsKey, "CommonFilesDir", commonFiles));
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    const std::string log = debugLog();
+    const char* const need = " (a folder Windows, other products or the users need)\r\n";
+    for (const std::string& line :
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32"s + need,
+          "FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts"s + need,
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*.*?x\r\n"s,
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*?demo*.dll\r\n"s,
+          "FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Common Files"s + need,
+          "FileAction::deleteDirectory: refusing to delete C:\\Program Files"s + need,
+          "FileAction::deleteDirectory: refusing to delete W:\\inf"s + need})
+        EXPECT_THAT(log, HasSubstr(line));
 }

@@ -9,6 +9,7 @@
 
 #include "gui/MessageDialog.h"
 #include "app/UninstallApp.h"
+#include "foundation/KeptFolders.h"
 #include "gui/Toolkit.h"
 #include "platform/Machine.h"
 
@@ -19,6 +20,8 @@ wxAppConsole* wxCreateApp() {
 
 int main(int argc, char** argv) {
     const plat::Machine& machine = plat::Machine::require();
+    // Before anything the run does can move them.
+    KeptFolders::takeAtStart();
     UninstallApp* app = static_cast<UninstallApp*>(wxCreateApp());
     app->setMachineDescription(machine.root().string());
     // The arguments as the system gave them, before the toolkit reads them in its own way.

@@ -2,6 +2,8 @@
 
 #include "engine/FileAction.h"
 #include "engine/tests/ActionTestSupport.h"
+#include "engine/tests/ComponentTestSupport.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/IniFile.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
@@ -115,7 +117,7 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
         {"every file of the system folder is never deleted", {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\*.*"},
          [&] { tm().writeFile("C:\\WINDOWS\\system32\\other.dll", "x"); }, 0, false, {},
          {{"C:\\WINDOWS\\system32\\other.dll", "x"}},
-         "FileAction::deleteFilesWithWildCard: refusing to delete every file in C:\\WINDOWS\\system32 (a folder "
+         "FileAction::deleteFilesWithWildCard: refusing to delete *.* in C:\\WINDOWS\\system32 (a folder "
          "Windows, other products or the users need)"},
         {"a product's own files there go",
          {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo*.*"},
@@ -197,4 +199,86 @@ TEST_F(FileActionTest, ActionsAreTheSameByPathsIgnoringCaseAndOperation) {
     EXPECT_TRUE(a.isSame(b));
     EXPECT_FALSE(a.isSame(c));
     EXPECT_EQ(a.getTarget(), "C:\\Dest\\");
+}
+
+// A component's uninstall lines that aim at what Windows and other products need, as a run
+// performs them: its kept folders are taken when it starts, and each refusal is one line.
+class FileActionGuardTest : public ComponentTest {};
+
+TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNeed) {
+    using namespace std::string_literals;
+    const std::string system = "C:\\WINDOWS\\system32\\";
+    const std::string need = " (a folder Windows, other products or the users need)";
+    const struct Case {
+        const char* name;
+        std::string lines;
+        std::function<void()> setup;
+        std::vector<std::string> kept;  // files that stay
+        std::vector<std::string> gone;  // the product's files that go
+        std::vector<std::string> logLines;
+    } cases[] = {
+        {"a mask of every program in the system folder",
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\?*.dll\r\n"
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\demo*.dll\r\n",
+         {},
+         {system + "cmd.exe", system + "rundll32.exe", system + "other.dll"},
+         {system + "demoui.dll"},
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32" + need,
+          "FileAction::deleteFilesWithWildCard: refusing to delete ?*.dll in C:\\WINDOWS\\system32" + need}},
+        {"a mask of every font",
+         "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\nFile, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\demo*.ttf\r\n",
+         {},
+         {"C:\\WINDOWS\\Fonts\\shared.ttf"},
+         {"C:\\WINDOWS\\Fonts\\demobar.ttf"},
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts" + need}},
+        {"a mask cut short by a NUL",
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
+         "File, DELETE, $SYSTEM_DIR$\\cmd.exe\0.dll\r\n"
+         "File, COPY, C:\\Pkg\\Config\\test.cif, $SYSTEM_DIR$\\rundll32.exe\0.cif\r\n"s,
+         {},
+         {system + "cmd.exe", system + "rundll32.exe", system + "other.dll", system + "demoui.dll"},
+         {},
+         {"FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*.*?x",
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*?demo*.dll",
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\cmd.exe?.dll",
+          "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\rundll32.exe?.cif"}},
+        {"Program Files moved by the run's own registry lines",
+         "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir, STR, C:\\Nowhere\r\n"
+         "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
+         "File, DELETEDIR, C:\\Program Files\\Common Files\\\r\nFile, DELETEDIR, C:\\Program Files\\\r\n",
+         {},
+         {"C:\\Program Files\\Other\\other.exe", "C:\\Program Files\\Common Files\\Other\\other.dll"},
+         {},
+         {"FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Common Files" + need,
+          "FileAction::deleteDirectory: refusing to delete C:\\Program Files" + need}},
+        {"a drive letter mapped onto the Windows folder",
+         "File, DELETEDIR, W:\\inf\\\r\nFile, DELETEWITHWILDCARD, W:\\system32\\*.*\r\n"
+         "File, DELETEDIR, W:\\system32\\Demo\\\r\n",
+         [&] { ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed")); },
+         {"C:\\WINDOWS\\inf\\oem0.inf", system + "cmd.exe", system + "other.dll"},
+         {system + "Demo\\demo.dll"},
+         {"FileAction::deleteDirectory: refusing to delete W:\\inf" + need,
+          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in W:\\system32" + need}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::string& file :
+             {system + "other.dll", system + "demoui.dll", system + "Demo\\demo.dll", std::string("C:\\WINDOWS\\inf\\oem0.inf"),
+              std::string("C:\\WINDOWS\\Fonts\\shared.ttf"), std::string("C:\\WINDOWS\\Fonts\\demobar.ttf"),
+              std::string("C:\\Program Files\\Other\\other.exe"),
+              std::string("C:\\Program Files\\Common Files\\Other\\other.dll")})
+            tm().writeFile(file, "x");
+        if (c.setup) c.setup();
+        KeptFolders::takeAtStart();  // as the program's entry does
+        cifFile_ = cif("[Comp_Uninstall]\r\n" + c.lines);
+        ActionSet set;
+        ASSERT_TRUE(CustomFactory().getActionList(set, "Comp", "_Uninstall", *cifFile_, true)) << debugLog();
+        set.Thaw("Demo", false);
+        for (const auto& file : c.kept) EXPECT_TRUE(exists(file)) << file;
+        for (const auto& file : c.gone) EXPECT_FALSE(exists(file)) << file;
+        EXPECT_TRUE(plat::pendingMoves().empty());  // nor at the next restart
+        for (const auto& line : c.logLines) EXPECT_TRUE(logged(line + "\r\n")) << line << "\n" << debugLog();
+    }
 }

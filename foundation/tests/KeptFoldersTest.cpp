@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/KeptFolders.h"
+#include "platform/Environment.h"
+#include "platform/Registry.h"
 #include "platform/TestMachine.h"
 
 namespace {
@@ -75,4 +77,66 @@ TEST(KeptFolders, RootsAreToldFromTheFoldersWindowsNeeds) {
 TEST(KeptFolders, OnlyAPatternThatNamesNoFileOfItsOwnMatchesAnyFile) {
     for (const char* pattern : {"*.*", "*", "?*", "*.???", "**"}) EXPECT_TRUE(matchesAnyFile(pattern)) << pattern;
     for (const char* pattern : {"*.dll", "Acme*.*", "a*", ""}) EXPECT_FALSE(matchesAnyFile(pattern)) << pattern;
+}
+
+// In a kept folder a mask must name the product's files; elsewhere any mask goes.
+TEST(KeptFolders, InAKeptFolderAMaskMustNameTheProductsFiles) {
+    plat::TestMachine machine("xp");
+    const KeptFolders kept;
+    for (const char* mask :
+         {"C:\\WINDOWS\\system32\\*.exe", "C:\\WINDOWS\\system32\\?*.dll", "C:\\WINDOWS\\Fonts\\*.ttf",
+          "c:\\windows\\fonts\\*.TTF", "C:\\WINDOWS\\system32\\*.*", "C:\\WINDOWS\\system32\\*",
+          "C:\\WINDOWS\\system32\\*.exe.*", "C:\\WINDOWS\\system32\\.*", "C:\\WINDOWS\\inf\\oem*.inf\\..\\*.inf",
+          "C:\\Program Files\\*", "C:\\*.sys", "C:*.sys"})
+        EXPECT_NE(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
+    for (const char* mask :
+         {"C:\\WINDOWS\\system32\\demo*.dll", "C:\\WINDOWS\\Fonts\\demo*.ttf", "C:\\WINDOWS\\Fonts\\*bar*.ttf",
+          "C:\\WINDOWS\\system32\\demo.*", "C:\\Program Files\\Demo\\*.*", "C:\\WINDOWS\\system32\\Demo\\*"})
+        EXPECT_EQ(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
+}
+
+// The file calls read a path only up to its first control character.
+TEST(KeptFolders, APathOrMaskWithAControlCharacterIsRefused) {
+    plat::TestMachine machine("xp");
+    const KeptFolders kept;
+    for (const std::string& text :
+         {std::string("C:\\WINDOWS\\system32\\*.*\0x", 25), std::string("C:\\Program Files\\Demo\\demo\t*.dll"),
+          std::string("C:\\Program Files\\Demo\\\x1f")}) {
+        EXPECT_EQ(kept.reasonFor(text), KeptFolders::kControlCharacter) << printablePath(text);
+        EXPECT_EQ(kept.reasonForMask(text), KeptFolders::kControlCharacter) << printablePath(text);
+    }
+    EXPECT_EQ(printablePath(std::string("a\0b\r\n", 5)), "a?b??");
+    EXPECT_EQ(kept.reasonFor("C:\\Program Files\\Demo"), KeptFolders::kNotKept);
+}
+
+// A registry or environment value written during the run does not move what is kept.
+TEST(KeptFolders, TheFoldersAreTheOnesTakenAtTheStart) {
+    plat::TestMachine machine("xp");
+    KeptFolders::takeAtStart();
+    const char* const key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
+        ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, key, name, "C:\\Nowhere"));
+    ASSERT_TRUE(plat::setEnvironmentVariable("USERPROFILE", "C:\\Nowhere\\Me"));
+    KeptFolders::takeAtStart();
+    const KeptFolders kept;
+    for (const char* folder :
+         {"C:\\Program Files", "C:\\Program Files\\Common Files", "C:\\Documents and Settings\\Administrator"})
+        EXPECT_TRUE(kept.keeps(folder)) << folder;
+    EXPECT_FALSE(kept.keeps("C:\\Nowhere"));
+}
+
+// A drive letter mapped onto a folder ("subst W: C:\\WINDOWS") reaches what the folder's own
+// path reaches, and no more is kept through it.
+TEST(KeptFolders, FoldersAreComparedByThePlacesTheyLeadTo) {
+    plat::TestMachine machine("xp");
+    ASSERT_TRUE(plat::addDrive('W', machine.host("C:\\WINDOWS").string(), "fixed"));
+    ASSERT_TRUE(plat::addDrive('P', machine.host("C:\\Documents and Settings").string(), "fixed"));
+    const KeptFolders kept;
+    for (const char* folder : {"W:\\inf\\", "w:\\INF", "W:\\system32", "W:\\Fonts\\.", "W:\\Acme\\..\\Fonts",
+                               "W:\\system32\\spool\\drivers\\W32X86\\3", "P:\\Administrator", "P:\\Someone"})
+        EXPECT_EQ(kept.reasonFor(folder), KeptFolders::kNeeded) << folder;
+    for (const char* folder : {"W:\\Acme", "W:\\system32\\Acme", "P:\\Administrator\\Application Data\\Acme"})
+        EXPECT_EQ(kept.reasonFor(folder), KeptFolders::kNotKept) << folder;
+    EXPECT_EQ(kept.reasonForMask("W:\\system32\\*.exe"), KeptFolders::kNeeded);
+    EXPECT_EQ(kept.reasonForMask("W:\\system32\\demo*.dll"), KeptFolders::kNotKept);
 }

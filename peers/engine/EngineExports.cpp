@@ -8,6 +8,7 @@
 #include "engine/CustomFactory.h"
 #include "foundation/DebugLog.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/NlsFile.h"
 #include "foundation/PathObject.h"
 #include "foundation/RebootReplace.h"
@@ -95,6 +96,8 @@ bool removeProduct(const CStdString& answersPath, EngineChannel* channel) {
 }
 
 int uninstall(const char* answersFile, const char* nameValues, const char* logFile) {
+    // The library's own copy of the guard takes them before the run's actions can move them.
+    KeptFolders::takeAtStart();
     getDebugLog().setFileName(logFile ? logFile : "");
     EngineState& engine = state();
     const CStdString answersPath = answersFile ? answersFile : "";

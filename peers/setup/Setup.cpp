@@ -19,6 +19,7 @@
 #include "engine/Component.h"
 #include "engine/CustomFactory.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/NlsFile.h"
 #include "platform/Machine.h"
 #include "services/ProductDescription.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     plat::Machine::require();
+    KeptFolders::takeAtStart();
     const CStdString config = argv[1];
     std::vector<CStdString> drivers;
     for (int i = 2; i + 1 < argc; i += 2) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "foundation/KeptFolders.h"
 #include "gui/tests/MessageBoxRecorder.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -240,6 +241,31 @@ TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrint
         language.deleteDir(version + "\\Demo");
         EXPECT_FALSE(exists(version + "\\Demo"));
     }
+}
+
+// What the run kept at its start stays kept, whatever moves Program Files later, and through a
+// drive letter mapped onto the Windows folder too; a path cut by a control character is refused.
+TEST_F(ProgramCommandsTest, DeleteDirKeepsWhatTheRunKeptAtItsStartWhereverAPathLeads) {
+    KeptFolders::takeAtStart();  // as the program's entry does
+    for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
+        ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                       name, "C:\\Nowhere"));
+    ASSERT_TRUE(plat::addDrive('W', machine_.host("C:\\WINDOWS").string(), "fixed"));
+    for (const char* file : {"C:\\Program Files\\Other\\other.exe", "C:\\WINDOWS\\inf\\oem0.inf",
+                             "C:\\WINDOWS\\Acme\\acme.dll"})
+        machine_.writeFile(file, "x");
+    extension_.variables["CUT"] = std::string("C:\\Program Files\0x", 18);
+    for (const char* line : {"DeleteDir,C:\\Program Files", "DeleteDir,W:\\inf", "DeleteDir,!CUT", "DeleteDir,W:\\Acme"})
+        run(line);
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:DeleteDir: Refusing to delete C:\\Program Files (a folder "
+                                 "Windows or the users' profiles need)",
+                                 "ScriptControl::RunScript:DeleteDir: Refusing to delete W:\\inf (a folder Windows or "
+                                 "the users' profiles need)",
+                                 "ScriptControl::RunScript:DeleteDir: Refusing to delete C:\\Program Files?x (a path "
+                                 "with a control character)"}));
+    EXPECT_TRUE(exists("C:\\Program Files\\Other\\other.exe"));
+    EXPECT_TRUE(exists("C:\\WINDOWS\\inf\\oem0.inf"));
+    EXPECT_FALSE(exists("C:\\WINDOWS\\Acme"));
 }
 
 TEST_F(ProgramCommandsTest, ShellHelpAndPrinterCommandsReachTheMachine) {
