@@ -165,8 +165,8 @@ bool FileOp::replaceOnReboot(const CStdString& source, const char* target) {
         const KeptFolders kept;
         const CStdString from = batchLinePath(source, BatchEntry::kPlace, kept, who);
         const CStdString to = target ? batchLinePath(target, BatchEntry::kPlace, kept, who) : CStdString("NUL");
-        scheduled = !from.empty() && !to.empty() &&
-                    addToWininitList((target ? shortForm(to) : to) + "=" + shortForm(from));
+        scheduled =
+            !from.empty() && !to.empty() && addToWininitList((target ? shortForm(to) : to) + "=" + shortForm(from));
     } else {
         scheduled = addToRebootBatFile(path.getFolder());
     }

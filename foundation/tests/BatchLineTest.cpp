@@ -53,8 +53,7 @@ TEST(BatchLine, OnlyFullPathsOfWhatTheRemovalDeletesStandOnALine) {
         {"", BatchEntry::kFile, "no path", nullptr},
         {"C:\\Acme\\a<b", BatchEntry::kFile, "a name Windows refuses", nullptr},
         // Judged by the folder guard after normalisation.
-        {"C:\\Acme\\..\\WINDOWS", BatchEntry::kFolder, "a folder Windows, other products or the users need",
-         nullptr},
+        {"C:\\Acme\\..\\WINDOWS", BatchEntry::kFolder, "a folder Windows, other products or the users need", nullptr},
         {"C:\\WINDOWS\\system32\\.", BatchEntry::kFolder, "a folder Windows, other products or the users need",
          nullptr},
         {"C:\\WINDOWS", BatchEntry::kFile, "a folder Windows, other products or the users need", nullptr},
@@ -77,9 +76,9 @@ TEST(BatchLine, OnlyFullPathsOfWhatTheRemovalDeletesStandOnALine) {
     EXPECT_EQ(log.text(), "Who: left out of the batch file: C:\\Acme\\a?b* (a control character)\r\n");
     EXPECT_EQ(batchQuoted("C:\\100% %PATH%"), "\"C:\\100%% %%PATH%%\"");
     // The working folder is a place, not something deleted: the guard does not judge it.
-    EXPECT_EQ(batchPreamble("C:\\WINDOWS\\Temp\\", "Who"),
-              (std::vector<CStdString>{"@echo off", "setlocal DisableDelayedExpansion", "C:",
-                                       "cd \"C:\\WINDOWS\\Temp\""}));
+    EXPECT_EQ(
+        batchPreamble("C:\\WINDOWS\\Temp\\", "Who"),
+        (std::vector<CStdString>{"@echo off", "setlocal DisableDelayedExpansion", "C:", "cd \"C:\\WINDOWS\\Temp\""}));
     EXPECT_TRUE(batchPreamble("WINDOWS\\Temp", "Who").empty());
     plat::setCurrentDirectory("C:\\");
 }
