@@ -7,8 +7,10 @@
 #include "engine/FileAction.h"
 #include "engine/RegistryAction.h"
 #include "engine/ScanAction.h"
+#include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/RebootReplace.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
@@ -122,23 +124,33 @@ bool UninstallerComponent::Uninstall() {
     return true;
 }
 
+// Each file is deleted again until it is gone (the program that holds it has to end first).
 CStdString UninstallerComponent::batchText(const CStdString& batchPath) {
+    const char* const who = "UninstallerComponent::deleteWithBatchFile";
+    const KeptFolders kept;
+    const CStdString ownPath = batchLinePath(batchPath, BatchEntry::kPlace, kept, who);
+    const std::vector<CStdString> preamble = batchPreamble(PathObject(ownPath).getFolder(), who);
+    if (ownPath.empty() || preamble.empty()) return CStdString();
     CStdString text;
+    for (const auto& line : preamble) text += line + "\n";
     int n = 0;
     for (const auto& entry : FileOp::zombieList()) {
-        if (!entry.getFileName().empty()) {
+        const bool isFile = !entry.getFileName().empty();
+        const CStdString path =
+            batchLinePath(entry.getFullPath(), isFile ? BatchEntry::kFile : BatchEntry::kFolder, kept, who);
+        if (path.empty()) continue;
+        if (isFile) {
             CStdString label;
             label.Format(":Repeat%d\n", n);
-            const CStdString path = entry.getFullPath();
             text += label;
-            text += "del \"" + path + "\"\n";
-            text += "if exist \"" + path + "\" goto " + label + "\n";
+            text += "del " + batchQuoted(path) + "\n";
+            text += "if exist " + batchQuoted(path) + " goto " + label + "\n";
             ++n;
         } else {
-            text += "rmdir \"" + entry.getFullPath() + "\"\n";
+            text += "rmdir " + batchQuoted(path) + "\n";
         }
     }
-    text += "del \"" + batchPath + "\"\n";
+    text += "del " + batchQuoted(ownPath) + "\n";
     return text;
 }
 
@@ -148,13 +160,15 @@ void UninstallerComponent::deleteWithBatchFile() {
     SystemPath batch(SystemPath::kTemp);
     batch.setFileName(kBatchName);
     const CStdString batchPath = batch.getFullPath();
+    const CStdString text = batchText(batchPath);
+    if (text.empty()) return;
     TextFile file;
     if (!file.Open(batchPath, TextFile::kWrite, TextFile::kAnsi)) {
         getDebugLog() << "UninstallerComponent::deleteWithBatchFile: failure creating temp batch file " << batchPath
                       << std::endl;
         return;
     }
-    file.WriteString(batchText(batchPath));
+    file.WriteString(text);
     file.Close();
 
     // Windows starts a batch file through its command interpreter; the machine's programs

@@ -1,7 +1,11 @@
 #include "foundation/RebootReplace.h"
 
+#include <algorithm>
+
+#include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/Registry.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
@@ -22,13 +26,6 @@ bool& rebootFlag() {
 std::vector<CStdString>& renameList() {
     static std::vector<CStdString> lines;
     return lines;
-}
-
-// The batch interpreter reads "%" as the start of a variable; a path keeps its "%" doubled.
-CStdString batchQuoted(const CStdString& path) {
-    CStdString text = path;
-    text.Replace("%", "%%");
-    return "\"" + text + "\"";
 }
 
 PathObject inWindowsFolder(const char* name) {
@@ -116,21 +113,29 @@ bool addToWininitList(const CStdString& line) {
 }
 
 bool addToRebootBatFile(const CStdString& folder) {
+    const char* const who = "addToRebootBatFile";
     PathObject batch = SystemPath(SystemPath::kTemp);
     batch.setFileName("unsttmp0.bat");
     const CStdString batchPath = batch.getFullPath();
-    const CStdString selfDelete = "del " + batchQuoted(batchPath);
+    const KeptFolders kept;
+    const CStdString line = batchLinePath(folder, BatchEntry::kFolder, kept, who);
+    const CStdString ownPath = batchLinePath(batchPath, BatchEntry::kPlace, kept, who);
+    const std::vector<CStdString> preamble = batchPreamble(batch.getFolder(), who);
+    if (line.empty() || ownPath.empty() || preamble.empty()) return false;
+    const CStdString selfDelete = "del " + batchQuoted(ownPath);
 
     std::vector<CStdString> lines;
-    std::vector<CStdString> kept;
     readLines(batchPath, lines);
-    // Only the exact self-delete line goes; a folder line that merely contains "del" stays.
-    for (const auto& line : lines) {
-        if (line != selfDelete) kept.push_back(line);
+    // The preamble goes first once; only the exact self-delete line moves to the end (a folder
+    // line that merely contains "del" stays).
+    std::vector<CStdString> next = preamble;
+    for (const auto& held : lines) {
+        if (held != selfDelete && std::find(preamble.begin(), preamble.end(), held) == preamble.end())
+            next.push_back(held);
     }
-    kept.push_back("rmdir " + batchQuoted(folder));
-    kept.push_back(selfDelete);
-    if (!writeLines(batchPath, kept)) {
+    next.push_back("rmdir " + batchQuoted(line));
+    next.push_back(selfDelete);
+    if (!writeLines(batchPath, next)) {
         getDebugLog() << "addToRebootBatFile: file " << batchPath << " could not be saved!" << std::endl;
         return false;
     }
@@ -155,9 +160,13 @@ bool FileOp::replaceOnReboot(const CStdString& source, const char* target) {
     path.setFullPath(source);
     bool scheduled;
     if (!path.hasFolder() || path.hasFileName()) {
-        CStdString to = "NUL";
-        if (target) to = shortForm(target);
-        scheduled = addToWininitList(to + "=" + shortForm(source));
+        // The rename lines run at the next start as they stand: only full paths go there.
+        const char* const who = "FileOp::replaceOnReboot";
+        const KeptFolders kept;
+        const CStdString from = batchLinePath(source, BatchEntry::kPlace, kept, who);
+        const CStdString to = target ? batchLinePath(target, BatchEntry::kPlace, kept, who) : CStdString("NUL");
+        scheduled =
+            !from.empty() && !to.empty() && addToWininitList((target ? shortForm(to) : to) + "=" + shortForm(from));
     } else {
         scheduled = addToRebootBatFile(path.getFolder());
     }

@@ -1,5 +1,6 @@
 #include "platform/CommandInterpreter.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -249,6 +250,24 @@ struct Batch {
             rmdir(words(rest));
             return;
         }
+        // The interpreter has no delayed expansion: a "!" is always itself.
+        if (command == "setlocal" || command == "endlocal") return;
+        if (command == "cd" || command == "chdir") {
+            std::vector<std::string> operands = words(rest);
+            if (!operands.empty() && equalsNoCaseAscii(operands[0], "/d")) operands.erase(operands.begin());
+            if (operands.empty()) {
+                print(currentDirectory());
+            } else {
+                changeFolder(operands[0]);
+            }
+            return;
+        }
+        if (command.size() == 2 && command[1] == ':' && std::isalpha(static_cast<unsigned char>(command[0]))) {
+            // Another drive: its root (the interpreter keeps no folder per drive).
+            const std::string here = currentDirectory();
+            if (!(here.size() >= 2 && equalsNoCaseAscii(here.substr(0, 2), command))) changeFolder(command + "\\");
+            return;
+        }
         if (command == "exit") {
             std::vector<std::string> operands = words(rest);
             if (!operands.empty() && equalsNoCaseAscii(operands[0], "/b")) operands.erase(operands.begin());
@@ -261,7 +280,22 @@ struct Batch {
         errorLevel = kNotRecognized;
     }
 
+    void changeFolder(const std::string& folder) {
+        const bool ok = setCurrentDirectory(folder);
+        errorLevel = ok ? 0 : 1;
+        if (!ok) print("The system cannot find the path specified.");
+    }
+
+    // A batch's "cd" is its own: the interpreter is a process of its own on Windows, and the
+    // caller's folder is back when it ends.
     int run() {
+        const std::string callersFolder = currentDirectory();
+        const int code = runLines();
+        setCurrentDirectory(callersFolder);
+        return code;
+    }
+
+    int runLines() {
         long executed = 0;
         while (!ended && next < lines.size()) {
             if (++executed > kMaxExecutedLines) {

@@ -1,8 +1,10 @@
 #pragma once
 // The machine's command interpreter ("command.com", "cmd.exe"): runs the batch files the
-// uninstaller writes. It knows labels and goto, "if [not] exist", del, rmdir/rd, echo, rem,
-// exit and %-expansion (%% for "%", %0..%9, %NAME% from the machine's environment). Paths are
-// Windows paths of the machine, relative ones taken from its current folder.
+// uninstaller writes. It knows labels and goto, "if [not] exist", del, rmdir/rd, cd/chdir and a
+// drive ("D:"), setlocal/endlocal (no delayed expansion: "!" is always itself), echo, rem, exit
+// and %-expansion (%% for "%", %0..%9, %NAME% from the machine's environment). Paths are
+// Windows paths of the machine, relative ones taken from its current folder; a batch's change
+// of folder ends with it.
 //
 // A loop that cannot end here (a batch waiting for a file that stays in use) stops after
 // a fixed number of executed lines with exit code 1.

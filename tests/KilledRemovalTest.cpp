@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ fs::path hostPath(const fs::path& machine, const std::string& winPath) {
     return machine / "drive_c" / rest;
 }
 
-// Runs the suite's silent removal on the machine, killed at the point when it is not empty;
-// whether SIGKILL ended it.
-bool runRemoval(const fs::path& machine, const std::string& killAt = "") {
+// Runs the suite's silent removal on the machine, killed at the point when it is not empty,
+// started in the folder `cwd` when that is not empty; whether SIGKILL ended it.
+bool runRemoval(const fs::path& machine, const std::string& killAt = "", const std::string& cwd = "") {
     const std::string program = hostPath(machine, demo::kProgram).string();
     const pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -45,6 +46,7 @@ bool runRemoval(const fs::path& machine, const std::string& killAt = "") {
         } else {
             ::setenv(plat::kKillAtVariable, killAt.c_str(), 1);
         }
+        if (!cwd.empty()) ::setenv("UNINSTALLER_CWD", cwd.c_str(), 1);
         const std::string log = std::string("/O:") + kDebugLog;
         ::execl(program.c_str(), program.c_str(), "/S:", log.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
@@ -163,6 +165,83 @@ TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
         restart(machine);
         EXPECT_EQ(demo::snapshotChanges(reference[c.log], endState(machine)), std::vector<std::string>{});
         fs::remove_all(machine);
+    }
+}
+
+// Every file below a folder of the machine, as paths relative to its drive.
+std::set<std::string> filesBelow(const fs::path& machine, const std::string& winFolder) {
+    std::set<std::string> files;
+    const fs::path root = hostPath(machine, winFolder);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file()) files.insert(fs::relative(it->path(), machine / "drive_c").string());
+    }
+    return files;
+}
+
+// An entry a broken or hostile log adds to the uninstaller's files. The batch that deletes them
+// at the next start once held it as it stood: the quote ended the name and started a wildcard
+// over the system folder, the wildcard took every program there, and the relative folder,
+// judged from the product's folder, was taken from the root where the batch runs: all of
+// Windows. The removal itself deletes none of it, and neither may the batch.
+struct Hostile {
+    const char* what;
+    const char* entry;
+    const char* kind;  // the log's "1" file, "2" folder
+    const char* cwd;   // where the removal is started
+};
+const Hostile kHostile[] = {
+    {"a quote in a name", "C:\\Program Files\\Demo Printer Suite\\Uninstall\\y\" \"C:\\WINDOWS\\system32\\*.*", "1", ""},
+    {"a wildcard", "C:\\WINDOWS\\system32\\*.exe", "1", ""},
+    {"a relative folder", "..\\WINDOWS", "2", "C:\\Program Files\\Demo Printer Suite"},
+};
+
+TEST(KilledRemoval, TheRestartsBatchDeletesOnlyWhatTheRemovalWould) {
+    const Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path installed = folder.path / "installed";
+    ASSERT_TRUE(demo::install(installed, false));
+    // The system folder's programs, which the uninterrupted removal keeps.
+    std::set<std::string> programs;
+    for (const auto& file : filesBelow(installed, "C:\\WINDOWS\\system32"))
+        if (demo::lower(file).ends_with(".exe")) programs.insert(file);
+    ASSERT_FALSE(programs.empty());
+    for (const Hostile& h : kHostile) {
+        SCOPED_TRACE(h.what);
+        const fs::path edited = folder.path / "edited";
+        fs::copy(installed, edited, fs::copy_options::recursive);
+        ASSERT_TRUE(plat::Machine::use(edited));
+        IniFile log;
+        ASSERT_TRUE(log.Read(demo::kUlf));
+        log.SetValue("Uninstaller_Files,DEMOPRINT", h.entry, h.kind);
+        ASSERT_TRUE(log.Write(demo::kUlf));
+        plat::Machine::use({});
+
+        const fs::path reference = folder.path / "reference";
+        fs::copy(edited, reference, fs::copy_options::recursive);
+        ASSERT_FALSE(runRemoval(reference, "", h.cwd));
+        restart(reference);
+        const std::vector<std::string> expected = endState(reference);
+        const std::set<std::string> windows = filesBelow(reference, "C:\\WINDOWS");
+        for (const auto& program : programs) ASSERT_TRUE(windows.count(program)) << program;
+
+        for (const bool restartFirst : {true, false}) {
+            SCOPED_TRACE(restartFirst ? "restart first" : "run again first");
+            const fs::path machine = folder.path / "trial";
+            fs::copy(edited, machine, fs::copy_options::recursive);
+            EXPECT_TRUE(runRemoval(machine, "uninstaller-record-gone", h.cwd)) << "the run did not reach its point";
+            if (restartFirst) restart(machine);
+            if (fs::exists(hostPath(machine, demo::kProgram))) { EXPECT_FALSE(runRemoval(machine, "", h.cwd)); }
+            restart(machine);
+            // Windows is as the removal leaves it; the uninstaller's own files are gone.
+            EXPECT_EQ(filesBelow(machine, "C:\\WINDOWS"), windows);
+            EXPECT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
+            EXPECT_EQ(demo::snapshotChanges(expected, endState(machine)), std::vector<std::string>{});
+            fs::remove_all(machine);
+        }
+        fs::remove_all(reference);
+        fs::remove_all(edited);
     }
 }
 

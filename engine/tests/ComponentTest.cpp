@@ -247,6 +247,18 @@ TEST_F(UninstallerComponentTest, UninstallWaitsForTheLastComponentThenTheLogGoes
     EXPECT_TRUE(log.getDeleteOnSave());
 }
 
+// The looping batch file for the zombie list as it stands.
+struct LoopBatch {
+    LoopBatch() {
+        SystemPath file(SystemPath::kTemp);
+        file.setFileName("qentemp.bat");
+        path = file.getFullPath();
+        preamble = "@echo off\nsetlocal DisableDelayedExpansion\nC:\ncd \"" + file.getFolder() + "\"\n";
+        text = UninstallerComponent::batchText(path);
+    }
+    std::string path, preamble, text;
+};
+
 TEST_F(UninstallerComponentTest, FilesInUseOfTheUninstallerItselfGoThroughALoopingBatchFile) {
     auto component = uninstaller({"C:\\Pkg\\Setup\\bin\\setup.exe"});
     auto& zombies = FileOp::zombieList();
@@ -254,11 +266,11 @@ TEST_F(UninstallerComponentTest, FilesInUseOfTheUninstallerItselfGoThroughALoopi
     PathObject folder;
     folder.setFolder("C:\\Pkg\\Setup\\bin");
     zombies.insert(folder);
-    SystemPath batch(SystemPath::kTemp);
-    batch.setFileName("qentemp.bat");
-    const std::string path = batch.getFullPath();
-    const std::string text = UninstallerComponent::batchText(path);
-    EXPECT_EQ(text, "rmdir \"C:\\Pkg\\Setup\\bin\"\n"
+    const LoopBatch batch;
+    const std::string& path = batch.path;
+    const std::string& text = batch.text;
+    EXPECT_EQ(text, batch.preamble +
+                        "rmdir \"C:\\Pkg\\Setup\\bin\"\n"
                     ":Repeat0\n"
                     "del \"C:\\Pkg\\Setup\\bin\\setup.exe\"\n"
                     "if exist \"C:\\Pkg\\Setup\\bin\\setup.exe\" goto :Repeat0\n\n"
@@ -282,6 +294,25 @@ TEST_F(UninstallerComponentTest, FilesInUseOfTheUninstallerItselfGoThroughALoopi
         EXPECT_FALSE(logged("Inside UninstallerComponent::deleteWithBatchFile.")) << otherFile;
         zombies.clear();
     }
+}
+
+TEST_F(UninstallerComponentTest, TheLoopingBatchFileHoldsOnlyFullPathsOfWhatMayGo) {
+    auto& zombies = FileOp::zombieList();
+    for (const char* name : {"C:\\Pkg\\100%OS%.dll", "C:\\Pkg\\a\" \"C:\\WINDOWS\\system32\\*.*",
+                             "C:\\WINDOWS\\system32\\*.exe", "Pkg\\relative.dll"})
+        zombies.insert(PathObject(name));
+    PathObject windows;
+    windows.setFolder("C:\\WINDOWS");
+    zombies.insert(windows);
+    const LoopBatch batch;
+    zombies.clear();
+    EXPECT_EQ(batch.text, batch.preamble +
+                        ":Repeat0\n"
+                        "del \"C:\\Pkg\\100%%OS%%.dll\"\n"
+                        "if exist \"C:\\Pkg\\100%%OS%%.dll\" goto :Repeat0\n\n"
+                        "del \"" + batch.path + "\"\n");
+    EXPECT_TRUE(logged("UninstallerComponent::deleteWithBatchFile: left out of the batch file: "
+                       "C:\\WINDOWS\\system32\\*.exe (a wildcard)"));
 }
 
 }  // namespace

@@ -77,8 +77,11 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\100% sure\\", nullptr));
     const CStdString batch = batchPath();
     // The folder line holding "del" is kept; only the self-delete line moves to the end.
-    EXPECT_EQ(tm.readFile(batch), "rmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
-                                  "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" + batch + "\"\r\n");
+    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nsetlocal DisableDelayedExpansion\r\nC:\r\ncd \"" +
+                                      PathObject(batch).getFolder() +
+                                      "\"\r\nrmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
+                                      "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" +
+                                      batch + "\"\r\n");
     Registry registry;
     EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "QenTmpDelBat"),
               "C:\\WINDOWS\\command.com /C \"" + batch + "\"");
@@ -93,6 +96,28 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     EXPECT_FALSE(fs::exists(tm.host("C:\\app\\100% sure")));
     EXPECT_FALSE(fs::exists(tm.host(batch)));
     EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "QenTmpDelBat"), "");
+}
+
+// What the next start runs names only full paths of what the removal itself would take.
+TEST(Reboot, TheRestartsListsHoldOnlyFullPathsOfWhatMayGo) {
+    TestMachine tm("98");
+    MachineLog log(tm);
+    setRebootRequired(false);
+    fs::create_directories(tm.host("C:\\app\\sub"));
+    ASSERT_TRUE(plat::setCurrentDirectory("C:\\app\\sub"));
+    for (const char* path : {"..\\..\\WINDOWS\\", "C:\\app\\..\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM\\",
+                             "C:\\app\\y\" \"C:\\WINDOWS\\SYSTEM\\*.*", "C:\\WINDOWS\\SYSTEM\\*.exe",
+                             "C:\\app\\a\r\nNUL=C:\\WINDOWS\\SYSTEM\\KERNEL32.DLL", "..\\a.dll"}) {
+        EXPECT_FALSE(FileOp::replaceOnReboot(path, nullptr)) << path;
+    }
+    tm.writeFile("C:\\app\\new.dll", "n");
+    EXPECT_FALSE(FileOp::replaceOnReboot("C:\\app\\new.dll", "C:\\WINDOWS\\SYSTEM\\*.dll"));
+    plat::setCurrentDirectory("C:\\");
+    EXPECT_FALSE(isRebootRequired());
+    EXPECT_FALSE(fs::exists(tm.host(batchPath())));
+    EXPECT_FALSE(fs::exists(tm.host("C:\\WINDOWS\\wininit.ini")));
+    EXPECT_TRUE(log.has("addToRebootBatFile: left out of the batch file: ..\\..\\WINDOWS (not a full path with a "
+                        "drive)\r\n"));
 }
 
 TEST(Reboot, NothingScheduledMeansNoRestart) {

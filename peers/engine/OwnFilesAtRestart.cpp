@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/Killer.h"
+#include "foundation/BatchLine.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -21,12 +22,7 @@ namespace {
 
 const char* const kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-// The batch interpreter reads "%" as the start of a variable.
-CStdString quoted(const CStdString& path) {
-    CStdString text = path;
-    text.Replace("%", "%%");
-    return "\"" + text + "\"";
-}
+const char* const kWho = "UninstallRun::run";
 
 // A product key as part of a file or value name.
 CStdString asName(const CStdString& key) {
@@ -55,38 +51,45 @@ CStdString OwnFilesAtRestart::runOnceName() const { return "QenOwnFiles_" + owne
 // What Killer::removeLoggedFiles takes away, in its order: the files and folders that no other
 // component records (folders that hold nothing another component records, and that the
 // folder wipe accepts), then the component's base folder and its parents while they are empty.
+// Only full paths stand on its lines, each as the folder guard judges it: the batch runs at the
+// next start, from wherever Windows starts it.
 CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPending) const {
     const KeptFolders kept;
-    CStdString text = "@echo off\n";
-    text += "if exist " + quoted(pending) + " goto keep\n";
+    const CStdString pendingPath = batchLinePath(pending, BatchEntry::kFile, kept, kWho);
+    const CStdString ownPath = batchLinePath(batchPath(), BatchEntry::kPlace, kept, kWho);
+    const std::vector<CStdString> preamble = batchPreamble(PathObject(ownPath).getFolder(), kWho);
+    // Without these the batch could not tell whether the log still records the files.
+    if (pendingPath.empty() || ownPath.empty() || preamble.empty()) return CStdString();
+    CStdString text;
+    for (const auto& line : preamble) text += line + "\n";
+    text += "if exist " + batchQuoted(pendingPath) + " goto keep\n";
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
     for (const auto& file : files) {
-        if (!file.empty() && killer_.othersRecording(kUnstFile, file) == 0) text += "del /f " + quoted(file) + "\n";
+        if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0) continue;
+        const CStdString path = batchLinePath(file, BatchEntry::kFile, kept, kWho);
+        if (!path.empty()) text += "del /f " + batchQuoted(path) + "\n";
     }
     CStdStringList folders(1);
     log_.getItems(kUnstFolder, component_, folders);
     for (const auto& entry : folders) {
-        PathObject folder;
-        folder.setFolder(entry);
-        if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0 ||
-            killer_.folderHoldsOthersItems(entry) || kept.keeps(folder.getFolder()))
-            continue;
-        text += "rd /s /q " + quoted(entry) + "\n";
+        if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0) continue;
+        const CStdString path = batchLinePath(entry, BatchEntry::kFolder, kept, kWho);
+        if (!path.empty() && !killer_.folderHoldsOthersItems(path)) text += "rd /s /q " + batchQuoted(path) + "\n";
     }
     const CStdString baseDir = log_.getSpecial(component_, "BaseDir");
     if (!baseDir.empty()) {
         PathObject folder;
-        folder.setFolder(baseDir);
+        folder.setFolder(batchLinePath(baseDir, BatchEntry::kFolder, kept, kWho));
         // A folder that is not empty stays, and so do its parents.
         while (folder.getFullPath().find('\\') != std::string::npos && !kept.keeps(folder.getFolder())) {
-            text += "rd " + quoted(folder.getFolder()) + "\n";
+            text += "rd " + batchQuoted(folder.getFolder()) + "\n";
             folder = folder.getParent();
         }
     }
     text += ":keep\n";
-    if (dropPending) text += "del " + quoted(pending) + "\n";
-    text += "del " + quoted(batchPath()) + "\n";
+    if (dropPending) text += "del " + batchQuoted(pendingPath) + "\n";
+    text += "del " + batchQuoted(ownPath) + "\n";
     return text;
 }
 
@@ -94,9 +97,10 @@ bool OwnFilesAtRestart::handOver(const CStdString& pending, bool dropPending) {
     std::string interpreter;
     plat::getEnvironmentVariable("ComSpec", interpreter);
     const CStdString batch = batchPath();
+    const CStdString text = batchText(pending, dropPending);
     TextFile file;
-    if (interpreter.empty() || !file.Open(batch, TextFile::kWrite, TextFile::kAnsi) ||
-        !file.WriteString(batchText(pending, dropPending)) || !file.Close()) {
+    if (interpreter.empty() || text.empty() || !file.Open(batch, TextFile::kWrite, TextFile::kAnsi) ||
+        !file.WriteString(text) || !file.Close()) {
         getDebugLog() << "UninstallRun::run: could not write " << batch << "; a run ended before the files of "
                       << component_ << " are gone would leave them." << std::endl;
         return false;

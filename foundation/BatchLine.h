@@ -1,0 +1,40 @@
+#pragma once
+// Paths from data (a log's entries, the files still to go) on the lines of a batch file, a
+// command line or the rename lines run at the next start. Such a line names exactly what the
+// removal itself would delete: the full, normalised form of a path with a drive and its root,
+// without double quotes, wildcards or control characters, and never a folder the folder guard
+// keeps. Anything else could widen what the line takes (a quote ends the name and starts
+// another, "*" takes every file, a relative path depends on where the batch runs), so it is
+// left out with one log line.
+
+#include <string>
+#include <vector>
+
+#include "foundation/CStdStr.h"
+
+class KeptFolders;
+
+enum class BatchEntry {
+    kFile,    // a file the line deletes
+    kFolder,  // a folder the line removes
+    kPlace,   // named, not wiped (the batch file itself, its working folder, what a rename line
+              // moves or replaces): the form is checked, the guard is not asked
+};
+
+// Why `path` may not stand on a batch line as `kind` (nullptr when it may); `normal` gets its
+// normalised full form. The folder guard judges what is deleted, after normalisation.
+const char* batchPathRefusal(const CStdString& path, BatchEntry kind, const KeptFolders& kept, std::string& normal);
+
+// The form of `path` a batch line holds; empty, with a log line that starts with `who`, when
+// it may not stand there.
+CStdString batchLinePath(const CStdString& path, BatchEntry kind, const KeptFolders& kept, const char* who);
+
+// A checked path quoted for a batch file's line, "%" doubled: the interpreter reads the name
+// itself, not a variable.
+CStdString batchQuoted(const CStdString& checked);
+
+// The first lines of a batch file written from data: no echo, no delayed expansion (a "!" in
+// a name stays itself), and the batch's working folder set to `folder` (checked, as kPlace),
+// so that nothing it does depends on where it was started.
+// Empty when the folder may not stand there (logged).
+std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who);
