@@ -36,8 +36,10 @@ function(uninstaller_layer)
     # Tests with real input (a suite named *RealInput*) move the display's one pointer and
     # press keys, and tests that read pixels from the screen (*OnScreen*) must not be covered
     # by another test's window: they run together, in order, on a display of their own.
+    # A suite named *ChildProcess is the part of a test that the test starts as its own child
+    # (with --gtest_filter): it is no test of its own.
     gtest_discover_tests(${L_NAME}_tests
-      TEST_FILTER "-*RealInput*:*OnScreen*"
+      TEST_FILTER "-*RealInput*:*OnScreen*:*ChildProcess.*"
       PROPERTIES LABELS ${L_LABEL}
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST)

@@ -48,33 +48,22 @@ bool UnzipAction::listFiles(bool record) {
 
 CStdString UnzipAction::extractedPath(const CStdString& entry) const { return target_.getFolder() + "\\" + entry; }
 
-void UnzipAction::recordWhatCameOut() {
-    // The entries that could be reached are listed even when not all could.
-    ZipGetContents(archive_, entries_);
-    for (const auto& entry : entries_) {
-        const CStdString path = extractedPath(entry);
-        // A folder entry ends with a backslash: it came out when its folder is there.
-        CStdString probe = path;
-        if (!probe.empty() && probe.back() == '\\') probe.pop_back();
-        if (FileOp::FileExists(PathObject(probe))) writeToLog(kUnstFile, "", path);
-    }
-}
-
 bool UnzipAction::extractFiles() {
     if (!FileOp::DirExists(target_, true)) {
         getDebugLog() << "UnzipAction::extractFiles: could not create path " << target_.getFullPath() << "."
                       << std::endl;
         return false;
     }
-    if (!ZipExtractAll(archive_, target_)) {
+    std::vector<CStdString> written;
+    const bool whole = ZipExtractAll(archive_, target_, &written);
+    if (!whole)
         getDebugLog() << "UnzipAction::extractFiles: could not extract " << archive_.getFullPath() << "." << std::endl;
-        // What did come out is recorded all the same, so that the removal takes it away; what
-        // never came out is not, so that the removal cannot take another's file of that name.
-        recordWhatCameOut();
-        return false;
-    }
-    listFiles(true);
-    return true;
+    // Only what this extraction wrote is recorded, also after a failure, so that the removal
+    // takes that away and never a file of an entry's name that was refused or passed over
+    // (a read-only file of another's).
+    ZipGetContents(archive_, entries_);
+    for (const auto& entry : written) writeToLog(kUnstFile, "", extractedPath(entry));
+    return whole;
 }
 
 bool UnzipAction::extractAndListFiles() {

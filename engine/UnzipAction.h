@@ -25,8 +25,6 @@ public:
 private:
     // Where the extraction puts an entry: below the target's folder.
     CStdString extractedPath(const CStdString& entry) const;
-    // After a failed extraction: records the entries that came out, and no others.
-    void recordWhatCameOut();
 
     int operation_ = kNone;
     PathObject archive_;

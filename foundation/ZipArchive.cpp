@@ -98,6 +98,12 @@ void logRefused(unzFile archive) {
                   << " (outside the target folder or a name too long)" << std::endl;
 }
 
+// Stored and deflated entries only: the reader hands out the data of any other method (bzip2,
+// LZMA, ...) still compressed, unchecked, as if it were the entry's.
+bool decodable(const unz_file_info64& info) {
+    return info.compression_method == 0 || info.compression_method == Z_DEFLATED;
+}
+
 // SystemTimeToFileTime of the entry's fields, as they are (no time-zone conversion).
 bool toFileTime(const tm_unz& date, std::int64_t& fileTime) {
     const int month = static_cast<int>(date.tm_mon) + 1, day = static_cast<int>(date.tm_mday);
@@ -136,10 +142,11 @@ bool forEachEntry(unzFile archive, Visit visit, ZPOS64_T* reached = nullptr, ZPO
 }
 
 bool walk(unzFile archive, const char* path, bool listing, bool extracting, const char* folder,
-          std::vector<CStdString>* list) {
+          std::vector<CStdString>* list, std::vector<CStdString>* written) {
     std::vector<char> buffer;
     if (extracting) buffer.resize(kWorkBufferSize);
     if (listing) list->clear();
+    if (written) written->clear();
     bool allRead = true;
     ZPOS64_T reached = 0, counted = 0;
     const bool whole = forEachEntry(
@@ -152,7 +159,9 @@ bool walk(unzFile archive, const char* path, bool listing, bool extracting, cons
             if (listing) list->push_back(*name);
             if (extracting) {
                 const CStdString target = folder && *folder ? CStdString(folder) + "\\" + *name : *name;
-                if (!zip_extract_file(archive, info.tmu_date, target, buffer)) allRead = false;
+                bool wrote = false;
+                if (!zip_extract_file(archive, info.tmu_date, target, buffer, &wrote)) allRead = false;
+                if (wrote && written) written->push_back(*name);
             }
         },
         &reached, &counted);
@@ -182,7 +191,16 @@ bool isSafeZipEntryName(const CStdString& name) {
     return true;
 }
 
-bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer) {
+bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer,
+                      bool* wrote) {
+    if (wrote) *wrote = false;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (!decodable(info)) {
+        getDebugLog() << "zip_extract_file: could not extract " << target << ": compression method "
+                      << info.compression_method << std::endl;
+        return false;
+    }
     std::int64_t fileTime = 0;
     const bool haveTime = toFileTime(date, fileTime);
     if (!haveTime)
@@ -190,11 +208,13 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& tar
                       << "(Error: " << plat::kErrorInvalidParameter << ")" << std::endl;
     if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
     const std::size_t slash = target.rfind('\\');
-    if (slash != std::string::npos) FileOp::DirExists(PathObject(target.substr(0, slash + 1)), true);
+    const bool folderMade =
+        slash == std::string::npos || FileOp::DirExists(PathObject(target.substr(0, slash + 1)), true);
 
     // A folder entry only makes its folder.
     if (!target.empty() && target.back() == '\\') {
         unzCloseCurrentFile(archive);
+        if (wrote) *wrote = folderMade;
         return true;
     }
     bool result = true;
@@ -222,13 +242,15 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& tar
         plat::deleteFile(target);
         return false;
     }
+    if (wrote) *wrote = true;
     if (haveTime && !plat::setFileWriteTime(target, fileTime))
         getDebugLog() << "zip_extract_file: unable to call SetFileTime for " << target << " (Error: "
                       << plat::lastError() << ")" << std::endl;
     return result;
 }
 
-bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list) {
+bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list,
+                     std::vector<CStdString>* written) {
     if (!archive || !*archive) return false;
     const bool listing = list && (mode == kZipList || mode == kZipExtractAndList);
     const bool extracting = mode == kZipExtract || mode == kZipExtractAndList;
@@ -237,13 +259,13 @@ bool ZipListContents(const char* archive, int mode, const char* folder, std::vec
         getDebugLog() << "ZipListContents: could not open zip file " << archive << std::endl;
         return false;
     }
-    const bool result = walk(zip, archive, listing, extracting, folder, list);
+    const bool result = walk(zip, archive, listing, extracting, folder, list, written);
     unzClose(zip);
     return result;
 }
 
-bool ZipExtractAll(const PathObject& archive, const PathObject& target) {
-    return ZipListContents(archive.getFullPath().c_str(), kZipExtract, target.getFolder().c_str(), nullptr);
+bool ZipExtractAll(const PathObject& archive, const PathObject& target, std::vector<CStdString>* written) {
+    return ZipListContents(archive.getFullPath().c_str(), kZipExtract, target.getFolder().c_str(), nullptr, written);
 }
 
 bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list) {
@@ -262,10 +284,10 @@ bool ZipCheckBytes(const std::string& bytes, std::vector<CStdString>& list) {
     list.clear();
     bool allRead = true;
     std::vector<char> buffer(kWorkBufferSize);
-    const bool whole = forEachEntry(zip, [&](const CStdString* name, const unz_file_info64&) {
+    const bool whole = forEachEntry(zip, [&](const CStdString* name, const unz_file_info64& info) {
         if (!name) return;
         list.push_back(*name);
-        if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        if (!decodable(info) || unzOpenCurrentFile(zip) != UNZ_OK) {
             allRead = false;
             return;
         }

@@ -14,14 +14,20 @@ enum ZipMode { kZipList = 1, kZipExtract = 2, kZipExtractAndList = 3 };
 
 // Lists (modes 1 and 3, when a list is given) and extracts (modes 2 and 3) the entries of
 // the archive, into the folder when one is given. False when the archive cannot be opened
-// or an entry could not be read whole (its partial file is removed; the others are still
-// extracted).
-bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list);
-// Extracts the archive's current entry to the target with the entry's stored time.
-bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer);
+// or an entry could not be extracted (see zip_extract_file; the others are still extracted).
+// When given, written receives the names of the entries whose file was written or whose
+// folder was made, in order.
+bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list,
+                     std::vector<CStdString>* written = nullptr);
+// Extracts the archive's current entry to the target with the entry's stored time. An entry
+// packed with a method other than stored or deflate is refused before anything is written,
+// and one that cannot be read whole is removed again: both false. A target that cannot be
+// opened for writing is passed over: true, with *wrote false.
+bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& target, std::vector<char>& buffer,
+                      bool* wrote = nullptr);
 
-// Mode 2 into the folder part of the target.
-bool ZipExtractAll(const PathObject& archive, const PathObject& target);
+// Mode 2 into the folder part of the target; written as for ZipListContents.
+bool ZipExtractAll(const PathObject& archive, const PathObject& target, std::vector<CStdString>* written = nullptr);
 // Mode 1.
 bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list);
 // Mode 3 into the folder part of the target.

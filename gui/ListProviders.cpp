@@ -246,8 +246,9 @@ void LanguageBoxData::GetLanguageSupported(std::vector<CStdString>& out) {
     Registry registry;
     for (const auto& [name, listed] : IniPairs(components)) {
         getDebugLog() << "LanguageBoxData::GetLanguageSupported: Component name " << name << std::endl;
+        // A component's section without values names no languages of its own.
         const IniSection* section = table.GetSection(name);
-        if (!section) continue;
+        if (!section || section->GetValueCount() == 0) continue;
         CStdString skipFlag;
         section->GetValue("SkipFlag", skipFlag);
         const std::vector<CStdString> skip = splitTrimmed(skipFlag, ',');

@@ -1,5 +1,10 @@
 #include "platform/StandInTools.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +92,28 @@ void installStandInTools(Machine& machine, const OsProfile& profile) {
 
 fs::path hostPathOnNewMachine(const Machine& machine, const std::string& winPath) {
     return onNewMachine(machine, winPath);
+}
+
+std::string limitedUserCannotRunStandIns() {
+    if (::geteuid() != 0) return "starting a limited user needs root";
+    const std::string tool = machineTool().string();
+    struct passwd entry {};
+    struct passwd* pw = nullptr;
+    std::vector<char> text(16384);
+    if (::getpwnam_r("nobody", &entry, text.data(), text.size(), &pw) != 0 || !pw)
+        return "the system has no user \"nobody\" to be the limited user";
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    // Asked as that user itself: only plain system calls between fork and exit.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+        ::_exit(dropped && ::access(tool.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the limited user cannot start the machine tool " + tool + " (a folder above it is closed to that user)";
+    return {};
 }
 
 bool runAsStandInTool(int argc, char** argv, int& exitCode) {

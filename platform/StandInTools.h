@@ -24,6 +24,11 @@ bool writeStandInLauncher(const std::filesystem::path& target, const std::string
 // The host path of a Windows path on drive C: of a machine being created.
 std::filesystem::path hostPathOnNewMachine(const Machine& machine, const std::string& winPath);
 
+// Why a program started as the limited user could not run here, empty when it can: starting
+// that user needs root, and the launchers run the `machine` tool, which must lie where that
+// user may enter (a build tree below a folder closed to others cannot be run from).
+std::string limitedUserCannotRunStandIns();
+
 // When the running program was started as "--stand-in NAME args...", runs that tool with
 // the arguments and returns true with its exit code.
 bool runAsStandInTool(int argc, char** argv, int& exitCode);

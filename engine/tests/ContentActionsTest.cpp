@@ -2,6 +2,8 @@
 #include "engine/TextFileAction.h"
 #include "engine/UnzipAction.h"
 #include "engine/tests/ActionTestSupport.h"
+#include "foundation/tests/ZipMethodArchives.h"
+#include "platform/Files.h"
 #include "platform/TestArchives.h"
 
 namespace {
@@ -74,6 +76,27 @@ TEST_F(ContentActionsTest, UnzipFailuresAreReportedAndRecordOnlyWhatCameOut) {
     EXPECT_FALSE(extract.Perform());
     EXPECT_EQ(recorded(kUnstFile), (std::vector<std::string>{help + "docs\\", help + "one.txt", help + "three.txt"}));
     EXPECT_FALSE(exists(help + "broken.txt"));
+
+    // An entry of a method the reader does not decode (bzip2 here) is refused, not written
+    // still compressed, and not recorded.
+    forgetRecords();
+    tm().writeFile("C:\\src\\bzip2.zip", zipWithBzip2Entry());
+    UnzipAction bzip2(Fields{"EXTRACT", "C:\\src\\bzip2.zip", help});
+    EXPECT_FALSE(bzip2.Perform());
+    EXPECT_TRUE(logged("UnzipAction::extractFiles: could not extract C:\\src\\bzip2.zip."));
+    EXPECT_EQ(recorded(kUnstFile), std::vector<std::string>{help + "ok.txt"});
+    EXPECT_FALSE(exists(help + "packed.txt"));
+
+    // A read-only file in an entry's place is passed over: the extraction succeeds, but the
+    // file is not this product's and is not recorded, so the removal leaves it.
+    forgetRecords();
+    tm().writeFile(help + "one.txt", "theirs");
+    ASSERT_TRUE(plat::setFileAttributes(help + "one.txt", plat::kAttrReadOnly));
+    tm().writeFile("C:\\src\\ok.zip", plat::makeZip({{"one.txt", "1"}, {"two.txt", "2"}}));
+    UnzipAction passedOver(Fields{"EXTRACT", "C:\\src\\ok.zip", help});
+    EXPECT_TRUE(passedOver.Perform());
+    EXPECT_EQ(recorded(kUnstFile), std::vector<std::string>{help + "two.txt"});
+    EXPECT_EQ(tm().readFile(help + "one.txt"), "theirs");
 }
 
 TEST_F(ContentActionsTest, TextFileAppendDeleteReplaceInBothEncodings) {

@@ -8,6 +8,7 @@
 #include "engine/RunProgramAction.h"
 #include "engine/tests/ActionTestSupport.h"
 #include "platform/StandInPrograms.h"
+#include "platform/StandInTools.h"
 #include "BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +125,7 @@ TEST_F(ProgramActionTest, AsUserRunsAsTheLimitedUserWhereTheSystemHasOne) {
     install("C:\\Tools\\tool.exe");
     EXPECT_TRUE(RunProgramAction(Fields{"C:\\Tools\\tool.exe", "TRUE"}, true).Perform());
     EXPECT_EQ(programs(), (std::vector<std::string>{"C:\\Tools\\tool.exe\tcwd=C:\\Tools\tas=current"}));
-    if (::geteuid() != 0) GTEST_SKIP() << "starting a limited user needs root";
+    if (const std::string why = plat::limitedUserCannotRunStandIns(); !why.empty()) GTEST_SKIP() << why;
 
     // On XP it runs as the limited user, who cannot reach the machine: it reports to a file.
     machineFor("xp");

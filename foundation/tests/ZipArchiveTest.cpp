@@ -6,6 +6,7 @@
 
 #include "foundation/ZipArchive.h"
 #include "foundation/tests/FileOpTestSupport.h"
+#include "foundation/tests/ZipMethodArchives.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Snapshot.h"
@@ -91,12 +92,48 @@ TEST(ZipArchive, AnEntryThatCannotBeReadWholeIsRemovedAndTheOthersStillComeOut) 
     EXPECT_EQ(plat::getFileAttributes("C:\\Out\\broken.txt"), plat::kInvalidAttributes);
     EXPECT_EQ(plat::getFileAttributes("C:\\Out\\stored.txt"), plat::kInvalidAttributes);
 
-    // A target that cannot be opened is passed over, as the extraction always did.
-    tm.writeFile("C:\\src\\ok.zip", plat::makeZip({{"one.txt", "new"}, {"two.txt", "2"}}));
+    // A target that cannot be opened, in use or read-only, is passed over, as the extraction
+    // always did; it is not among the entries written.
+    tm.writeFile("C:\\src\\ok.zip", plat::makeZip({{"one.txt", "new"}, {"two.txt", "2"}, {"three.txt", "new"}}));
     plat::setFileLock("C:\\Out\\one.txt", 32);
-    EXPECT_TRUE(ZipExtractAll(PathObject("C:\\src\\ok.zip"), PathObject("C:\\Out\\")));
+    ASSERT_TRUE(plat::setFileAttributes("C:\\Out\\three.txt", plat::kAttrReadOnly));
+    Names written = {"stale"};
+    EXPECT_TRUE(ZipExtractAll(PathObject("C:\\src\\ok.zip"), PathObject("C:\\Out\\"), &written));
+    EXPECT_EQ(written, Names{"two.txt"});
     EXPECT_EQ(tm.readFile("C:\\Out\\one.txt"), "1");
     EXPECT_EQ(tm.readFile("C:\\Out\\two.txt"), "2");
+    EXPECT_EQ(tm.readFile("C:\\Out\\three.txt"), "3");
+}
+
+// Only stored and deflated entries are decoded; the reader would hand out any other method's
+// data still compressed. Such an entry is refused before its target is touched.
+TEST(ZipArchive, EntriesOfOtherMethodsAreRefusedBeforeAnythingIsWritten) {
+    TestMachine tm("xp");
+    MachineLog log(tm);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int method;
+    } cases[] = {{"bzip2", zipWithBzip2Entry(), 12}, {"lzma", zipWithLzmaEntry(), 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = std::string("C:\\src\\") + c.name + ".zip";
+        const std::string folder = std::string("C:\\Out\\") + c.name + "\\";
+        tm.writeFile(archive, c.bytes);
+        tm.writeFile(folder + "packed.txt", "old");
+        Names names;
+        EXPECT_TRUE(ZipGetContents(PathObject(archive), names));
+        EXPECT_EQ(names, (Names{"ok.txt", "packed.txt"}));
+        EXPECT_FALSE(ZipCheckBytes(c.bytes, names));
+
+        Names written;
+        EXPECT_FALSE(ZipExtractAll(PathObject(archive), PathObject(folder), &written));
+        EXPECT_EQ(written, Names{"ok.txt"});
+        EXPECT_EQ(tm.readFile(folder + "ok.txt"), "ok");
+        EXPECT_EQ(tm.readFile(folder + "packed.txt"), "old");
+        EXPECT_TRUE(log.has("zip_extract_file: could not extract " + folder + "packed.txt: compression method " +
+                            std::to_string(c.method)));
+    }
 }
 
 // Self-extracting programs carry the archive behind an executable stub. The reader finds a

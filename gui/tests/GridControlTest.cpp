@@ -133,7 +133,8 @@ using GridControlRealInputTest = GridControlTest;
 
 TEST_F(GridControlRealInputTest, OneClickOpensAChoiceCellsListAndOnlyANewChoiceChangesIt) {
     machine_.writeFile("C:\\Program Files\\Demo\\Config\\install.clm",
-                       "[Components]\r\nCore=en,de\r\nFax=de,fr,it\r\nScan=fr\r\n[Core]\r\n[Fax]\r\n[Scan]\r\n");
+                       "[Components]\r\nCore=\r\nFax=\r\nScan=\r\n[Core]\r\nLanguages=en,de\r\n[Fax]\r\n"
+                       "Languages=de,fr,it\r\n[Scan]\r\nLanguages=fr\r\n");
     language("en", "[Components]\r\nFax=Fax module\r\nScan=Scanner\r\n");
     LanguageGridData data;
     data.AddColumn("Component", 160);

@@ -292,7 +292,8 @@ TEST_F(ListProvidersTest, TheLanguageGridListsComponentsWithoutTheInterfaceLangu
 
     std::vector<CStdString> supported;
     LanguageBoxData::GetLanguageSupported(supported);
-    EXPECT_EQ(supported, (Items{"Core=en,de", "Help=DE , fr,it", "Fax=EN", "Scan=fr", "One=de"}));
+    // The empty section [Core] gives no entry, as Gone's missing one gives none.
+    EXPECT_EQ(supported, (Items{"Help=DE , fr,it", "Fax=EN", "Scan=fr", "One=de"}));
     LanguageGridData grid;
     grid.Fill();
     EXPECT_EQ(grid.GetRows(), (Items{"Faxmodul;English;Fax", "Scan;French;Scan"}));

@@ -70,7 +70,7 @@ const char* const kFixture =
 
 // Run only as the child of WriterKilledInATransactionLeavesNoTornState: commits one value,
 // then dies with a transaction of many writes open.
-TEST(RegistryStoreChild, KilledWriter) {
+TEST(RegistryStoreChildProcess, KilledWriter) {
     const char* dir = std::getenv("REGISTRY_KILLED_WRITER_MACHINE");
     if (!dir) GTEST_SKIP() << "runs only as a child process";
     ASSERT_TRUE(Machine::use(dir));
@@ -85,7 +85,7 @@ TEST(RegistryStoreChild, KilledWriter) {
 
 TEST(RegistryStore, WriterKilledInATransactionLeavesNoTornState) {
     TestMachine tm("xp");
-    int rc = runChild({"/proc/self/exe", "--gtest_filter=RegistryStoreChild.KilledWriter"}, nullptr,
+    int rc = runChild({"/proc/self/exe", "--gtest_filter=RegistryStoreChildProcess.KilledWriter"}, nullptr,
                       {"REGISTRY_KILLED_WRITER_MACHINE=" + tm.root().string()});
     EXPECT_EQ(rc, -SIGKILL);
     EXPECT_EQ(readHost(tm.root() / "written"), "2000");  // the writes were made, and lost with the writer

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
+#include "platform/StandInTools.h"
 #include "script/CGFControl.h"
 #include "script/ProgramCommands.h"
 #include "script/tests/ScriptTestSupport.h"
@@ -149,7 +150,7 @@ TEST_F(ProgramCommandsTest, WithoutAModeTheProgramRunsOnItsOwnAndAsUserWithAnyOt
 }
 
 TEST_F(ProgramCommandsTest, RunProgramAsUserWaitsForTheLimitedUser) {
-    if (::geteuid() != 0) GTEST_SKIP() << "starting a limited user needs root";
+    if (const std::string why = plat::limitedUserCannotRunStandIns(); !why.empty()) GTEST_SKIP() << why;
     // The limited user cannot reach the machine: the program reports to a file.
     const fs::path shared = fs::temp_directory_path() / ("program-commands-" + std::to_string(::getpid()));
     fs::create_directories(shared);
