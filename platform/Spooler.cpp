@@ -244,11 +244,12 @@ std::vector<JobRow> loadJobs(Store& st, const std::string& printer) {
 // Printers marked for deletion go once no job waits in their queue, and with them their
 // place as the default printer.
 bool finishPendingDeletions(Store& st) {
-    const std::string idle = "SELECT name FROM spooler_printers WHERE (status & " +
-                             std::to_string(kPrinterStatusPendingDeletion) +
-                             ") != 0 AND NOT EXISTS (SELECT 1 FROM spooler_jobs j WHERE j.printer = spooler_printers.name)";
-    Statement def(st, ("DELETE FROM spooler_settings WHERE name = 'default_printer' AND value COLLATE NOCASE IN (" +
-                       idle + ")").c_str());
+    const std::string idle =
+        "SELECT name FROM spooler_printers WHERE (status & " + std::to_string(kPrinterStatusPendingDeletion) +
+        ") != 0 AND NOT EXISTS (SELECT 1 FROM spooler_jobs j WHERE j.printer = spooler_printers.name)";
+    Statement def(
+        st, ("DELETE FROM spooler_settings WHERE name = 'default_printer' AND value COLLATE NOCASE IN (" + idle + ")")
+                .c_str());
     Statement gone(st, ("DELETE FROM spooler_printers WHERE name IN (" + idle + ")").c_str());
     return def.run() && gone.run();
 }

@@ -216,8 +216,8 @@ void UninstallRun::removePrinters() {
             if (plat::deletePrinter(printer)) {
                 plat::PrinterInfo after;
                 if (plat::getPrinter(printer, after) && (after.status & plat::kPrinterStatusPendingDeletion)) {
-                    getDebugLog() << "UninstallRun::removePrinters: printer " << name
-                                  << " goes once its jobs end." << std::endl;
+                    getDebugLog() << "UninstallRun::removePrinters: printer " << name << " goes once its jobs end."
+                                  << std::endl;
                 } else {
                     getDebugLog() << "UninstallRun::removePrinters: removed printer " << name << std::endl;
                 }
@@ -297,8 +297,8 @@ void UninstallRun::removePorts() {
         const bool userGoes = user && (user->status & plat::kPrinterStatusPendingDeletion);
         if (!userGoes && log_.hasItem(kUnstSpecial, kPortRecords, name))
             log_.removeItem(kUnstSpecial, kPortRecords, name);
-        const auto port = std::find_if(ports.begin(), ports.end(),
-                                       [&](const plat::PortInfo& p) { return sameName(p.name, name); });
+        const auto port =
+            std::find_if(ports.begin(), ports.end(), [&](const plat::PortInfo& p) { return sameName(p.name, name); });
         if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
         if (user) {
             getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": printer " << user->name
