@@ -72,9 +72,7 @@ void UninstallApp::collectPrintersAndDrivers() {
     CStdStringList printers(CStdStringList::kRejectDuplicates);
     CStdStringList unusedDrivers(CStdStringList::kRejectDuplicates);
     for (const auto& driver : drivers) {
-        const bool ours = (DriversIni::isKnownPrinterName(driver) && DriversIni::hasInfForPrinter(driver)) ||
-                          hasDriverList(driver, uninstallLog, -1);
-        if (!ours) continue;
+        if (!isProductDriver(driver, uninstallLog)) continue;
         auto used = printersOfDriver.find(driver);
         if (used == printersOfDriver.end()) {
             unusedDrivers.insert(driver);

@@ -241,6 +241,19 @@ std::vector<JobRow> loadJobs(Store& st, const std::string& printer) {
     return out;
 }
 
+// Printers marked for deletion go once no job waits in their queue, and with them their
+// place as the default printer.
+bool finishPendingDeletions(Store& st) {
+    const std::string idle =
+        "SELECT name FROM spooler_printers WHERE (status & " + std::to_string(kPrinterStatusPendingDeletion) +
+        ") != 0 AND NOT EXISTS (SELECT 1 FROM spooler_jobs j WHERE j.printer = spooler_printers.name)";
+    Statement def(
+        st, ("DELETE FROM spooler_settings WHERE name = 'default_printer' AND value COLLATE NOCASE IN (" + idle + ")")
+                .c_str());
+    Statement gone(st, ("DELETE FROM spooler_printers WHERE name IN (" + idle + ")").c_str());
+    return def.run() && gone.run();
+}
+
 // The spooler's answer to an enumeration of records that `load` reads and `sizeOf` measures.
 template <typename T, typename Load, typename Size>
 bool enumerate(const char* call, Load load, Size sizeOf, std::size_t bufferSize, std::vector<T>& out,
@@ -595,9 +608,10 @@ bool setPrinterControl(PrinterHandle printer, std::uint32_t command) {
     // The fax printer of Vista takes no pause or resume.
     if (command != kPrinterControlPurge && (p.attributes & kPrinterAttributeFax) && os() == "vista")
         return fail(kErrorInvalidParameter);
+    Transaction tx(*st);
     Statement q(*st, sql);
     q.bind(1, p.name);
-    return q.run() ? succeed() : fail(kErrorInvalidData);
+    return q.run() && finishPendingDeletions(*st) && tx.commit() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool setPrinter(PrinterHandle printer, const PrinterInfo& info) {
@@ -635,13 +649,9 @@ bool deletePrinter(PrinterHandle printer) {
     if (!st) return false;
     if (!(printer->access & kPrinterAccessAdminister)) return fail(kErrorAccessDenied);
     Transaction tx(*st);
-    Statement jobs(*st, "DELETE FROM spooler_jobs WHERE printer = ?");
-    jobs.bind(1, printer->name).run();
-    Statement def(*st, "DELETE FROM spooler_settings WHERE name = 'default_printer' AND value = ? COLLATE NOCASE");
-    def.bind(1, printer->name).run();
-    Statement q(*st, "DELETE FROM spooler_printers WHERE name = ?");
-    q.bind(1, printer->name);
-    return q.run() && tx.commit() ? succeed() : fail(kErrorInvalidData);
+    Statement q(*st, "UPDATE spooler_printers SET status = status | ? WHERE name = ?");
+    q.bind(1, kPrinterStatusPendingDeletion).bind(2, printer->name);
+    return q.run() && finishPendingDeletions(*st) && tx.commit() ? succeed() : fail(kErrorInvalidData);
 }
 
 bool enumJobs(PrinterHandle printer, std::uint32_t first, std::uint32_t count, std::size_t bufferSize,
@@ -673,6 +683,7 @@ bool enumJobs(PrinterHandle printer, std::uint32_t first, std::uint32_t count, s
         } else if (r.script.finishes) {
             Statement d(*st, "DELETE FROM spooler_jobs WHERE id = ?");
             d.bind(1, r.info.jobId).run();
+            finishPendingDeletions(*st);
         } else {
             Statement u(*st, "UPDATE spooler_jobs SET reads = -1, status = ? WHERE id = ?");
             u.bind(1, r.script.thenStatus).bind(2, r.info.jobId).run();

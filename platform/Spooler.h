@@ -31,6 +31,7 @@ enum : std::uint32_t {
     kPrinterAttributeFax = 0x4000,
 
     kPrinterStatusPaused = 0x0001,
+    kPrinterStatusPendingDeletion = 0x0004,
 
     kJobStatusPaused = 0x0001,
     kJobStatusError = 0x0002,
@@ -130,6 +131,8 @@ bool setPrinterControl(PrinterHandle printer, std::uint32_t command);
 // Writes share name, ports, driver, comment, location and attributes of an open printer.
 bool setPrinter(PrinterHandle printer, const PrinterInfo& info);
 bool getPrinter(PrinterHandle printer, PrinterInfo& out);
+// A printer with jobs waiting stays, marked pending deletion (kPrinterStatusPendingDeletion),
+// until its last job leaves the queue; meanwhile it still uses its driver and ports.
 bool deletePrinter(PrinterHandle printer);
 // Jobs of an open printer from position `first`, at most `count`; two-call protocol.
 bool enumJobs(PrinterHandle printer, std::uint32_t first, std::uint32_t count, std::size_t bufferSize,

@@ -12,6 +12,11 @@ inline constexpr const char* kPrintersSection = "Printers";
 inline constexpr const char* kDriversSection = "Drivers";
 inline constexpr const char* kVersionSection = "Version";
 inline constexpr const char* kScriptVersionKey = "ScriptVersion";
+// "Options": "KeepSettings" = "1" keeps the settings the product's components list (what the
+// wizard's "Keep my settings" box asks); missing or anything else removes them with the rest.
+inline constexpr const char* kOptionsSection = "Options";
+inline constexpr const char* kKeepSettingsKey = "KeepSettings";
+inline constexpr const char* kKeepSettings = "1";
 
 // The marks, as a check box tree writes them: not chosen, partly chosen, chosen; and chosen
 // while jobs are waiting in the printer's queue (it stays).

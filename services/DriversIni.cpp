@@ -286,3 +286,8 @@ bool hasDriverList(const CStdString& driver, const UninstallLog& log, int kind) 
         default: return false;
     }
 }
+
+bool isProductDriver(const CStdString& driver, const UninstallLog& log) {
+    return (DriversIni::isKnownPrinterName(driver) && DriversIni::hasInfForPrinter(driver)) ||
+           hasDriverList(driver, log, -1);
+}

@@ -81,3 +81,7 @@ private:
 // Whether the uninstall log records the driver in its driver lists: kind 1 "DriverListNew",
 // 0 "DriverList", -1 either (in that order); any other kind: false.
 bool hasDriverList(const CStdString& driver, const UninstallLog& log, int kind);
+
+// Whether an installed printer driver is the product's: the catalogue knows it as a printer
+// name and has its INF file for this system, or the log records that the product installed it.
+bool isProductDriver(const CStdString& driver, const UninstallLog& log);

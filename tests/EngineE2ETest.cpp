@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/Mutex.h"
 #include "foundation/Registry.h"
 #include "platform/Errors.h"
 #include "platform/FileState.h"
@@ -225,4 +228,133 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
           "FileAction::deleteDirectory: refusing to delete C:\\Program Files"s + need,
           "FileAction::deleteDirectory: refusing to delete W:\\inf"s + need})
         EXPECT_THAT(log, HasSubstr(line));
+}
+
+namespace {
+
+const char* const kGivenAnswers = "C:\\answers.isf";
+const char* const kArpKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DEMOPRINT";
+
+// What the start-up collects on the demo machine, every item chosen, with `extra` lines
+// (whole sections) after it; the printer named in `unchecked` not chosen.
+std::string demoAnswers(const std::string& unchecked = "", const std::string& extra = "") {
+    std::string answers =
+        "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
+        "[Printers]\r\nDemo Laser (Office)=2\r\nDemo Laser 4000 PS=2\r\n\r\n"
+        "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n[Printer Tools]\r\nHelp Files=2\r\n\r\n" +
+        extra;
+    if (!unchecked.empty()) answers.replace(answers.find(unchecked + "=2"), unchecked.size() + 2, unchecked + "=0");
+    return answers;
+}
+
+bool hasRegKey(const std::string& key) {
+    std::string text, error;
+    return plat::exportRegText(*plat::Machine::current(), key, text, error);
+}
+
+}  // namespace
+
+// A removal that leaves a printer (unchecked, greyed for its waiting job, or deleted while its
+// job waits, so that it goes only when the job ends) keeps the uninstaller and its entry in
+// the list of installed programs: a later run removes the rest, and then the machine is as
+// before the suite.
+TEST_F(DemoMachines, APartialRemovalKeepsTheUninstallerForTheNextRun) {
+    const char* const printer = "Demo Laser 4000 PS";
+    struct Case {
+        const char* name;
+        bool jobWaits;
+        const char* arguments;
+        std::string answers;
+    };
+    const Case cases[] = {
+        {"printer unchecked", false, "/I:C:\\answers.isf", demoAnswers(printer)},
+        {"printer greyed for its job", true, "/S:", ""},
+        {"printer deleted while its job waits", true, "/I:C:\\answers.isf", demoAnswers()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Machine::use({});
+        fs::remove_all(suite_);
+        ASSERT_TRUE(demo::install(suite_, false));
+        use(suite_);
+        if (c.jobWaits) {
+            ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusPrinting), 0u);
+        }
+        if (!c.answers.empty()) std::ofstream(host(kGivenAnswers), std::ios::binary) << c.answers;
+
+        EXPECT_EQ(runUninstaller(std::string(c.arguments) + " /O:C:\\e2e.log"), 0u);
+        EXPECT_TRUE(exists(kProgram));
+        EXPECT_TRUE(hasRegKey(kArpKey));
+        EXPECT_FALSE(exists("C:\\Program Files\\Demo Printer Suite\\Tools\\demotool.exe"));
+        const auto printers = plat::listPrinters();
+        ASSERT_EQ(printers.size(), 2u);  // the other product's and the one left
+        EXPECT_EQ(printers[1].name, printer);
+        EXPECT_THAT(debugLog(), HasSubstr("UninstallRun::run: keeping Uninstaller: a printer or printer driver of "
+                                          "the product stays.\r\n"));
+
+        if (c.jobWaits) {
+            plat::PrinterHandle queue = plat::openPrinter(printer, plat::kPrinterAllAccess);
+            ASSERT_NE(queue, nullptr);
+            ASSERT_TRUE(plat::setPrinterControl(queue, plat::kPrinterControlPurge));
+            plat::closePrinter(queue);
+        }
+        EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+        expectAsBefore({kDebugLog, kAnswers, kUlf, kGivenAnswers});
+    }
+}
+
+// The answers file's "KeepSettings" keeps the tools' and the monitor's INI files and their
+// preferences under the suite's registry key (Tools\Language, Monitor\Interval); the records
+// of the install there (InstallDir, Version, Tools\Path) and everything else go, the
+// uninstaller too.
+TEST_F(DemoMachines, KeptSettingsAreAllThatStays) {
+    std::ofstream(host(kGivenAnswers), std::ios::binary)
+        << demoAnswers("", "[Options]\r\nKeepSettings=1\r\n\r\n");
+    EXPECT_EQ(runUninstaller("/I:C:\\answers.isf /O:C:\\e2e.log"), 0u);
+    const MachineState after = demo::machineState({kDebugLog, kAnswers, kUlf, kGivenAnswers});
+    use(base_);
+    const MachineState before = demo::machineState({kDebugLog, kAnswers, kUlf, kGivenAnswers});
+    use(suite_);
+
+    std::vector<std::string> added;
+    std::set_difference(after.files.begin(), after.files.end(), before.files.begin(), before.files.end(),
+                        std::back_inserter(added));
+    EXPECT_EQ(added, (std::vector<std::string>{
+                         "C:/Program Files/Demo Printer Suite",
+                         "C:/Program Files/Demo Printer Suite/Monitor",
+                         "C:/Program Files/Demo Printer Suite/Monitor/demostat.ini = [Monitor]\r\nInterval=60\r\nPopups=1\r\n",
+                         "C:/Program Files/Demo Printer Suite/Tools",
+                         "C:/Program Files/Demo Printer Suite/Tools/demotool.ini = [Settings]\r\nLanguage=en\r\n"
+                         "LastPrinter=Demo Laser 4000 PS\r\n",
+                     }));
+    std::string suiteKey, error;
+    ASSERT_TRUE(plat::exportRegText(*plat::Machine::current(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite",
+                                    suiteKey, error));
+    EXPECT_THAT(suiteKey, HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite\\Tools]\r\n"
+                                    "\"Language\"=\"en\"\r\n"));
+    EXPECT_THAT(suiteKey, HasSubstr("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite\\Monitor]\r\n"
+                                    "\"Interval\"=dword:0000003c\r\n"));
+    for (const char* gone : {"InstallDir", "Version", "Path"}) EXPECT_THAT(suiteKey, ::testing::Not(HasSubstr(gone)));
+    EXPECT_FALSE(exists(kProgram));
+    EXPECT_FALSE(hasRegKey(kArpKey));
+    EXPECT_EQ(after.printers, before.printers);
+    EXPECT_EQ(after.drivers, before.drivers);
+    EXPECT_EQ(after.services, before.services);
+}
+
+// A second start while the uninstaller runs says so under a title that names the uninstaller,
+// in the interface's language.
+TEST_F(DemoMachines, TheSecondInstanceSaysTheUninstallerRuns) {
+    plat::Machine::current()->setSetting("message_boxes", "journal");
+    Mutex running("{6491AB68-185E-4d39-A63D-E7133CA81AB2-InstallGui}");
+    ASSERT_TRUE(running.wait(0));
+    EXPECT_EQ(runUninstaller(""), 0u);
+    EXPECT_EQ(runUninstaller("/L:he"), 0u);
+    running.release();
+    std::vector<std::string> boxes;
+    for (const auto& [kind, text] : plat::Machine::current()->journalEntries("message_box")) boxes.push_back(text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "0x101\tDemo Printer Suite Uninstall Error\tThe uninstaller of Demo Printer Suite is already running.",
+                         "0x101\tשגיאה בהסרת Demo Printer Suite\tתוכנית ההסרה של Demo Printer Suite כבר פועלת.",
+                     }));
 }

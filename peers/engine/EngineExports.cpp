@@ -17,6 +17,7 @@
 #include "peers/engine/UninstallRun.h"
 #include "platform/SystemFolders.h"
 #include "services/AnswersFile.h"
+#include "services/DriversIni.h"
 #include "services/ProductDescription.h"
 #include "services/UninstallLog.h"
 
@@ -65,6 +66,10 @@ bool loadProduct(CStdString& productKey) {
         getDebugLog() << "Engine::DoUninstallA: no product key in " << productFile.getFullPath() << std::endl;
         return false;
     }
+    // The catalogue tells the product's printer drivers, as the uninstaller's collection does.
+    PathObject catalogue = config;
+    catalogue.setFileName("Drivers.ini");
+    DriversIni::Initialize(catalogue.getFullPath());
     PathObject languages = config;
     languages.appendFolder("NLS");
     NlsFile::InitializeFromFiles(languages.getFolder(), state().language);

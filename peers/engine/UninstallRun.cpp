@@ -15,12 +15,14 @@
 #include "foundation/IpcHandler.h"
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
+#include "peers/engine/KeptSettings.h"
 #include "peers/engine/OwnFilesAtRestart.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/KillPoint.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
+#include "services/DriversIni.h"
 #include "services/PrinterOp.h"
 #include "services/ServiceControl.h"
 #include "services/UninstallLog.h"
@@ -212,7 +214,13 @@ void UninstallRun::removePrinters() {
             plat::PrinterInfo info;
             const bool known = plat::getPrinter(printer, info);
             if (plat::deletePrinter(printer)) {
-                getDebugLog() << "UninstallRun::removePrinters: removed printer " << name << std::endl;
+                plat::PrinterInfo after;
+                if (plat::getPrinter(printer, after) && (after.status & plat::kPrinterStatusPendingDeletion)) {
+                    getDebugLog() << "UninstallRun::removePrinters: printer " << name << " goes once its jobs end."
+                                  << std::endl;
+                } else {
+                    getDebugLog() << "UninstallRun::removePrinters: removed printer " << name << std::endl;
+                }
                 if (known) {
                     driver = info.driverName;
                     StringTokenizer ports(info.portName, ',', StringTokenizer::kTrim);
@@ -277,17 +285,24 @@ void UninstallRun::removePorts() {
     if (!plat::enumPorts(0, ports, needed) && needed) plat::enumPorts(needed, ports, needed);
     const auto printers = currentPrinters();
     for (const auto& name : candidates) {
-        if (log_.hasItem(kUnstSpecial, kPortRecords, name)) log_.removeItem(kUnstSpecial, kPortRecords, name);
-        const auto port = std::find_if(ports.begin(), ports.end(),
-                                       [&](const plat::PortInfo& p) { return sameName(p.name, name); });
-        if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
-        bool used = false;
+        const plat::PrinterInfo* user = nullptr;
         for (const auto& printer : printers) {
             StringTokenizer names(printer.portName, ',', StringTokenizer::kTrim);
-            for (CStdString other; names.nextToken(other);) used = used || sameName(other, name);
+            for (CStdString other; names.nextToken(other);) {
+                if (sameName(other, name)) user = &printer;
+            }
         }
-        if (used) {
-            getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": a printer uses it." << std::endl;
+        // A printer deleted while its jobs wait goes once they end: the record leaves the port
+        // to a later run, which no longer sees that printer.
+        const bool userGoes = user && (user->status & plat::kPrinterStatusPendingDeletion);
+        if (!userGoes && log_.hasItem(kUnstSpecial, kPortRecords, name))
+            log_.removeItem(kUnstSpecial, kPortRecords, name);
+        const auto port =
+            std::find_if(ports.begin(), ports.end(), [&](const plat::PortInfo& p) { return sameName(p.name, name); });
+        if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
+        if (user) {
+            getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": printer " << user->name
+                          << (userGoes ? " uses it until its jobs end." : " uses it.") << std::endl;
         } else if (plat::deletePort(name)) {
             getDebugLog() << "UninstallRun::removePorts: removed port " << name << std::endl;
         } else {
@@ -336,26 +351,85 @@ CStdString UninstallRun::cifFileOf(const CStdString& component) const {
     return CStdString();
 }
 
-bool UninstallRun::runCifUninstall(const CStdString& component) {
+std::unique_ptr<GenericComponent> UninstallRun::cifComponent(const CStdString& component, CifFile& cif) const {
     const CStdString path = cifFileOf(component);
-    if (path.empty()) return true;
-    CifFile cif(1);
+    if (path.empty()) return nullptr;
     cif.SetFileName(path);
     std::unique_ptr<InstallComponent> made(CustomFactory().doMake(component, cif));
-    auto* generic = dynamic_cast<GenericComponent*>(made.get());
-    if (!generic) {
+    if (!dynamic_cast<GenericComponent*>(made.get())) {
         getDebugLog() << "UninstallRun::removeComponent: no component " << component << " in " << path
                       << "; removing its logged items only." << std::endl;
-        return true;
+        return nullptr;
     }
-    getDebugLog() << "UninstallRun::removeComponent: uninstall actions of " << component << " from " << path
-                  << std::endl;
+    return std::unique_ptr<GenericComponent>(static_cast<GenericComponent*>(made.release()));
+}
+
+bool UninstallRun::runCifUninstall(const CStdString& component) {
+    CifFile cif(1);
+    const std::unique_ptr<GenericComponent> generic = cifComponent(component, cif);
+    if (!generic) return true;
+    getDebugLog() << "UninstallRun::removeComponent: uninstall actions of " << component << " from "
+                  << cif.GetFileName() << std::endl;
     generic->setProgressSink(progress_);
     if (!generic->runActionSet(generic->uninstallActions(), "", false)) {
         getDebugLog() << component << ": Failed to uninstall component!" << std::endl;
         return false;
     }
     return true;
+}
+
+// The settings the components to remove list stay, when the answers file keeps them: their
+// records, and those of the folders and keys holding them, leave the components' records
+// before anything of the components goes.
+void UninstallRun::keepSettings() {
+    CStdString keep = answers_.GetValue(AnswersFile::kOptionsSection, AnswersFile::kKeepSettingsKey);
+    keep.TrimLeft().TrimRight();
+    if (keep != AnswersFile::kKeepSettings) return;
+    KeptSettings kept;
+    for (const auto& step : steps_) {
+        CifFile cif(1);
+        if (!step.ownerOnly && cifComponent(step.name, cif)) kept.add(step.name, cif);
+    }
+    if (kept.empty()) return;
+    for (const auto& step : steps_) {
+        // What stays is done with.
+        if (!step.ownerOnly) stepProgress(kept.unrecord(log_, step.name));
+    }
+}
+
+// Whether a printer or printer driver of the product is still installed: a printer the answers
+// file names, or a driver it names, a removed printer used, or the catalogue or the log says is
+// the product's (any other printer of the product keeps such a driver installed). When the
+// spooler cannot be asked, what the answers file names counts as still there.
+bool UninstallRun::printersOrDriversLeft() {
+    const auto named = [&](const char* section, std::vector<CStdString>& names) {
+        if (IniSection* listed = answers_.GetSection(section)) {
+            for (auto& [name, value] : IniPairs(listed)) {
+                if (!name.empty()) names.push_back(name);
+            }
+        }
+    };
+    std::vector<CStdString> printers, drivers = printerDrivers_;
+    named(AnswersFile::kPrintersSection, printers);
+    named(AnswersFile::kDriversSection, drivers);
+    std::vector<CStdString> installed;
+    if (!installedDrivers(installed)) {
+        getDebugLog() << "UninstallRun::run: the spooler cannot say which printers and drivers are left." << std::endl;
+        return !printers.empty() || !drivers.empty();
+    }
+    for (const auto& driver : installed) {
+        if (contains(drivers, driver) || isProductDriver(driver, log_)) {
+            getDebugLog() << "UninstallRun::run: printer driver " << driver << " stays." << std::endl;
+            return true;
+        }
+    }
+    for (const auto& printer : currentPrinters()) {
+        if (contains(printers, printer.name)) {
+            getDebugLog() << "UninstallRun::run: printer " << printer.name << " stays." << std::endl;
+            return true;
+        }
+    }
+    return false;
 }
 
 void UninstallRun::announce(const ComponentStep& step) {
@@ -540,6 +614,7 @@ bool UninstallRun::run() {
         removeDrivers();
     }
     removePorts();
+    keepSettings();
     // The uninstaller's own component is kept for the end, whatever chose it.
     const ComponentStep* uninstaller = nullptr;
     for (auto& step : steps_) {
@@ -555,11 +630,15 @@ bool UninstallRun::run() {
     for (const auto& step : steps_) {
         if (&step != uninstaller && !step.kept) log_.RemoveComponent(step.name, step.ownerOnly);
     }
+    if (!uninstaller) return saveLog(log_);
+    // It stays to remove later what this run leaves of the product.
     const bool partKept = std::any_of(steps_.begin(), steps_.end(), [](const ComponentStep& s) { return s.kept; });
-    if (uninstaller && partKept) {
-        getDebugLog() << "UninstallRun::run: keeping " << uninstaller->name << ": a component of the product stays."
+    if (partKept || printersOrDriversLeft()) {
+        getDebugLog() << "UninstallRun::run: keeping " << uninstaller->name << ": "
+                      << (partKept ? "a component" : "a printer or printer driver") << " of the product stays."
                       << std::endl;
+        stepProgress(std::max(uninstaller->weight, 1));
         return saveLog(log_);
     }
-    return uninstaller ? removeUninstaller(*uninstaller) : saveLog(log_);
+    return removeUninstaller(*uninstaller);
 }

@@ -11,9 +11,12 @@
 //     its logged items removed (what another component still records stays) and it is
 //     unlinked from the log; a shared component that other products installed only loses
 //     this product from its list;
-//   - the product's "Uninstaller" component last, once nothing else of the product is left;
-//     the log no longer records it before its files (the running program) go, and the next
-//     restart deletes those files when a run ends in between;
+//   - with "KeepSettings" = "1" in section "Options", the settings the removed components'
+//     CIF files list stay (KeptSettings.h);
+//   - the product's "Uninstaller" component last, once nothing else of the product is left:
+//     no component, and no printer or printer driver of the product; the log no longer
+//     records it before its files (the running program) go, and the next restart deletes
+//     those files when a run ends in between;
 //   - the log is saved, or deleted when no component is left in it.
 // A component that the product describes in a CIF file (the Config folder's "install.map"
 // names it) is removed through its file's uninstall actions first, then through its logged
@@ -23,10 +26,13 @@
 // the log must stay in step with what is on the computer. Records of printer drivers that
 // are no longer installed are dropped.
 
+#include <memory>
 #include <vector>
 
 #include "foundation/CStdStr.h"
 
+class CifFile;
+class GenericComponent;
 class GuiTransfer;
 class IniFile;
 class UninstallLog;
@@ -75,6 +81,11 @@ private:
     // Runs the uninstall actions of the component's CIF file, when the product has one;
     // false when they failed.
     bool runCifUninstall(const CStdString& component);
+    // The component made from the product's CIF file for it, read into `cif`; null when there
+    // is none.
+    std::unique_ptr<GenericComponent> cifComponent(const CStdString& component, CifFile& cif) const;
+    void keepSettings();
+    bool printersOrDriversLeft();
     CStdString cifFileOf(const CStdString& component) const;
 
     void status(const CStdString& key, const CStdString& subject);

@@ -513,3 +513,121 @@ TEST_F(EngineDll, AComponentWithACifFileGoesThroughItsUninstallActions) {
         }
     }
 }
+
+// The uninstaller, and its Add/Remove Programs entry, stay while a printer or printer driver
+// of the product stays, whatever keeps it: the user's choice, a job waiting (the printer goes
+// once its jobs end), or a driver only the log knows, which the answers file does not name.
+// The next run, once those can go, removes the rest.
+TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
+    const char* const arp = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME";
+    const std::string components = "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nFonts=2\r\nTools=2\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string answers;
+        bool jobWaits;
+        const char* kept;  // printer or driver
+    };
+    const Case cases[] = {
+        {"printer unchecked", components + "[Printers]\r\nAcme Office=0\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n", false,
+         "Acme Office"},
+        {"printer greyed for its job", components + "[Printers]\r\nAcme Office=3\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n",
+         true, "Acme Office"},
+        {"printer deleted while its job waits", kEverything, true, "Acme Office"},
+        {"driver unchecked", components + "[Printers]\r\nAcme Office=2\r\n\r\n[Drivers]\r\nAcme Legacy=0\r\n", false,
+         "Acme Legacy"},
+        {"driver the log records", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n", false, "Acme 100 PS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMachine();
+        tm().writeFile(kUlf, std::string(kAcmeLog) + kOtherLog + "[DriverListNew_Special,ACME]\r\nAcme 100 PS=1\r\n");
+        if (c.jobWaits) {
+            ASSERT_NE(plat::seedJob("Acme Office", "report.doc", 0), 0u);
+        }
+        runEngine(c.answers);
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
+        EXPECT_TRUE(exists(kEngine));
+        EXPECT_TRUE(hasKey(arp));
+        IniFile log(kUlf);
+        EXPECT_EQ(log.GetValue("Install", "Uninstaller,ACME"), "1");
+        std::vector<std::string> left = printers();
+        const std::vector<std::string> driversLeft = drivers();
+        left.insert(left.end(), driversLeft.begin(), driversLeft.end());
+        EXPECT_THAT(left, ::testing::Contains(c.kept));
+
+        // The jobs end, and the next run takes what is left.
+        if (c.jobWaits) {
+            plat::PrinterHandle office = plat::openPrinter("Acme Office", plat::kPrinterAllAccess);
+            ASSERT_NE(office, nullptr);
+            ASSERT_TRUE(plat::setPrinterControl(office, plat::kPrinterControlPurge));
+            plat::closePrinter(office);
+        }
+        unload();
+        runEngine("[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\n\r\n[Printers]\r\nAcme Office=2\r\n\r\n"
+                  "[Drivers]\r\nAcme 100 PS=2\r\nAcme Legacy=2\r\n");
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(exists(kEngine));
+        EXPECT_FALSE(hasKey(arp));
+        EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
+        EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
+    }
+}
+
+// "KeepSettings" in the answers file keeps what the components' CIF files list as settings,
+// and the folders and keys holding them, even where a component records the whole folder or
+// key; everything else of the product goes. Without it (a silent run's answers file) or with
+// another value, the settings go with the rest.
+TEST_F(EngineDll, KeptSettingsStayAndTheRestGoes) {
+    const char* const ini = "C:\\Program Files\\Acme\\Tools\\tool.ini";
+    const struct {
+        const char* options;
+        bool kept;
+    } cases[] = {{"[Options]\r\nKeepSettings=1\r\n", true}, {"", false}, {"[Options]\r\nKeepSettings=0\r\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        startMachine();
+        std::string log = std::string(kAcmeLog) + kOtherLog;
+        log.replace(log.find("[Tools_Files,ACME]\r\n") + 20, 0, std::string(ini) + "=1\r\n");
+        log.replace(log.find("HKLM,SOFTWARE\\Acme\\Tools,Path=1\r\n"), 0, "HKLM,SOFTWARE\\Acme\\Tools\\View,Zoom=1\r\n");
+        tm().writeFile(kUlf, log);
+        tm().writeFile(ini, "[Tool]\r\nZoom=2\r\n");
+        std::string error;
+        ASSERT_TRUE(plat::importRegText(tm().machine(),
+                                        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View]\r\n"
+                                        "\"Zoom\"=\"2\"\r\n",
+                                        error))
+            << error;
+        tm().writeFile(std::string(kConfig) + "install.map", "[Components]\r\nAcme.Tools=tools.cif\r\n");
+        tm().writeFile(std::string(kConfig) + "tools.cif",
+                       "[Defines]\r\nACME=$PROGRAMFILES_DIR$\\Acme\r\n\r\n[Tools]\r\nVersion=1.0\r\n\r\n"
+                       "[Tools_Settings]\r\nFile, $ACME$\\Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\\Acme\\Tools\\View\r\n"
+                       "Folder, $ACME$\\Tools\r\n");
+        std::string answers = kEverything;
+        answers.replace(answers.find("[Version]"), 0, c.options);
+        runEngine(answers);
+        EXPECT_EQ(result, 1);
+
+        EXPECT_EQ(exists(ini), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(tm().readFile(ini), "[Tool]\r\nZoom=2\r\n");
+        }
+        EXPECT_EQ(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View"), c.kept);
+        // The rest of the product goes, its uninstaller too.
+        for (const char* gone : {"C:\\Program Files\\Acme\\Tools\\tool.exe", "C:\\Program Files\\Acme\\Help", kEngine,
+                                 "C:\\Program Files\\Acme\\Bin"})
+            EXPECT_FALSE(exists(gone)) << gone;
+        EXPECT_EQ(exists("C:\\Program Files\\Acme"), c.kept);
+        std::string key;
+        if (c.kept) {
+            ASSERT_TRUE(plat::exportRegText(tm().machine(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", key, error));
+            EXPECT_THAT(key, ::testing::Not(HasSubstr("Path")));
+        }
+        EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME"));
+        EXPECT_EQ(IniFile(kUlf).GetValue("Install", "Tools,ACME"), "");
+        // A line that names no setting is skipped with a word.
+        EXPECT_EQ(logText().find("KeptSettings::add: Tools: not a setting: Folder, C:\\Program Files\\Acme\\Tools\r\n") !=
+                      std::string::npos,
+                  c.kept);
+    }
+}

@@ -142,6 +142,54 @@ TEST(Spooler, JobsFollowTheirScript) {
     closePrinter(h);
 }
 
+// Deleting a printer whose jobs wait marks it for deletion: it stays, with its jobs, its
+// driver and its port in use and its place as the default printer, until its last job
+// leaves the queue, whichever way it leaves.
+TEST(Spooler, APrinterWithWaitingJobsGoesWhenTheyEnd) {
+    struct Case {
+        const char* name;
+        void (*endJobs)(PrinterHandle);
+    };
+    const Case cases[] = {
+        {"the last job prints",
+         [](PrinterHandle h) {
+             std::vector<JobInfo> jobs;
+             std::size_t needed = 0;
+             for (int i = 0; i < 2; ++i) EXPECT_TRUE(enumJobs(h, 0, 10, 4096, jobs, needed));
+         }},
+        {"the queue is purged", [](PrinterHandle h) { EXPECT_TRUE(setPrinterControl(h, kPrinterControlPurge)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine tm("xp");
+        addLaser();
+        ASSERT_TRUE(setDefaultPrinter("Laser"));
+        ASSERT_NE(seedJob("Laser", "first", kJobStatusPrinting, {1, 0, true}), 0u);
+        ASSERT_NE(seedJob("Laser", "second", kJobStatusPrinting, {2, 0, true}), 0u);
+        PrinterHandle h = openPrinter("Laser", kPrinterAllAccess);
+        ASSERT_TRUE(deletePrinter(h));
+        ASSERT_EQ(listPrinters().size(), 1u);
+        EXPECT_EQ(listPrinters()[0].status & kPrinterStatusPendingDeletion, kPrinterStatusPendingDeletion);
+        EXPECT_EQ(listPrinters()[0].jobs, 2u);
+        EXPECT_EQ(listJobs("Laser").size(), 2u);
+        EXPECT_TRUE(deletePrinter(h));  // asked again: still waiting
+        EXPECT_EQ(listPrinters().size(), 1u);
+        EXPECT_FALSE(deletePrinterDriver("", "Laser Driver", true));
+        EXPECT_EQ(lastError(), kErrorPrinterDriverInUse);
+        EXPECT_FALSE(deletePort("LPT1:"));
+        EXPECT_EQ(lastError(), kErrorBusy);
+        std::string def;
+        EXPECT_TRUE(getDefaultPrinter(def));
+
+        c.endJobs(h);
+        closePrinter(h);
+        EXPECT_TRUE(listPrinters().empty());
+        EXPECT_TRUE(listJobs().empty());
+        EXPECT_FALSE(getDefaultPrinter(def));
+        EXPECT_TRUE(deletePrinterDriver("", "Laser Driver", true));
+    }
+}
+
 TEST(Spooler, ScriptedFaultsSkipAndRepeat) {
     TestMachine tm("xp");
     addLaser();

@@ -180,10 +180,11 @@ int spoolerFaultVerb(Machine&, const std::vector<std::string>& raw) {
 
 int showPrinters(Machine&) {
     for (const auto& p : listPrinters()) {
-        std::printf("%s\tdriver=%s\tport=%s\tshare=%s\tattributes=0x%X\t%s%s\n", p.name.c_str(), p.driverName.c_str(),
+        std::printf("%s\tdriver=%s\tport=%s\tshare=%s\tattributes=0x%X\t%s%s%s\n", p.name.c_str(), p.driverName.c_str(),
                     p.portName.c_str(), p.shareName.c_str(), p.attributes,
                     (p.status & kPrinterStatusPaused) ? "paused" : "ready",
-                    (p.attributes & kPrinterAttributeDefault) ? "\tdefault" : "");
+                    (p.attributes & kPrinterAttributeDefault) ? "\tdefault" : "",
+                    (p.status & kPrinterStatusPendingDeletion) ? "\tpending-deletion" : "");
     }
     return 0;
 }

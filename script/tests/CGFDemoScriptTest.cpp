@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 class CommandExtension : public RecordingExtension {
 public:
     std::vector<CStdString> commandNames() const override {
-        return {"StartUninstall", "WriteTreeToScript", "PopulateUninstallTree", "SetVariable"};
+        return {"StartUninstall", "WriteTreeToScript", "WriteToScript", "PopulateUninstallTree", "SetVariable"};
     }
     int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
@@ -104,12 +104,14 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Main.Back.ButtonClick", {"GoBack"}},
         {"Main.Remove.ButtonClick",
          {"ChangeWindow,Progress,mainSplitter.left", "EnableWindow,Back,false", "EnableWindow,Remove,false",
-          "EnableWindow,Cancel,false", "WriteTreeToScript,UninstallTree", "StartUninstall,,ProgressBar,StatusText,,wait",
+          "EnableWindow,Cancel,false", "WriteTreeToScript,UninstallTree", "WriteToScript,Options.KeepSettings,#KeepSettingsBox",
+          "StartUninstall,,ProgressBar,StatusText,,wait",
           "ChangeWindow,Done,mainSplitter.left"}},
         {"Progress.Load", {}},
         {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
-        {"Done.Load", {"ShowWindow,RestartNote,false", "ShowWindow,RestartNowOption,false",
-                       "ShowWindow,RestartLaterOption,false"}},
+        // Nothing of the product is left here: the title of a whole removal.
+        {"Done.Load", {"ShowWindow,DoneTitle,true", "ShowWindow,DonePartlyTitle,false", "ShowWindow,RestartNote,false",
+                       "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Next,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false",
           "ShowWindow,Finish,true"}},

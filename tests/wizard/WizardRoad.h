@@ -47,6 +47,21 @@ inline void sendKey(wxWindow& window, wxEventType type, int keyCode) {
     window.GetEventHandler()->ProcessEvent(event);
 }
 
+// The text of the finish page's title shown: the one for a whole removal or the one for a
+// removal in part; empty when neither or both show.
+inline std::string shownTitle() {
+    std::string shown;
+    int count = 0;
+    for (const char* name : {"DoneTitle", "DonePartlyTitle"}) {
+        auto* title = dynamic_cast<wxHtmlWindow*>(WindowRegistry::GetWindowByName(name));
+        if (title && title->IsShown()) {
+            shown = title->ToText().utf8_string();
+            ++count;
+        }
+    }
+    return count == 1 ? shown : std::string();
+}
+
 // The user's toggle: the item selected, then the space bar.
 inline bool toggle(Tree& tree, const std::string& label) {
     const wxTreeItemId item = itemLabelled(tree, tree.GetRootItem(), label);

@@ -95,6 +95,8 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     EXPECT_EQ(bar->GetValue(), bar->GetRange());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("Finish")->IsShown());
     EXPECT_EQ(run.questions, (std::vector<std::string>{"Remove the checked items now?"}));
+    // The printers left keep the uninstaller, and the title says the suite went in part.
+    EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been partly removed");
     guitest::saveScreenshot(run.app().mainFrame, "road-done");
 
     // The answers file as the tree wrote it over what the start-up collected.
@@ -103,6 +105,7 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
               "[Printers]\r\nDemo Laser (Office)=0\r\nDemo Laser 4000 PS=0\r\n\r\n"
               "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n"
               "[Printer Tools]\r\nHelp Files=2\r\n\r\n"
+              "[Options]\r\nKeepSettings=0\r\n\r\n"
               "[Version]\r\nScriptVersion=10.5.0\r\n\r\n");
 
     run.finish();
@@ -115,6 +118,8 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     wizardState.printers.erase(std::find(wizardState.printers.begin(), wizardState.printers.end(), kept));
     demo::expectSameState(wizardState, silentState);
     EXPECT_EQ(demo::logContent(kUlf), silentLog);
+    // The uninstaller is there to remove the printers later.
+    EXPECT_TRUE(fs::exists(wizard() / "drive_c/Program Files/Demo Printer Suite/Uninstall/uninstaller.exe"));
 }
 
 // (The toolkit's X headers define Bool, so the values are listed.)
