@@ -53,10 +53,6 @@ void logAssertions() { wxSetAssertHandler(logAssertion); }
 
 bool start(int& argc, char** argv) {
     logAssertions();
-    // Scroll bars take their room beside a window's contents, as the system's do: an overlay
-    // scroll bar would hide until the pointer is over it, so the items below what fits in a
-    // tree or list would go unnoticed. Read by the toolkit's scrolled windows.
-    ::setenv("GTK_OVERLAY_SCROLLING", "0", 1);
     Display* held = holdDisplay();
     const bool started = wxEntryStart(argc, argv);
     if (held) XCloseDisplay(held);
