@@ -1,5 +1,7 @@
 #include "gui/CheckTree.h"
 
+#include <dlfcn.h>
+
 #include <string>
 #include <utility>
 
@@ -24,6 +26,28 @@ wxString toWx(const CStdString& text) {
         wide[i] = static_cast<wchar_t>(c);
     }
     return wxString(wide, text.size());
+}
+
+// The scroll bar stands beside the items, as the system's tree has it: the toolkit's overlay
+// scroll bar hides until the pointer is over the tree, so the items below what fits went
+// unnoticed. The toolkit's library is loaded with the program; its headers are no part of
+// the build, so its functions are looked up by name (nothing happens where one is missing).
+void scrollBarBesideItems(wxWindow* window) {
+#ifdef __WXGTK3__
+    using TypeOf = unsigned long (*)();                  // GType (*)(void)
+    using IsInstanceOf = int (*)(void*, unsigned long);  // gboolean (*)(GTypeInstance*, GType)
+    using SetOverlay = void (*)(void*, int);             // void (*)(GtkScrolledWindow*, gboolean)
+    static const auto scrolledWindowType =
+        reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    static const auto isInstanceOf = reinterpret_cast<IsInstanceOf>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* widget = window->GetHandle();
+    if (widget && scrolledWindowType && isInstanceOf && setOverlay && isInstanceOf(widget, scrolledWindowType()))
+        setOverlay(widget, 0);
+#else
+    (void)window;
+#endif
 }
 
 // The text after the last ".", or the whole text.
@@ -98,6 +122,7 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
            const ControlData* description)
     : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, "treeCtrl"), index_(std::make_unique<Index>()) {
     CreateStateImages();
+    scrollBarBesideItems(this);
     if (const auto* tree = dynamic_cast<const TreeControlData*>(description)) rootName_ = tree->getRootName();
     if (rootName_.empty()) rootName_ = "Root";
     // Items are black unless greyed: as the tree's own colour, not an attribute on each item.

@@ -98,6 +98,7 @@ public:
         // Without an icon the flags name none: the toolkit takes "no icon" for a wrong one.
         : wxGenericMessageDialog(parent, request.text, request.caption, request.flags & ~wxICON_NONE),
           rightToLeft_(request.rightToLeft) {
+        setButtonLabels(request);
         if ((request.flags & wxYES_NO) && !(request.flags & wxCANCEL)) {
             SetEscapeId(wxID_NONE);
             Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
@@ -116,6 +117,26 @@ protected:
     }
 
 private:
+    // The interface language's button texts, where it has them.
+    void setButtonLabels(const MessageBoxRequest& request) {
+        auto label = [](const wxString& text, wxWindowID stock) {
+            return text.empty() ? ButtonLabel(stock) : ButtonLabel(text);
+        };
+        const ButtonLabel cancel = label(request.cancelLabel, wxID_CANCEL);
+        if (request.flags & wxYES_NO) {
+            const ButtonLabel yes = label(request.yesLabel, wxID_YES);
+            const ButtonLabel no = label(request.noLabel, wxID_NO);
+            if (request.flags & wxCANCEL)
+                SetYesNoCancelLabels(yes, no, cancel);
+            else
+                SetYesNoLabels(yes, no);
+        } else if (request.flags & wxCANCEL) {
+            SetOKCancelLabels(label(request.okLabel, wxID_OK), cancel);
+        } else {
+            SetOKLabel(label(request.okLabel, wxID_OK));
+        }
+    }
+
     static void mirror(wxWindow* window) {
         window->SetLayoutDirection(wxLayout_RightToLeft);
         for (wxWindow* child : window->GetChildren()) mirror(child);
@@ -173,6 +194,10 @@ int MessageDialog::ShowModal() {
     request.style = style_;
     request.flags = systemFlags(request.style);
     request.hasOwner = parent_ != nullptr;
+    request.yesLabel = NlsFile::GetString("MessageBoxYes").ToWxString();
+    request.noLabel = NlsFile::GetString("MessageBoxNo").ToWxString();
+    request.okLabel = NlsFile::GetString("MessageBoxOK").ToWxString();
+    request.cancelLabel = NlsFile::GetString("MessageBoxCancel").ToWxString();
 
     std::unique_ptr<ProgramMessageBox> box;
     if (Toolkit::isRunning()) {

@@ -28,6 +28,9 @@ struct MessageBoxRequest {
     long flags = 0;           // what is shown: one button set, its default, one icon, stay on top
     bool rightToLeft = false;  // right-to-left reading and right-aligned text
     bool hasOwner = false;     // owned by a window; else modal for the whole program
+    // The buttons' texts in the interface language (its keys MessageBoxYes, MessageBoxNo,
+    // MessageBoxOK and MessageBoxCancel); the toolkit's own where the language has none.
+    wxString yesLabel, noLabel, okLabel, cancelLabel;
 };
 
 // Shows (or records) a box and gives the id of the button pressed.

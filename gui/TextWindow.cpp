@@ -2,6 +2,8 @@
 
 #include <wx/cursor.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "foundation/NlsFile.h"
@@ -52,10 +54,85 @@ CStdString withLiteralAngles(const CStdString& text) {
     return out;
 }
 
+// What decides the direction of a run of text: letters of the right-to-left scripts, other
+// letters and digits, or neither.
+enum class Strong { kNone, kLeft, kRight };
+
+Strong strongOf(wxUniChar c) {
+    const auto code = static_cast<std::uint32_t>(c.GetValue());
+    if ((code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFF))
+        return Strong::kRight;
+    if (code < 0x80) return std::isalnum(static_cast<int>(code)) ? Strong::kLeft : Strong::kNone;
+    return wxIsalnum(c) ? Strong::kLeft : Strong::kNone;
+}
+
+bool isSpace(wxUniChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The page's text, its "<" already written as "&lt;" where it opens no tag, made ready for
+// a window laid out right to left. The toolkit's HTML window lays a line out word by word,
+// from the right, and draws each word by itself: a word's own direction put its blank on
+// the wrong side of a word in Latin letters ("...  Windows..."), a word of punctuation read
+// left to right ("Next >" pointed the wrong way), and the words of a run in Latin letters
+// ("Demo Printer Suite") came out in reverse. So each word begins with the right-to-left
+// mark (its blank then stands at its left and its arrows are mirrored, as in the system's
+// right-to-left reading), and the blanks inside a run in Latin letters do not break it, so
+// such a run is drawn at once, in its own direction. Tags and entities pass as they are.
+wxString rightToLeftWords(const wxString& text) {
+    static const wxString kMark = "&#8207;";
+    static const wxString kJoin = "&nbsp;";
+    wxString out;
+    out.reserve(text.length() + text.length() / 2);
+    Strong before = Strong::kNone;  // the last strong character of the text so far
+    bool wordStarts = true;
+    const std::size_t length = text.length();
+    for (std::size_t i = 0; i < length;) {
+        const wxUniChar c = text[i];
+        if (c == '<') {  // a tag: to its end
+            const std::size_t end = text.find('>', i);
+            const std::size_t stop = end == wxString::npos ? length : end + 1;
+            out += text.Mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (isSpace(c)) {
+            std::size_t next = i;
+            while (next < length && isSpace(text[next])) ++next;
+            // The direction after the blanks: the next strong character before a tag.
+            Strong after = Strong::kNone;
+            for (std::size_t j = next; j < length && text[j] != '<' && after == Strong::kNone; ++j)
+                after = strongOf(text[j]);
+            if (before == Strong::kLeft && after == Strong::kLeft) {
+                out += kJoin;
+            } else {
+                out += ' ';
+                wordStarts = true;
+            }
+            i = next;
+            continue;
+        }
+        if (wordStarts) {
+            out += kMark;
+            wordStarts = false;
+        }
+        if (c == '&') {  // an entity: to its end, as a character of no direction
+            const std::size_t end = text.find(';', i);
+            const std::size_t stop = end == wxString::npos || end - i > 10 ? i + 1 : end + 1;
+            out += text.Mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        const Strong strong = strongOf(c);
+        if (strong != Strong::kNone) before = strong;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 CStdString htmlPageText(const CStdString& language, const wxColour& textColour, const wxColour& background,
-                           const CStdString& image, const CStdString& text) {
+                        const CStdString& image, const CStdString& text, bool rightToLeft) {
     CStdString page = "<html><meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
     page += charsetForLanguage(language);
     page += "\"><body text=";
@@ -68,7 +145,8 @@ CStdString htmlPageText(const CStdString& language, const wxColour& textColour, 
         page += image;
         page += "\">";
     }
-    page += withLiteralAngles(text);
+    const CStdString literal = withLiteralAngles(text);
+    page += rightToLeft ? FromWxString(rightToLeftWords(literal.ToWxString())) : literal;
     page += "</body></html>";
     return page;
 }
@@ -87,8 +165,24 @@ void TextWindow::SetHtmlText(const CStdString& text, const CStdString& image) {
     }
     if (!textColour.IsOk()) textColour = getSystemColour(kColourButtonText);
     if (!background.IsOk()) background = getSystemColour(kColourButtonFace);
-    pageText_ = htmlPageText(NlsFile::GetLanguage(), textColour, background, image, text);
-    SetPage(pageText_.ToWxString());
+    text_ = text;
+    image_ = image;
+    pageText_ = htmlPageText(NlsFile::GetLanguage(), textColour, background, image, text,
+                             GetLayoutDirection() == wxLayout_RightToLeft);
+    wxHtmlWindow::SetPage(pageText_.ToWxString());
+    ownPage_ = true;
+}
+
+bool TextWindow::SetPage(const wxString& page) {
+    ownPage_ = false;
+    return wxHtmlWindow::SetPage(page);
+}
+
+void TextWindow::SetLayoutDirection(wxLayoutDirection direction) {
+    const bool changed = direction != GetLayoutDirection();
+    wxHtmlWindow::SetLayoutDirection(direction);
+    // The text shown again for its reading order.
+    if (changed && ownPage_) SetHtmlText(text_, image_);
 }
 
 void TextWindow::OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) {

@@ -13,9 +13,10 @@ CStdString htmlColourText(const wxColour& colour);
 
 // The page for a text in a language: its character set, the text and background colours,
 // the image (none when the name is empty) above the text, which goes in as it is (it may hold
-// HTML).
+// HTML). For a window laid out right to left each word of the text begins with the
+// right-to-left mark, and a run in Latin letters is kept whole (see TextWindow).
 CStdString htmlPageText(const CStdString& language, const wxColour& textColour, const wxColour& background,
-                           const CStdString& image, const CStdString& text);
+                        const CStdString& image, const CStdString& text, bool rightToLeft = false);
 
 // Hands the left-button presses and releases on a control's label (a child window) to the
 // control, at the control's coordinates: a press on the label is a press on the control.
@@ -42,6 +43,12 @@ public:
     void SetHtmlText(const CStdString& text, const CStdString& image);
     // The page last set, before its conversion for the toolkit.
     const CStdString& GetPageText() const { return pageText_; }
+    // A page given whole (not through SetHtmlText) is shown as it is.
+    bool SetPage(const wxString& page) override;
+    // Laid out right to left, a text set through SetHtmlText reads right to left as the
+    // system's right-to-left reading has it: the toolkit's HTML window lays a line out word by
+    // word and has no such reading of its own.
+    void SetLayoutDirection(wxLayoutDirection direction) override;
 
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
@@ -56,6 +63,9 @@ public:
 private:
     bool handCursor_ = false;
     CStdString pageText_;
+    CStdString text_;  // what SetHtmlText was last given
+    CStdString image_;
+    bool ownPage_ = false;  // the page shown is SetHtmlText's
 
     wxDECLARE_ABSTRACT_CLASS(TextWindow);
 };

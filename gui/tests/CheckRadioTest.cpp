@@ -329,15 +329,19 @@ TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {
         make(kKindCheckBox, "Off", text("Also remove the <b>printer</b> folders"), 35, -1, false, true);
         make(kKindCheckBox, "OffDisabled", text("Disabled, off"), 60, -1, false, false);
         make(kKindCheckBox, "OnDisabled", text("Disabled, on"), 85, -1, true, false);
-        make(kKindRadioButton, "Now", text("Restart now"), 120, RadioButton::kGroupStyle, true, true);
+        // The finish page's restart choice, Hebrew with a word in Latin letters.
+        make(kKindRadioButton, "Now",
+             rtl ? "\xeb\xef, \xe4\xf4\xf2\xec \xee\xe7\xe3\xf9 \xe0\xfa Windows \xf2\xeb\xf9\xe9\xe5" : "Restart now",
+             120, RadioButton::kGroupStyle, true, true);
         make(kKindRadioButton, "Later", text("Restart later"), 145, 0, false, true);
         make(kKindRadioButton, "NowDisabled", text("Disabled, on"), 170, RadioButton::kGroupStyle, true, false);
         make(kKindRadioButton, "LaterDisabled", text("Disabled, off"), 195, 0, false, false);
         ASSERT_NE(on, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return on->GetLabelWindow()->IsShownOnScreen(); }));
-        // The label is an HTML text in the page's face, and stands on the box's far side in a
-        // right-to-left interface, beside the box.
-        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(text("Keep my settings")),
+        // The label is an HTML text in the page's face (each word read right to left in a
+        // right-to-left interface), and stands on the box's far side there, beside the box.
+        const char* keepMarked = "&#8207;\xe4\xf9\xe0\xf8 &#8207;\xe4\xe2\xe3\xf8\xe5\xfa";
+        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(rtl ? keepMarked : "Keep my settings"),
                   std::string::npos);
         const wxRect label = on->GetLabelWindow()->GetScreenRect();
         const wxRect control = on->GetScreenRect();

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -603,6 +604,23 @@ TEST_F(CheckTreeTest, ExpandQuietlyOpensTheItemWithoutExpandEvents) {
         EXPECT_EQ(events, c.pushedHandler ? toldFirst : told) << c.what;
         if (c.pushedHandler) tree_->PopEventHandler();
     }
+}
+
+// A tree with more items than fit shows its scroll bar beside the items at all times, as
+// the system's does: the bar takes its whole width from the items' room (an overlay bar
+// takes a sliver at most, and shows only while the pointer is over the tree).
+TEST_F(CheckTreeTest, ATreeWithMoreItemsThanFitShowsItsScrollBarBesideTheItems) {
+    add("A");
+    add("B");
+    guitest::pumpEvents(10);
+    const int fitting = tree_->GetClientSize().x;
+    const int bar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, tree_);
+    ASSERT_GT(bar, 0);
+    for (int i = 0; i < 60; ++i) add("Item" + std::to_string(i));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree_->GetVirtualSize().y > tree_->GetClientSize().y; }));
+    guitest::pumpUntil([&] { return tree_->GetClientSize().x == fitting - bar; });
+    EXPECT_EQ(tree_->GetClientSize().x, fitting - bar);
+    guitest::saveScreenshot(frame_, "tree-scroll-bar");
 }
 
 TEST_F(CheckTreeTest, ItemsAreBlackUntilGreyed) {

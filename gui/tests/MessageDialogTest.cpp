@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "foundation/NlsFile.h"
 #include "gui/tests/MessageBoxRecorder.h"
 #include "platform/TestMachine.h"
@@ -67,6 +75,70 @@ TEST_F(MessageDialogTest, RightToLeftFollowsTheInterfaceLanguageBoxByBox) {
     EXPECT_FALSE(shown[1].rightToLeft);
     EXPECT_TRUE(shown[2].rightToLeft);
     EXPECT_TRUE(shown[3].rightToLeft);
+}
+
+// The texts of the buttons of the box shown, read from inside its modal loop; the box is
+// then ended. Ends it by itself after a few seconds at most.
+class ShownButtons : public wxTimer {
+public:
+    ShownButtons() { Start(20); }
+    std::vector<std::string> labels;
+    bool seen = false;
+
+    void Notify() override {
+        wxDialog* box = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+        if (!box) {
+            if (++ticks_ > 250) Stop();
+            return;
+        }
+        Stop();
+        seen = true;
+        for (wxWindow* child : box->GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) labels.push_back(button->GetLabelText().utf8_string());
+        box->EndModal(wxID_CANCEL);
+    }
+
+private:
+    int ticks_ = 0;
+};
+
+// The buttons speak the interface language, where its file has their texts: the box is
+// shown for real and its buttons read.
+TEST_F(MessageDialogTest, TheButtonsSpeakTheInterfaceLanguage) {
+    MessageDialog::setPresenter({});
+    machine_.writeFile("C:\\NLS\\he.nls",
+                       "[Global]\r\nMessageBoxYes=\xeb\xef\r\nMessageBoxNo=\xec\xe0\r\n"
+                       "MessageBoxOK=\xe0\xe9\xf9\xe5\xf8\r\nMessageBoxCancel=\xe1\xe9\xe8\xe5\xec\r\n");
+    machine_.writeFile("C:\\NLS\\en.nls", "[Global]\r\n");
+    const std::string yes = "\xd7\x9b\xd7\x9f", no = "\xd7\x9c\xd7\x90";
+    const std::string ok = "\xd7\x90\xd7\x99\xd7\xa9\xd7\x95\xd7\xa8", cancel = "\xd7\x91\xd7\x99\xd7\x98\xd7\x95\xd7\x9c";
+    const struct {
+        const char* language;
+        long style;
+        std::vector<std::string> labels;  // in any order
+    } cases[] = {
+        {"he", kStyleYesNoDefaultNo, {yes, no}},
+        {"he", kStyleErrorOk, {ok}},
+        {"he", wxOK | wxCANCEL, {ok, cancel}},
+        {"he", wxYES_NO | wxCANCEL, {yes, no, cancel}},
+        // A language without the texts keeps the toolkit's.
+        {"en", kStyleYesNoDefaultNo, {"Yes", "No"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.style));
+        NlsFile::LoadFile(std::string("C:\\NLS\\") + c.language + ".nls", c.language);
+        ShownButtons shown;
+        MessageDialog(nullptr, "text", "caption", c.style).ShowModal();
+        ASSERT_TRUE(shown.seen);
+        std::vector<std::string> labels = shown.labels;
+        std::vector<std::string> expected = c.labels;
+        std::sort(labels.begin(), labels.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(labels, expected);
+    }
+    NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
 }
 
 TEST_F(MessageDialogTest, AMachineKeepingBoxesInItsJournalAnswersWithItsSettingOrTheDefaultButton) {

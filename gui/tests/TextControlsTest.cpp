@@ -2,6 +2,7 @@
 
 #include <wx/html/htmlcell.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,67 @@ TEST_F(TextControlsOnScreenTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
     // Set anew, the same.
     plain->SetValue("Demo");
     EXPECT_EQ(plain->GetValue(), "Demo");
+}
+
+// The words a line of the page is drawn in, each by itself, in order (the first stands at
+// the right of a window laid out right to left).
+std::vector<wxString> drawnWords(wxHtmlCell* cell) {
+    std::vector<wxString> words;
+    for (; cell; cell = cell->GetNext()) {
+        if (wxHtmlCell* inner = cell->GetFirstChild()) {
+            for (const wxString& word : drawnWords(inner)) words.push_back(word);
+        } else if (cell->GetWidth() > 0 && !cell->ConvertToText(nullptr).empty()) {
+            words.push_back(cell->ConvertToText(nullptr));
+        }
+    }
+    return words;
+}
+
+// Laid out right to left (a button's, check box's or radio button's label in Hebrew), a text
+// reads right to left as a whole: each word the window draws by itself begins with the
+// right-to-left mark, so its blank stands at its left, also after a word in Latin letters,
+// and an arrow points the way the line reads; a run of Latin words is drawn at once, in its
+// own order. The text set is kept as it was given; left to right nothing changes.
+TEST_F(TextControlsTest, ALabelLaidOutRightToLeftReadsRightToLeftAsAWhole) {
+    language("he", "");
+    const wxString m = wxString::FromUTF8("\u200f");
+    auto he = [](const char* utf8) { return wxString::FromUTF8(utf8); };
+    const wxString yes = he("\u05db\u05df,"), restart = he("\u05d4\u05e4\u05e2\u05dc"),
+                   now = he("\u05e2\u05db\u05e9\u05d9\u05d5"), next = he("\u05d4\u05d1\u05d0"),
+                   back = he("\u05d4\u05e7\u05d5\u05d3\u05dd");
+    const struct {
+        const char* text;  // in the Hebrew code page
+        std::vector<wxString> words;
+    } cases[] = {
+        // "Yes, restart Windows now"
+        {"\xeb\xef, \xe4\xf4\xf2\xec Windows \xf2\xeb\xf9\xe9\xe5",
+         {m + yes + " ", m + restart + " ", m + "Windows ", m + now}},
+        // "Next >" and "< Back", as the language file has them.
+        {"\xe4\xe1\xe0 >", {m + next + " ", m + ">"}},
+        {"< \xe4\xf7\xe5\xe3\xed", {m + "< ", m + back}},
+        // A product's name inside the text; its digits go with it.
+        {"\xe4\xf4\xf2\xec Demo Printer Suite 2000 \xf2\xeb\xf9\xe9\xe5",
+         {m + restart + " ", m + "Demo Printer Suite 2000 ", m + now}},
+        // Tags stay markup.
+        {"<b>\xe4\xe1\xe0</b> Windows", {m + next, " ", m + "Windows"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextWindow* text = textWindow(panel_);
+        text->SetHtmlText(c.text, "");
+        text->SetLayoutDirection(wxLayout_RightToLeft);
+        EXPECT_EQ(drawnWords(text->GetInternalRepresentation()), c.words);
+        // Left to right again: the words as written.
+        text->SetLayoutDirection(wxLayout_LeftToRight);
+        const std::vector<wxString> plain = drawnWords(text->GetInternalRepresentation());
+        EXPECT_TRUE(std::none_of(plain.begin(), plain.end(), [&](const wxString& w) { return w.Contains(m); }));
+        text->Destroy();
+    }
+    // A page given whole is the page's own.
+    TextWindow* page = textWindow(panel_);
+    page->SetLayoutDirection(wxLayout_RightToLeft);
+    page->SetPage("<html><body>a b</body></html>");
+    EXPECT_EQ(drawnWords(page->GetInternalRepresentation()), (std::vector<wxString>{"a ", "b"}));
 }
 
 TEST_F(TextControlsTest, AClickedLinkGoesToTheShellAndRaisesTheLinkEventOnTheParent) {

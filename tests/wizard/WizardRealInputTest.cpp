@@ -3,6 +3,7 @@
 // engine library. Run apart, on a display of their own (scripts/own-display --window-manager).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,8 +216,10 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
         ASSERT_TRUE(guitest::pumpUntil([&] { return shown.seen && wxTopLevelWindows.GetCount() == 1; }, 500));
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);
+        // Yes and No in Hebrew, from the language file.
         EXPECT_EQ(shown.buttons.size(), 2u);
-        EXPECT_EQ(shown.focused, "No");
+        EXPECT_NE(std::find(shown.buttons.begin(), shown.buttons.end(), "\xd7\x9b\xd7\x9f"), shown.buttons.end());
+        EXPECT_EQ(shown.focused, "\xd7\x9c\xd7\x90");
         EXPECT_GT(shown.width, shown.captionWidth) << shown.caption;
         // No: the wizard stays as it was.
         guitest::pumpEvents(10);
