@@ -62,9 +62,10 @@ bool RunProgramAction::run() {
     if (asLimitedUser_) token = getLimitedUserToken();
     switch (mode_) {
         case kWait: {
-            // The program may read or change the log: it gets what was recorded so far, and
-            // what it changed is taken back. Only what was handed over is taken back: a log
-            // that was not saved keeps its own records.
+            // The program may read or change the log: it gets what was recorded so far (a log
+            // that did not come from the file adds its own records to the file as it is now),
+            // and what it changed is taken back. Only what was handed over is taken back: a log
+            // that could not be saved keeps its own records.
             UninstallLog& log = getUninstallLog();
             const bool handedOver = log.Save();
             RunProgramLauncher launcher(*this);

@@ -23,6 +23,25 @@ std::string_view withoutLineBreaks(std::string_view text, CStdString& scratch) {
 
 std::uint32_t hashOf(std::string_view name) { return static_cast<std::uint32_t>(hashNoCase(name.data(), name.size())); }
 
+// Where a header begins after NUL bytes, UTF-8 byte-order marks and blanks in front of its
+// "[" (an editor's mark, or what a damaged write left); 0 when the line is no such header.
+// Unseen, the header's pairs would join the section before it.
+std::size_t headerAfterStrayBytes(const CStdString& line) {
+    static constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    const std::string_view text = line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\0' || text[at] == ' ' || text[at] == '\t') {
+            ++at;
+        } else if (text.substr(at, kUtf8Mark.size()) == kUtf8Mark) {
+            at += kUtf8Mark.size();
+        } else {
+            break;
+        }
+    }
+    return at < text.size() && text[at] == '[' ? at : 0;
+}
+
 }  // namespace
 
 // ---- free functions -------------------------------------------------------------------
@@ -264,6 +283,7 @@ bool IniFile::Read(const CStdString& path) {
         ++lineNumber;
         line.TrimLeft();
         line.TrimRight();
+        if (const std::size_t header = headerAfterStrayBytes(line)) line.erase(0, header);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
             name.assign(line, 1, line.size() - 2);

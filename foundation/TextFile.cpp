@@ -239,7 +239,9 @@ bool TextFile::ReadString(CStdString& line) {
             }
             if (lineEnd) break;
         }
-        // The conversion ends at a zero unit, as a C-string conversion would.
+        // The conversion ends at a zero unit, as a C-string conversion would; zero units in
+        // front of the text are skipped, so that they do not hide the whole line (a header).
+        units.erase(0, units.find_first_not_of(u'\0'));
         const std::size_t zero = units.find(u'\0');
         if (zero != std::u16string::npos) units.erase(zero);
         if (!units.empty()) line = plat::utf16ToAnsi(units, codePage_);

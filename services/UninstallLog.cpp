@@ -14,6 +14,7 @@
 #include "foundation/TextFile.h"
 #include "services/OldUnstLog.h"
 #include "services/UninstallLogIndex.h"
+#include "services/UninstallLogJournal.h"
 
 using namespace unstlog;
 
@@ -59,7 +60,9 @@ PathObject systemFile(const char* name) {
 }  // namespace
 
 UninstallLog::UninstallLog(int loadMode)
-    : index_(std::make_unique<ReferenceIndex>()), settings_(std::make_unique<SettingsIndex>()) {
+    : index_(std::make_unique<ReferenceIndex>()),
+      settings_(std::make_unique<SettingsIndex>()),
+      journal_(std::make_unique<UninstallLogJournal>()) {
     if (loadMode != 2) Load(false, false);
 }
 
@@ -108,6 +111,7 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
     CStdString old;
     const bool known = section.GetValue(name, old);
     section.AddValue(name, value);
+    journal_->setValue(section.GetName(), name, value);
     if (!index_->built) return;
     if (known) {
         index_->touched(index_->id(section.GetName()));
@@ -121,13 +125,15 @@ void UninstallLog::removeEntry(IniSection& section, const CStdString& name) {
     CStdString old;
     if (!section.GetValue(name, old)) return;
     section.RemoveValue(name);
+    journal_->removeValue(section.GetName(), name);
     if (index_->built) index_->entryRemoved(section.GetName(), name);
     changed();
 }
 
-void UninstallLog::deleteSection(CStdString name) {
+void UninstallLog::deleteSection(CStdString name, bool emptied) {
     IniSection* section = ini_.GetSection(name);
     if (!section) return;
+    journal_->removeSection(name, emptied);
     if (index_->built) {
         const std::uint32_t sid = index_->id(name);
         forEachEntry(section, [&](const CStdString& entry, const CStdString&) { index_->entryRemoved(name, entry); });
@@ -155,7 +161,7 @@ bool UninstallLog::removeItem(unsigned type, CStdString component, const CStdStr
     IniSection* section = findSection(type, component, false);
     if (!section) return false;
     removeEntry(*section, item);
-    if (section->GetValueCount() == 0) deleteSection(section->GetName());
+    if (section->GetValueCount() == 0) deleteSection(section->GetName(), true);
     return true;
 }
 
@@ -531,27 +537,58 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
 
 bool UninstallLog::Save() {
     const PathObject file = systemFile(kLogFile);
-    if (isLoaded()) return writeTo(file);
-    getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath()
-                  << (loadFailed() ? ": it did not load." : ": this log was not loaded from it.") << std::endl;
-    return false;
+    if (loadFailed()) {
+        getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath() << ": it did not load." << std::endl;
+        return false;
+    }
+    if (!isLoaded()) return saveChanges(file);
+    if (!writeTo(file)) return false;
+    journal_->clear();
+    return true;
+}
+
+bool UninstallLog::saveChanges(const PathObject& path) {
+    const CStdString full = path.getFullPath();
+    IniFile current(0);
+    if (FileOp::FileExists(path) && (!current.Read(full) || !current.FindSection(kRoot))) {
+        getDebugLog() << "UninstallLog::Save: not touching " << full
+                      << ": it could not be read or holds no \"Install\" section." << std::endl;
+        return false;
+    }
+    if (!journal_->empty()) {
+        journal_->replay(current);
+        const IniSection* root = current.FindSection(kRoot);
+        const bool componentsLeft = root && root->GetValueCount() > 0;
+        if (deleteOnSave_ && componentsLeft) {
+            getDebugLog() << "UninstallLog::Save: " << full << " still lists components; it is written, not deleted."
+                          << std::endl;
+        }
+        if (!(deleteOnSave_ && !componentsLeft ? writeTo(path) : current.Write(full))) return false;
+    }
+    // From now on this object holds the file.
+    Clear();
+    readFrom(path);
+    return true;
 }
 
 bool UninstallLog::isWritable() const {
     const PathObject file = systemFile(kLogFile);
-    return isLoaded() && canReplaceFile(file.getFullPath());
+    return !loadFailed() && canReplaceFile(file.getFullPath());
 }
 
 CStdString UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath(); }
 
 bool UninstallLog::readFrom(const PathObject& path) {
-    const bool present = FileOp::FileExists(path);
-    const bool read = Read(path.getFullPath());
+    const CStdString full = path.getFullPath();
+    if (!full.EqualsNoCase(getFilePath())) return Read(full);
     // Reading the log's own file loads it (a missing one is a new, empty log). A file that gave
     // no tree (unreadable, or not a log at all) is kept as it is: writing the model back, or
     // deleting it as empty, would destroy what it holds.
-    if (path.getFullPath().EqualsNoCase(getFilePath()))
-        fileState_ = present && (!read || !GetSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    const bool present = FileOp::FileExists(path);
+    resetIndexes();
+    const bool read = ini_.Read(full);
+    fileState_ = present && (!read || !GetSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    journal_->clear();
     return read;
 }
 
@@ -577,32 +614,47 @@ bool UninstallLog::writeTo(const PathObject& path) {
 bool UninstallLog::Read(const CStdString& path) {
     resetIndexes();
     fileState_ = FileState::kNotLoaded;
-    return ini_.Read(path);
+    if (!ini_.Read(path)) return false;
+    // What the file added is this object's change of the log like any other.
+    IniFile added(0);
+    added.Read(path);
+    for (std::size_t i = 0; i < added.GetSectionCount(); ++i) {
+        const IniSection& section = *added.GetSectionAt(i);
+        journal_->addSection(section.GetName());
+        for (const auto& [name, value] : IniPairs(section)) journal_->setValue(section.GetName(), name, value);
+    }
+    return true;
 }
 
 void UninstallLog::Clear() {
     resetIndexes();
     fileState_ = FileState::kNotLoaded;
     ini_.Clear();
+    // A model started afresh: clearing it takes nothing out of the file.
+    journal_->clear();
 }
 
 void UninstallLog::SetValue(const CStdString& section, const CStdString& name, const CStdString& value) {
     resetIndexes();
     ini_.SetValue(section, name, value);
+    if (!section.empty() && !name.empty()) journal_->setValue(section, name, value);
 }
 
 void UninstallLog::AddSection(IniSection* section) {
     resetIndexes();
+    if (section) journal_->appendSection(*section);
     ini_.AddSection(section);
 }
 
 IniSection* UninstallLog::RemoveSection(const CStdString& name, bool detach) {
     resetIndexes();
+    if (GetSection(name)) journal_->removeSection(name, false);
     return ini_.RemoveSection(name, detach);
 }
 
 void UninstallLog::mergeSection(const CStdString& name, const IniSection& from, bool overwrite) {
     resetIndexes();
+    journal_->mergeSection(name, from, overwrite);
     ini_.GetOrAddSection(name)->Merge(from, overwrite);
 }
 
@@ -610,6 +662,7 @@ IniSection* UninstallLog::GetOrAddSection(const CStdString& name) {
     const std::size_t before = GetSectionCount();
     IniSection* section = ini_.GetOrAddSection(name);
     if (GetSectionCount() != before) {
+        journal_->addSection(name);
         sectionsChanged();
         changed();
     }

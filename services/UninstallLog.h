@@ -37,6 +37,8 @@ enum UninstallItemType : unsigned {
     kUnstItemTypeCount = 9
 };
 
+class UninstallLogJournal;
+
 class UninstallLog {
 public:
     // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).
@@ -115,18 +117,22 @@ public:
     // Whether the model holds the file's content: loaded from it, and neither cleared nor read
     // from elsewhere since.
     bool isLoaded() const { return fileState_ == FileState::kLoaded; }
-    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set. Only
-    // a model that holds the file's content may replace it: other products' records are in it.
+    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set. Other
+    // products' records are in it: only a model that holds the file's content replaces it as it
+    // is. Any other model makes its own changes since it was last loaded or saved again on the
+    // file as it is now, writes that, and then holds it (as if loaded); with delete-on-save it
+    // deletes the file only when no component is left there either. A file that did not load
+    // is never touched.
     bool Save();
-    // Whether Save could replace or delete the file now (it loaded, and it is not read-only
-    // or in use).
+    // Whether Save could replace or delete the file now (it did not fail to load, and it is
+    // not read-only or in use).
     bool isWritable() const;
     // "QenFiles.ulf" in the system folder.
     static CStdString getFilePath();
     // Replaces the model with the file's content; reading the log's own file loads it, without
     // the conversions of Load.
     bool readFrom(const PathObject& path);
-    // Writes the whole model to a file, as it is (Save decides whether the log's own file is
+    // Writes the whole model to a file, as it is (Save decides how the log's own file is
     // replaced or deleted). The log's own file is written only when the model was loaded from it.
     bool Write(const CStdString& path);
 
@@ -137,7 +143,8 @@ public:
     const IniSection* GetSectionAt(std::size_t index) const { return ini_.GetSectionAt(index); }
     const IniSection* GetSection(const CStdString& name) const { return ini_.FindSection(name); }
 
-    // The model's editing calls, each keeping the indexes right.
+    // The model's editing calls, each keeping the indexes right. Reading adds the file's
+    // sections and pairs to the model (as changes of this object, unless it loads the log).
     bool Read(const CStdString& path);
     void Clear();
     void SetValue(const CStdString& section, const CStdString& name, const CStdString& value);
@@ -165,6 +172,9 @@ private:
     void changed();
     // What Save writes (or deletes) once it has decided that it may.
     bool writeTo(const PathObject& path);
+    // Save of a model that does not hold the file's content: the journal made again on the
+    // file as it is now.
+    bool saveChanges(const PathObject& path);
     // The section getSpecial reads for the component (null when there is none), found through
     // the settings index.
     const IniSection* settingsSection(const CStdString& component) const;
@@ -177,8 +187,9 @@ private:
     CStdString resolve(const CStdString& component) const;
     void addEntry(IniSection& section, const CStdString& name, const CStdString& value);
     void removeEntry(IniSection& section, const CStdString& name);
-    // By value: callers pass the name of the very section that goes away.
-    void deleteSection(CStdString name);
+    // By value: callers pass the name of the very section that goes away. Emptied: it goes
+    // because its last entry did (on the file it then goes only when empty there too).
+    void deleteSection(CStdString name, bool emptied = false);
 
     enum class FileState {
         kNotLoaded,   // made empty, cleared, or read from another file
@@ -193,6 +204,8 @@ private:
     CStdString currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;
     std::unique_ptr<SettingsIndex> settings_;
+    // This object's changes since it was last loaded or saved.
+    std::unique_ptr<UninstallLogJournal> journal_;
 };
 
 // The process-wide log the install engine's actions write to (empty until someone loads it).

@@ -6,7 +6,7 @@
 // the CGF language; each run must end, with exit code 0, one closing line in the debug log,
 // the message boxes the script asked for, and the machine (the uninstall log included) as
 // the script's own work leaves it: untouched, or as a run without a window of the same
-// selection leaves it.
+// selection leaves it, with the records of the script's own actions added to the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Machine.h"
+#include "platform/TestArchives.h"
 #include "tests/DemoMachineState.h"
 #include "BuildPaths.h"
 
@@ -54,11 +55,47 @@ struct PageLoadCase {
     std::vector<std::string> logHas;
     // Programs the machine started, as its journal has them ("|" for a tab).
     std::vector<std::string> programs;
+    // What the script's own actions add to the uninstall log (sections and entries in lower
+    // case); with it, the log is compared by its content, not in the snapshot: every other
+    // record stays as the run without the script's actions leaves it.
+    demo::LogContent logAdded = {};
 };
 
-const std::string kNotSaved =
-    "UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not loaded from it.";
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
+
+// A file copy, a registry value and an unzipped archive, each recorded in the log, then a
+// waited program: the log saved for it must hold their records. (The archive goes into the
+// target's folder; a CGF string cannot end with a backslash.)
+#define INSTALL_ACTIONS_BLOCK                                                               \
+    "RunUnInstallAction(Copied,File,COPY,C:\\src\\note.txt,C:\\Work\\note.txt)\n"           \
+    "RunUnInstallAction(Written,RegistryEntry,ADD,HKLM,SOFTWARE\\Work,Script,STR,loaded)\n" \
+    "RunUnInstallAction(Unzipped,Unzip,EXTRACT,C:\\src\\parts.zip,C:\\Work\\Parts\\into)\n" \
+    "RunUnInstallAction(Ran,RunProgram,C:\\noop.exe,TRUE,0)\n"                              \
+    "ShowMessage(!Copied.!Written.!Unzipped.!Ran,Actions,ok)\nExitApp(noprompt)\n"
+#define INSTALL_ACTIONS_CGF                                                                                          \
+    "RunUnInstallAction(\"Copied\", \"File\", \"COPY\", \"C:\\src\\note.txt\", \"C:\\Work\\note.txt\");\n"           \
+    "RunUnInstallAction(\"Written\", \"RegistryEntry\", \"ADD\", \"HKLM\", "                                         \
+    "\"SOFTWARE\\Work\", \"Script\", \"STR\", \"loaded\");\n"                                                        \
+    "RunUnInstallAction(\"Unzipped\", \"Unzip\", \"EXTRACT\", \"C:\\src\\parts.zip\", \"C:\\Work\\Parts\\into\");\n" \
+    "RunUnInstallAction(\"Ran\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\");\n"                              \
+    "ShowMessage(\"!Copied.!Written.!Unzipped.!Ran\", \"Actions\", \"ok\");\nExitApp(\"noprompt\");\n"
+
+// The actions' records: the wizard's log has no owner and no current component.
+const demo::LogContent kActionRecords = {
+    {"_files", {{"c:\\work\\note.txt", "1"}, {"c:\\work\\parts\\a.txt", "1"}, {"c:\\work\\parts\\sub\\b.txt", "1"}}},
+    {"_reg", {{"hklm,software\\work,script", "1"}}},
+};
+// What they leave on the machine besides the log.
+const std::vector<std::string> kActionChanges = {
+    "+dir C:\\Work attr=0x10",
+    "+dir C:\\Work\\Parts attr=0x10",
+    "+dir C:\\Work\\Parts\\sub attr=0x10",
+    "+file C:\\Work\\note.txt size=5 crc32=3610a686 attr=0x20",
+    "+file C:\\Work\\Parts\\a.txt size=5 crc32=d0e0396a attr=0x20",
+    "+file C:\\Work\\Parts\\sub\\b.txt size=4 crc32=8f910463 attr=0x20",
+    "+key HKEY_LOCAL_MACHINE\\SOFTWARE\\Work security=inherited",
+    "+value HKEY_LOCAL_MACHINE\\SOFTWARE\\Work [Script] type=1 data=\"loaded\\x00\"",
+};
 
 const PageLoadCase kCases[] = {
     {"ExitAtOnce", "[Main.Init]\nExitApp(noprompt)\n", "[Main.Init]\nExitApp(\"noprompt\");\n", "",
@@ -95,27 +132,17 @@ const PageLoadCase kCases[] = {
      "ExitApp(noprompt)\n",
      "[Main.Init]\nRunUnInstallAction(\"Ran\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\");\n"
      "ShowMessage(\"!Ran\", \"Program\", \"ok\");\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched, {}, nullptr, {"0x4|Program|true"}, {kNotSaved}, {kNoop}},
-    // What the file and registry actions record stays with the process: the product's log is
-    // not the place of a wizard's own work.
+     "", Outcome::kUntouched, {}, nullptr, {"0x4|Program|true"}, {}, {kNoop}},
+    // What the actions record reaches the log before the program starts.
     {"InstallActionsAroundAWaitedProgram",
-     "[Main.Load]\nChangeWindow(Welcome,mainSplitter.left)\n"
-     "[Welcome.Init]\n"
-     "RunUnInstallAction(Copied,File,COPY,C:\\src\\note.txt,C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt)\n"
-     "RunUnInstallAction(Written,RegistryEntry,ADD,HKLM,SOFTWARE\\Demo Imaging\\Demo Printer Suite,Script,STR,loaded)\n"
-     "RunUnInstallAction(Ran,RunProgram,C:\\noop.exe,TRUE,0)\nShowMessage(!Copied.!Written.!Ran,Actions,ok)\n"
-     "ExitApp(noprompt)\n",
-     "[Main.Load]\nChangeWindow(\"Welcome\", \"mainSplitter.left\");\n"
-     "[Welcome.Init]\nRunUnInstallAction(\"Copied\", \"File\", \"COPY\", \"C:\\src\\note.txt\", "
-     "\"C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt\");\n"
-     "RunUnInstallAction(\"Written\", \"RegistryEntry\", \"ADD\", \"HKLM\", "
-     "\"SOFTWARE\\Demo Imaging\\Demo Printer Suite\", \"Script\", \"STR\", \"loaded\");\n"
-     "RunUnInstallAction(\"Ran\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\");\n"
-     "ShowMessage(\"!Copied.!Written.!Ran\", \"Actions\", \"ok\");\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched,
-     {"+file C:\\Program Files\\Demo Printer Suite\\Tools\\note.txt size=5 crc32=3610a686 attr=0x20",
-      "+value HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite [Script] type=1 data=\"loaded\\x00\""},
-     nullptr, {"0x4|Actions|true.true.true"}, {kNotSaved}, {kNoop}},
+     "[Main.Load]\nChangeWindow(Welcome,mainSplitter.left)\n[Welcome.Init]\n" INSTALL_ACTIONS_BLOCK,
+     "[Main.Load]\nChangeWindow(\"Welcome\", \"mainSplitter.left\");\n[Welcome.Init]\n" INSTALL_ACTIONS_CGF, "",
+     Outcome::kUntouched, kActionChanges, nullptr, {"0x4|Actions|true.true.true.true"}, {}, {kNoop}, kActionRecords},
+    // The engine library's removal earlier in the run is not undone by that save.
+    {"EngineRemovalThenInstallActionsAroundAWaitedProgram",
+     "[Main.Init]\nStartUninstall(P,B,S,,wait)\n" INSTALL_ACTIONS_BLOCK,
+     "[Main.Init]\nStartUninstall(\"P\", \"B\", \"S\", \"\", \"wait\");\n" INSTALL_ACTIONS_CGF, "",
+     Outcome::kAsSilentRun, kActionChanges, nullptr, {"0x4|Actions|true.true.true.true"}, {}, {kNoop}, kActionRecords},
     // The selection the script writes is read back by the script and by the engine.
     {"AnswersFileWrittenAndRead",
      "[Main.Load]\nClearScript()\nWriteToScript(Uninstall.Status Monitor,2)\n"
@@ -151,6 +178,7 @@ protected:
         machine.setSetting("local_time", "2024-03-05 14:30:00");
         machine.setSetting("message_boxes", "journal");
         write("C:\\src\\note.txt", "hello");
+        write("C:\\src\\parts.zip", plat::makeZip({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
         plat::Machine::use({});
         ASSERT_EQ(demo::runHost({MACHINE_TOOL, "stand-in", template_.string(), "C:\\noop.exe"}), 0);
     }
@@ -191,18 +219,26 @@ protected:
         return demo::snapshotChanges(before, after);
     }
 
-    // What a run without a window leaves, once per set of arguments.
-    const std::vector<std::string>& reference(const std::string& arguments, const char* answers,
-                                              const std::vector<std::string>& skip) {
+    // What a run without a window leaves, once per set of arguments: the snapshot's changes
+    // and the uninstall log's content.
+    struct Reference {
+        std::vector<std::string> changes;
+        demo::LogContent log;
+    };
+    const Reference& reference(const std::string& arguments, const char* answers,
+                               const std::vector<std::string>& skip) {
         auto found = references_.find(arguments);
         if (found != references_.end()) return found->second;
         const fs::path root = copy("reference" + std::to_string(references_.size()));
         if (answers) write(kGivenAnswers, answers);
-        return references_[arguments] = run(root, arguments, skip);
+        Reference& made = references_[arguments];
+        made.changes = run(root, arguments, skip);
+        made.log = demo::logContent(demo::kUlf);
+        return made;
     }
 
     fs::path folder_, template_;
-    std::map<std::string, std::vector<std::string>> references_;
+    std::map<std::string, Reference> references_;
 };
 
 std::vector<std::string> lines(const std::string& winPath) {
@@ -213,6 +249,21 @@ std::vector<std::string> lines(const std::string& winPath) {
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+// The changes without those of the uninstall log's file.
+std::vector<std::string> withoutLogFile(std::vector<std::string> changes) {
+    const std::string file = demo::lower(std::string("file ") + demo::kUlf + " ");
+    std::erase_if(changes, [&](const std::string& line) { return demo::lower(line.substr(1, file.size())) == file; });
+    return changes;
+}
+
+// The lines of one list that the other has not.
+std::vector<std::string> missingFrom(const std::vector<std::string>& lines, const std::vector<std::string>& other) {
+    std::vector<std::string> out;
+    for (const auto& line : lines)
+        if (std::find(other.begin(), other.end(), line) == other.end()) out.push_back(line);
     return out;
 }
 
@@ -237,11 +288,15 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
         // The script itself goes with a removal; the runs without a window had the demo's.
         std::vector<std::string> skip{kDebugLog, kScript};
         if (c.outcome == Outcome::kAsAnswersRun) skip.push_back(demo::kAnswers);
-        const std::vector<std::string> changes = run(root, "", skip);
+        demo::LogContent expectedLog = demo::logContent(demo::kUlf);
+        std::vector<std::string> changes = run(root, "", skip);
+        const demo::LogContent log = demo::logContent(demo::kUlf);
+        if (!c.logAdded.empty()) changes = withoutLogFile(changes);
 
-        const std::vector<std::string> log = lines(kDebugLog);
-        EXPECT_EQ(std::count(log.begin(), log.end(), kFinished), 1);
-        for (const auto& line : c.logHas) EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+        const std::vector<std::string> debugLog = lines(kDebugLog);
+        EXPECT_EQ(std::count(debugLog.begin(), debugLog.end(), kFinished), 1);
+        for (const auto& line : c.logHas)
+            EXPECT_NE(std::find(debugLog.begin(), debugLog.end(), line), debugLog.end()) << line;
         EXPECT_EQ(journal("message_box"), c.boxes);
         EXPECT_EQ(journal("program"), c.programs);
 
@@ -249,16 +304,31 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
             case Outcome::kUntouched:
                 EXPECT_EQ(changes, c.changes);
                 break;
-            case Outcome::kAsSilentRun:
-                EXPECT_EQ(changes, reference("/S:", nullptr, skip));
+            case Outcome::kAsSilentRun: {
+                const Reference& silent = reference("/S:", nullptr, skip);
+                std::vector<std::string> expected = silent.changes;
+                if (!c.logAdded.empty()) {
+                    expected = withoutLogFile(expected);
+                    expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+                    expectedLog = silent.log;
+                }
+                EXPECT_EQ(missingFrom(changes, expected), std::vector<std::string>{});
+                EXPECT_EQ(missingFrom(expected, changes), std::vector<std::string>{});
+                EXPECT_EQ(changes.size(), expected.size());
                 break;
+            }
             case Outcome::kAsAnswersRun: {
                 fs::path answers;
                 ASSERT_TRUE(plat::toHost(demo::kAnswers, answers));
                 EXPECT_EQ(demo::readHostFile(answers), c.answers);
-                EXPECT_EQ(changes, reference(std::string("/I:") + kGivenAnswers, c.answers, skip));
+                EXPECT_EQ(changes, reference(std::string("/I:") + kGivenAnswers, c.answers, skip).changes);
                 break;
             }
+        }
+        if (!c.logAdded.empty()) {
+            for (const auto& [section, entries] : c.logAdded)
+                for (const auto& [name, value] : entries) expectedLog[section][name] = value;
+            EXPECT_EQ(log, expectedLog);
         }
         plat::Machine::use({});
     }

@@ -55,23 +55,26 @@ TEST_F(ProgramActionTest, WaitedForInItsFolderWithTheLogSavedBeforeAndTheExitCod
     EXPECT_EQ(recorded(kUnstFile), (std::vector<std::string>{"C:\\Program Files\\X\\readme.txt"}));
 }
 
-// A process that never loaded the log (the wizard, running an action for its script) has
-// nothing of the file to hand over: the products' records stay as they are, and the model
-// keeps what the actions recorded.
-TEST_F(ProgramActionTest, AWaitedProgramLeavesTheFileAloneWhenTheLogDidNotComeFromIt) {
+// A process that never loaded the log (the wizard, running an action for its script) hands
+// the program its own records on the file as the file is then: the products' records, and
+// what another writer took out meanwhile, stay as they are.
+TEST_F(ProgramActionTest, AWaitedProgramGetsTheRecordsOfALogThatDidNotComeFromTheFile) {
     install("C:\\Tools\\tool.exe");
-    const std::string products = "[Install]\r\nOther,P2=1\r\n\r\n[Other_Files,P2]\r\nC:\\other.dll=1\r\n\r\n";
-    tm().writeFile(UninstallLog::getFilePath(), products);
+    const std::string others = "[Other_Files,P2]\r\nC:\\other.dll=1\r\n\r\n";
+    tm().writeFile(UninstallLog::getFilePath(), "[Install]\r\nOther,P2=1\r\nGone,P3=1\r\n\r\n" + others +
+                                                    "[Gone_Files,P3]\r\nC:\\gone.dll=1\r\n\r\n");
     UninstallLog& log = getUninstallLog();
     log.Clear();
     log.AddComponent("Demo", "Install", false);
     log.addItem(kUnstFile, "Demo", "C:\\Tools\\copied.txt");
+    // Another writer removes product P3.
+    tm().writeFile(UninstallLog::getFilePath(), "[Install]\r\nOther,P2=1\r\n\r\n" + others);
     EXPECT_TRUE(RunProgramAction(Fields{"C:\\Tools\\tool.exe", "TRUE", "0"}, false).Perform());
     EXPECT_EQ(programs().size(), 1u);
-    EXPECT_EQ(tm().readFile(UninstallLog::getFilePath()), products);
+    EXPECT_EQ(tm().readFile(UninstallLog::getFilePath()), "[Install]\r\nOther,P2=1\r\nDemo,P1=1\r\n\r\n" + others +
+                                                              "[Demo_Files,P1]\r\nC:\\Tools\\copied.txt=1\r\n\r\n");
+    EXPECT_TRUE(log.isLoaded());
     EXPECT_EQ(recorded(kUnstFile), (std::vector<std::string>{"C:\\Tools\\copied.txt"}));
-    EXPECT_TRUE(logged("UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not "
-                       "loaded from it.\r\n"));
 }
 
 TEST_F(ProgramActionTest, ALongRunReportsAProgressUnitEachSecondWithinTheWeight) {

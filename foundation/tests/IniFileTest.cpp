@@ -385,6 +385,38 @@ TEST(IniFileTest, Utf16FileRoundTrips) {
     EXPECT_EQ(tm.readFile("C:\\t\\w2.ini"), bytes);
 }
 
+// A header behind NUL bytes or a UTF-8 byte-order mark (at the file's start or on a later
+// line) is a header: its pairs never join the section before it, in either encoding.
+TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
+    plat::TestMachine tm;
+    // A zero unit after the first text of a UTF-16 line ends it, so that mix is read as ANSI only.
+    const std::pair<std::string, bool> prefixes[] = {
+        {"\0"s, true}, {"\xEF\xBB\xBF"s, true}, {"\0\0 \t"s, true}, {"\xEF\xBB\xBF\0\xEF\xBB\xBF"s, false}};
+    for (const auto& [prefix, asUtf16] : prefixes) {
+        for (const bool utf16 : {false, true}) {
+            if (utf16 && !asUtf16) continue;
+            SCOPED_TRACE(::testing::PrintToString(prefix) + (utf16 ? " UTF-16" : " ANSI"));
+            const std::string text =
+                prefix + "[First]\r\na=1\r\n" + prefix + "[Second]\r\nb=2\r\n" + prefix + "c=3\r\n";
+            std::string bytes = text;
+            if (utf16) {
+                bytes = "\xFF\xFE"s;
+                for (unsigned char c : text) {
+                    bytes.push_back(static_cast<char>(c));
+                    bytes.push_back('\0');
+                }
+            }
+            tm.writeFile("C:\\t\\h.ini", bytes);
+            IniFile ini;
+            ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
+            ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
+            EXPECT_EQ(walk(*ini.GetSection("First")), (Pairs{{"a", "1"}}));
+            // A pair line keeps what it holds; only a header is looked for behind such bytes.
+            EXPECT_EQ(walk(*ini.GetSection("Second")).size(), 2u);
+        }
+    }
+}
+
 TEST(IniFileTest, LineBreaksCannotInjectLines) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));

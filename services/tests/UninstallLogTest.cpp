@@ -514,54 +514,124 @@ TEST_F(UninstallLogTest, ALogFileThatDidNotLoadIsNeverWrittenOrDeleted) {
 }
 
 // The file holds every product's records: a model that did not come from it (never loaded,
-// cleared, or read from another file) would replace them with its own few. Such a model is
-// never saved, and never deletes the file either.
-TEST_F(UninstallLogTest, OnlyAModelLoadedFromTheFileIsSavedOverIt) {
+// cleared, or read from another file) makes its own changes again on the file as it is at the
+// save, so that what another writer did meanwhile stays; then it holds the file.
+TEST_F(UninstallLogTest, AModelNotLoadedFromTheFileSavesItsOwnChangesOnTheFileAsItIs) {
     const std::string path = systemFilePath("QenFiles.ulf");
-    const std::string products = "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
-    tm.writeFile(path, products);
+    const std::string products =
+        "[Install]\r\nA,P1=1\r\nB,P2=1\r\nE,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\nC:\\a.txt=1\r\n\r\n"
+        "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
+    // Another writer's removal after the model was made: E,P2 goes.
+    const std::string removedMeanwhile =
+        "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\nC:\\a.txt=1\r\n\r\n"
+        "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
     tm.writeFile("C:\\other.ulf", "[Install]\r\nC,P3=1\r\n\r\n");
     struct Case {
         const char* name;
         std::function<void(UninstallLog&)> prepare;
+        const char* install;  // the saved file's Install section
     };
     const Case cases[] = {
-        {"never loaded", [](UninstallLog&) {}},
-        {"cleared after loading", [](UninstallLog& l) { l.Load(false, false); l.Clear(); }},
-        {"read from another file", [](UninstallLog& l) { l.Load(false, false); l.Read("C:\\other.ulf"); }},
+        {"never loaded", [](UninstallLog&) {}, "[Install]\r\nA,P1=1\r\nB,P2=1\r\nD,P1=1\r\n\r\n"},
+        {"cleared after loading",
+         [](UninstallLog& l) {
+             l.Load(false, false);
+             l.Clear();
+         },
+         "[Install]\r\nA,P1=1\r\nB,P2=1\r\nD,P1=1\r\n\r\n"},
+        // What it read is its own change like any other.
+        {"read from another file",
+         [](UninstallLog& l) {
+             l.Load(false, false);
+             l.Read("C:\\other.ulf");
+         },
+         "[Install]\r\nA,P1=1\r\nB,P2=1\r\nC,P3=1\r\nD,P1=1\r\n\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        tm.writeFile(path, products);
         UninstallLog model(2);
         model.SetProductKey("P1");
         c.prepare(model);
         model.AddComponent("D", "Install", false);
+        model.addItem(kUnstFile, "D", "C:\\d.dll");
+        model.addItem(kUnstFile, "D", "C:\\gone.dll");
+        model.removeItem(kUnstFile, "D", "C:\\gone.dll");
+        // Its own removals are made on the file too; a section it emptied goes only when empty there.
+        model.addItem(kUnstFile, "A", "C:\\a.txt");
+        model.removeItem(kUnstFile, "A", "C:\\a.txt");
         EXPECT_FALSE(model.isLoaded());
-        EXPECT_FALSE(model.isWritable());
-        EXPECT_FALSE(model.Save());
-        model.setDeleteOnSave(true);
-        EXPECT_FALSE(model.Save());
-        // Nor written there by name, however the name is spelt; another file takes it as it is.
+        EXPECT_TRUE(model.isWritable());
+        // Nor written there by name as it is, however the name is spelt.
         EXPECT_FALSE(model.Write("c:\\windows\\SYSTEM32\\qenfiles.ulf"));
         EXPECT_EQ(tm.readFile(path), products);
-        ASSERT_TRUE(model.Write("C:\\next.ulf"));
-        EXPECT_NE(tm.readFile("C:\\next.ulf").find("D,P1=1"), std::string::npos);
-    }
-    EXPECT_TRUE(capture.has("UninstallLog::Save: not touching C:\\WINDOWS\\system32\\QenFiles.ulf: this log was not "
-                            "loaded from it."));
 
-    // Loaded, it writes the file's records back with its change.
-    UninstallLog model(2);
-    model.SetProductKey("P1");
-    ASSERT_TRUE(model.Load(false, false));
-    EXPECT_TRUE(model.isLoaded());
-    model.AddComponent("D", "Install", false);
-    ASSERT_TRUE(model.Save());
-    EXPECT_EQ(tm.readFile(path), "[Install]\r\nA,P1=1\r\nB,P2=1\r\nD,P1=1\r\n\r\n[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n");
+        tm.writeFile(path, removedMeanwhile);
+        // Delete-on-save deletes only a file without components.
+        model.setDeleteOnSave(true);
+        ASSERT_TRUE(model.Save());
+        const std::string saved = std::string(c.install) + "[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n" +
+                                  "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n[D_Files,P1]\r\nC:\\d.dll=1\r\n\r\n";
+        EXPECT_EQ(tm.readFile(path), saved);
+        EXPECT_TRUE(model.isLoaded());
+        EXPECT_EQ(model.checkIndexes(), "");
+        // Holding the file now, it saves its model as it is.
+        model.setDeleteOnSave(false);
+        model.addItem(kUnstFile, "D", "C:\\d2.dll");
+        ASSERT_TRUE(model.Save());
+        EXPECT_NE(tm.readFile(path).find("C:\\d.dll=1\r\nC:\\d2.dll=1\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(
+        capture.has("UninstallLog::Save: C:\\WINDOWS\\system32\\QenFiles.ulf still lists components; it is "
+                    "written, not deleted."));
+
+    // Nothing of its own to save: the file stays as it is, and is not made when missing.
+    UninstallLog idle(2);
+    idle.setDeleteOnSave(true);
+    ASSERT_TRUE(idle.Save());
+    EXPECT_TRUE(idle.isLoaded());
+    EXPECT_NE(tm.readFile(path).find("[B_Files,P2]"), std::string::npos);
+    std::filesystem::remove(tm.host(path));
+    UninstallLog fresh(2);
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_FALSE(std::filesystem::exists(tm.host(path)));
+    // Then it holds the missing file as an empty log; a model whose changes leave no component
+    // on the file deletes it.
+    fresh.SetProductKey("P1");
+    fresh.AddComponent("D", "Install", false);
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_EQ(tm.readFile(path), "[Install]\r\nD,P1=1\r\n\r\n");
+    UninstallLog remover(2);
+    remover.SetProductKey("P1");
+    remover.Clear();
+    remover.SetValue("Install", "D,P1", "1");
+    remover.RemoveSection("Install", false);
+    remover.setDeleteOnSave(true);
+    ASSERT_TRUE(remover.Save());
+    EXPECT_FALSE(std::filesystem::exists(tm.host(path)));
+
     // Reading the log's own file is loading it.
+    tm.writeFile(path, products);
     UninstallLog reread(2);
     ASSERT_TRUE(reread.readFrom(PathObject(UninstallLog::getFilePath())));
     EXPECT_TRUE(reread.isLoaded());
+}
+
+// Another product's header behind a stray NUL byte or a UTF-8 byte-order mark: unseen, its
+// records would join the section before it and go with that component's removal.
+TEST_F(UninstallLogTest, ARemovalKeepsTheRecordsOfAProductWhoseHeaderFollowsAStrayByte) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    const std::string others = "B_Files,P2]\r\nC:\\b.dll=1\r\nC:\\b\\b.txt=1\r\n\r\n";
+    for (const std::string& stray : {std::string("\0", 1), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(stray.size());
+        tm.writeFile(path,
+                     "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n" + stray + "[" + others);
+        log.SetProductKey("P1");
+        ASSERT_TRUE(log.Load(false, false));
+        ASSERT_TRUE(log.RemoveComponent("A", false));
+        ASSERT_TRUE(log.Save());
+        EXPECT_EQ(tm.readFile(path), "[Install]\r\nB,P2=1\r\n\r\n[" + others);
+    }
 }
 
 TEST_F(UninstallLogTest, TheProcessWideLogIsOneObject) {
