@@ -221,6 +221,7 @@ bool UninstallScript::resolveString(const CStdString& input, CStdString& output)
         }
     }
     output = resolveText(replaceVariables(out));
+    ScriptControl::chargeResolvedText(output);
     return resolved;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -82,6 +83,20 @@ DebugBufLog::int_type DebugBufLog::overflow(int_type c) {
     return c;
 }
 
+std::streamsize DebugBufLog::xsputn(const char_type* text, std::streamsize count) {
+    // Whole runs up to each line end at once, not a call per character.
+    std::streamsize done = 0;
+    while (done < count) {
+        const void* end = std::memchr(text + done, '\n', static_cast<std::size_t>(count - done));
+        const std::streamsize run =
+            end ? static_cast<const char_type*>(end) - (text + done) + 1 : count - done;
+        pending_.append(text + done, static_cast<std::size_t>(run));
+        done += run;
+        if (end) flushLine();
+    }
+    return count;
+}
+
 int DebugBufLog::sync() {
     flushLine();
     return 0;
@@ -96,6 +111,8 @@ void DebugBufLog::flushLine() {
         bytes.push_back(ch);
     }
     pending_.clear();  // lines written while no file name is set are dropped, not kept
+    ++lines_;
+    bytes_ += bytes.size();
     appendToLogFile(bytes);
 }
 

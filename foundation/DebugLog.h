@@ -14,20 +14,27 @@
 #include "foundation/CStdStr.h"
 
 // Collects one line and appends it to the log file when it ends. It has no buffer area, so
-// every character reaches overflow().
+// every character reaches overflow(), and every run of characters xsputn().
 class DebugBufLog : public std::streambuf {
 public:
     DebugBufLog() = default;
     ~DebugBufLog() override;  // writes a last unfinished line
 
+    // What this stream handed to the file so far (also while no file name is set).
+    std::uint64_t linesWritten() const { return lines_; }
+    std::uint64_t bytesWritten() const { return bytes_; }
+
 protected:
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* text, std::streamsize count) override;
     int sync() override;
 
 private:
     void flushLine();
 
     CStdString pending_;
+    std::uint64_t lines_ = 0;
+    std::uint64_t bytes_ = 0;
 };
 
 class DebugLog : public std::ostream {
@@ -43,6 +50,11 @@ public:
     void writeBanner(const CStdString& name, const CStdString& version, const CStdString& line1,
                      const CStdString& line2);
     void writeFinished(const CStdString& name);
+
+    // The lines and bytes the calling thread's stream wrote: a caller can tell what its own
+    // work cost in logging.
+    std::uint64_t linesWritten() const { return buffer_.linesWritten(); }
+    std::uint64_t bytesWritten() const { return buffer_.bytesWritten(); }
 
 private:
     DebugBufLog buffer_;

@@ -21,6 +21,7 @@
 #include "foundation/CStdStr.h"
 #include "script/CGFSymbol.h"
 #include "script/CGFTree.h"
+#include "script/ScriptControl.h"
 #include "script/ScriptExtension.h"
 #include "services/BuiltinFunctionRegistry.h"
 
@@ -150,7 +151,7 @@ public:
     // Sections that run sections (through a built-in) stop at this depth.
     static constexpr int kMaxParseDepth = 32;
     // Computed texts longer than this give no value.
-    static constexpr std::size_t kMaxTextLength = 1 << 20;
+    static constexpr std::size_t kMaxTextLength = ScriptControl::kMaxTextLength;
 
 private:
     bool scanComment(int& token);

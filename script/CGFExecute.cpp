@@ -6,6 +6,7 @@
 // are numbers, else the texts compared ignoring case. "!" gives 1 for 0 and for the empty
 // text. A variable without value counts as the empty text.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -31,14 +32,15 @@ SymbolRecord textValue(CGFText text) {
 }
 
 // A text of an optional sign and one or more digits, converted with saturation at the
-// 32-bit limits.
-bool numericText(const CStdString& text, std::int32_t& number) {
+// 32-bit limits; `read` is how many bytes were looked at.
+bool numericText(const CStdString& text, std::int32_t& number, std::size_t& read) {
     std::size_t at = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) at = 1;
     if (at == text.size()) return false;
     long long magnitude = 0;
     for (; at < text.size(); ++at) {
+        read = at + 1;
         const char c = text[at];
         if (c < '0' || c > '9') return false;
         if (magnitude <= static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1)
@@ -55,37 +57,38 @@ bool numericText(const CStdString& text, std::int32_t& number) {
     return true;
 }
 
-// An operand as the operators see it: a number, or else a text.
+// An operand as the operators see it: a number, or else a text. The text is the value's own,
+// never copied; a number's text is made only when a text operation needs it (textOf).
 struct Operand {
+    Operand() = default;
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+
     bool numeric = false;
     std::int32_t number = 0;
-    CStdString text;
+    const CStdString* text = &formatted;
+    CStdString formatted;
 };
 
-// A number's text is made only when a text operation needs it (textOf).
-Operand operandOf(const SymbolRecord& value) {
-    Operand operand;
+// Reads the value into the operand; false once the event's work is spent. Reading a text for
+// a number costs the bytes looked at.
+bool readOperand(const SymbolRecord& value, Operand& operand) {
     if (value.type == kSymbolNumber) {
         operand.numeric = true;
         operand.number = value.number;
-        return operand;
+        return true;
     }
-    if (value.type == kSymbolText && value.text) operand.text = *value.text;
-    operand.numeric = numericText(operand.text, operand.number);
-    return operand;
+    if (value.type == kSymbolText && value.text) operand.text = value.text.get();
+    std::size_t read = 0;
+    operand.numeric = numericText(*operand.text, operand.number, read);
+    return ScriptControl::chargeBytes(read);
 }
 
 void textOf(Operand& operand, const SymbolRecord& value) {
-    if (value.type == kSymbolNumber) operand.text.Format("%d", value.number);
+    if (value.type == kSymbolNumber) operand.formatted.Format("%d", value.number);
 }
 
-// Reading a long text copies it: the event pays for the bytes.
-bool chargeText(const Operand& operand) {
-    if (operand.text.size() < ScriptControl::kBytesPerWorkUnit) return true;
-    return ScriptControl::chargeWork(ScriptControl::workForText(operand.text.size()) - 1);
-}
-
-bool truth(const Operand& operand) { return operand.numeric ? operand.number != 0 : !operand.text.empty(); }
+bool truth(const Operand& operand) { return operand.numeric ? operand.number != 0 : !operand.text->empty(); }
 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
@@ -184,6 +187,7 @@ Value CGFControl::evaluateCall(const ExprTree* node) {
                 continue;
             }
             if (current < references.size() && it->first == references[current]->name) {
+                ScriptControl::chargeBytes(it->second.size());
                 references[current]->setText(makeText(it->second));
                 ++current;
             }
@@ -197,20 +201,20 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     const CStdString& op = node->operatorText;
     const Value left = Evaluate(node->first);
     if (!left) return std::nullopt;
-    Operand a = operandOf(*left);
-    if (!chargeText(a)) return std::nullopt;
+    Operand a;
+    if (!readOperand(*left, a)) return std::nullopt;
     if (op == "!") return numberValue(truth(a) ? 0 : 1);
     if (!node->second) {  // unary minus
         if (!a.numeric) {
-            getDebugLog() << "CGFControl::Evaluate: Operator - needs a number: " << a.text << std::endl;
+            getDebugLog() << "CGFControl::Evaluate: Operator - needs a number: " << *a.text << std::endl;
             return std::nullopt;
         }
         return numberValue(wrap(-static_cast<std::int64_t>(a.number)));
     }
     const Value right = Evaluate(node->second);
     if (!right) return std::nullopt;
-    Operand b = operandOf(*right);
-    if (!chargeText(b)) return std::nullopt;
+    Operand b;
+    if (!readOperand(*right, b)) return std::nullopt;
 
     if (op == "&&") return numberValue(truth(a) && truth(b) ? 1 : 0);
     if (op == "||") return numberValue(truth(a) || truth(b) ? 1 : 0);
@@ -224,7 +228,9 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
     if (numeric) {
         order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
     } else if (op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=") {
-        order = a.text.CompareNoCase(b.text);
+        // Compared up to the shorter text's end at most.
+        if (!ScriptControl::chargeBytes(std::min(a.text->size(), b.text->size()))) return std::nullopt;
+        order = a.text->CompareNoCase(*b.text);
     }
     if (op == "<") return numberValue(order < 0);
     if (op == ">") return numberValue(order > 0);
@@ -235,14 +241,20 @@ Value CGFControl::evaluateOperator(const ExprTree* node) {
 
     if (!numeric) {
         if (op == "+") {
-            if (a.text.size() + b.text.size() > kMaxTextLength) {
+            const std::size_t length = a.text->size() + b.text->size();
+            if (length > kMaxTextLength) {
                 getDebugLog() << "CGFControl::Evaluate: Text longer than " << kMaxTextLength << " characters."
                               << std::endl;
                 return std::nullopt;
             }
-            return textValue(makeText(a.text + b.text));
+            if (!ScriptControl::chargeBytes(length)) return std::nullopt;
+            CStdString joined;
+            joined.reserve(length);
+            joined += *a.text;
+            joined += *b.text;
+            return textValue(makeText(std::move(joined)));
         }
-        getDebugLog() << "CGFControl::Evaluate: Operator " << op << " needs numbers: " << a.text << ", " << b.text
+        getDebugLog() << "CGFControl::Evaluate: Operator " << op << " needs numbers: " << *a.text << ", " << *b.text
                       << std::endl;
         return std::nullopt;
     }

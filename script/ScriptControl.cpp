@@ -40,9 +40,13 @@ HostState& state() {
 struct WorkState {
     std::int64_t limit = ScriptControl::kDefaultWorkLimit;
     std::int64_t left = ScriptControl::kDefaultWorkLimit;
+    std::size_t bytes = 0;  // bytes charged that make no whole step yet
     bool spent = false;
     const void* loop = nullptr;  // the event loop the event's work started in
     int depth = 0;
+    // The debug log's count of the GUI thread's lines and bytes, as far as they are charged.
+    std::uint64_t logLines = 0;
+    std::uint64_t logBytes = 0;
     std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
     std::uint64_t traceEvent = 0;
     PathObject tracePath;  // asked for in event traceEvent
@@ -51,6 +55,30 @@ struct WorkState {
 WorkState& work() {
     static WorkState* current = new WorkState;  // lives to the end of the process
     return *current;
+}
+
+// From here on, the calling thread's log lines are the current event's.
+void startLogCount(WorkState& current) {
+    const DebugLog& log = getDebugLog();
+    current.logLines = log.linesWritten();
+    current.logBytes = log.bytesWritten();
+}
+
+// The steps of the bytes, with those carried from before; keeps what makes no whole step.
+std::int64_t stepsForBytes(WorkState& current, std::uint64_t bytes) {
+    const std::uint64_t total = current.bytes + bytes;
+    current.bytes = static_cast<std::size_t>(total % ScriptControl::kBytesPerWorkUnit);
+    return static_cast<std::int64_t>(total / ScriptControl::kBytesPerWorkUnit);
+}
+
+// The steps of the log lines written since the last look.
+std::int64_t logWork(WorkState& current) {
+    const DebugLog& log = getDebugLog();
+    const std::uint64_t lines = log.linesWritten() - current.logLines;
+    if (lines == 0) return 0;
+    const std::uint64_t bytes = log.bytesWritten() - current.logBytes;
+    startLogCount(current);
+    return static_cast<std::int64_t>(lines * ScriptControl::kLogLineWork + bytes / ScriptControl::kLogBytesPerWorkUnit);
 }
 
 // What page windows call; every call goes to the host's functions.
@@ -221,10 +249,12 @@ EventScope::EventScope() {
     WorkState& current = work();
     const void* loop = wxEventLoopBase::GetActive();
     fresh_ = current.depth == 0 || loop != current.loop;
-    saved_ = {current.left, current.spent, current.loop, current.depth};
+    saved_ = {current.left, current.bytes, current.spent, current.loop, current.depth};
     if (fresh_) {
         current.left = current.limit;
+        current.bytes = 0;
         current.spent = false;
+        startLogCount(current);
         current.loop = loop;
         current.depth = 0;
         ++current.event;
@@ -236,7 +266,10 @@ EventScope::~EventScope() {
     WorkState& current = work();
     if (fresh_) {
         current.left = saved_.left;
+        current.bytes = saved_.bytes;
         current.spent = saved_.spent;
+        // The event that ended had its own lines.
+        startLogCount(current);
         current.loop = saved_.loop;
         current.depth = saved_.depth;
     } else {
@@ -247,7 +280,7 @@ EventScope::~EventScope() {
 bool chargeWork(std::int64_t units) {
     WorkState& current = work();
     if (current.spent) return false;
-    current.left -= units;
+    current.left -= units + logWork(current);
     if (current.left >= 0) return true;
     current.spent = true;
     getDebugLog() << "ScriptControl: Script stopped: the work of one event went beyond " << current.limit
@@ -256,6 +289,22 @@ bool chargeWork(std::int64_t units) {
 }
 
 std::int64_t workForText(std::size_t bytes) { return 1 + static_cast<std::int64_t>(bytes / kBytesPerWorkUnit); }
+
+bool chargeBytes(std::size_t bytes) {
+    WorkState& current = work();
+    return chargeWork(stepsForBytes(current, bytes));
+}
+
+bool chargeResolvedText(CStdString& text) {
+    if (work().depth == 0) return true;  // no script's work: a window's own texts
+    if (text.size() > kMaxTextLength) {
+        getDebugLog() << "ScriptControl: Text longer than " << kMaxTextLength << " characters; taken as empty."
+                      << std::endl;
+        text.clear();
+        return false;
+    }
+    return chargeWork(static_cast<std::int64_t>(text.size() / kResolvedBytesPerWorkUnit));
+}
 
 bool workSpent() { return work().spent; }
 

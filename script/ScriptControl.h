@@ -64,14 +64,19 @@ PageScript& pageScript();
 
 // One event's script work, in steps: a statement or a loop round is a step; a command line
 // run, a call of a built-in function, a block-language line read and a section run are
-// kCommandWork steps each (they reach windows, files and the debug log); a text copied is a
-// step per kBytesPerWorkUnit bytes, and the newer language's driver also pays for the text it
-// parses. The budget lies far above what a real script does in one event; an event that
-// spends it stops its script with one log line, so a script that would run for ever leaves
-// the wizard responsive after about a second.
+// kCommandWork steps each (they reach windows and files); a line the event writes to the debug
+// log is kLogLineWork steps (the file is opened for each line) and a step per
+// kLogBytesPerWorkUnit bytes of it (so an event's log stays within a few megabytes); every
+// kBytesPerWorkUnit bytes a text operation copies or reads are a step, counted across
+// operations, so that many short texts add up as one long one does. The newer language's
+// driver also pays for the text it parses. The budget lies far above what a real script does
+// in one event; an event that spends it stops its script with one log line, so a script that
+// would run for ever leaves the wizard responsive within about two seconds of processor time.
 constexpr std::int64_t kDefaultWorkLimit = 4000000;
 constexpr std::int64_t kCommandWork = 100;
-constexpr std::size_t kBytesPerWorkUnit = 2048;
+constexpr std::uint64_t kLogLineWork = 100;
+constexpr std::uint64_t kLogBytesPerWorkUnit = 4;
+constexpr std::size_t kBytesPerWorkUnit = 256;
 
 // Held while the host (or a driver called from outside it) does an event's script work: the
 // outermost scope starts a new event with the whole budget. A scope opened from an event loop
@@ -88,17 +93,31 @@ private:
     bool fresh_;
     struct Saved {
         std::int64_t left;
+        std::size_t bytes;
         bool spent;
         const void* loop;
         int depth;
     } saved_;
 };
 
-// Takes steps of the current event's work; false, with one log line per event, once the
-// budget is spent.
+// Takes steps of the current event's work, and those of the debug-log lines the calling
+// thread wrote since the last charge; false, with one log line per event, once the budget is
+// spent.
 bool chargeWork(std::int64_t units);
 // The steps for copying a text of that many bytes (at least one).
 std::int64_t workForText(std::size_t bytes);
+// Bytes copied or read by a text operation: a step each kBytesPerWorkUnit bytes, the rest
+// carried to the next call.
+bool chargeBytes(std::size_t bytes);
+// Texts a script computes are no longer than this, in either language.
+constexpr std::size_t kMaxTextLength = 1 << 20;
+// A text a block-language command resolved from the script's variables, which may grow it
+// twofold each time: within an event's work, the event pays for its bytes, a step each
+// kResolvedBytesPerWorkUnit (the resolution copies a text at each of its stages, into fresh
+// memory each time), and a text longer than kMaxTextLength becomes the empty text, with a log
+// line. False when it was cut or the work is spent.
+constexpr std::size_t kResolvedBytesPerWorkUnit = 8;
+bool chargeResolvedText(CStdString& text);
 bool workSpent();
 // The budget of the events to come (benches and fuzzing; tests keep their events short).
 void setWorkLimit(std::int64_t units);

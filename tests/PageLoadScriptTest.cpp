@@ -62,6 +62,7 @@ struct PageLoadCase {
 };
 
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
+const std::string kStopped = "ScriptControl: Script stopped: the work of one event went beyond 4000000 steps.";
 
 // A file copy, a registry value and an unzipped archive, each recorded in the log, then a
 // waited program: the log saved for it must hold their records. (The archive goes into the
@@ -152,6 +153,45 @@ const PageLoadCase kCases[] = {
      "StartUninstall(\"\", \"B\", \"S\", \"\", \"wait\");\nExitApp(\"noprompt\");\n",
      "", Outcome::kAsAnswersRun, {},
      "[Uninstall]\r\nStatus Monitor=2\r\n\r\n[Version]\r\nScriptVersion=10.5.0\r\n\r\n", {"0x4|Answers|2"}, {}, {}},
+    // Scripts that would run for ever: the main frame's ".Init" event stops at its work budget
+    // within about two seconds (script/bench/wizard-script-work measures them), and ".Load" ends
+    // the run.
+    {"ATextGrownEachRound",
+     "[Main.Init]\nSetVariable(s,x)\nRunSection(A)\n[A]\nSetVariable(s,!s.ab)\nRunSection(A)\nRunSection(A)\n"
+     "[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\ns = \"\";\nwhile 1 { s = s + \"ab\"; }\n[Main.Load]\nExitApp(\"noprompt\");\n", "",
+     Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    // The fuzzing seed's nested loops; in the block language a text that doubles each run.
+    {"ATextGrownInNestedLoops",
+     "[Main.Init]\nSetVariable(s,x)\nRunSection(A)\n[A]\nSetVariable(s,!s.!s)\nRunSection(A)\nRunSection(A)\n"
+     "[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { while 1 { s = s + \"ab\"; } }\n[Main.Load]\nExitApp(\"noprompt\");\n", "",
+     Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    {"AFailureLoggedEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nSetValue()\nRunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nn = 3;\nwhile n > 0 { n = n - V1; }\n[Main.Load]\nExitApp(\"noprompt\");\n", "",
+     Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    {"ALongTextLoggedEachRound",
+     "[Main.Init]\nSetVariable(s,])\nRunSection(A)\n[A]\nFormatStringEx(%s%s,!s,!s,s)\nWriteToScript(!s.k,1)\n"
+     "RunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\ns = \"x\";\nn = 0;\nwhile n < 20 { s = s + s; n = n + 1; }\nwhile 1 { t = s - 1; }\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    // Far below the budget: 3.6 million steps (900,000 rounds of a step and three statements),
+    // and 4,681 sections that run each other, finish.
+    {"ALongLegitimateLoopFinishes",
+     "[Main.Init]\nRunSection(A)\nShowMessage(done,Loop,ok)\n[A]\nif CheckVariable(Mode,ne,x)\n{\nRunSection(B)\n"
+     "RunSection(B)\nRunSection(B)\nRunSection(B)\nRunSection(B)\nRunSection(B)\nRunSection(B)\nRunSection(B)\n}\n"
+     "[B]\nif CheckVariable(Mode,ne,x)\n{\nRunSection(C)\nRunSection(C)\nRunSection(C)\nRunSection(C)\n"
+     "RunSection(C)\nRunSection(C)\nRunSection(C)\nRunSection(C)\n}\n"
+     "[C]\nif CheckVariable(Mode,ne,x)\n{\nRunSection(D)\nRunSection(D)\nRunSection(D)\nRunSection(D)\n"
+     "RunSection(D)\nRunSection(D)\nRunSection(D)\nRunSection(D)\n}\n"
+     "[D]\nif CheckVariable(Mode,ne,x)\n{\nRunSection(E)\nRunSection(E)\nRunSection(E)\nRunSection(E)\n"
+     "RunSection(E)\nRunSection(E)\nRunSection(E)\nRunSection(E)\n}\n"
+     "[E]\nSetVariable(Page,Welcome)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nn = 0;\nwhile n < 900000 { n = n + 1; a = n; b = a; }\n"
+     "if n == 900000 { ShowMessage(\"done\", \"Loop\", \"ok\"); }\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {"0x4|Loop|done"}, {}, {}},
 };
 
 std::string withCrLf(const std::string& text) {

@@ -136,6 +136,16 @@ TEST_F(CGFWorkTest, CopyingALongTextCostsItsLength) {
     EXPECT_EQ(number("k"), 50000);
 }
 
+TEST_F(CGFWorkTest, LogLinesAreTheEventsWork) {
+    // A failure logged each round: the lines, not the rounds, spend the budget.
+    driver_.Parse({"n = 3; while n > 0 { n = n - V1; }"});
+    const Lines log = logLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), kStopped);
+    EXPECT_LE(log.size(), static_cast<std::size_t>(kLimit / ScriptControl::kLogLineWork) + 1);
+    EXPECT_GT(log.size(), static_cast<std::size_t>(kLimit / ScriptControl::kLogLineWork / 2));
+}
+
 TEST_F(CGFWorkTest, ATextThatGaveALogLineIsReadEachTimeAndItsNodesGo) {
     const std::size_t nodes = driver_.nodesKept();
     for (int i = 0; i < 3; ++i) driver_.Parse({"PrinterBusy(1); ;"});
