@@ -79,7 +79,11 @@ protected:
     void click(const char* button) {
         wxWindow* window = WindowRegistry::GetWindowByName(button);
         ASSERT_NE(window, nullptr) << button;
-        moveTo(window->GetScreenRect().GetPosition() + wxPoint(12, 8));
+        // Moved onto it, also when the pointer is there already: a button that a box covered
+        // meanwhile takes a click only after the pointer entered it again.
+        const wxPoint at = window->GetScreenRect().GetPosition() + wxPoint(12, 8);
+        moveTo(at + wxPoint(4, 4));
+        moveTo(at);
         input_.MouseClick();
     }
 
