@@ -7,6 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
+#include <wx/toplevel.h>
 
 #include "app/IpcGui.h"
 #include "app/UninstallApp.h"
@@ -46,6 +47,14 @@ void dispatchUntilRunEnded() {
     state.waitLoop = nullptr;
 }
 
+// A removal cannot be stopped halfway: while it runs the main window offers no close box
+// (a window manager that follows the hint greys or hides it; a close that still comes is
+// ignored by the window).
+void offerClose(bool offered) {
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+        top->EnableCloseButton(offered);
+}
+
 // The end of one run with a window, carried from the engine thread to the GUI thread.
 // Dropped unhandled (the application ended first), it still lets later runs start.
 class RunEnd {
@@ -65,6 +74,7 @@ public:
         EngineRunState& state = runState();
         state.ended = true;
         state.running = false;
+        offerClose(true);
         finished_ = true;
         // Only set while its caller is inside the loop: nothing else runs this before.
         if (state.waitLoop) state.waitLoop->ScheduleExit(0);
@@ -250,6 +260,7 @@ void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString&
         state.running = false;
         return;
     }
+    offerClose(false);
     if (wait) {
         dispatchUntilRunEnded();
         thread->Wait();

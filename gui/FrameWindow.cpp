@@ -151,7 +151,18 @@ bool FrameWindow::isClosing() const {
 }
 
 bool FrameWindow::confirmAndDestroy() {
-    if (!application_->ConfirmExit()) return false;
+    // A second close while the question is open (its window manager's close box, or a
+    // section the answer ran) is the same request: it waits for the answer.
+    if (confirming_) return false;
+    confirming_ = true;
+    const bool confirmed = application_->ConfirmExit();
+    confirming_ = false;
+    if (!confirmed) {
+        // No: the run goes on as if the close had never been asked for; the next close is the
+        // user's again, which the page's close section and a running removal decide.
+        application_->closing() = false;
+        return false;
+    }
     Destroy();
     return true;
 }
@@ -161,6 +172,9 @@ void FrameWindow::OnClose(wxCloseEvent&) {
         Destroy();
         return;
     }
+    // The close went through already (a section's ExitApp inside this close): nothing is
+    // asked or written a second time.
+    if (isClosing()) return;
     if (application_->closing()) {
         confirmAndDestroy();
         return;

@@ -55,6 +55,7 @@ private:
     bool fixedSize_ = false;
     bool building_ = false;
     bool closedWhileBuilding_ = false;
+    bool confirming_ = false;
 };
 
 // The menu command that asks the frame to close.

@@ -220,7 +220,9 @@ bool parseSection(const CStdString& name) {
     std::vector<CStdString> lines;
     lines.swap(host.pending);
     if (!lines.empty() && host.driver) host.driver->Parse(lines);
-    return false;
+    // The section ran, as a block's does: a window's close section then decides alone, and
+    // "Main.Close" does not ask a second time.
+    return true;
 }
 
 bool runControlEvent(const CStdString& window, const CStdString& control, const CStdString& event) {

@@ -37,8 +37,8 @@ std::unique_ptr<ScriptBlock> createBlock(const CGFFileSection* section);
 bool resolveScriptString(const CStdString& input, CStdString& output);
 
 // Queues the section: its taken command lines (block language) or hands its lines to the
-// driver. False when there is no such section, the block does not parse, and always in the
-// newer language.
+// driver. False when there is no such section, its work is spent or the block does not
+// parse.
 bool parseSection(const CStdString& name);
 bool runControlEvent(const CStdString& window, const CStdString& control, const CStdString& event);
 bool runWindowInit(const CStdString& window);

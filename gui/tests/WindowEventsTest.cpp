@@ -400,6 +400,37 @@ TEST_F(FrameTest, ShowingTheFrameLoadsItsMainWindowFirstAndTheCloseBoxAsksThePag
     mainFrame_ = nullptr;
 }
 
+// A refused close leaves the run as if it had not been asked for: the next close is the
+// user's again (the page's close section decides). A close that comes while the question is
+// open, or after the close went through, asks nothing more.
+TEST_F(FrameTest, ARefusedCloseIsForgottenAndASecondCloseAsksNothingMore) {
+    FrameWindow* frame = makeFrame();
+    frame->Show();
+    script_.closeSectionExists = true;
+    showInSplitter(makeWelcome(frame->clientPage()));
+    script_.take();
+
+    application_.closing() = true;
+    application_.confirmAnswer = false;
+    frame->Close();
+    EXPECT_EQ(application_.confirmations, 1);
+    EXPECT_FALSE(application_.closing());
+    frame->Close();
+    EXPECT_EQ(script_.take(), (Calls{"Close:Welcome", "Run"}));
+    EXPECT_EQ(application_.confirmations, 1);
+
+    application_.closing() = true;
+    application_.confirmAnswer = true;
+    application_.whileAsking = [frame] { frame->Close(); };
+    frame->Close();
+    EXPECT_EQ(application_.confirmations, 2);
+    frame->Close();
+    EXPECT_EQ(application_.confirmations, 2);
+    EXPECT_TRUE(script_.take().empty());
+    EXPECT_TRUE(guitest::pumpUntil([&] { return wxTopLevelWindows.Find(frame) == nullptr; }));
+    mainFrame_ = nullptr;
+}
+
 TEST_F(FrameTest, APopupBorrowsARegisteredWindowOrMakesOneFromTheRootTemplate) {
     FrameWindow* frame = makeFrame();
     {

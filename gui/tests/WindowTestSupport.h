@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -88,6 +89,7 @@ public:
     }
     bool ConfirmExit() override {
         ++confirmations;
+        if (whileAsking) std::exchange(whileAsking, nullptr)();
         return confirmAnswer;
     }
     bool& confirmExit() override { return confirm_; }
@@ -107,6 +109,8 @@ public:
     TemplateMap templates;
     int confirmations = 0;
     bool confirmAnswer = true;
+    // Done once while the next question is open, as a person's second close would be.
+    std::function<void()> whileAsking;
 
 private:
     bool confirm_ = true;

@@ -75,8 +75,8 @@ TEST_F(CGFDemoScriptTest, TheFrameStartsAsTheBlockLanguageScriptStartsIt) {
     EXPECT_EQ(ScriptControl::scriptVersion(), 1);
 
     // In this language each section has run when it was queued; the run adds nothing.
-    EXPECT_FALSE(ScriptControl::runWindowLoad("Main"));
-    EXPECT_FALSE(ScriptControl::runEnableControls("Main"));
+    EXPECT_TRUE(ScriptControl::runWindowLoad("Main"));
+    EXPECT_TRUE(ScriptControl::runEnableControls("Main"));
     EXPECT_TRUE(ScriptControl::RunScript(nullptr));
 
     EXPECT_EQ(extension_.lines, expectedCommands);
@@ -168,6 +168,13 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
     ScriptControl::runWindowClose("Select");
     EXPECT_TRUE(ScriptControl::RunScript(nullptr));
     EXPECT_EQ(application.exits, Lines{"no confirm"});
+    // Closing the finish page runs its own close section alone: the frame's does not ask too.
+    application.exits.clear();
+    const std::size_t asked = boxes_.size();
+    EXPECT_TRUE(ScriptControl::runWindowClose("Done"));
+    EXPECT_TRUE(ScriptControl::RunScript(nullptr));
+    EXPECT_EQ(application.exits, Lines{"no confirm"});
+    EXPECT_EQ(boxes_.size(), asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoWaysOutTest,

@@ -104,9 +104,9 @@ TEST_F(CGFTest, TheHostHandsSectionsOfVersionOneToTheDriver) {
     });
     VariableMap variables;
     ASSERT_TRUE(ScriptControl::Initialize(nullptr, nullptr, "uninstall.cgf", &driver, variables));
-    EXPECT_FALSE(ScriptControl::runWindowLoad("Main"));
+    EXPECT_TRUE(ScriptControl::runWindowLoad("Main"));
     EXPECT_TRUE(ScriptControl::RunScript(nullptr));
-    EXPECT_FALSE(ScriptControl::runWindowClose("Page"));
+    EXPECT_TRUE(ScriptControl::runWindowClose("Page"));
     EXPECT_EQ(notes, (Lines{"2", "1", "closing"}));
     EXPECT_TRUE(ScriptControl::pendingCommands().empty());
 }

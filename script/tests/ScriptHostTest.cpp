@@ -109,14 +109,18 @@ TEST_F(ScriptHostTest, WithoutAnExtensionBlocksAreOurOwnAndStringsResolveToNothi
     EXPECT_EQ(out, "");
 }
 
+// A section found runs, in either language: a window's close section then decides alone, and
+// "Main.Close" runs only for a window without one.
 TEST_F(ScriptHostTest, TheNewerLanguageHandsEachSectionToTheDriver) {
     RecordingDriver driver;
     machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf",
                        "[ScriptVersion]\r\nVersion=1.0\r\n[W.Close]\r\nclose();\r\n[Main.Close]\r\nmain();\r\n"
                        "[W.Load]\r\nload();\r\n");
     ASSERT_TRUE(ScriptControl::Initialize(nullptr, &extension_, "uninstall.cgf", &driver, variables_));
-    EXPECT_FALSE(ScriptControl::runWindowLoad("W"));
-    EXPECT_FALSE(ScriptControl::runWindowClose("W"));
+    EXPECT_TRUE(ScriptControl::runWindowLoad("W"));
+    EXPECT_TRUE(ScriptControl::runWindowClose("W"));
+    EXPECT_TRUE(ScriptControl::runWindowClose("Other"));
+    EXPECT_FALSE(ScriptControl::runWindowLoad("Other"));
     EXPECT_EQ(driver.handed, (std::vector<Lines>{{"load();"}, {"close();"}, {"main();"}}));
     EXPECT_TRUE(ScriptControl::pendingCommands().empty());
     EXPECT_TRUE(ScriptControl::RunScript(nullptr));

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "gui/Toolkit.h"
 #include "gui/tests/ToolkitAssertions.h"
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;
     }
-    guitest::failOnToolkitAssertions();
+    // A case of the ways out runs as a child of its test, as the program: its toolkit
+    // assertions go to the debug log, where its test looks for them.
+    if (!std::getenv("WIZARD_CLOSING_CASE")) guitest::failOnToolkitAssertions();
     wxAppConsole* toolkitApp = wxApp::GetInstance();
     int result = RUN_ALL_TESTS();
     wxApp::SetInstance(toolkitApp);

@@ -15,81 +15,13 @@
 #include <wx/uiaction.h>
 
 #include "gui/tests/WindowTestSupport.h"
+#include "tests/wizard/WizardRealInput.h"
 #include "tests/wizard/WizardRoad.h"
 #include "tests/wizard/WizardRun.h"
 
 namespace {
 
 using namespace wizardtest;
-
-// How a person closes a window.
-enum class CloseBy { kAltF4, kCloseBox };
-
-// Counts the close requests that reach a window.
-class CloseRequests : public wxEventFilter {
-public:
-    explicit CloseRequests(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
-    ~CloseRequests() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++count;
-        return Event_Skip;
-    }
-    int count = 0;
-
-private:
-    wxWindow* window_;
-};
-
-class WizardRealInputTest : public DemoMachinesTest {
-protected:
-    // The demo installed on a fresh machine and the wizard started on it, in its window
-    // manager's frame and active.
-    void startWizard(const std::vector<CStdString>& switches = {}, bool boxesOnScreen = false) {
-        ASSERT_TRUE(demo::install(machine("demo"), false));
-        use(machine("demo"));
-        ASSERT_NO_FATAL_FAILURE(run_.start(switches, boxesOnScreen));
-        frame_ = run_.app().mainFrame;
-        ASSERT_NE(frame_, nullptr);
-        // The manager's frame tells the toolkit its border sizes; the window is active once
-        // the manager gave it the focus.
-        ASSERT_TRUE(guitest::pumpUntil(
-            [&] { return frame_->GetSize() != frame_->GetClientSize() && frame_->IsActive(); }, 500))
-            << "no window manager's frame around the wizard";
-    }
-
-    void moveTo(const wxPoint& at) {
-        input_.MouseMove(at);
-        guitest::pumpUntil([&] { return wxGetMousePosition() == at; }, 100);
-    }
-
-    void close(CloseBy way) {
-        if (way == CloseBy::kAltF4) {
-            input_.Char(WXK_F4, wxMOD_ALT);
-            return;
-        }
-        // The close box is the last of the title bar's buttons, at its right end.
-        const wxRect outer = frame_->GetScreenRect();
-        const int titleBar = frame_->ClientToScreen(wxPoint(0, 0)).y - outer.y;
-        moveTo(wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2));
-        input_.MouseClick();
-    }
-
-    void click(const char* button) {
-        wxWindow* window = WindowRegistry::GetWindowByName(button);
-        ASSERT_NE(window, nullptr) << button;
-        moveTo(window->GetScreenRect().GetPosition() + wxPoint(12, 8));
-        input_.MouseClick();
-    }
-
-    // Whether the run's debug log has the text.
-    bool logHas(const std::string& text) {
-        return demo::readHostFile(machine("demo") / "drive_c/WINDOWS/Temp/demoprint.log").find(text) != std::string::npos;
-    }
-
-    WizardRun run_;
-    wxFrame* frame_ = nullptr;
-    wxUIActionSimulator input_;
-};
 
 class WizardCloseRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<CloseBy> {};
 
