@@ -261,7 +261,9 @@ TEST_F(ClosingRealInputChild, Run) {
             // The window manager's close comes and is refused; Esc may not even reach the
             // window, whose controls are all off.
             EXPECT_EQ(closes.count, c.way == Way::kEsc ? closes.count : 1);
-            if (closes.count > 0) EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
+            if (closes.count > 0) {
+                EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
+            }
         }
         EXPECT_TRUE(offersClose(frame_));
         guitest::saveScreenshot(frame_, shot + "-done");
