@@ -121,6 +121,9 @@ public:
         auto* message = dynamic_cast<wxMessageDialogBase*>(box);
         texts.push_back(message ? message->GetMessage().utf8_string() : box->GetTitle().utf8_string());
         guitest::saveScreenshot(box, shotPrefix_ + "-box" + std::to_string(texts.size()));
+        // The click that opened the box ends (its release) before the box is answered, or the
+        // button under it stays pressed and takes no next click.
+        guitest::pumpEvents(10);
         int answer = wxID_NO;
         if (answers_.empty()) {
             ++unexpected;
