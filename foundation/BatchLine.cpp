@@ -9,8 +9,6 @@
 
 namespace {
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 // "X:\..." (or "X:/..."): a drive and its root. Relative and drive-relative paths ("C:a"),
 // rooted ones without a drive, shares and device forms ("\\?\", "\\.\") are not.
 bool hasDriveAndRoot(const CStdString& path) {
@@ -18,20 +16,11 @@ bool hasDriveAndRoot(const CStdString& path) {
            (path[2] == '\\' || path[2] == '/');
 }
 
-// The path as the log line shows it: a control character would start a line of its own.
-std::string printable(const CStdString& path) {
-    std::string out = path;
-    for (char& c : out)
-        if (isControl(static_cast<unsigned char>(c))) c = '?';
-    return out;
-}
-
 // `kept` is only asked about what is deleted.
 const char* refusalFor(const CStdString& path, BatchEntry kind, const KeptFolders* kept, std::string& normal) {
     normal.clear();
     if (path.empty()) return "no path";
-    for (const char c : path)
-        if (isControl(static_cast<unsigned char>(c))) return "a control character";
+    if (hasControlCharacter(path)) return "a control character";
     if (!hasDriveAndRoot(path)) return "not a full path with a drive";
     if (path.find('"') != std::string::npos) return "a double quote";
     if (path.find_first_of("*?") != std::string::npos) return "a wildcard";
@@ -56,7 +45,7 @@ const char* batchPathRefusal(const CStdString& path, BatchEntry kind, const Kept
 CStdString batchLinePath(const CStdString& path, BatchEntry kind, const KeptFolders& kept, const char* who) {
     std::string normal;
     if (const char* refusal = batchPathRefusal(path, kind, kept, normal)) {
-        getDebugLog() << who << ": left out of the batch file: " << printable(path) << " (" << refusal << ")"
+        getDebugLog() << who << ": left out of the batch file: " << printablePath(path) << " (" << refusal << ")"
                       << std::endl;
         return CStdString();
     }
@@ -72,7 +61,7 @@ CStdString batchQuoted(const CStdString& checked) {
 std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who) {
     std::string normal;
     if (const char* refusal = refusalFor(folder, BatchEntry::kPlace, nullptr, normal)) {
-        getDebugLog() << who << ": no batch file in " << printable(folder) << " (" << refusal << ")" << std::endl;
+        getDebugLog() << who << ": no batch file in " << printablePath(folder) << " (" << refusal << ")" << std::endl;
         return {};
     }
     // The drive first, then its folder: both interpreters, old and new, know these forms.

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kWindowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 std::string parentOf(const std::string& folder, char separator = '\\') {
     const std::size_t slash = folder.rfind(separator);

@@ -78,7 +78,8 @@ bool matchesAnyFile(const CStdString& pattern);
 // wildcard: it names a product's files ("demo*.dll"), not every file of a kind ("*.dll").
 bool namesOwnFiles(const CStdString& pattern);
 
-// The text holds a byte below 0x20 (a NUL among them), which no path or mask may hold.
+// The text holds a control character (a byte below 0x20, a NUL among them, or DEL), which no path
+// or mask may hold.
 bool hasControlCharacter(const CStdString& text);
 
 // The text for a log line, each control character shown as "?".
