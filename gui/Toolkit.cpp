@@ -70,6 +70,9 @@ bool start(int& argc, char** argv) {
     const bool started = wxEntryStart(argc, argv);
     if (held) XCloseDisplay(held);
     if (!started) return false;
+    // The toolkit's start deletes whatever took its messages until then, so that its own
+    // default (the terminal, for debug notes) is made on the next message: ours again.
+    logMessages();
     running() = true;
     return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/debug.h>
 #include <wx/log.h>
 
@@ -31,21 +33,22 @@ TEST(ToolkitTest, AnAssertionOfTheToolkitGoesToTheDebugLog) {
 }
 
 // The toolkit's own messages, its debug notes included, are lines of the debug log; nothing of
-// them reaches the terminal the program was started from.
+// them reaches the terminal the program was started from. This test program started the
+// toolkit as the uninstaller does (Toolkit::start), which is what is checked.
 TEST(ToolkitTest, TheToolkitsMessagesGoToTheDebugLog) {
     plat::TestMachine machine;
     getDebugLog().setFileName("C:\\toolkit.log");
-    wxLog* const before = wxLog::GetActiveTarget();
-    wxLog::SetActiveTarget(nullptr);
-    Toolkit::logMessages();
-    testing::internal::CaptureStderr();
-    wxLogDebug("window %s lost focus even though it didn't have it", "frame");
-    wxLogWarning("a warning of the toolkit's");
-    wxLog::FlushActive();
-    const std::string terminal = testing::internal::GetCapturedStderr();
-    delete wxLog::SetActiveTarget(before);
+    // Messages one at a time: a warning that reached the toolkit's own target would open a box
+    // and wait for a click.
+    const auto logged = [](const std::function<void()>& message) {
+        testing::internal::CaptureStderr();
+        message();
+        wxLog::FlushActive();
+        return testing::internal::GetCapturedStderr();
+    };
+    ASSERT_EQ(logged([] { wxLogDebug("window %s lost focus even though it didn't have it", "frame"); }), "");
+    ASSERT_EQ(logged([] { wxLogWarning("a warning of the toolkit's"); }), "");
     getDebugLog().setFileName("");
-    EXPECT_EQ(terminal, "");
     const std::vector<std::string> lines = guitest::machineFileLines(machine, "C:\\toolkit.log");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Toolkit::log: window frame lost focus even though it didn't have it");
