@@ -5,7 +5,8 @@
 // say. Each case is one wizard run in a child process of this program (as the program runs: a
 // crash is its exit code, its toolkit assertions go to its debug log), driven with real keys
 // and clicks under the window manager; the cases share one demo machine per script language,
-// copied for each.
+// copied for each. Along the way the wizard and each box it shows offer no maximize: they cannot
+// be resized, and the window manager lists no maximize or resize action for them.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +96,73 @@ std::vector<Case> allCases() {
     return cases;
 }
 
+// What a top-level window says to its window manager (its Motif hints; with the "all" bit set
+// the other bits name what is taken away), and what the window manager then allows it (the
+// actions it lists on the window). The toolkit's library is loaded with the toolkit; the
+// window's X id is asked of it by name.
+struct WindowOffers {
+    bool close = true;
+    bool maximize = true;          // function or title-bar box
+    bool managerMaximizes = true;  // the window manager lists a maximize action
+    bool managerResizes = true;
+};
+
+std::vector<unsigned long> windowProperty(Display* display, unsigned long window, const char* name, long most) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, most, False, AnyPropertyType, &type,
+                           &format, &items, &left, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+WindowOffers offers(wxWindow* window) {
+    using WindowOf = void* (*)(void*);
+    using IdOf = unsigned long (*)(void*);
+    const auto windowOf = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto idOf = reinterpret_cast<IdOf>(::dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    WindowOffers result;
+    if (!windowOf || !idOf || !windowOf(window->GetHandle())) return result;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return result;
+    const unsigned long id = idOf(windowOf(window->GetHandle()));
+    const std::vector<unsigned long> hints = windowProperty(display, id, "_MOTIF_WM_HINTS", 5);
+    if (hints.size() >= 3) {
+        constexpr unsigned long kFunctions = 1, kDecorations = 2, kAll = 1;
+        constexpr unsigned long kMaximizeFunction = 0x10, kCloseFunction = 0x20, kMaximizeBox = 0x40;
+        const auto given = [&](unsigned long bits, unsigned long bit) { return (bits & kAll) ? !(bits & bit) : (bits & bit) != 0; };
+        if (hints[0] & kFunctions) {
+            result.close = given(hints[1], kCloseFunction);
+            result.maximize = given(hints[1], kMaximizeFunction);
+        }
+        if (hints[0] & kDecorations) result.maximize = result.maximize && given(hints[2], kMaximizeBox);
+    }
+    const std::vector<unsigned long> actions = windowProperty(display, id, "_NET_WM_ALLOWED_ACTIONS", 64);
+    const auto allowed = [&](const char* name) {
+        const Atom atom = XInternAtom(display, name, False);
+        return std::find(actions.begin(), actions.end(), atom) != actions.end();
+    };
+    result.managerMaximizes = allowed("_NET_WM_ACTION_MAXIMIZE_HORZ") || allowed("_NET_WM_ACTION_MAXIMIZE_VERT");
+    result.managerResizes = allowed("_NET_WM_ACTION_RESIZE");
+    XCloseDisplay(display);
+    return result;
+}
+
+// A window that cannot be resized offers no maximize, and its window manager agrees.
+void expectFixedSize(wxWindow* window, const std::string& what) {
+    const WindowOffers offered = offers(window);
+    EXPECT_FALSE(offered.maximize) << what;
+    EXPECT_FALSE(offered.managerMaximizes) << what;
+    EXPECT_FALSE(offered.managerResizes) << what;
+}
+
 // Answers the message boxes of the run with real keys, in the order given, from inside
 // their modal loops; keeps each box's text and a picture of it.
 class BoxAnswers : public wxTimer {
@@ -120,6 +189,7 @@ public:
         open_ = box;
         auto* message = dynamic_cast<wxMessageDialogBase*>(box);
         texts.push_back(message ? message->GetMessage().utf8_string() : box->GetTitle().utf8_string());
+        expectFixedSize(box, "the box \"" + texts.back() + "\"");
         guitest::saveScreenshot(box, shotPrefix_ + "-box" + std::to_string(texts.size()));
         // The click that opened the box ends (its release) before the box is answered, or the
         // button under it stays pressed and takes no next click.
@@ -150,34 +220,6 @@ private:
     bool busy_ = false;
 };
 
-// Whether the window tells its window manager that it may be closed: the close function of
-// its Motif hints (with the "all" bit the other bits name what is taken away). The toolkit's
-// library is loaded with the toolkit; its window's X id is asked of it by name.
-bool offersClose(wxWindow* frame) {
-    using WindowOf = void* (*)(void*);
-    using IdOf = unsigned long (*)(void*);
-    const auto windowOf = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    const auto idOf = reinterpret_cast<IdOf>(::dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    if (!windowOf || !idOf || !windowOf(frame->GetHandle())) return true;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool close = true;
-    if (XGetWindowProperty(display, idOf(windowOf(frame->GetHandle())), XInternAtom(display, "_MOTIF_WM_HINTS", False),
-                           0, 5, False, AnyPropertyType, &type, &format, &items, &left, &data) == Success &&
-        data && format == 32 && items >= 2) {
-        const auto* hints = reinterpret_cast<const unsigned long*>(data);
-        constexpr unsigned long kFunctions = 1, kAll = 1, kClose = 0x20;
-        if (hints[0] & kFunctions) close = (hints[1] & kAll) ? !(hints[1] & kClose) : (hints[1] & kClose) != 0;
-    }
-    if (data) XFree(data);
-    XCloseDisplay(display);
-    return close;
-}
-
 // One case, run as the child: the wizard on the machine named by the environment.
 class ClosingRealInputChild : public WizardRealInputTest {
 protected:
@@ -202,6 +244,8 @@ TEST_F(ClosingRealInputChild, Run) {
     std::vector<CStdString> switches;
     if (c.refusedCancel) switches.push_back("/L:he");
     ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, true));
+    ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive(); })) << "the wizard is not active";
+    expectFixedSize(frame_, "the wizard");
     const std::string shot = "closing-" + caseName(c);
     BoxAnswers boxes(shot);
     std::size_t questions = 0;
@@ -244,7 +288,7 @@ TEST_F(ClosingRealInputChild, Run) {
         road::StatusWatch watch([&](const std::string&) {
             if (during || c.page != Page::kRemoval) return;
             during = true;
-            offeredDuring = offersClose(frame_);
+            offeredDuring = offers(frame_).close;
             leave(c.way);
             guitest::pumpUntil([&] { return closes.count > 0; }, 250);
             guitest::pumpEvents(20);
@@ -268,7 +312,7 @@ TEST_F(ClosingRealInputChild, Run) {
                 EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
             }
         }
-        EXPECT_TRUE(offersClose(frame_));
+        EXPECT_TRUE(offers(frame_).close);
         guitest::saveScreenshot(frame_, shot + "-done");
         if (c.page == Page::kRemoval) {
             ASSERT_NO_FATAL_FAILURE(click("Finish"));
