@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/PathObject.h"
 #include "platform/Errors.h"
@@ -55,6 +56,13 @@ bool RunProgramAction::run() {
     if (!quotedProgram_) {
         getDebugLog() << "RunProgramAction::run: refused a program path holding a double quote: " << program_
                       << std::endl;
+        return false;
+    }
+    // A batch file runs through the command interpreter, which would run what follows an "&"
+    // in its parameters (or a redirection) as commands of their own.
+    if (batchParametersRunCommands(program_, arguments_)) {
+        getDebugLog() << "RunProgramAction::run: refused parameters '" << arguments_ << "' for the batch program "
+                      << program_ << std::endl;
         return false;
     }
     const CStdString line = commandLine();

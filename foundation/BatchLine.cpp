@@ -67,3 +67,12 @@ std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who)
     // The drive first, then its folder: both interpreters, old and new, know these forms.
     return {"@echo off", "setlocal DisableDelayedExpansion", normal.substr(0, 2), "cd " + batchQuoted(normal)};
 }
+
+bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters) {
+    std::string name = program;
+    while (!name.empty() && (name.back() == '"' || name.back() == ' ')) name.pop_back();
+    if (name.size() < 4) return false;
+    const CStdString extension = CStdString(name.substr(name.size() - 4));
+    const bool batch = extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
+    return batch && parameters.find_first_of("&|<>^\r\n") != std::string::npos;
+}

@@ -38,3 +38,10 @@ CStdString batchQuoted(const CStdString& checked);
 // so that nothing it does depends on where it was started.
 // Empty when the folder may not stand there (logged).
 std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who);
+
+// Whether `parameters`, given to `program` on its command line, would be read by the command
+// interpreter as syntax of its own: `program` is a batch file (.bat, .cmd), which runs
+// through the interpreter, and the parameters hold "&", "|", "<", ">", "^" or a line break
+// (a command after the program's, a pipe, a redirection). A quoted path is judged by its
+// name inside the quotes.
+bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters);

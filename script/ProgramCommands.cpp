@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/KeptFolders.h"
@@ -36,18 +37,6 @@ CStdString resolved(const CStdString& argument) {
     CStdString text;
     ScriptControl::resolveScriptString(argument, text);
     return text;
-}
-
-bool isBatchProgram(const CStdString& program) {
-    if (program.size() < 4) return false;
-    const CStdString extension = program.Right(4);
-    return extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
-}
-
-// What the command interpreter would take as a command of its own in a batch file's
-// parameters.
-bool holdsInterpreterSyntax(const CStdString& parameters) {
-    return parameters.find_first_of("&|<>^\r\n") != std::string::npos;
 }
 
 // "shell": the program file itself through the shell; "open with" when no program is
@@ -86,7 +75,7 @@ CommandResult runProgramCommand(Arguments& a, bool asUser) {
         const CStdString parameters = resolved(a[2]);
         // Batch files run through the command interpreter, which would run what follows an
         // "&" (or a redirection) as commands of their own.
-        if (isBatchProgram(full) && holdsInterpreterSyntax(parameters)) {
+        if (batchParametersRunCommands(full, parameters)) {
             getDebugLog() << kRunProgramLine << "Refusing parameters '" << parameters << "' for the batch program '"
                           << full << "'" << std::endl;
             return CommandResult::kContinue;

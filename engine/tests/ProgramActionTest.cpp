@@ -89,6 +89,7 @@ TEST_F(ProgramActionTest, ALongRunReportsAProgressUnitEachSecondWithinTheWeight)
 
 TEST_F(ProgramActionTest, DetachedRunLaterAndTheFailures) {
     install("C:\\Tools\\tool.exe");
+    for (const char* batch : {"C:\\Tools\\go.bat", "C:\\Tools\\go.cmd"}) tm().writeFile(batch, "@echo off\r\nexit 0\r\n");
     EXPECT_TRUE(RunProgramAction(Fields{"C:\\Tools\\tool.exe", "FALSE", "0", "-x"}, false).Perform());
     EXPECT_EQ(programsOnceStarted(),
               (std::vector<std::string>{"C:\\Tools\\tool.exe -x\tcwd=C:\\Tools\tas=current"}));
@@ -110,6 +111,13 @@ TEST_F(ProgramActionTest, DetachedRunLaterAndTheFailures) {
         {{"C:\\Tools\\tool.exe", "MAYBE"}, "RunProgramAction::Perform: could not run tool.exe\".\r\n"},
         {{"C:\\Tools\\tool.exe\" /evil \"x", "TRUE"},
          "RunProgramAction::run: refused a program path holding a double quote: \"C:\\Tools\\tool.exe\" /evil \"x\"\r\n"},
+        // What the command interpreter would run as commands of its own, after a batch file.
+        {{"C:\\Tools\\go.bat", "TRUE", "0", "a & del C:\\Tools\\keep.txt"},
+         "RunProgramAction::run: refused parameters 'a & del C:\\Tools\\keep.txt' for the batch program "
+         "\"C:\\Tools\\go.bat\"\r\n"},
+        {{"C:\\Tools\\GO.CMD", "TRUE", "0", "> C:\\Tools\\keep.txt"},
+         "RunProgramAction::run: refused parameters '> C:\\Tools\\keep.txt' for the batch program "
+         "\"C:\\Tools\\GO.CMD\"\r\n"},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(RunProgramAction(f.fields, false).Perform());
