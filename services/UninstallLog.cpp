@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -55,6 +56,20 @@ PathObject systemFile(const char* name) {
     SystemPath path(SystemPath::kSystem);
     path.setFileName(name);
     return path;
+}
+
+// What a file holds, as a number: its lines' text hashed (0 when it is absent or cannot be read).
+std::size_t fileFingerprint(const PathObject& path) {
+    TextFile file;
+    if (!FileOp::FileExists(path) || !file.Open(path.getFullPath(), 0, 0)) return 0;
+    std::string text = "present\n";
+    CStdString line;
+    while (file.ReadString(line)) {
+        text += line;
+        text += '\n';
+    }
+    file.Close();
+    return std::hash<std::string>{}(text);
 }
 
 }  // namespace
@@ -542,7 +557,16 @@ bool UninstallLog::Save() {
         return false;
     }
     if (!isLoaded()) return saveChanges(file);
+    // Another writer changed the file since this object read or wrote it (the engine library
+    // during a wizard run, another process): this object's changes are made to the file as it
+    // is now, as a log that did not come from the file makes them, so that writer's are kept.
+    if (fileFingerprint(file) != fingerprint_) {
+        getDebugLog() << "UninstallLog::Save: " << file.getFullPath()
+                      << " changed since it was read; this log's own changes are made to it." << std::endl;
+        return saveChanges(file);
+    }
     if (!writeTo(file)) return false;
+    fingerprint_ = fileFingerprint(file);
     journal_->clear();
     return true;
 }
@@ -588,6 +612,7 @@ bool UninstallLog::readFrom(const PathObject& path) {
     resetIndexes();
     const bool read = ini_.Read(full);
     fileState_ = present && (!read || !GetSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    fingerprint_ = fileFingerprint(path);
     journal_->clear();
     return read;
 }
@@ -598,7 +623,13 @@ bool UninstallLog::Write(const CStdString& path) {
                       << std::endl;
         return false;
     }
-    return ini_.Write(path);
+    if (!ini_.Write(path)) return false;
+    if (path.EqualsNoCase(getFilePath())) {
+        // The file is this model again.
+        fingerprint_ = fileFingerprint(PathObject(path));
+        journal_->clear();
+    }
+    return true;
 }
 
 bool UninstallLog::writeTo(const PathObject& path) {

@@ -200,6 +200,8 @@ private:
     IniFile ini_{0};
     bool deleteOnSave_ = false;
     FileState fileState_ = FileState::kNotLoaded;
+    // The log's file as this object last read or wrote it (see Save).
+    std::size_t fingerprint_ = 0;
     CStdString owner_;
     CStdString currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;

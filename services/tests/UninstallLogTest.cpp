@@ -617,6 +617,41 @@ TEST_F(UninstallLogTest, AModelNotLoadedFromTheFileSavesItsOwnChangesOnTheFileAs
     EXPECT_TRUE(reread.isLoaded());
 }
 
+// A model loaded from the file writes it whole while the file is as it read or wrote it; when
+// another writer changed it meanwhile (the engine library between two programs a wizard run
+// waits for), its own changes since are made on the file as it is, so the other's stay.
+TEST_F(UninstallLogTest, ALoadedModelKeepsWhatAnotherWriterChangedAfterItsLoad) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    tm.writeFile(path, "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n"
+                       "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n");
+    UninstallLog model(2);
+    model.SetProductKey("P1");
+    ASSERT_TRUE(model.Load(false, false));
+    model.AddComponent("D", "Install", false);
+    model.addItem(kUnstFile, "D", "C:\\d.dll");
+    ASSERT_TRUE(model.Save());
+    const std::string own = "[Install]\r\nA,P1=1\r\nB,P2=1\r\nD,P1=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n"
+                            "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n[D_Files,P1]\r\nC:\\d.dll=1\r\n\r\n";
+    EXPECT_EQ(tm.readFile(path), own);
+
+    // The other writer removes product P2 and a file of A's.
+    tm.writeFile(path, "[Install]\r\nA,P1=1\r\nD,P1=1\r\n\r\n[A_Files,P1]\r\n\r\n[D_Files,P1]\r\nC:\\d.dll=1\r\n\r\n");
+    model.addItem(kUnstFile, "D", "C:\\d2.dll");
+    ASSERT_TRUE(model.Save());
+    EXPECT_EQ(tm.readFile(path), "[Install]\r\nA,P1=1\r\nD,P1=1\r\n\r\n[A_Files,P1]\r\n\r\n"
+                                 "[D_Files,P1]\r\nC:\\d.dll=1\r\nC:\\d2.dll=1\r\n\r\n");
+    EXPECT_TRUE(capture.has("UninstallLog::Save: C:\\WINDOWS\\system32\\QenFiles.ulf changed since it was read; "
+                            "this log's own changes are made to it."));
+    // It holds the file as it is now, and writes it whole again.
+    EXPECT_TRUE(model.isLoaded());
+    EXPECT_EQ(model.checkIndexes(), "");
+    EXPECT_FALSE(model.GetSection("B_Files,P2"));
+    model.removeItem(kUnstFile, "D", "C:\\d.dll");
+    ASSERT_TRUE(model.Save());
+    EXPECT_EQ(tm.readFile(path), "[Install]\r\nA,P1=1\r\nD,P1=1\r\n\r\n[A_Files,P1]\r\n\r\n"
+                                 "[D_Files,P1]\r\nC:\\d2.dll=1\r\n\r\n");
+}
+
 // Another product's header behind a stray NUL byte or a UTF-8 byte-order mark: unseen, its
 // records would join the section before it and go with that component's removal.
 TEST_F(UninstallLogTest, ARemovalKeepsTheRecordsOfAProductWhoseHeaderFollowsAStrayByte) {
