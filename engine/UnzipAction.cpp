@@ -55,13 +55,12 @@ bool UnzipAction::extractFiles() {
         return false;
     }
     std::vector<CStdString> written;
-    const bool whole = ZipExtractAll(archive_, target_, &written);
+    const bool whole = ZipExtractAllListed(archive_, target_, entries_, &written);
     if (!whole)
         getDebugLog() << "UnzipAction::extractFiles: could not extract " << archive_.getFullPath() << "." << std::endl;
     // Only what this extraction wrote is recorded, also after a failure, so that the removal
     // takes that away and never a file of an entry's name that was refused or passed over
     // (a read-only file of another's).
-    ZipGetContents(archive_, entries_);
     for (const auto& entry : written) writeToLog(kUnstFile, "", extractedPath(entry));
     return whole;
 }

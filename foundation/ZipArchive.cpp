@@ -272,8 +272,10 @@ bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list) {
     return ZipListContents(archive.getFullPath().c_str(), kZipList, nullptr, &list);
 }
 
-bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list) {
-    return ZipListContents(archive.getFullPath().c_str(), kZipExtractAndList, target.getFolder().c_str(), &list);
+bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list,
+                         std::vector<CStdString>* written) {
+    return ZipListContents(archive.getFullPath().c_str(), kZipExtractAndList, target.getFolder().c_str(), &list,
+                           written);
 }
 
 bool ZipCheckBytes(const std::string& bytes, std::vector<CStdString>& list) {

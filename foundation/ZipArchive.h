@@ -30,8 +30,9 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& tar
 bool ZipExtractAll(const PathObject& archive, const PathObject& target, std::vector<CStdString>* written = nullptr);
 // Mode 1.
 bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list);
-// Mode 3 into the folder part of the target.
-bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list);
+// Mode 3 into the folder part of the target; written as for ZipListContents.
+bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list,
+                         std::vector<CStdString>* written = nullptr);
 
 // An archive held in memory: lists its entries as mode 1 does and decodes each one's data
 // without writing anything; false when the archive or an entry's data cannot be read.
