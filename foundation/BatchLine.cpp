@@ -70,7 +70,8 @@ std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who)
 
 bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters) {
     std::string name = program;
-    while (!name.empty() && (name.back() == '"' || name.back() == ' ')) name.pop_back();
+    // Windows drops trailing dots and blanks from a name: "go.bat." runs go.bat.
+    while (!name.empty() && (name.back() == '"' || name.back() == ' ' || name.back() == '.')) name.pop_back();
     if (name.size() < 4) return false;
     const CStdString extension = CStdString(name.substr(name.size() - 4));
     const bool batch = extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");

@@ -43,5 +43,5 @@ std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who)
 // interpreter as syntax of its own: `program` is a batch file (.bat, .cmd), which runs
 // through the interpreter, and the parameters hold "&", "|", "<", ">", "^" or a line break
 // (a command after the program's, a pipe, a redirection). A quoted path is judged by its
-// name inside the quotes.
+// name inside the quotes, without the trailing dots and blanks Windows drops.
 bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters);

@@ -118,6 +118,8 @@ TEST_F(ProgramActionTest, DetachedRunLaterAndTheFailures) {
         {{"C:\\Tools\\GO.CMD", "TRUE", "0", "> C:\\Tools\\keep.txt"},
          "RunProgramAction::run: refused parameters '> C:\\Tools\\keep.txt' for the batch program "
          "\"C:\\Tools\\GO.CMD\"\r\n"},
+        {{"C:\\Tools\\go.bat. ", "TRUE", "0", "a | b"},
+         "RunProgramAction::run: refused parameters 'a | b' for the batch program \"C:\\Tools\\go.bat. \"\r\n"},
     };
     for (const auto& f : failures) {
         EXPECT_FALSE(RunProgramAction(f.fields, false).Perform());
