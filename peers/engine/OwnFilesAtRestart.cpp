@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/Killer.h"
+#include "engine/OwnFiles.h"
 #include "foundation/BatchLine.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
@@ -65,8 +66,9 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     text += "if exist " + batchQuoted(pendingPath) + " goto keep\n";
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
+    OwnFiles own(log_, component_);
     for (const auto& file : files) {
-        if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0) continue;
+        if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0 || !own.mayDelete(file)) continue;
         const CStdString path = batchLinePath(file, BatchEntry::kFile, kept, kWho);
         if (!path.empty()) text += "del /f " + batchQuoted(path) + "\n";
     }
