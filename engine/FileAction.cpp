@@ -267,13 +267,18 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
     if (reason && !doIt) return false;
     FileFinder finder{pattern};
     if (!foundAnything(finder, "deleteFilesWithWildCard", source_)) return false;
-    std::unique_ptr<OwnFiles> own;
-    int notOwn = 0;
+    std::vector<CStdString> matches;
     for (; finder.hasEntry; finder.next()) {
-        if (finder.isDots() || isFolder(finder.findData)) continue;
-        const CStdString path = finder.getPath().getFullPath();
+        if (!finder.isDots() && !isFolder(finder.findData)) matches.push_back(finder.getPath().getFullPath());
+    }
+    std::unique_ptr<OwnFiles> own;
+    if (doIt) {
+        own = std::make_unique<OwnFiles>();
+        for (const auto& path : matches) own->expect(path);
+    }
+    int notOwn = 0;
+    for (const auto& path : matches) {
         if (doIt) {
-            if (!own) own = std::make_unique<OwnFiles>();
             const OwnFiles::Verdict verdict = own->judge(path);
             if (verdict == OwnFiles::kTheLog) {
                 getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log " << path

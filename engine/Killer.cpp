@@ -96,7 +96,9 @@ void Killer::removeLoggedFiles() {
     // Judged before the component's own record leaves the log: in a kept folder another
     // component's record of the same file under another spelling keeps it too.
     OwnFiles own(*log_, component_);
-    for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
+    const CStdStringList files = itemsOf(*log_, kUnstFile, component_);
+    for (const auto& entry : files) own.expect(entry);
+    for (const auto& entry : files) {
         if (!entry.empty()) {
             const OwnFiles::Verdict verdict = own.judge(entry);
             if (stillReferenced(kUnstFile, entry) || verdict == OwnFiles::kNotOwn) {

@@ -90,38 +90,69 @@ KeptFolders::Reason OwnFiles::folderReason(const std::string& place) {
     return reason;
 }
 
-void OwnFiles::index() {
-    indexed_ = true;
-    if (!log_) {
-        read_ = std::make_unique<UninstallLog>(2);
-        CStdString owner = getUninstallLog().getOwner();
-        if (owner.empty()) getProductKey(owner);
-        read_->SetProductKey(owner);
-        read_->readFrom(PathObject(UninstallLog::getFilePath()));
-        log_ = read_.get();
-    }
-    // A log that did not load says nothing: every holder list stays empty.
-    if (log_->loadFailed()) return;
-    CStdString first, tag;
-    for (std::size_t i = 0; i < log_->GetSectionCount(); ++i) {
-        const IniSection* section = log_->GetSectionAt(i);
-        UninstallLog::splitSectionName(section->GetName(), first, tag);
+void OwnFiles::expect(const CStdString& file) {
+    if (hasControlCharacter(file)) return;
+    const std::string place = normalFolderPath(file);
+    if (place.empty() || !folderReason(folderOf(place))) return;
+    const std::string name = nameKey(place);
+    if (!scanned_.count(name)) wanted_.insert(name);
+}
+
+void OwnFiles::useLog() {
+    if (log_) return;
+    read_ = std::make_unique<UninstallLog>(2);
+    CStdString owner = getUninstallLog().getOwner();
+    if (owner.empty()) getProductKey(owner);
+    read_->SetProductKey(owner);
+    read_->readFrom(PathObject(UninstallLog::getFilePath()));
+    log_ = read_.get();
+}
+
+// One walk over every "_Files" section for all the names wanted so far. Only the records of
+// those names are normalised: an entry's name is the text after its last separator without
+// trailing dots and blanks, unless nothing is left of it ("x\\.", "x\\..").
+void OwnFiles::scan() {
+    useLog();
+    // A log that did not load says nothing: no file has holders.
+    if (!log_->loadFailed()) {
         const std::size_t suffix = std::char_traits<char>::length(kFilesSuffix);
-        if (first.size() < suffix || !plat::equalsNoCaseAscii(first.substr(first.size() - suffix), kFilesSuffix))
-            continue;
-        for (const auto& [entry, value] : IniPairs(section)) {
-            if (entry.find_first_of("*?") != std::string::npos) continue;
-            std::string place = normalFolderPath(entry);
-            if (place.empty()) continue;
-            records_[nameKey(place)].push_back({std::move(place), section->GetName()});
+        CStdString first, tag;
+        std::string name;
+        for (std::size_t i = 0; i < log_->GetSectionCount(); ++i) {
+            const IniSection* section = log_->GetSectionAt(i);
+            UninstallLog::splitSectionName(section->GetName(), first, tag);
+            if (first.size() < suffix || !plat::equalsNoCaseAscii(first.substr(first.size() - suffix), kFilesSuffix))
+                continue;
+            for (const auto& [entry, value] : IniPairs(section)) {
+                std::size_t start = entry.size();
+                while (start > 0 && entry[start - 1] != '\\' && entry[start - 1] != '/' && entry[start - 1] != ':') --start;
+                name.assign(entry, start);
+                while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+                if (name.empty()) {
+                    name = nameKey(normalFolderPath(entry));
+                } else {
+                    for (char& c : name) {
+                        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                    }
+                }
+                if (!wanted_.count(name) || entry.find_first_of("*?") != std::string::npos) continue;
+                std::string place = normalFolderPath(entry);
+                if (!place.empty()) records_[name].push_back({std::move(place), section->GetName()});
+            }
         }
     }
+    scanned_.insert(wanted_.begin(), wanted_.end());
+    wanted_.clear();
 }
 
 std::vector<CStdString> OwnFiles::holdersOf(const std::string& place) {
-    if (!indexed_) index();
+    const std::string name = nameKey(place);
+    if (!scanned_.count(name)) {
+        wanted_.insert(name);
+        scan();
+    }
     std::vector<CStdString> holders;
-    const auto named = records_.find(nameKey(place));
+    const auto named = records_.find(name);
     if (named == records_.end()) return holders;
     for (const Record& record : named->second) {
         if (!plat::equalsNoCaseAscii(record.place, place) && !isSamePlace(record.place, place)) continue;

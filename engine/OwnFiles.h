@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -45,6 +46,9 @@ public:
     // Outside kept folders every file but the log may go.
     Verdict judge(const CStdString& file);
     bool mayDelete(const CStdString& file) { return judge(file) == kMayGo; }
+    // Names a file that is to be judged: the log is walked once for every file named before
+    // the first judgement that needs the walk (a judgement of a file not named walks it again).
+    void expect(const CStdString& file);
 
     // Names the log (and the component whose actions run) that file actions judge by while it
     // lives: the engine library's removal works on a log object of its own.
@@ -70,17 +74,19 @@ private:
 
     KeptFolders::Reason folderReason(const std::string& place);
     bool isLogFile(const std::string& place);
-    void index();
+    void useLog();
+    void scan();
     std::vector<CStdString> holdersOf(const std::string& place);
     bool isOwnSection(const CStdString& section);
 
     std::unique_ptr<UninstallLog> read_;  // the file's content, when no loaded log was at hand
-    const UninstallLog* log_ = nullptr;   // set once indexed
+    const UninstallLog* log_ = nullptr;   // set once the log is first walked
     CStdString component_;
     std::string logPath_;
     KeptFolders kept_;
-    bool indexed_ = false;
-    // By file name (lower case): the records of every "_Files" section.
+    // File names (lower case) to look for at the next walk, and those looked for already.
+    std::unordered_set<std::string> wanted_, scanned_;
+    // By file name (lower case): the records of those names in every "_Files" section.
     std::unordered_map<std::string, std::vector<Record>> records_;
     std::unordered_map<std::string, KeptFolders::Reason> folders_;  // by normalised folder, lower case
     std::unordered_map<std::string, bool> ownSections_;            // by section name, lower case

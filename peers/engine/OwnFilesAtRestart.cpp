@@ -67,6 +67,7 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
     OwnFiles own(log_, component_);
+    for (const auto& file : files) own.expect(file);
     for (const auto& file : files) {
         if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0 || !own.mayDelete(file)) continue;
         const CStdString path = batchLinePath(file, BatchEntry::kFile, kept, kWho);
