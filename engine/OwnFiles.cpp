@@ -125,7 +125,8 @@ void OwnFiles::scan() {
                 continue;
             for (const auto& [entry, value] : IniPairs(section)) {
                 std::size_t start = entry.size();
-                while (start > 0 && entry[start - 1] != '\\' && entry[start - 1] != '/' && entry[start - 1] != ':') --start;
+                while (start > 0 && entry[start - 1] != '\\' && entry[start - 1] != '/' && entry[start - 1] != ':')
+                    --start;
                 name.assign(entry, start);
                 while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
                 if (name.empty()) {
@@ -173,7 +174,8 @@ bool OwnFiles::isOwnSection(const CStdString& section) {
     CStdString first, tag;
     UninstallLog::splitSectionName(section, first, tag);
     const std::size_t suffix = std::char_traits<char>::length(kFilesSuffix);
-    const CStdString component = first.size() > suffix ? CStdString(first.substr(0, first.size() - suffix)) : CStdString();
+    const CStdString component =
+        first.size() > suffix ? CStdString(first.substr(0, first.size() - suffix)) : CStdString();
     const bool own = !log_->getOwner().empty() && !component.empty() &&
                      (component_.empty() || component.EqualsNoCase(component_)) &&
                      log_->getSection(kUnstFile, component).EqualsNoCase(section) && log_->isLogged(component, true) &&

@@ -28,8 +28,8 @@ class OwnFiles {
 public:
     enum Verdict {
         kMayGo = 0,
-        kTheLog,   // the uninstall log itself
-        kNotOwn,   // in a kept folder, and not the product's own
+        kTheLog,  // the uninstall log itself
+        kNotOwn,  // in a kept folder, and not the product's own
     };
 
     // Judged by the log the engine's actions use now: a run's own while it names one (Scope),
@@ -89,5 +89,5 @@ private:
     // By file name (lower case): the records of those names in every "_Files" section.
     std::unordered_map<std::string, std::vector<Record>> records_;
     std::unordered_map<std::string, KeptFolders::Reason> folders_;  // by normalised folder, lower case
-    std::unordered_map<std::string, bool> ownSections_;            // by section name, lower case
+    std::unordered_map<std::string, bool> ownSections_;             // by section name, lower case
 };

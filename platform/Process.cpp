@@ -170,7 +170,8 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     // command interpreter, which gets the whole command line after "/C".
     if (isBatchProgram(program)) {
         std::string interpreter;
-        const bool named = getEnvironmentVariable("ComSpec", interpreter) || getEnvironmentVariable("COMSPEC", interpreter);
+        const bool named =
+            getEnvironmentVariable("ComSpec", interpreter) || getEnvironmentVariable("COMSPEC", interpreter);
         if (!named || isBatchProgram(interpreter)) {
             setLastError(kErrorFileNotFound);
             return false;

@@ -23,13 +23,15 @@ const char* const kLog =
     "[Demo_Files,P1]\r\nC:\\WINDOWS\\system32\\demo.dll=1\r\nc:\\windows\\SYSTEM32\\.\\Twice.dll=1\r\n\r\n"
     "[Tools_Files,P1]\r\nC:\\WINDOWS\\system32\\tools.dll=1\r\nC:\\WINDOWS\\system32\\twice.dll.=1\r\n\r\n"
     "[Viewer_Files,P2]\r\nC:\\WINDOWS\\system32\\viewer.dll=1\r\n\r\n"
-    "[Fonts_Files]\r\nC:\\WINDOWS\\system32\\fonts.dll=1\r\n\r\n[Both_Files]\r\nC:\\WINDOWS\\system32\\both.dll=1\r\n\r\n"
-    "[_Files,P1]\r\nC:\\WINDOWS\\system32\\nameless.dll=1\r\n\r\n[_Files]\r\nC:\\WINDOWS\\system32\\unowned.dll=1\r\n\r\n"
+    "[Fonts_Files]\r\nC:\\WINDOWS\\system32\\fonts.dll=1\r\n\r\n"
+    "[Both_Files]\r\nC:\\WINDOWS\\system32\\both.dll=1\r\n\r\n"
+    "[_Files,P1]\r\nC:\\WINDOWS\\system32\\nameless.dll=1\r\n\r\n"
+    "[_Files]\r\nC:\\WINDOWS\\system32\\unowned.dll=1\r\n\r\n"
     "[Lost_Files,P1]\r\nC:\\WINDOWS\\system32\\lost.dll=1\r\n\r\n"
     "[Demo_Files,P2]\r\nC:\\WINDOWS\\system32\\p2demo.dll=1\r\n\r\n";
 
-const std::vector<std::string> kNames = {"demo.dll", "twice.dll", "tools.dll",    "viewer.dll", "fonts.dll",
-                                         "both.dll", "nameless.dll", "unowned.dll", "lost.dll", "p2demo.dll"};
+const std::vector<std::string> kNames = {"demo.dll", "twice.dll",    "tools.dll",   "viewer.dll", "fonts.dll",
+                                         "both.dll", "nameless.dll", "unowned.dll", "lost.dll",   "p2demo.dll"};
 
 }  // namespace
 
