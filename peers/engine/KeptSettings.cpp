@@ -202,12 +202,18 @@ int KeptSettings::keep(UninstallLog& log, const CStdString& from, const CStdStri
                        bool wholeKeys, Records* records) const {
     int taken = 0;
     std::vector<const Setting*> held;
+    const KeptFolders keptFolders;
     for (unsigned type : kItemTypes) {
         CStdStringList entries(1);
         log.getItems(type, from, entries);
         for (const auto& entry : entries) {
-            const Role role = roleOf(type, entry, &held, wholeKeys);
+            std::vector<const Setting*> inside;
+            const Role role = roleOf(type, entry, &inside, wholeKeys);
             if (role == Role::kOther) continue;
+            // No wipe takes a folder that Windows or other products need: what lies in it was
+            // never the component's to take.
+            if (role == Role::kHolder && !(type == kUnstFolder && keptFolders.keeps(fullPath(entry))))
+                held.insert(held.end(), inside.begin(), inside.end());
             const CStdString& target = role == Role::kHolder && type == kUnstRegKey ? keysTo : to;
             log.removeItem(type, from, entry);
             if (!target.empty()) log.addItem(type, target, entry);

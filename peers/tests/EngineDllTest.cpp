@@ -753,20 +753,23 @@ TEST_F(EngineDll, KeptSettingsStayRecordedUntilTheProductGoes) {
 
 // Settings lines that reach beyond what the product recorded never make the log record more:
 // a path that leaves the folder it seems to lie in, a wildcard, a relative path, a whole root
-// key. Records of the name the run uses for settings that are gone, found in the log, are not
+// key, a file in a folder that no wipe takes. Records of the name the run uses for settings that are gone, found in the log, are not
 // removed with them. Whatever a CIF file keeps, the product's entry in the list of installed
 // programs goes with it.
 TEST_F(EngineDll, KeptSettingsNeverReachBeyondWhatTheProductRecorded) {
     const char* const outside = "C:\\Program Files\\Other\\notes.txt";
     const char* const stray = "C:\\Program Files\\Other\\readme.txt";
+    const char* const system = "C:\\WINDOWS\\system32\\acmeother.dll";
     for (const bool keepLast : {false, true}) {
         SCOPED_TRACE(keepLast);
         startMachine();
         installToolSettings(tm(), "File, $ACME$\\Tools\\..\\..\\Other\\notes.txt\r\nFile, $ACME$\\Tools\\*.ini\r\n"
-                                  "File, Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\r\n");
-        tm().writeFile(kUlf, tm().readFile(kUlf) + "[Released Settings_Files,ACME]\r\n" + stray + "=1\r\n\r\n");
-        tm().writeFile(outside, "the user's");
-        tm().writeFile(stray, "the user's");
+                                  "File, Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\r\nFile, $SYSTEM_DIR$\\acmeother.dll\r\n");
+        // A record of the system folder: no wipe takes it, nor what is in it.
+        std::string log = tm().readFile(kUlf);
+        log.replace(log.find("[Tools_Files,ACME]\r\n") + 20, 0, "C:\\WINDOWS\\system32=2\r\n");
+        tm().writeFile(kUlf, log + "[Released Settings_Files,ACME]\r\n" + stray + "=1\r\n\r\n");
+        for (const char* file : {outside, stray, system}) tm().writeFile(file, "the user's");
         runEngine(answersWith(kKeep, true));
         EXPECT_EQ(result, 1);
         // Gone, so that a run that keeps settings would release its record.
@@ -775,8 +778,7 @@ TEST_F(EngineDll, KeptSettingsNeverReachBeyondWhatTheProductRecorded) {
         runEngine(answersWith(keepLast ? kKeep : ""));
         EXPECT_EQ(result, 1);
 
-        EXPECT_TRUE(exists(outside));
-        EXPECT_TRUE(exists(stray));
+        for (const char* file : {outside, stray, system}) EXPECT_TRUE(exists(file)) << file;
         EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"));
         EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));
         EXPECT_FALSE(hasKey(kAcmeArp));
