@@ -7,10 +7,10 @@
 // "Kept Settings" below the product's "Uninstaller", which outlives every other component of
 // the product. With them go there the records of the folders that hold them, which would go
 // whole: such a folder stays while a setting in it stays and goes with the last. The records
-// of keys that hold them go to the uninstaller's records (a key record there is always a
-// setting kept whole): removing a value also removes its key once empty, and such a key goes
-// at the latest with the uninstaller. A setting that lies in such a folder or key and that
-// nothing records is recorded too: the folder's or key's removal would have taken it.
+// of keys that hold them go to the uninstaller's records, so that every key the kept settings
+// record is a setting kept whole: removing a value also removes its key once empty, and such
+// a key goes at the latest with the uninstaller. A setting that lies in such a folder or key
+// and that nothing records is recorded too: the folder's or key's removal would have taken it.
 // Nothing else is ever added. Only what is on the computer is kept: the record of a setting
 // the user deleted goes, and so does a folder that then holds no setting (it goes as its
 // component would have taken it).
@@ -44,10 +44,10 @@ public:
     // folder or key so taken and that it does not record yet. Without `wholeKeys` what lies in
     // a key kept whole is no setting of `from` (the uninstaller's own entry in the list of
     // installed programs goes, whatever key a CIF file keeps). The records that left `from`
-    // (type and entry) are appended to `taken` when given; how many.
+    // (type and entry) are appended to `records` when given; how many.
     using Records = std::vector<std::pair<unsigned, CStdString>>;
     int keep(UninstallLog& log, const CStdString& from, const CStdString& to, const CStdString& keysTo,
-             bool wholeKeys = true, Records* taken = nullptr) const;
+             bool wholeKeys = true, Records* records = nullptr) const;
     // Moves the records of `from` that are neither a kept setting nor hold one to `to`; how
     // many.
     int release(UninstallLog& log, const CStdString& from, const CStdString& to) const;

@@ -452,7 +452,8 @@ void UninstallRun::keepSettings() {
 // and keys of the uninstaller's records that hold them.
 void UninstallRun::dropKeptSettings() {
     if (!keepSettings_) return;
-    kept_.keep(log_, kUninstallerComponent, "", "", false);
+    // What stays is done with.
+    stepProgress(kept_.keep(log_, kUninstallerComponent, "", "", false));
     if (!hasKeptSettings()) return;
     getDebugLog() << "UninstallRun::run: the product's kept settings stay; the log no longer records them."
                   << std::endl;
