@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -10,6 +11,7 @@
 
 #include "gui/CheckBox.h"
 #include "gui/ControlData.h"
+#include "gui/FocusHandler.h"
 #include "gui/Fonts.h"
 #include "gui/GuiEvents.h"
 #include "gui/LeafControls.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using guitest::pumpEvents;
 using guitest::pumpUntil;
 using guitest::sendKey;
 using guitest::sendMouse;
@@ -205,6 +208,152 @@ TEST_F(CheckRadioTest, ARadioButtonIsCheckedByAReleaseInsideOrTheSpaceBarAndTell
     EXPECT_TRUE(first->IsChecked());
     EXPECT_FALSE(second->IsChecked());
     EXPECT_EQ(radios(), (ToldList{{first->GetId(), 1}}));
+}
+
+// Radio buttons as the control factory makes them from template items, in the interface
+// language's reading direction, between two buttons.
+class RadioKeysTest : public CheckRadioTest {
+protected:
+    ~RadioKeysTest() override { FocusHandler::DeleteAll(); }
+
+    void makePage(const char* language) {
+        this->language(language, "");
+        panel_->DestroyChildren();
+        WindowRegistry::ResetForTests();
+        FocusHandler::DeleteAll();
+        texts_.clear();
+        before_ = new wxButton(panel_, wxID_ANY, "Before", wxPoint(20, 5), wxSize(120, 26));
+        // A group of four whose second button is off, then a group of two.
+        const struct {
+            const char* name;
+            std::int32_t style;
+        } items[] = {{"A", RadioButton::kGroupStyle}, {"B", -1}, {"C", -1}, {"D", -1},
+                     {"E", RadioButton::kGroupStyle}, {"F", -1}};
+        int y = 40;
+        for (const auto& made : items) {
+            texts_.push_back(std::make_unique<ControlData>());
+            texts_.back()->SetText(std::string("Choice ") + made.name);
+            TemplateItem item;
+            item.kind = kKindRadioButton;
+            item.SetName(made.name);
+            item.x = 20;
+            item.y = y;
+            item.width = 200;
+            item.height = 20;
+            item.style = made.style;
+            item.controlData = texts_.back().get();
+            ASSERT_NE(item.Create(panel_, nullptr), nullptr) << made.name;
+            y += 25;
+        }
+        after_ = new wxButton(panel_, wxID_ANY, "After", wxPoint(20, y), wxSize(120, 26));
+        named("B")->Enable(false);
+        ASSERT_TRUE(pumpUntil([&] { return named("F")->IsShownOnScreen(); }));
+        radios();
+    }
+
+    static RadioButton* named(const char* name) {
+        return dynamic_cast<RadioButton*>(WindowRegistry::GetWindowByName(name));
+    }
+    // The names of the checked buttons.
+    static std::string checked() {
+        std::string on;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (named(name)->IsChecked()) on += name;
+        return on;
+    }
+    static std::string focused() {
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (wxWindow::FindFocus() == named(name)) return name;
+        return "";
+    }
+    bool focus(wxWindow* window) {
+        window->SetFocus();
+        return pumpUntil([&] { return wxWindow::FindFocus() == window; });
+    }
+    // Where Tab (or Shift+Tab) takes the keyboard from the window, as the toolkit moves it.
+    wxWindow* tab(wxWindow* from, bool forward) {
+        if (!focus(from)) return nullptr;
+        pumpEvents(3);
+        from->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
+        pumpEvents(3);
+        return wxWindow::FindFocus();
+    }
+
+    std::vector<std::unique_ptr<ControlData>> texts_;
+    wxButton* before_ = nullptr;
+    wxButton* after_ = nullptr;
+};
+
+// The arrow keys move the focus and the choice round the group, past a button that is off
+// or hidden, and tell the page as a click does; laid out right to left, Left goes on and
+// Right back. The other group keeps its choice.
+TEST_F(RadioKeysTest, TheArrowKeysMoveTheChoiceRoundTheGroupInEitherReadingDirection) {
+    for (const char* language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        const bool rtl = std::string(language) == "he";
+        ASSERT_NO_FATAL_FAILURE(makePage(language));
+        EXPECT_EQ(named("A")->GetLayoutDirection(), rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+        const int on = rtl ? WXK_LEFT : WXK_RIGHT;
+        const int back = rtl ? WXK_RIGHT : WXK_LEFT;
+        ASSERT_TRUE(focus(named("A")));
+        const struct {
+            int key;
+            const char* to;
+        } steps[] = {{WXK_DOWN, "C"}, {WXK_DOWN, "D"}, {WXK_DOWN, "A"}, {WXK_UP, "D"},        {back, "C"},
+                     {on, "D"},       {on, "A"},       {back, "D"},     {WXK_NUMPAD_UP, "C"}, {WXK_NUMPAD_DOWN, "D"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::to_string(step.key) + " to " + step.to);
+            RadioButton* from = dynamic_cast<RadioButton*>(wxWindow::FindFocus());
+            ASSERT_NE(from, nullptr);
+            EXPECT_TRUE(sendKey(from, wxEVT_KEY_DOWN, step.key));
+            pumpUntil([&] { return focused() == step.to; }, 50);
+            EXPECT_EQ(focused(), step.to);
+            EXPECT_EQ(checked(), std::string(step.to) + "E");
+            EXPECT_EQ(radios(), (ToldList{{named(step.to)->GetId(), 1}}));
+        }
+        guitest::saveScreenshot(panel_, std::string("radio-keys-") + language);
+
+        // With the others hidden or off the choice stays, and nothing is told.
+        named("A")->Hide();
+        named("C")->Hide();
+        EXPECT_TRUE(sendKey(named("D"), wxEVT_KEY_DOWN, WXK_DOWN));
+        EXPECT_TRUE(sendKey(named("D"), wxEVT_KEY_DOWN, on));
+        EXPECT_EQ(checked(), "DE");
+        EXPECT_TRUE(radios().empty());
+        named("A")->Show();
+        named("C")->Show();
+        // The second group's own round.
+        EXPECT_TRUE(sendKey(named("E"), wxEVT_KEY_DOWN, WXK_UP));
+        EXPECT_EQ(checked(), "DF");
+        EXPECT_EQ(radios(), (ToldList{{named("F")->GetId(), 1}}));
+    }
+}
+
+// Tab stops once in each group, at its checked button, forward and back; a group whose
+// checked button cannot take the focus is entered at its first one that can.
+TEST_F(RadioKeysTest, TabStopsAtTheCheckedButtonOfEachGroup) {
+    for (const char* language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(makePage(language));
+        named("C")->SetChecked(true);
+        named("F")->SetChecked(true);
+        pumpEvents(3);
+        EXPECT_EQ(tab(before_, true), named("C"));
+        EXPECT_EQ(tab(named("C"), true), named("F"));
+        EXPECT_EQ(tab(named("F"), true), after_);
+        EXPECT_EQ(tab(after_, false), named("F"));
+        EXPECT_EQ(tab(named("F"), false), named("C"));
+        EXPECT_EQ(tab(named("C"), false), before_);
+        // The first window the keyboard takes on a page is the group's choice too.
+        int stops = 0;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) stops += named(name)->CanAcceptFocusFromKeyboard();
+        EXPECT_EQ(stops, 2);
+        // The checked button off: the group's first that can take the focus stands for it.
+        named("C")->Enable(false);
+        pumpEvents(3);
+        EXPECT_EQ(tab(before_, true), named("A"));
+        EXPECT_EQ(tab(named("A"), true), named("F"));
+    }
 }
 
 // Typed or clicked through the display: run apart, on a display of their own.
