@@ -83,6 +83,23 @@ TEST_F(MessageDialogTest, RightToLeftFollowsTheInterfaceLanguageBoxByBox) {
     EXPECT_TRUE(shown[3].rightToLeft);
 }
 
+// The modal box shown, if any.
+wxDialog* modalBox() {
+    wxDialog* box = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+    return box;
+}
+
+// The texts of the box's buttons as shown, or (`marked`) as given to the toolkit, with "&".
+std::vector<std::string> buttonLabels(wxDialog& box, bool marked) {
+    std::vector<std::string> labels;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child))
+            labels.push_back((marked ? button->GetLabel() : button->GetLabelText()).utf8_string());
+    return labels;
+}
+
 // The texts of the buttons of the box shown, read from inside its modal loop; the box is
 // then ended. Ends it by itself after a few seconds at most.
 class ShownButtons : public wxTimer {
@@ -92,17 +109,14 @@ public:
     bool seen = false;
 
     void Notify() override {
-        wxDialog* box = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+        wxDialog* box = modalBox();
         if (!box) {
             if (++ticks_ > 250) Stop();
             return;
         }
         Stop();
         seen = true;
-        for (wxWindow* child : box->GetChildren())
-            if (auto* button = dynamic_cast<wxButton*>(child)) labels.push_back(button->GetLabelText().utf8_string());
+        labels = buttonLabels(*box, false);
         box->EndModal(wxID_CANCEL);
     }
 
@@ -160,16 +174,13 @@ public:
     bool answered = false;
 
     void Notify() override {
-        wxDialog* box = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+        wxDialog* box = modalBox();
         if (!box) {
             if (++ticks_ > 250) Stop();
             return;
         }
         if (labels.empty()) {
-            for (wxWindow* child : box->GetChildren())
-                if (auto* button = dynamic_cast<wxButton*>(child)) labels.push_back(button->GetLabel().utf8_string());
+            labels = buttonLabels(*box, true);
             std::sort(labels.begin(), labels.end());
         }
         if (!real_) {
