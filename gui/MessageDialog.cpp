@@ -115,19 +115,22 @@ bool canBeAccessKey(wxUniChar c) {
              code == 0x3000);
 }
 
-// The buttons' texts with their access keys: a text that marks one keeps it; any other gets
+// The buttons' texts with their access keys: a text that marks one keeps it (a blank or a
+// sign marked gives none: the space bar and Enter stay the focused button's); any other gets
 // "&" before its first letter or digit that no other button of the box has (none when every
-// one is taken). The keys in `keys`, folded, in the order of the texts.
+// one is taken). The keys in `keys`, folded, in the order of the texts; 0 for none.
 std::vector<wxString> withAccessKeys(const std::vector<wxString>& texts, std::vector<wxUniChar>& keys) {
     std::vector<wxString> labels = texts;
     keys.assign(texts.size(), 0);
+    std::vector<bool> marked(texts.size(), false);
     for (std::size_t b = 0; b < texts.size(); ++b) {
-        const wxUniChar marked = markedAccessKey(texts[b]);
-        if (marked != 0) keys[b] = foldedKey(marked);
+        const wxUniChar key = markedAccessKey(texts[b]);
+        marked[b] = key != 0;
+        if (marked[b] && canBeAccessKey(key)) keys[b] = foldedKey(key);
     }
     auto taken = [&](wxUniChar key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
     for (std::size_t b = 0; b < texts.size(); ++b) {
-        if (keys[b] != 0) continue;
+        if (marked[b]) continue;
         const wxString& text = texts[b];
         for (std::size_t i = 0; i < text.length(); ++i) {
             if (text[i] == '&') {  // "&&": an ampersand

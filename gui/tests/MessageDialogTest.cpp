@@ -236,6 +236,7 @@ TEST_F(MessageDialogTest, EachButtonAnswersItsAccessKeyWithAltOrAlone) {
         machine_.writeFile(std::string("C:\\NLS\\") + language + ".nls", demoLanguageFile(language));
     machine_.writeFile("C:\\NLS\\plain.nls",
                        "[Global]\r\nMessageBoxYes=Ja\r\nMessageBoxNo=Nu\r\nMessageBoxCancel=&&Nein\r\n");
+    machine_.writeFile("C:\\NLS\\blank.nls", "[Global]\r\nMessageBoxYes=& Ja\r\nMessageBoxNo=Nein\r\n");
     constexpr wxChar kaf = 0x05DB, lamed = 0x05DC, alef = 0x05D0, bet = 0x05D1;
     const std::vector<std::string> germanYesNo{"&Ja", "&Nein"};
     const std::vector<std::string> hebrewYesNo{"&\xd7\x9b\xd7\x9f", "&\xd7\x9c\xd7\x90"};
@@ -268,6 +269,8 @@ TEST_F(MessageDialogTest, EachButtonAnswersItsAccessKeyWithAltOrAlone) {
         {"plain", "de", wxYES_NO | wxCANCEL, 'j', wxMOD_NONE, wxID_YES, {"&&N&ein", "&Ja", "&Nu"}},
         {"plain", "de", wxYES_NO | wxCANCEL, 'n', wxMOD_NONE, wxID_NO, {"&&N&ein", "&Ja", "&Nu"}},
         {"plain", "de", wxYES_NO | wxCANCEL, 'e', wxMOD_ALT, wxID_CANCEL, {"&&N&ein", "&Ja", "&Nu"}},
+        // A blank marked is no access key: the space bar stays the focused button's.
+        {"blank", "de", kStyleYesNoDefaultNo, ' ', wxMOD_NONE, 0, {"& Ja", "&Nein"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.style) + " key " + std::to_string(c.key) + " " +
