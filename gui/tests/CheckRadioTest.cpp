@@ -487,11 +487,14 @@ TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {
         make(kKindRadioButton, "LaterDisabled", text("Disabled, off"), 195, 0, false, false);
         ASSERT_NE(on, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return on->GetLabelWindow()->IsShownOnScreen(); }));
-        // The label is an HTML text in the page's face (each word read right to left in a
-        // right-to-left interface), and stands on the box's far side there, beside the box.
-        const char* keepMarked = "&#8207;\xe4\xf9\xe0\xf8 &#8207;\xe4\xe2\xe3\xf8\xe5\xfa";
-        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(rtl ? keepMarked : "Keep my settings"),
-                  std::string::npos);
+        // The label is an HTML text in the page's face (shown with each word read right to
+        // left in a right-to-left interface), and stands on the box's far side there, beside
+        // the box.
+        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(text("Keep my settings")), std::string::npos);
+        const wxString mark(wxUniChar(0x200F), 1);
+        const wxString keepShown = mark + wxString::FromUTF8("\xd7\x94\xd7\xa9\xd7\x90\xd7\xa8 ") + mark +
+                                   wxString::FromUTF8("\xd7\x94\xd7\x92\xd7\x93\xd7\xa8\xd7\x95\xd7\xaa");
+        EXPECT_EQ(on->GetLabelWindow()->ToText(), rtl ? keepShown : wxString("Keep my settings"));
         const wxRect label = on->GetLabelWindow()->GetScreenRect();
         const wxRect control = on->GetScreenRect();
         if (rtl) {
