@@ -266,17 +266,14 @@ protected:
             if (wxWindow::FindFocus() == named(name)) return name;
         return "";
     }
-    bool focus(wxWindow* window) {
-        window->SetFocus();
-        return pumpUntil([&] { return wxWindow::FindFocus() == window; });
-    }
-    // Where Tab (or Shift+Tab) takes the keyboard from the window, as the toolkit moves it.
-    wxWindow* tab(wxWindow* from, bool forward) {
-        if (!focus(from)) return nullptr;
+    // The key typed through the display on the window with the keyboard; true when the
+    // keyboard then is on `to`.
+    bool typed(wxWindow* on, int key, int modifiers, wxWindow* to) {
+        on->SetFocus();
+        if (!pumpUntil([&] { return wxWindow::FindFocus() == on; })) return false;
         pumpEvents(3);
-        from->Navigate(forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
-        pumpEvents(3);
-        return wxWindow::FindFocus();
+        return realInput([&] { wxUIActionSimulator().Char(key, modifiers); },
+                         [&] { return wxWindow::FindFocus() == to; });
     }
 
     std::vector<std::unique_ptr<ControlData>> texts_;
@@ -295,22 +292,24 @@ TEST_F(RadioKeysTest, TheArrowKeysMoveTheChoiceRoundTheGroupInEitherReadingDirec
         EXPECT_EQ(named("A")->GetLayoutDirection(), rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
         const int on = rtl ? WXK_LEFT : WXK_RIGHT;
         const int back = rtl ? WXK_RIGHT : WXK_LEFT;
-        ASSERT_TRUE(focus(named("A")));
         const struct {
             int key;
             const char* to;
         } steps[] = {{WXK_DOWN, "C"}, {WXK_DOWN, "D"}, {WXK_DOWN, "A"}, {WXK_UP, "D"},        {back, "C"},
                      {on, "D"},       {on, "A"},       {back, "D"},     {WXK_NUMPAD_UP, "C"}, {WXK_NUMPAD_DOWN, "D"}};
+        RadioButton* from = named("A");
         for (const auto& step : steps) {
             SCOPED_TRACE(std::to_string(step.key) + " to " + step.to);
-            RadioButton* from = dynamic_cast<RadioButton*>(wxWindow::FindFocus());
-            ASSERT_NE(from, nullptr);
             EXPECT_TRUE(sendKey(from, wxEVT_KEY_DOWN, step.key));
-            pumpUntil([&] { return focused() == step.to; }, 50);
-            EXPECT_EQ(focused(), step.to);
             EXPECT_EQ(checked(), std::string(step.to) + "E");
             EXPECT_EQ(radios(), (ToldList{{named(step.to)->GetId(), 1}}));
+            from = named(step.to);
         }
+        // Tab stops only at each group's checked button.
+        std::string stops;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (named(name)->CanAcceptFocusFromKeyboard()) stops += name;
+        EXPECT_EQ(stops, "DE");
         guitest::saveScreenshot(panel_, std::string("radio-keys-") + language);
 
         // With the others hidden or off the choice stays, and nothing is told.
@@ -329,30 +328,46 @@ TEST_F(RadioKeysTest, TheArrowKeysMoveTheChoiceRoundTheGroupInEitherReadingDirec
     }
 }
 
-// Tab stops once in each group, at its checked button, forward and back; a group whose
-// checked button cannot take the focus is entered at its first one that can.
-TEST_F(RadioKeysTest, TabStopsAtTheCheckedButtonOfEachGroup) {
+// Typed through the display: run apart, on a display of their own.
+using RadioKeysRealInputTest = RadioKeysTest;
+
+// Tab stops once in each group, at its checked button, forward and back, and the arrow keys
+// take the keyboard with the choice; a group whose checked button cannot take the focus is
+// entered at its first one that can.
+TEST_F(RadioKeysRealInputTest, TabStopsAtTheCheckedButtonOfEachGroupAndTheArrowsTakeTheKeyboardAlong) {
     for (const char* language : {"en", "he"}) {
         SCOPED_TRACE(language);
         ASSERT_NO_FATAL_FAILURE(makePage(language));
         named("C")->SetChecked(true);
         named("F")->SetChecked(true);
         pumpEvents(3);
-        EXPECT_EQ(tab(before_, true), named("C"));
-        EXPECT_EQ(tab(named("C"), true), named("F"));
-        EXPECT_EQ(tab(named("F"), true), after_);
-        EXPECT_EQ(tab(after_, false), named("F"));
-        EXPECT_EQ(tab(named("F"), false), named("C"));
-        EXPECT_EQ(tab(named("C"), false), before_);
-        // The first window the keyboard takes on a page is the group's choice too.
-        int stops = 0;
-        for (const char* name : {"A", "B", "C", "D", "E", "F"}) stops += named(name)->CanAcceptFocusFromKeyboard();
-        EXPECT_EQ(stops, 2);
+        const struct {
+            wxWindow* from;
+            int key;
+            int modifiers;
+            wxWindow* to;
+        } steps[] = {
+            {before_, WXK_TAB, wxMOD_NONE, named("C")},
+            {named("C"), WXK_TAB, wxMOD_NONE, named("F")},
+            {named("F"), WXK_TAB, wxMOD_NONE, after_},
+            {after_, WXK_TAB, wxMOD_SHIFT, named("F")},
+            {named("F"), WXK_TAB, wxMOD_SHIFT, named("C")},
+            {named("C"), WXK_TAB, wxMOD_SHIFT, before_},
+            // Laid out right to left, Left goes on.
+            {named("C"), std::string(language) == "he" ? WXK_LEFT : WXK_RIGHT, wxMOD_NONE, named("D")},
+            {named("D"), WXK_TAB, wxMOD_NONE, named("F")},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.from->GetLabel().utf8_string()) + " " + std::to_string(step.key));
+            EXPECT_TRUE(typed(step.from, step.key, step.modifiers, step.to)) << focused();
+        }
+        EXPECT_EQ(checked(), "DF");
         // The checked button off: the group's first that can take the focus stands for it.
-        named("C")->Enable(false);
+        named("D")->Enable(false);
         pumpEvents(3);
-        EXPECT_EQ(tab(before_, true), named("A"));
-        EXPECT_EQ(tab(named("A"), true), named("F"));
+        EXPECT_TRUE(typed(before_, WXK_TAB, wxMOD_NONE, named("A"))) << focused();
+        EXPECT_TRUE(typed(named("A"), WXK_TAB, wxMOD_NONE, named("F"))) << focused();
+        named("D")->Enable(true);
     }
 }
 
