@@ -36,9 +36,9 @@ Circle circleOf(const RadioButton& button) {
 RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position,
                          const wxSize& size, long style, const wxValidator&, const wxString& name) {
     if (!CreateChoice(parent, id, label, position, size, style, name)) return;
-    // The toolkit let only the group's tab stop of the moment take the focus at all: every
-    // button takes it from a click, the arrow keys or a script, and the keyboard's order of
-    // the parent's controls alone keeps Tab to the one stop.
+    // Made while another button of its group was the stop, the toolkit would let this one
+    // never take the focus: every button takes it from a click, the arrow keys or a script,
+    // and the keyboard's order of the parent's controls alone keeps Tab to the group's stop.
     SetCanFocus(true);
     Bind(wxEVT_LEFT_DOWN, &RadioButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &RadioButton::OnLeftUp, this);
