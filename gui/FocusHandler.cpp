@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include "gui/LeafControls.h"
@@ -53,6 +54,10 @@ void FocusHandler::OnKeyDown(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_RETURN) {
         wxWindow* window = WindowRegistry::GetWindowById(event.GetId());
         if (!isButton(window)) {
+            // The page takes in first what the keys before Enter did (a radio button's new
+            // choice, a check box's state, queued for it), so the button acts on the page as
+            // it shows, however fast the keys came.
+            if (wxTheApp) wxTheApp->ProcessPendingEvents();
             wxWindow* button = WindowRegistry::GetDefaultButton();
             if (button && button->IsEnabled()) {
                 button->SetFocus();

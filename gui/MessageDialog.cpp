@@ -1,14 +1,19 @@
 #include "gui/MessageDialog.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/font.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/sizer.h>
+#include <wx/stockitem.h>
 #include <wx/thread.h>
 
 #include "foundation/DebugLog.h"
@@ -86,6 +91,61 @@ int journalBox(const MessageBoxRequest& request) {
     return answerFromText(answer, request.flags);
 }
 
+// The character a key press gives, upper case where the character has cases.
+wxUniChar foldedKey(wxUniChar c) { return wxToupper(static_cast<wxChar>(c.GetValue())); }
+
+// The character after the text's first single "&" ("&&" is an ampersand), as the system's
+// button texts mark their access keys; 0 when there is none.
+wxUniChar markedAccessKey(const wxString& text) {
+    for (std::size_t i = 0; i + 1 < text.length(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+// Whether a character can be an access key that is found by itself: a letter or digit.
+bool canBeAccessKey(wxUniChar c) {
+    const auto code = static_cast<std::uint32_t>(c.GetValue());
+    if (code < 0x80) return std::isalnum(static_cast<int>(code)) != 0;
+    // Beyond ASCII: letters of every script, but no blank, punctuation or mark.
+    return !(code <= 0xBF || code == 0xD7 || code == 0xF7 || (code >= 0x0591 && code <= 0x05C7) ||
+             (code >= 0x064B && code <= 0x065F) || code == 0x0670 || (code >= 0x2000 && code <= 0x206F) ||
+             code == 0x3000);
+}
+
+// The buttons' texts with their access keys: a text that marks one keeps it (a blank or a
+// sign marked gives none: the space bar and Enter stay the focused button's); any other gets
+// "&" before its first letter or digit that no other button of the box has (none when every
+// one is taken). The keys in `keys`, folded, in the order of the texts; 0 for none.
+std::vector<wxString> withAccessKeys(const std::vector<wxString>& texts, std::vector<wxUniChar>& keys) {
+    std::vector<wxString> labels = texts;
+    keys.assign(texts.size(), 0);
+    std::vector<bool> marked(texts.size(), false);
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+        const wxUniChar key = markedAccessKey(texts[b]);
+        marked[b] = key != 0;
+        if (marked[b] && canBeAccessKey(key)) keys[b] = foldedKey(key);
+    }
+    auto taken = [&](wxUniChar key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+        if (marked[b]) continue;
+        const wxString& text = texts[b];
+        for (std::size_t i = 0; i < text.length(); ++i) {
+            if (text[i] == '&') {  // "&&": an ampersand
+                ++i;
+                continue;
+            }
+            if (!canBeAccessKey(text[i]) || taken(foldedKey(text[i]))) continue;
+            keys[b] = foldedKey(text[i]);
+            labels[b] = text.Left(i) + "&" + text.Mid(i);
+            break;
+        }
+    }
+    return labels;
+}
+
 // The box the program shows: the toolkit's own message box, which the program can finish
 // building. A right-to-left box is mirrored (its window has to exist for that, so it is done
 // while the box is built); the title bar has room for the whole caption; and a Yes/No box
@@ -99,6 +159,7 @@ public:
         : wxGenericMessageDialog(parent, request.text, request.caption, request.flags & ~wxICON_NONE),
           rightToLeft_(request.rightToLeft) {
         setButtonLabels(request);
+        Bind(wxEVT_CHAR_HOOK, &ProgramMessageBox::OnCharHook, this);
         if ((request.flags & wxYES_NO) && !(request.flags & wxCANCEL)) {
             SetEscapeId(wxID_NONE);
             Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
@@ -117,24 +178,53 @@ protected:
     }
 
 private:
-    // The interface language's button texts, where it has them.
+    // The interface language's button texts, where it has them, each with its access key.
     void setButtonLabels(const MessageBoxRequest& request) {
-        auto label = [](const wxString& text, wxWindowID stock) {
-            return text.empty() ? ButtonLabel(stock) : ButtonLabel(text);
+        auto text = [](const wxString& given, wxWindowID stock) {
+            return given.empty() ? wxGetStockLabel(stock, wxSTOCK_FOR_BUTTON) : given;
         };
-        const ButtonLabel cancel = label(request.cancelLabel, wxID_CANCEL);
+        std::vector<wxString> texts;
         if (request.flags & wxYES_NO) {
-            const ButtonLabel yes = label(request.yesLabel, wxID_YES);
-            const ButtonLabel no = label(request.noLabel, wxID_NO);
-            if (request.flags & wxCANCEL)
-                SetYesNoCancelLabels(yes, no, cancel);
-            else
-                SetYesNoLabels(yes, no);
-        } else if (request.flags & wxCANCEL) {
-            SetOKCancelLabels(label(request.okLabel, wxID_OK), cancel);
+            ids_ = {wxID_YES, wxID_NO};
+            texts = {text(request.yesLabel, wxID_YES), text(request.noLabel, wxID_NO)};
         } else {
-            SetOKLabel(label(request.okLabel, wxID_OK));
+            ids_ = {wxID_OK};
+            texts = {text(request.okLabel, wxID_OK)};
         }
+        if (request.flags & wxCANCEL) {
+            ids_.push_back(wxID_CANCEL);
+            texts.push_back(text(request.cancelLabel, wxID_CANCEL));
+        }
+        const std::vector<wxString> labels = withAccessKeys(texts, keys_);
+        if (request.flags & wxYES_NO) {
+            if (request.flags & wxCANCEL)
+                SetYesNoCancelLabels(labels[0], labels[1], labels[2]);
+            else
+                SetYesNoLabels(labels[0], labels[1]);
+        } else if (request.flags & wxCANCEL) {
+            SetOKCancelLabels(labels[0], labels[1]);
+        } else {
+            SetOKLabel(labels[0]);
+        }
+    }
+
+    // A button's access key, with Alt or alone (as in the system's boxes, whose buttons take
+    // no typing), presses it. Any other key goes on to the toolkit, whose own access keys
+    // also find a key typed on another keyboard layout.
+    void OnCharHook(wxKeyEvent& event) {
+        const wxChar typed = event.GetUnicodeKey();
+        if (typed != WXK_NONE && (event.GetModifiers() & ~(wxMOD_ALT | wxMOD_SHIFT)) == 0) {
+            for (std::size_t b = 0; b < keys_.size(); ++b) {
+                if (keys_[b] == 0 || keys_[b] != foldedKey(typed)) continue;
+                wxWindow* button = FindWindow(ids_[b]);
+                if (!button || !button->IsEnabled()) break;
+                wxCommandEvent click(wxEVT_BUTTON, ids_[b]);
+                click.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(click);
+                return;
+            }
+        }
+        event.Skip();
     }
 
     static void mirror(wxWindow* window) {
@@ -152,6 +242,8 @@ private:
     }
 
     bool rightToLeft_;
+    std::vector<wxWindowID> ids_;  // the buttons
+    std::vector<wxUniChar> keys_;  // their access keys, folded; 0 for none
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "gui/RadioButton.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiEvents.h"
 #include "gui/TextWindow.h"
@@ -33,6 +36,10 @@ Circle circleOf(const RadioButton& button) {
 RadioButton::RadioButton(wxWindow* parent, wxWindowID id, const CStdString& label, const wxPoint& position,
                          const wxSize& size, long style, const wxValidator&, const wxString& name) {
     if (!CreateChoice(parent, id, label, position, size, style, name)) return;
+    // Made while another button of its group was the stop, the toolkit would let this one
+    // never take the focus: every button takes it from a click, the arrow keys or a script,
+    // and the keyboard's order of the parent's controls alone keeps Tab to the group's stop.
+    SetCanFocus(true);
     Bind(wxEVT_LEFT_DOWN, &RadioButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &RadioButton::OnLeftUp, this);
     Bind(wxEVT_KEY_DOWN, &RadioButton::OnKeyDown, this);
@@ -51,39 +58,98 @@ void RadioButton::SetChecked(bool checked) {
     checked_ = checked;
     if (checked) UncheckGroup();
     Refresh(false);
+    TabStopsChanged();
 }
 
-void RadioButton::UncheckGroup() {
-    wxWindow* parent = GetParent();
-    if (!parent) return;
-    const wxWindowList& siblings = parent->GetChildren();
-    const auto self = siblings.Find(this);
-    if (!self) return;
-    auto uncheck = [](RadioButton* button) {
-        if (!button->checked_) return;
-        button->checked_ = false;
-        button->Refresh(false);
-    };
-    // Back to the button that starts the group, then on to the one that starts the next.
+std::vector<RadioButton*> RadioButton::Group() const {
+    std::vector<RadioButton*> group;
+    auto* self = const_cast<RadioButton*>(this);
+    const wxWindow* parent = GetParent();
+    const auto node = parent ? parent->GetChildren().Find(self) : nullptr;
+    if (!node) return {self};
+    // Back to the button that starts the group (or the last radio button before another
+    // control), then on up to the one that starts the next group.
+    auto first = node;
     if (!StartsGroup()) {
-        for (auto node = self->GetPrevious(); node; node = node->GetPrevious()) {
-            RadioButton* button = asRadio(node->GetData());
+        for (auto before = node->GetPrevious(); before; before = before->GetPrevious()) {
+            RadioButton* button = asRadio(before->GetData());
             if (!button) break;
-            uncheck(button);
+            first = before;
             if (button->StartsGroup()) break;
         }
     }
-    for (auto node = self->GetNext(); node; node = node->GetNext()) {
-        RadioButton* button = asRadio(node->GetData());
-        if (!button || button->StartsGroup()) break;
-        uncheck(button);
+    for (auto at = first; at; at = at->GetNext()) {
+        RadioButton* button = asRadio(at->GetData());
+        if (!button || (at != first && button->StartsGroup())) break;
+        group.push_back(button);
     }
+    return group;
+}
+
+void RadioButton::UncheckGroup() {
+    for (RadioButton* button : Group()) {
+        if (button == this || !button->checked_) continue;
+        button->checked_ = false;
+        button->Refresh(false);
+    }
+}
+
+RadioButton* RadioButton::TabStop() const {
+    const std::vector<RadioButton*> group = Group();
+    RadioButton* first = nullptr;
+    for (RadioButton* button : group) {
+        if (!button->CanBeFocused()) continue;
+        if (button->checked_) return button;
+        if (!first) first = button;
+    }
+    return first;
+}
+
+bool RadioButton::AcceptsFocusFromKeyboard() const {
+    return ChoiceControl::AcceptsFocusFromKeyboard() && TabStop() == this;
+}
+
+void RadioButton::TabStopsChanged() {
+    // The toolkit builds the keyboard's order of a parent's controls once and builds it again
+    // only after a control moved in it: the button is moved to the place it has.
+    const wxWindow* parent = GetParent();
+    const auto node = parent ? parent->GetChildren().Find(this) : nullptr;
+    if (!node) return;
+    if (const auto before = node->GetPrevious()) {
+        MoveAfterInTabOrder(before->GetData());
+    } else if (const auto after = node->GetNext()) {
+        MoveBeforeInTabOrder(after->GetData());
+    }
+}
+
+bool RadioButton::MoveChoice(int step) {
+    const std::vector<RadioButton*> group = Group();
+    const auto count = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t self = std::find(group.begin(), group.end(), this) - group.begin();
+    if (self == count) return false;
+    for (std::ptrdiff_t k = 1; k < count; ++k) {
+        RadioButton* next = group[static_cast<std::size_t>(((self + step * k) % count + count) % count)];
+        if (!next->CanBeFocused()) continue;
+        next->SetChecked(true);
+        next->SetFocus();
+        next->Click();
+        return true;
+    }
+    return false;
 }
 
 bool RadioButton::Enable(bool enable) {
     label_->Enable(enable);
     Refresh(true);
-    return wxControl::Enable(enable);
+    const bool changed = wxControl::Enable(enable);
+    if (changed) TabStopsChanged();
+    return changed;
+}
+
+bool RadioButton::Show(bool show) {
+    const bool changed = wxControl::Show(show);
+    if (changed) TabStopsChanged();
+    return changed;
 }
 
 // One ring all round: a lit lower half would vanish on a white page and look cut off.
@@ -152,7 +218,19 @@ void RadioButton::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    if (key != WXK_SPACE) return;
+    const int ahead = GetLayoutDirection() == wxLayout_RightToLeft ? -1 : 1;
+    switch (key) {
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN: MoveChoice(1); return;
+        case WXK_UP:
+        case WXK_NUMPAD_UP: MoveChoice(-1); return;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT: MoveChoice(ahead); return;
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT: MoveChoice(-ahead); return;
+        case WXK_SPACE: break;
+        default: return;
+    }
     tracking_ = true;
     inside_ = true;
     pressed_ = true;

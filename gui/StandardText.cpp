@@ -4,7 +4,8 @@ wxIMPLEMENT_ABSTRACT_CLASS(StandardText, wxTextCtrl);
 
 StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
                            const wxSize& size, long style)
-    : wxTextCtrl(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text") {}
+    : wxTextCtrl(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text"),
+      text_(text.ToWxString()) {}
 
 namespace {
 
@@ -23,6 +24,7 @@ void StandardText::SetLayoutDirection(wxLayoutDirection direction) {
 }
 
 void StandardText::DoSetValue(const wxString& value, int flags) {
+    text_ = value;
     if (!rightToLeft_) {
         wxTextCtrl::DoSetValue(value, flags);
         return;
@@ -35,8 +37,22 @@ void StandardText::DoSetValue(const wxString& value, int flags) {
     wxTextCtrl::DoSetValue(marked, flags);
 }
 
-wxString StandardText::GetValue() const {
-    wxString text = wxTextCtrl::GetValue();
-    if (rightToLeft_) text.Replace(wxString(kRightToLeftMark, 1), wxString());
-    return text;
+wxString StandardText::GetValue() const { return text_; }
+
+wxString StandardText::GetLineText(long line) const {
+    if (line < 0) return wxString();
+    std::size_t start = 0;
+    for (long at = 0; at < line; ++at) {
+        start = text_.find('\n', start);
+        if (start == wxString::npos) return wxString();
+        ++start;
+    }
+    const std::size_t end = text_.find('\n', start);
+    return text_.substr(start, end == wxString::npos ? wxString::npos : end - start);
+}
+
+int StandardText::GetLineLength(long line) const {
+    const std::size_t lines = static_cast<std::size_t>(text_.Freq('\n')) + 1;
+    if (line < 0 || static_cast<std::size_t>(line) >= lines) return -1;
+    return static_cast<int>(GetLineText(line).length());
 }

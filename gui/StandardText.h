@@ -22,13 +22,17 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
     void SetLayoutDirection(wxLayoutDirection direction) override;
+    // The text as set, and its lines; the marks are the toolkit's alone.
     wxString GetValue() const override;
+    int GetLineLength(long line) const override;
+    wxString GetLineText(long line) const override;
 
 protected:
     void DoSetValue(const wxString& value, int flags) override;
 
 private:
     bool rightToLeft_ = false;
+    wxString text_;
 
     wxDECLARE_ABSTRACT_CLASS(StandardText);
 };

@@ -167,9 +167,12 @@ void TextWindow::SetHtmlText(const CStdString& text, const CStdString& image) {
     if (!background.IsOk()) background = getSystemColour(kColourButtonFace);
     text_ = text;
     image_ = image;
-    pageText_ = htmlPageText(NlsFile::GetLanguage(), textColour, background, image, text,
-                             GetLayoutDirection() == wxLayout_RightToLeft);
-    wxHtmlWindow::SetPage(pageText_.ToWxString());
+    const CStdString language = NlsFile::GetLanguage();
+    pageText_ = htmlPageText(language, textColour, background, image, text);
+    // The reading order's marks go only to the toolkit: the page kept is the text as set.
+    const bool rightToLeft = GetLayoutDirection() == wxLayout_RightToLeft;
+    wxHtmlWindow::SetPage(
+        (rightToLeft ? htmlPageText(language, textColour, background, image, text, true) : pageText_).ToWxString());
     ownPage_ = true;
 }
 

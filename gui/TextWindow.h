@@ -41,7 +41,8 @@ public:
     // disabled, else the parent's text colour when it has one; the parent's background; the
     // system's button text and face colours for what stays unset.
     void SetHtmlText(const CStdString& text, const CStdString& image);
-    // The page last set, before its conversion for the toolkit.
+    // The page last set through SetHtmlText, with the text as given: the marks of a
+    // right-to-left reading are in the toolkit's page only.
     const CStdString& GetPageText() const { return pageText_; }
     // A page given whole (not through SetHtmlText) is shown as it is.
     bool SetPage(const wxString& page) override;

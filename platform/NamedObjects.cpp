@@ -142,9 +142,10 @@ void initPayload(NamedObjectState& s) {
         pthread_mutex_init(reinterpret_cast<pthread_mutex_t*>(payload), &attr);
         pthread_mutexattr_destroy(&attr);
     }
+    // No fence is needed before the magic: the creator holds the file's exclusive lock until
+    // the header is whole, and a second opener reads it only after taking its shared lock.
     header->kind = s.kind;
     header->dataSize = s.dataSize;
-    std::atomic_thread_fence(std::memory_order_release);
     header->magic = kMagic;
 }
 

@@ -32,7 +32,7 @@
 #include "platform/fixtures/FileState.h"
 #include "platform/fixtures/Paths.h"
 #include "platform/fixtures/Registry.h"
-#include "tests/DemoMachineState.h"
+#include "tests/DemoMachines.h"
 #include "BuildPaths.h"
 
 namespace fs = std::filesystem;
@@ -41,58 +41,14 @@ using ::testing::HasSubstr;
 namespace {
 
 using demo::kAnswers;
+using demo::kDebugLog;
 using demo::kProgram;
 using demo::kUlf;
 using demo::LogContent;
 using demo::MachineState;
 using demo::runHost;
 using demo::runUninstaller;
-
-const char* const kDebugLog = "C:\\e2e.log";
-
-class DemoMachines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "demo-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        base_ = folder_ / "before";
-        suite_ = folder_ / "suite";
-        ASSERT_TRUE(demo::install(base_, true));
-        ASSERT_TRUE(demo::install(suite_, false));
-        use(suite_);
-    }
-    void TearDown() override {
-        plat::Machine::use({});
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-
-    static void use(const fs::path& root) { ASSERT_TRUE(plat::Machine::use(root)); }
-    fs::path host(const std::string& winPath) const {
-        fs::path out;
-        EXPECT_TRUE(plat::toHost(winPath, out)) << winPath;
-        return out;
-    }
-    bool exists(const std::string& winPath) const { return fs::exists(host(winPath)); }
-
-    std::string debugLog() const { return exists(kDebugLog) ? demo::readHostFile(host(kDebugLog)) : ""; }
-
-    // The suite's machine now against the machine before the suite.
-    void expectAsBefore(const std::set<std::string>& runFiles) {
-        const MachineState after = demo::machineState(runFiles);
-        const LogContent afterLog = demo::logContent(kUlf);
-        use(base_);
-        const MachineState before = demo::machineState(runFiles);
-        const LogContent beforeLog = demo::logContent(kUlf);
-        use(suite_);
-        demo::expectSameState(after, before);
-        // The log now records the other product alone, as it did before the suite.
-        EXPECT_EQ(afterLog, beforeLog);
-    }
-
-    fs::path folder_, base_, suite_;
-};
+using DemoMachines = demo::DemoMachines;
 
 }  // namespace
 
@@ -248,25 +204,10 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
 
 namespace {
 
-const char* const kGivenAnswers = "C:\\answers.isf";
-const char* const kArpKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DEMOPRINT";
-
-// What the start-up collects on the demo machine, every item chosen, with `extra` lines
-// (whole sections) after it; the printer named in `unchecked` not chosen.
-std::string demoAnswers(const std::string& unchecked = "", const std::string& extra = "") {
-    std::string answers =
-        "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
-        "[Printers]\r\nDemo Laser (Office)=2\r\nDemo Laser 4000 PS=2\r\n\r\n"
-        "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n[Printer Tools]\r\nHelp Files=2\r\n\r\n" +
-        extra;
-    if (!unchecked.empty()) answers.replace(answers.find(unchecked + "=2"), unchecked.size() + 2, unchecked + "=0");
-    return answers;
-}
-
-bool hasRegKey(const std::string& key) {
-    std::string text, error;
-    return plat::exportRegText(*plat::Machine::current(), key, text, error);
-}
+using demo::demoAnswers;
+using demo::hasRegKey;
+using demo::kArpKey;
+using demo::kGivenAnswers;
 
 }  // namespace
 
@@ -328,21 +269,8 @@ TEST_F(DemoMachines, KeptSettingsAreAllThatStays) {
         << demoAnswers("", "[Options]\r\nKeepSettings=1\r\n\r\n");
     EXPECT_EQ(runUninstaller("/I:C:\\answers.isf /O:C:\\e2e.log"), 0u);
     const MachineState after = demo::machineState({kDebugLog, kAnswers, kUlf, kGivenAnswers});
-    use(base_);
-    const MachineState before = demo::machineState({kDebugLog, kAnswers, kUlf, kGivenAnswers});
-    use(suite_);
-
-    std::vector<std::string> added;
-    std::set_difference(after.files.begin(), after.files.end(), before.files.begin(), before.files.end(),
-                        std::back_inserter(added));
-    EXPECT_EQ(added, (std::vector<std::string>{
-                         "C:/Program Files/Demo Printer Suite",
-                         "C:/Program Files/Demo Printer Suite/Monitor",
-                         "C:/Program Files/Demo Printer Suite/Monitor/demostat.ini = [Monitor]\r\nInterval=60\r\nPopups=1\r\n",
-                         "C:/Program Files/Demo Printer Suite/Tools",
-                         "C:/Program Files/Demo Printer Suite/Tools/demotool.ini = [Settings]\r\nLanguage=en\r\n"
-                         "LastPrinter=Demo Laser 4000 PS\r\n",
-                     }));
+    const MachineState before = stateBefore({kDebugLog, kAnswers, kUlf, kGivenAnswers});
+    EXPECT_EQ(demo::filesAdded(after, before), demo::kKeptSettingsFiles);
     std::string suiteKey, error;
     ASSERT_TRUE(plat::exportRegText(*plat::Machine::current(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Demo Printer Suite",
                                     suiteKey, error));

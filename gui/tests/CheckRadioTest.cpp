@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -10,6 +11,7 @@
 
 #include "gui/CheckBox.h"
 #include "gui/ControlData.h"
+#include "gui/FocusHandler.h"
 #include "gui/Fonts.h"
 #include "gui/GuiEvents.h"
 #include "gui/LeafControls.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using guitest::pumpEvents;
 using guitest::pumpUntil;
 using guitest::sendKey;
 using guitest::sendMouse;
@@ -207,6 +210,167 @@ TEST_F(CheckRadioTest, ARadioButtonIsCheckedByAReleaseInsideOrTheSpaceBarAndTell
     EXPECT_EQ(radios(), (ToldList{{first->GetId(), 1}}));
 }
 
+// Radio buttons as the control factory makes them from template items, in the interface
+// language's reading direction, between two buttons.
+class RadioKeysTest : public CheckRadioTest {
+protected:
+    ~RadioKeysTest() override { FocusHandler::DeleteAll(); }
+
+    void makePage(const char* language) {
+        this->language(language, "");
+        panel_->DestroyChildren();
+        WindowRegistry::ResetForTests();
+        FocusHandler::DeleteAll();
+        texts_.clear();
+        before_ = new wxButton(panel_, wxID_ANY, "Before", wxPoint(20, 5), wxSize(120, 26));
+        // A group of four whose second button is off, then a group of two.
+        const struct {
+            const char* name;
+            std::int32_t style;
+        } items[] = {{"A", RadioButton::kGroupStyle}, {"B", -1}, {"C", -1}, {"D", -1},
+                     {"E", RadioButton::kGroupStyle}, {"F", -1}};
+        int y = 40;
+        for (const auto& made : items) {
+            texts_.push_back(std::make_unique<ControlData>());
+            texts_.back()->SetText(std::string("Choice ") + made.name);
+            TemplateItem item;
+            item.kind = kKindRadioButton;
+            item.SetName(made.name);
+            item.x = 20;
+            item.y = y;
+            item.width = 200;
+            item.height = 20;
+            item.style = made.style;
+            item.controlData = texts_.back().get();
+            ASSERT_NE(item.Create(panel_, nullptr), nullptr) << made.name;
+            y += 25;
+        }
+        after_ = new wxButton(panel_, wxID_ANY, "After", wxPoint(20, y), wxSize(120, 26));
+        named("B")->Enable(false);
+        ASSERT_TRUE(pumpUntil([&] { return named("F")->IsShownOnScreen(); }));
+        radios();
+    }
+
+    static RadioButton* named(const char* name) {
+        return dynamic_cast<RadioButton*>(WindowRegistry::GetWindowByName(name));
+    }
+    // The names of the checked buttons.
+    static std::string checked() {
+        std::string on;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (named(name)->IsChecked()) on += name;
+        return on;
+    }
+    static std::string focused() {
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (wxWindow::FindFocus() == named(name)) return name;
+        return "";
+    }
+    // The key typed through the display on the window with the keyboard; true when the
+    // keyboard then is on `to`.
+    bool typed(wxWindow* on, int key, int modifiers, wxWindow* to) {
+        on->SetFocus();
+        if (!pumpUntil([&] { return wxWindow::FindFocus() == on; })) return false;
+        pumpEvents(3);
+        return realInput([&] { wxUIActionSimulator().Char(key, modifiers); },
+                         [&] { return wxWindow::FindFocus() == to; });
+    }
+
+    std::vector<std::unique_ptr<ControlData>> texts_;
+    wxButton* before_ = nullptr;
+    wxButton* after_ = nullptr;
+};
+
+// The arrow keys move the focus and the choice round the group, past a button that is off
+// or hidden, and tell the page as a click does; laid out right to left, Left goes on and
+// Right back. The other group keeps its choice.
+TEST_F(RadioKeysTest, TheArrowKeysMoveTheChoiceRoundTheGroupInEitherReadingDirection) {
+    for (const char* language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        const bool rtl = std::string(language) == "he";
+        ASSERT_NO_FATAL_FAILURE(makePage(language));
+        EXPECT_EQ(named("A")->GetLayoutDirection(), rtl ? wxLayout_RightToLeft : wxLayout_LeftToRight);
+        const int on = rtl ? WXK_LEFT : WXK_RIGHT;
+        const int back = rtl ? WXK_RIGHT : WXK_LEFT;
+        const struct {
+            int key;
+            const char* to;
+        } steps[] = {{WXK_DOWN, "C"}, {WXK_DOWN, "D"}, {WXK_DOWN, "A"}, {WXK_UP, "D"},        {back, "C"},
+                     {on, "D"},       {on, "A"},       {back, "D"},     {WXK_NUMPAD_UP, "C"}, {WXK_NUMPAD_DOWN, "D"}};
+        RadioButton* from = named("A");
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::to_string(step.key) + " to " + step.to);
+            EXPECT_TRUE(sendKey(from, wxEVT_KEY_DOWN, step.key));
+            EXPECT_EQ(checked(), std::string(step.to) + "E");
+            EXPECT_EQ(radios(), (ToldList{{named(step.to)->GetId(), 1}}));
+            from = named(step.to);
+        }
+        // Tab stops only at each group's checked button.
+        std::string stops;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"})
+            if (named(name)->CanAcceptFocusFromKeyboard()) stops += name;
+        EXPECT_EQ(stops, "DE");
+        guitest::saveScreenshot(panel_, std::string("radio-keys-") + language);
+
+        // With the others hidden or off the choice stays, and nothing is told.
+        named("A")->Hide();
+        named("C")->Hide();
+        EXPECT_TRUE(sendKey(named("D"), wxEVT_KEY_DOWN, WXK_DOWN));
+        EXPECT_TRUE(sendKey(named("D"), wxEVT_KEY_DOWN, on));
+        EXPECT_EQ(checked(), "DE");
+        EXPECT_TRUE(radios().empty());
+        named("A")->Show();
+        named("C")->Show();
+        // The second group's own round.
+        EXPECT_TRUE(sendKey(named("E"), wxEVT_KEY_DOWN, WXK_UP));
+        EXPECT_EQ(checked(), "DF");
+        EXPECT_EQ(radios(), (ToldList{{named("F")->GetId(), 1}}));
+    }
+}
+
+// Typed through the display: run apart, on a display of their own.
+using RadioKeysRealInputTest = RadioKeysTest;
+
+// Tab stops once in each group, at its checked button, forward and back, and the arrow keys
+// take the keyboard with the choice; a group whose checked button cannot take the focus is
+// entered at its first one that can.
+TEST_F(RadioKeysRealInputTest, TabStopsAtTheCheckedButtonOfEachGroupAndTheArrowsTakeTheKeyboardAlong) {
+    for (const char* language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(makePage(language));
+        named("C")->SetChecked(true);
+        named("F")->SetChecked(true);
+        pumpEvents(3);
+        const struct {
+            wxWindow* from;
+            int key;
+            int modifiers;
+            wxWindow* to;
+        } steps[] = {
+            {before_, WXK_TAB, wxMOD_NONE, named("C")},
+            {named("C"), WXK_TAB, wxMOD_NONE, named("F")},
+            {named("F"), WXK_TAB, wxMOD_NONE, after_},
+            {after_, WXK_TAB, wxMOD_SHIFT, named("F")},
+            {named("F"), WXK_TAB, wxMOD_SHIFT, named("C")},
+            {named("C"), WXK_TAB, wxMOD_SHIFT, before_},
+            // Laid out right to left, Left goes on.
+            {named("C"), std::string(language) == "he" ? WXK_LEFT : WXK_RIGHT, wxMOD_NONE, named("D")},
+            {named("D"), WXK_TAB, wxMOD_NONE, named("F")},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.from->GetLabel().utf8_string()) + " " + std::to_string(step.key));
+            EXPECT_TRUE(typed(step.from, step.key, step.modifiers, step.to)) << focused();
+        }
+        EXPECT_EQ(checked(), "DF");
+        // The checked button off: the group's first that can take the focus stands for it.
+        named("D")->Enable(false);
+        pumpEvents(3);
+        EXPECT_TRUE(typed(before_, WXK_TAB, wxMOD_NONE, named("A"))) << focused();
+        EXPECT_TRUE(typed(named("A"), WXK_TAB, wxMOD_NONE, named("F"))) << focused();
+        named("D")->Enable(true);
+    }
+}
+
 // Typed or clicked through the display: run apart, on a display of their own.
 using CheckRadioRealInputTest = CheckRadioTest;
 
@@ -338,11 +502,14 @@ TEST_F(CheckRadioTest, TheFactoryMakesBothInEitherReadingDirection) {
         make(kKindRadioButton, "LaterDisabled", text("Disabled, off"), 195, 0, false, false);
         ASSERT_NE(on, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return on->GetLabelWindow()->IsShownOnScreen(); }));
-        // The label is an HTML text in the page's face (each word read right to left in a
-        // right-to-left interface), and stands on the box's far side there, beside the box.
-        const char* keepMarked = "&#8207;\xe4\xf9\xe0\xf8 &#8207;\xe4\xe2\xe3\xf8\xe5\xfa";
-        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(rtl ? keepMarked : "Keep my settings"),
-                  std::string::npos);
+        // The label is an HTML text in the page's face (shown with each word read right to
+        // left in a right-to-left interface), and stands on the box's far side there, beside
+        // the box.
+        EXPECT_NE(on->GetLabelWindow()->GetPageText().find(text("Keep my settings")), std::string::npos);
+        const wxString mark(wxUniChar(0x200F), 1);
+        const wxString keepShown = mark + wxString::FromUTF8("\xd7\x94\xd7\xa9\xd7\x90\xd7\xa8 ") + mark +
+                                   wxString::FromUTF8("\xd7\x94\xd7\x92\xd7\x93\xd7\xa8\xd7\x95\xd7\xaa");
+        EXPECT_EQ(on->GetLabelWindow()->ToText(), rtl ? keepShown : wxString("Keep my settings"));
         const wxRect label = on->GetLabelWindow()->GetScreenRect();
         const wxRect control = on->GetScreenRect();
         if (rtl) {

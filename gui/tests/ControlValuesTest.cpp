@@ -12,6 +12,7 @@
 #include "gui/ComboBox.h"
 #include "gui/ControlData.h"
 #include "gui/ControlValues.h"
+#include "gui/WxText.h"
 #include "gui/EditBox.h"
 #include "gui/GridControl.h"
 #include "gui/IPAddressBox.h"
@@ -153,6 +154,47 @@ TEST_F(ControlValuesTest, TextControlsShowAndStoreTheResolvedValue) {
     EXPECT_EQ(address->GetValue(), "10.1.2.3");
     EXPECT_EQ(stored("Address"), "10.1.2.3");
     setControlValue("Nothing", "x");  // no window: nothing, no crash
+}
+
+// Right to left, a text set by the script comes back as it was set, byte for byte (its own
+// right-to-left mark included), and its first line's length is its own; the marks of the
+// reading order are in what the toolkit shows only.
+TEST_F(ControlValuesTest, ATextSetRightToLeftComesBackAsSetAndOnlyTheToolkitHasTheMarks) {
+    language("he", "");
+    StandardText* plain = add("Plain", [this](int id) {
+        return new StandardText(panel_, id, "", wxPoint(0, 0), wxSize(300, 60), wxTE_MULTILINE | wxTE_READONLY);
+    });
+    TextWindow* html = add("Html", [this](int id) {
+        return new TextWindow(panel_, id, wxPoint(0, 70), wxSize(300, 60), wxHW_SCROLLBAR_NEVER);
+    });
+    for (wxWindow* text : {static_cast<wxWindow*>(plain), static_cast<wxWindow*>(html)})
+        text->SetLayoutDirection(wxLayout_RightToLeft);
+    // "Demo Printer Suite removed" with the text's own right-to-left mark (0xFE in the code
+    // page) before it, and a second line.
+    const CStdString text =
+        "\xfe"
+        "Demo Printer Suite \xe4\xe5\xf1\xf8\nDemo <b>\xe4\xe5\xf1\xf8</b>";
+    const wxString mark(wxUniChar(0x200F), 1);
+    for (const char* name : {"Plain", "Html"}) setControlValue(name, text);
+
+    for (const char* name : {"Plain", "Html"}) EXPECT_EQ(stored(name), text) << name;
+    EXPECT_EQ(FromWxString(plain->GetValue()), text);
+    EXPECT_EQ(getControlSize("Plain"), 24);  // the mark and the 23 letters and blanks of line 1
+    EXPECT_EQ(plain->GetLineText(1), wxString::FromUTF8("Demo <b>\xd7\x94\xd7\x95\xd7\xa1\xd7\xa8</b>"));
+    EXPECT_EQ(plain->wxTextCtrl::GetValue(),
+              mark + text.ToWxString().BeforeFirst('\n') + "\n" + mark + text.ToWxString().AfterFirst('\n'));
+    EXPECT_NE(html->GetPageText().find(">" + text + "</body>"), std::string::npos) << html->GetPageText();
+    // What the HTML window draws has a mark before each word besides the text's own.
+    const wxString drawn = html->ToText();
+    EXPECT_GE(drawn.Freq(wxUniChar(0x200F)), 4) << drawn.utf8_string();
+    guitest::saveScreenshot(panel_, "text-set-right-to-left");
+
+    // Left to right again: the same text, and no mark but its own.
+    plain->SetLayoutDirection(wxLayout_LeftToRight);
+    html->SetLayoutDirection(wxLayout_LeftToRight);
+    EXPECT_EQ(FromWxString(plain->GetValue()), text);
+    EXPECT_EQ(plain->wxTextCtrl::GetValue(), text.ToWxString());
+    EXPECT_EQ(html->ToText().Freq(wxUniChar(0x200F)), 1);
 }
 
 TEST_F(ControlValuesTest, ListsSelectTheEntryAndStoreTheValueAsGiven) {

@@ -3,14 +3,20 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/NlsFile.h"
 #include "gui/tests/MessageBoxRecorder.h"
+#include "gui/tests/ShotTestSupport.h"
+#include "gui/tests/TestFiles.h"
 #include "platform/TestMachine.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -77,6 +83,23 @@ TEST_F(MessageDialogTest, RightToLeftFollowsTheInterfaceLanguageBoxByBox) {
     EXPECT_TRUE(shown[3].rightToLeft);
 }
 
+// The modal box shown, if any.
+wxDialog* modalBox() {
+    wxDialog* box = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+    return box;
+}
+
+// The texts of the box's buttons as shown, or (`marked`) as given to the toolkit, with "&".
+std::vector<std::string> buttonLabels(wxDialog& box, bool marked) {
+    std::vector<std::string> labels;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child))
+            labels.push_back((marked ? button->GetLabel() : button->GetLabelText()).utf8_string());
+    return labels;
+}
+
 // The texts of the buttons of the box shown, read from inside its modal loop; the box is
 // then ended. Ends it by itself after a few seconds at most.
 class ShownButtons : public wxTimer {
@@ -86,17 +109,14 @@ public:
     bool seen = false;
 
     void Notify() override {
-        wxDialog* box = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+        wxDialog* box = modalBox();
         if (!box) {
             if (++ticks_ > 250) Stop();
             return;
         }
         Stop();
         seen = true;
-        for (wxWindow* child : box->GetChildren())
-            if (auto* button = dynamic_cast<wxButton*>(child)) labels.push_back(button->GetLabelText().utf8_string());
+        labels = buttonLabels(*box, false);
         box->EndModal(wxID_CANCEL);
     }
 
@@ -137,6 +157,151 @@ TEST_F(MessageDialogTest, TheButtonsSpeakTheInterfaceLanguage) {
         std::sort(labels.begin(), labels.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(labels, expected);
+    }
+    NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
+}
+
+// Hands the box shown a key from inside its modal loop (as the toolkit hands a key press to
+// the box before its buttons, or typed through the display) and keeps the buttons' labels;
+// a box the key left open is ended with wxID_ABORT. Ends by itself after a few seconds.
+class KeyToBox : public wxTimer {
+public:
+    KeyToBox(wxChar key, int modifiers, bool real = false, std::string shot = "")
+        : key_(key), modifiers_(modifiers), real_(real), shot_(std::move(shot)) {
+        Start(20);
+    }
+    std::vector<std::string> labels;  // as given to the toolkit, with their "&"
+    bool answered = false;
+
+    void Notify() override {
+        wxDialog* box = modalBox();
+        if (!box) {
+            if (++ticks_ > 250) Stop();
+            return;
+        }
+        if (labels.empty()) {
+            labels = buttonLabels(*box, true);
+            std::sort(labels.begin(), labels.end());
+        }
+        if (!real_) {
+            Stop();
+            if (!shot_.empty()) guitest::saveScreenshot(box, shot_);
+            wxKeyEvent press(wxEVT_CHAR_HOOK);
+            press.m_keyCode = key_ < 0x80 ? static_cast<int>(wxToupper(key_)) : WXK_NONE;
+            press.m_uniChar = key_;
+            press.m_altDown = (modifiers_ & wxMOD_ALT) != 0;
+            press.m_controlDown = (modifiers_ & wxMOD_CONTROL) != 0;
+            press.SetEventObject(box);
+            box->GetEventHandler()->ProcessEvent(press);
+            answered = !box->IsModal();
+            if (!answered) box->EndModal(wxID_ABORT);
+            return;
+        }
+        // Typed through the display: the keys go to the window under the pointer when there
+        // is no window manager; tried again while the box stays, four times at most.
+        if (ticks_++ % 25 != 0) return;
+        if (tries_++ == 5) {
+            Stop();
+            answered = false;
+            box->EndModal(wxID_ABORT);
+            return;
+        }
+        wxUIActionSimulator input;
+        input.MouseMove(box->GetScreenRect().GetPosition() + wxPoint(8, 8));
+        input.Char(key_, modifiers_);
+        answered = true;  // unless the box is still there at the next try
+    }
+
+private:
+    wxChar key_;
+    int modifiers_;
+    bool real_;
+    std::string shot_;  // the box's picture, saved before the key when named
+    int ticks_ = 0;
+    int tries_ = 0;
+};
+
+// The language files of the demo product.
+std::string demoLanguageFile(const char* language) {
+    return guitest::readHostFile(std::filesystem::path(UNINSTALLER_SOURCE_DIR) / "demo/Config/NLS" /
+                                 (std::string(language) + ".nls"));
+}
+
+// Each button answers its access key, typed with Alt or alone, in every language: the
+// language file's mark ("&Ja"), else the text's first letter that no other button has; "&&"
+// is an ampersand. Ctrl with the key, or another letter, answers nothing.
+TEST_F(MessageDialogTest, EachButtonAnswersItsAccessKeyWithAltOrAlone) {
+    MessageDialog::setPresenter({});
+    for (const char* language : {"en", "de", "he"})
+        machine_.writeFile(std::string("C:\\NLS\\") + language + ".nls", demoLanguageFile(language));
+    machine_.writeFile("C:\\NLS\\plain.nls",
+                       "[Global]\r\nMessageBoxYes=Ja\r\nMessageBoxNo=Nu\r\nMessageBoxCancel=&&Nein\r\n");
+    machine_.writeFile("C:\\NLS\\blank.nls", "[Global]\r\nMessageBoxYes=& Ja\r\nMessageBoxNo=Nein\r\n");
+    constexpr wxChar kaf = 0x05DB, lamed = 0x05DC, alef = 0x05D0, bet = 0x05D1;
+    const std::vector<std::string> germanYesNo{"&Ja", "&Nein"};
+    const std::vector<std::string> hebrewYesNo{"&\xd7\x9b\xd7\x9f", "&\xd7\x9c\xd7\x90"};
+    const std::vector<std::string> hebrewOkCancel{"&\xd7\x90\xd7\x99\xd7\xa9\xd7\x95\xd7\xa8",
+                                                  "&\xd7\x91\xd7\x99\xd7\x98\xd7\x95\xd7\x9c"};
+    const struct {
+        const char* file;
+        const char* language;
+        long style;
+        wxChar key;
+        int modifiers;
+        int answer;  // 0: none
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"en", "en", kStyleYesNoDefaultNo, 'y', wxMOD_NONE, wxID_YES, {"&No", "&Yes"}},
+        {"en", "en", kStyleYesNoDefaultNo, 'n', wxMOD_ALT, wxID_NO, {"&No", "&Yes"}},
+        {"de", "de", kStyleYesNoDefaultNo, 'j', wxMOD_ALT, wxID_YES, germanYesNo},
+        {"de", "de", kStyleYesNoDefaultNo, 'N', wxMOD_ALT, wxID_NO, germanYesNo},
+        {"de", "de", kStyleYesNoDefaultNo, 'j', wxMOD_NONE, wxID_YES, germanYesNo},
+        {"de", "de", kStyleYesNoDefaultNo, 'n', wxMOD_ALT | wxMOD_SHIFT, wxID_NO, germanYesNo},
+        {"de", "de", kStyleYesNoDefaultNo, 'y', wxMOD_ALT, 0, germanYesNo},
+        {"de", "de", kStyleYesNoDefaultNo, 'j', wxMOD_CONTROL, 0, germanYesNo},
+        {"de", "de", wxOK | wxCANCEL, 'a', wxMOD_NONE, wxID_CANCEL, {"&Abbrechen", "&OK"}},
+        {"de", "de", kStyleErrorOk, 'o', wxMOD_ALT, wxID_OK, {"&OK"}},
+        {"he", "he", kStyleYesNoDefaultNo, kaf, wxMOD_NONE, wxID_YES, hebrewYesNo},
+        {"he", "he", kStyleYesNoDefaultNo, lamed, wxMOD_ALT, wxID_NO, hebrewYesNo},
+        {"he", "he", wxOK | wxCANCEL, alef, wxMOD_NONE, wxID_OK, hebrewOkCancel},
+        {"he", "he", wxOK | wxCANCEL, bet, wxMOD_ALT, wxID_CANCEL, hebrewOkCancel},
+        // Texts without a mark.
+        {"plain", "de", wxYES_NO | wxCANCEL, 'j', wxMOD_NONE, wxID_YES, {"&&N&ein", "&Ja", "&Nu"}},
+        {"plain", "de", wxYES_NO | wxCANCEL, 'n', wxMOD_NONE, wxID_NO, {"&&N&ein", "&Ja", "&Nu"}},
+        {"plain", "de", wxYES_NO | wxCANCEL, 'e', wxMOD_ALT, wxID_CANCEL, {"&&N&ein", "&Ja", "&Nu"}},
+        // A blank marked is no access key: the space bar stays the focused button's.
+        {"blank", "de", kStyleYesNoDefaultNo, ' ', wxMOD_NONE, 0, {"& Ja", "&Nein"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.style) + " key " + std::to_string(c.key) + " " +
+                     std::to_string(c.modifiers));
+        NlsFile::LoadFile(std::string("C:\\NLS\\") + c.file + ".nls", c.language);
+        // A picture of each language's question and of the box with three buttons.
+        const bool first = &c == cases || std::string(c.file) != (&c - 1)->file;
+        KeyToBox key(c.key, c.modifiers, false, first ? std::string("message-box-keys-") + c.file : "");
+        const int answer = MessageDialog(nullptr, "text", "caption", c.style).ShowModal();
+        EXPECT_EQ(key.labels, c.labels);
+        EXPECT_EQ(key.answered, c.answer != 0);
+        if (c.answer) {
+            EXPECT_EQ(answer, c.answer);
+        }
+    }
+    NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
+}
+
+// Typed through the display: run apart, on a display of their own.
+using MessageDialogRealInputTest = MessageDialogTest;
+
+// The German question box of the demo takes Alt+J for Yes and Alt+N for No.
+TEST_F(MessageDialogRealInputTest, AltJAndAltNAnswerTheGermanQuestion) {
+    MessageDialog::setPresenter({});
+    machine_.writeFile("C:\\NLS\\de.nls", demoLanguageFile("de"));
+    NlsFile::LoadFile("C:\\NLS\\de.nls", "de");
+    for (const auto& [key, expected] : {std::pair<wxChar, int>{'j', wxID_YES}, {'n', wxID_NO}}) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(key)));
+        KeyToBox typed(key, wxMOD_ALT, true);
+        EXPECT_EQ(MessageDialog(nullptr, "Wirklich abbrechen?", "Demo", kStyleYesNoDefaultNo).ShowModal(), expected);
+        EXPECT_TRUE(typed.answered);
     }
     NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
 }

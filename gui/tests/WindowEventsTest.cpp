@@ -308,6 +308,32 @@ TEST_F(WindowEventsTest, EnterInAnEditBoxClicksTheDefaultButtonAndStillReachesTh
     EXPECT_TRUE(script_.take().empty());
 }
 
+// Keys typed faster than the page takes in their queued events: Enter right after an arrow
+// key clicks the default button on the choice the radio buttons show.
+TEST_F(WindowEventsTest, EnterRightAfterAnArrowKeyActsOnTheNewChoice) {
+    application_.add("Welcome",
+                     makeItem(kKindRadioButton, "Now", 240, 220, 150, 20, nullptr, RadioButton::kGroupStyle));
+    application_.add("Welcome", makeItem(kKindRadioButton, "Later", 240, 245, 150, 20, nullptr, -1));
+    std::vector<std::string> seen;
+    script_.onRecord = [&](const std::string& call) {
+        if (call.rfind("Event:", 0) == 0)
+            seen.push_back(call.substr(14) + " " + WindowRegistry::GetValue(WindowRegistry::GetIdByName("Later")));
+    };
+    makeWelcome();
+    guitest::pumpEvents(3);
+    seen.clear();
+    wxWindow* now = control("Now");
+    for (int key : {WXK_DOWN, WXK_RETURN}) {
+        wxWindow* focused = key == WXK_DOWN ? now : control("Later");
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = key;
+        press.SetId(focused->GetId());
+        press.SetEventObject(focused);
+        send(press, focused);
+    }
+    EXPECT_EQ(seen, (Calls{"Later.RadioSelect true", "Next.ButtonClick true"}));
+}
+
 TEST_F(WindowEventsTest, AFocusSectionRunsOnlyWhenTheFocusedWindowChanged) {
     makeWelcome();
     script_.take();

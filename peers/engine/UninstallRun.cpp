@@ -38,6 +38,8 @@ const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
 // While a run removes printers, the ports they use, so that a run that ends before their
 // turn leaves the next run the ports to look at: the printers are gone by then.
 const char* const kPortRecords = "PortsToRemove";
+// Where the records of settings kept earlier that are gone wait, within a run, for their removal.
+const char* const kReleasedSettings = "Released Settings";
 
 bool sameName(const CStdString& a, const CStdString& b) { return a.CompareNoCase(b) == 0; }
 
@@ -109,6 +111,8 @@ bool UninstallRun::planComponent(const CStdString& name, const CStdString& path,
     log_.getChildren(name, children, false);
     bool childrenGo = true;
     for (const auto& child : children) {
+        // The kept settings go or stay by the Keep box alone (planKeptSettings, keepSettings).
+        if (sameName(name, kUninstallerComponent) && sameName(child, kKeptSettingsComponent)) continue;
         const CStdString childPath = path + "." + child;
         if (!planComponent(child, childPath, isChosen(path, child, selected), chain)) childrenGo = false;
     }
@@ -381,23 +385,82 @@ bool UninstallRun::runCifUninstall(const CStdString& component) {
     return true;
 }
 
-// The settings the components to remove list stay, when the answers file keeps them: their
-// records, and those of the folders and keys holding them, leave the components' records
-// before anything of the components goes.
-void UninstallRun::keepSettings() {
+bool UninstallRun::keepsSettings() {
     CStdString keep = answers_.GetValue(AnswersFile::kOptionsSection, AnswersFile::kKeepSettingsKey);
     keep.TrimLeft().TrimRight();
-    if (keep != AnswersFile::kKeepSettings) return;
-    KeptSettings kept;
+    return keep == AnswersFile::kKeepSettings;
+}
+
+bool UninstallRun::hasKeptSettings() const {
+    std::vector<CStdString> children;
+    log_.getChildren(kUninstallerComponent, children, false);
+    return contains(children, kKeptSettingsComponent);
+}
+
+// Settings an earlier run kept go with a run that does not keep them, whatever else it
+// removes; before the uninstaller, which they are linked below.
+void UninstallRun::planKeptSettings() {
+    if (keepSettings_ || !hasKeptSettings()) return;
+    steps_.push_back({kKeptSettingsComponent, false, Killer(&log_, kKeptSettingsComponent, nullptr).countItems()});
+}
+
+// The settings the components to remove list stay, when the answers file keeps them, with
+// those an earlier run kept: before anything of the components goes, their records and those
+// of the folders holding them leave the components' records for the product's kept settings,
+// those of the keys holding them for the uninstaller's. What an earlier run kept and the user
+// has deleted since goes from there, with the folders that then hold no setting. The
+// uninstaller's own records stay as they are until it goes (dropKeptSettings).
+void UninstallRun::keepSettings() {
+    if (!keepSettings_) return;
     for (const auto& step : steps_) {
         CifFile cif(1);
-        if (!step.ownerOnly && cifComponent(step.name, cif)) kept.add(step.name, cif);
+        if (!step.ownerOnly && cifComponent(step.name, cif)) kept_.add(step.name, cif);
     }
-    if (kept.empty()) return;
-    for (const auto& step : steps_) {
+    const bool recorded = hasKeptSettings();
+    if (recorded) kept_.addRecorded(log_, kKeptSettingsComponent);
+    kept_.dropMissing();
+    CStdString keeper = kKeptSettingsComponent, keyKeeper = kUninstallerComponent;
+    if (!log_.isLogged(kUninstallerComponent, true)) {
+        getDebugLog() << "UninstallRun::keepSettings: the product has no " << kUninstallerComponent
+                      << " component to record its kept settings; they stay unrecorded." << std::endl;
+        keeper.clear();
+        keyKeeper.clear();
+    }
+    if (recorded) {
+        Killer released(&log_, kReleasedSettings, nullptr);
+        // Records that were there before would be removed with them.
+        if (released.countItems() > 0) {
+            getDebugLog() << "UninstallRun::keepSettings: the log already records " << kReleasedSettings
+                          << "; keeping every kept setting's record." << std::endl;
+        } else if (kept_.release(log_, kKeptSettingsComponent, kReleasedSettings) > 0) {
+            released.run();
+        }
+    }
+    if (kept_.empty() && !recorded) return;
+    for (auto& step : steps_) {
         // What stays is done with.
-        if (!step.ownerOnly) stepProgress(kept.unrecord(log_, step.name));
+        if (!step.ownerOnly && !sameName(step.name, kUninstallerComponent))
+            stepProgress(kept_.keep(log_, step.name, keeper, keyKeeper, true, &step.settings));
     }
+    const bool anyKept = Killer(&log_, kKeptSettingsComponent, nullptr).countItems() > 0;
+    if (anyKept && !recorded) {
+        log_.AddComponent(kKeptSettingsComponent, kUninstallerComponent, false);
+    } else if (!anyKept && recorded) {
+        log_.RemoveComponent(kKeptSettingsComponent, false);
+    }
+}
+
+// The product goes while the user keeps its settings: they stay on the computer and leave the
+// log with the product (no uninstaller of it is left to remove them), and so do the folders
+// and keys of the uninstaller's records that hold them.
+void UninstallRun::dropKeptSettings() {
+    if (!keepSettings_) return;
+    // What stays is done with.
+    stepProgress(kept_.keep(log_, kUninstallerComponent, "", "", false));
+    if (!hasKeptSettings()) return;
+    getDebugLog() << "UninstallRun::run: the product's kept settings stay; the log no longer records them."
+                  << std::endl;
+    log_.RemoveComponent(kKeptSettingsComponent, false);
 }
 
 // Whether a printer or printer driver of the product is still installed: a printer the answers
@@ -453,6 +516,9 @@ void UninstallRun::removeComponent(ComponentStep& step) {
         getDebugLog() << "UninstallRun::removeComponent: Removing shared component " << step.name << std::endl;
     if (!runCifUninstall(step.name)) {
         step.kept = true;
+        // It records its settings again: the kept settings' removal must not take them while
+        // it stays.
+        for (const auto& [type, entry] : step.settings) log_.addItem(type, step.name, entry);
         return;
     }
     removeServices(step.name);
@@ -523,6 +589,7 @@ bool UninstallRun::saveLog(UninstallLog& log) {
 bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     announce(step);
     if (!runCifUninstall(step.name)) return saveLog(log_);
+    dropKeptSettings();
     removeServices(step.name);
     Killer killer(&log_, step.name, progress_);
     killer.removeLoggedRegistry();
@@ -602,6 +669,8 @@ bool UninstallRun::run() {
         }
         for (const auto& [component, selected] : components) planComponent(component, component, selected, chain);
     }
+    keepSettings_ = keepsSettings();
+    planKeptSettings();
     planUninstaller();
 
     const int total = totalWeight();

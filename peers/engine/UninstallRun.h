@@ -12,11 +12,13 @@
 //     unlinked from the log; a shared component that other products installed only loses
 //     this product from its list;
 //   - with "KeepSettings" = "1" in section "Options", the settings the removed components'
-//     CIF files list stay (KeptSettings.h);
+//     CIF files list stay, recorded as the product's kept settings, and so do those an earlier
+//     run kept; without it, settings an earlier run kept go (KeptSettings.h);
 //   - the product's "Uninstaller" component last, once nothing else of the product is left:
 //     no component, and no printer or printer driver of the product; the log no longer
 //     records it before its files (the running program) go, and the next restart deletes
-//     those files when a run ends in between;
+//     those files when a run ends in between. Settings kept then stay on the computer, and
+//     the log no longer records them either;
 //   - the log is saved, or deleted when no component is left in it.
 // A component that the product describes in a CIF file (the Config folder's "install.map"
 // names it) is removed through its file's uninstall actions first, then through its logged
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "foundation/CStdStr.h"
+#include "peers/engine/KeptSettings.h"
 
 class CifFile;
 class GenericComponent;
@@ -55,7 +58,8 @@ private:
         CStdString name;
         bool ownerOnly;  // shared and installed by other products: only this product leaves it
         int weight;
-        bool kept = false;  // its uninstall actions failed: it stays
+        bool kept = false;                 // its uninstall actions failed: it stays
+        KeptSettings::Records settings{};  // its records that went to the kept settings
     };
 
     // Whether the component will be gone; appends the steps in removal order.
@@ -84,7 +88,11 @@ private:
     // The component made from the product's CIF file for it, read into `cif`; null when there
     // is none.
     std::unique_ptr<GenericComponent> cifComponent(const CStdString& component, CifFile& cif) const;
+    bool keepsSettings();
+    bool hasKeptSettings() const;
+    void planKeptSettings();
     void keepSettings();
+    void dropKeptSettings();
     bool printersOrDriversLeft();
     CStdString cifFileOf(const CStdString& component) const;
 
@@ -96,6 +104,8 @@ private:
     GuiTransfer* progress_;
     CStdString configFolder_;
     std::vector<ComponentStep> steps_;
+    bool keepSettings_ = false;
+    KeptSettings kept_;
     std::vector<CStdString> printers_;
     std::vector<CStdString> busyPrinters_;
     std::vector<CStdString> drivers_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -574,60 +575,238 @@ TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
     }
 }
 
+namespace {
+
+const char* const kToolIni = "C:\\Program Files\\Acme\\Tools\\tool.ini";
+const char* const kViewKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View";
+const char* const kAcmeArp = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME";
+const char* const kKeep = "[Options]\r\nKeepSettings=1\r\n";
+
+// The answers with `options` (whole sections) added, Acme Office chosen or not.
+std::string answersWith(const std::string& options, bool printerStays = false) {
+    std::string answers = kEverything;
+    answers.replace(answers.find("[Version]"), 0, options);
+    if (printerStays) answers.replace(answers.find("Acme Office=2"), 13, "Acme Office=0");
+    return answers;
+}
+
+// The log's sections and entries of the owner ("" for every section).
+std::vector<std::string> sectionsOf(const char* owner) {
+    std::vector<std::string> found;
+    IniFile log(kUlf);
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        IniSection* section = log.GetSectionAt(i);
+        const std::string name = section->GetName();
+        if (name.size() > std::strlen(owner) && name.compare(name.size() - std::strlen(owner), std::string::npos, owner) == 0)
+            found.push_back(name);
+        for (const auto& [entry, value] : IniPairs(section)) {
+            const std::string text = entry;
+            if (text.size() > std::strlen(owner) &&
+                text.compare(text.size() - std::strlen(owner), std::string::npos, owner) == 0)
+                found.push_back(name + ": " + text);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Tools' settings: its INI file (the log records it, in the folder Tools records whole) and
+// the key View kept whole (the log records a value in it, in the key Tools records whole);
+// `settings` adds lines to the CIF file's settings section.
+void installToolSettings(plat::TestMachine& machine, const std::string& settings = "") {
+    std::string log = std::string(kAcmeLog) + kOtherLog;
+    log.replace(log.find("[Tools_Files,ACME]\r\n") + 20, 0, std::string(kToolIni) + "=1\r\n");
+    log.replace(log.find("HKLM,SOFTWARE\\Acme\\Tools,Path=1\r\n"), 0, "HKLM,SOFTWARE\\Acme\\Tools\\View,Zoom=1\r\n");
+    machine.writeFile(kUlf, log);
+    machine.writeFile(kToolIni, "[Tool]\r\nZoom=2\r\n");
+    std::string error;
+    ASSERT_TRUE(plat::importRegText(machine.machine(),
+                                    "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View]\r\n"
+                                    "\"Zoom\"=\"2\"\r\n",
+                                    error))
+        << error;
+    machine.writeFile(std::string(kConfig) + "install.map", "[Components]\r\nAcme.Tools=tools.cif\r\n");
+    machine.writeFile(std::string(kConfig) + "tools.cif",
+                      "[Defines]\r\nACME=$PROGRAMFILES_DIR$\\Acme\r\n\r\n[Tools]\r\nVersion=1.0\r\n\r\n"
+                      "[Tools_Settings]\r\nFile, $ACME$\\Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\\Acme\\Tools\\View\r\n"
+                      "Folder, $ACME$\\Tools\r\n" +
+                          settings);
+}
+
 // "KeepSettings" in the answers file keeps what the components' CIF files list as settings,
 // and the folders and keys holding them, even where a component records the whole folder or
 // key; everything else of the product goes. Without it (a silent run's answers file) or with
 // another value, the settings go with the rest.
 TEST_F(EngineDll, KeptSettingsStayAndTheRestGoes) {
-    const char* const ini = "C:\\Program Files\\Acme\\Tools\\tool.ini";
+    const char* const ini = kToolIni;
     const struct {
         const char* options;
         bool kept;
-    } cases[] = {{"[Options]\r\nKeepSettings=1\r\n", true}, {"", false}, {"[Options]\r\nKeepSettings=0\r\n", false}};
+    } cases[] = {{kKeep, true}, {"", false}, {"[Options]\r\nKeepSettings=0\r\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         startMachine();
-        std::string log = std::string(kAcmeLog) + kOtherLog;
-        log.replace(log.find("[Tools_Files,ACME]\r\n") + 20, 0, std::string(ini) + "=1\r\n");
-        log.replace(log.find("HKLM,SOFTWARE\\Acme\\Tools,Path=1\r\n"), 0, "HKLM,SOFTWARE\\Acme\\Tools\\View,Zoom=1\r\n");
-        tm().writeFile(kUlf, log);
-        tm().writeFile(ini, "[Tool]\r\nZoom=2\r\n");
-        std::string error;
-        ASSERT_TRUE(plat::importRegText(tm().machine(),
-                                        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View]\r\n"
-                                        "\"Zoom\"=\"2\"\r\n",
-                                        error))
-            << error;
-        tm().writeFile(std::string(kConfig) + "install.map", "[Components]\r\nAcme.Tools=tools.cif\r\n");
-        tm().writeFile(std::string(kConfig) + "tools.cif",
-                       "[Defines]\r\nACME=$PROGRAMFILES_DIR$\\Acme\r\n\r\n[Tools]\r\nVersion=1.0\r\n\r\n"
-                       "[Tools_Settings]\r\nFile, $ACME$\\Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\\Acme\\Tools\\View\r\n"
-                       "Folder, $ACME$\\Tools\r\n");
-        std::string answers = kEverything;
-        answers.replace(answers.find("[Version]"), 0, c.options);
-        runEngine(answers);
+        installToolSettings(tm());
+        runEngine(answersWith(c.options));
         EXPECT_EQ(result, 1);
 
         EXPECT_EQ(exists(ini), c.kept);
         if (c.kept) {
             EXPECT_EQ(tm().readFile(ini), "[Tool]\r\nZoom=2\r\n");
         }
-        EXPECT_EQ(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools\\View"), c.kept);
+        EXPECT_EQ(hasKey(kViewKey), c.kept);
         // The rest of the product goes, its uninstaller too.
         for (const char* gone : {"C:\\Program Files\\Acme\\Tools\\tool.exe", "C:\\Program Files\\Acme\\Help", kEngine,
                                  "C:\\Program Files\\Acme\\Bin"})
             EXPECT_FALSE(exists(gone)) << gone;
         EXPECT_EQ(exists("C:\\Program Files\\Acme"), c.kept);
-        std::string key;
+        std::string key, error;
         if (c.kept) {
             ASSERT_TRUE(plat::exportRegText(tm().machine(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", key, error));
             EXPECT_THAT(key, ::testing::Not(HasSubstr("Path")));
         }
-        EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME"));
-        EXPECT_EQ(IniFile(kUlf).GetValue("Install", "Tools,ACME"), "");
+        EXPECT_FALSE(hasKey(kAcmeArp));
+        // The product is gone from the log, kept settings and all: nothing is left that no
+        // uninstaller could remove.
+        EXPECT_THAT(sectionsOf(",ACME"), ::testing::IsEmpty());
         // A line that names no setting is skipped with a word.
         EXPECT_EQ(logText().find("KeptSettings::add: Tools: not a setting: Folder, C:\\Program Files\\Acme\\Tools\r\n") !=
                       std::string::npos,
                   c.kept);
     }
+}
+
+// Settings a run keeps while the product stays (a printer is left, so its uninstaller stays)
+// stay recorded as the product's kept settings, with the folder and key that hold them: a
+// later run that keeps settings keeps them again, one that does not removes them, folder and
+// key too; a setting the user deleted meanwhile no longer holds its folder. When the product
+// goes with its settings kept, they leave the log with it.
+TEST_F(EngineDll, KeptSettingsStayRecordedUntilTheProductGoes) {
+    const char* const toolsFolder = "C:\\Program Files\\Acme\\Tools";
+    struct Case {
+        const char* name;
+        std::vector<std::string> laterRuns;  // answers files
+        bool iniDeleted;
+        bool iniKept, folderKept, viewKept;
+    };
+    const std::string keepAll = answersWith(kKeep), keepSome = answersWith(kKeep, true);
+    const Case cases[] = {
+        {"without keeping", {answersWith("")}, false, false, false, false},
+        {"keeping", {keepAll}, false, true, true, true},
+        {"keeping, the file deleted", {keepAll}, true, false, false, true},
+        {"keeping again, then not", {keepSome, answersWith("[Options]\r\nKeepSettings=0\r\n")}, false, false, false, false},
+        {"keeping again, the file deleted, then keeping", {keepSome, keepAll}, true, false, false, true},
+        {"keeping twice more", {keepSome, keepAll}, false, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMachine();
+        installToolSettings(tm());
+        runEngine(keepSome);
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
+        EXPECT_TRUE(exists(kEngine));
+        {
+            IniFile log(kUlf);
+            EXPECT_EQ(log.GetValue("Install", "Tools,ACME"), "");
+            EXPECT_EQ(log.GetValue("Uninstaller,ACME", "Kept Settings,ACME"), "1");
+            const IniSection* files = log.GetSection("Kept Settings_Files,ACME");
+            const IniSection* reg = log.GetSection("Kept Settings_Reg,ACME");
+            ASSERT_NE(files, nullptr);
+            ASSERT_NE(reg, nullptr);
+            EXPECT_EQ(files->GetValueCount(), 2u);
+            EXPECT_EQ(log.GetValue("Kept Settings_Files,ACME", kToolIni), "1");
+            EXPECT_EQ(log.GetValue("Kept Settings_Files,ACME", toolsFolder), "2");
+            // The key kept whole, which only the key holding it recorded, and the value in it;
+            // the key holding it stays with the uninstaller.
+            EXPECT_EQ(reg->GetValueCount(), 2u);
+            EXPECT_EQ(log.GetValue("Kept Settings_Reg,ACME", "HKLM,SOFTWARE\\Acme\\Tools\\View"), "2");
+            EXPECT_EQ(log.GetValue("Kept Settings_Reg,ACME", "HKLM,SOFTWARE\\Acme\\Tools\\View,Zoom"), "1");
+            EXPECT_EQ(log.GetValue("Uninstaller_Reg,ACME", "HKLM,SOFTWARE\\Acme\\Tools"), "2");
+        }
+        if (c.iniDeleted) {
+            ASSERT_TRUE(plat::deleteFile(kToolIni));
+        }
+        for (std::size_t run = 0; run < c.laterRuns.size(); ++run) {
+            SCOPED_TRACE(run);
+            unload();
+            runEngine(c.laterRuns[run]);
+            EXPECT_EQ(result, 1);
+            if (run + 1 < c.laterRuns.size()) {
+                // Kept again while the product stays.
+                EXPECT_EQ(IniFile(kUlf).GetValue("Uninstaller,ACME", "Kept Settings,ACME"), "1");
+                EXPECT_EQ(exists(toolsFolder), !c.iniDeleted);
+            }
+        }
+        EXPECT_EQ(exists(kToolIni), c.iniKept);
+        EXPECT_EQ(exists(toolsFolder), c.folderKept);
+        EXPECT_EQ(hasKey(kViewKey), c.viewKept);
+        EXPECT_EQ(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"), c.viewKept);
+        EXPECT_FALSE(exists(kEngine));
+        EXPECT_FALSE(hasKey(kAcmeArp));
+        EXPECT_EQ(printers(), std::vector<std::string>{"Other Printer"});
+        EXPECT_THAT(sectionsOf(",ACME"), ::testing::IsEmpty());
+        EXPECT_TRUE(exists("C:\\Program Files\\Other\\viewer.exe"));
+    }
+}
+
+// Settings lines that reach beyond what the product recorded never make the log record more:
+// a path that leaves the folder it seems to lie in, a wildcard, a relative path, a whole root
+// key, a file in a folder that no wipe takes. Records of the name the run uses for settings that are gone, found in the log, are not
+// removed with them. Whatever a CIF file keeps, the product's entry in the list of installed
+// programs goes with it.
+TEST_F(EngineDll, KeptSettingsNeverReachBeyondWhatTheProductRecorded) {
+    const char* const outside = "C:\\Program Files\\Other\\notes.txt";
+    const char* const stray = "C:\\Program Files\\Other\\readme.txt";
+    const char* const system = "C:\\WINDOWS\\system32\\acmeother.dll";
+    for (const bool keepLast : {false, true}) {
+        SCOPED_TRACE(keepLast);
+        startMachine();
+        installToolSettings(tm(), "File, $ACME$\\Tools\\..\\..\\Other\\notes.txt\r\nFile, $ACME$\\Tools\\*.ini\r\n"
+                                  "File, Tools\\tool.ini\r\nRegistry, HKLM, SOFTWARE\r\nFile, $SYSTEM_DIR$\\acmeother.dll\r\n");
+        // A record of the system folder: no wipe takes it, nor what is in it.
+        std::string log = tm().readFile(kUlf);
+        log.replace(log.find("[Tools_Files,ACME]\r\n") + 20, 0, "C:\\WINDOWS\\system32=2\r\n");
+        tm().writeFile(kUlf, log + "[Released Settings_Files,ACME]\r\n" + stray + "=1\r\n\r\n");
+        for (const char* file : {outside, stray, system}) tm().writeFile(file, "the user's");
+        runEngine(answersWith(kKeep, true));
+        EXPECT_EQ(result, 1);
+        // Gone, so that a run that keeps settings would release its record.
+        ASSERT_TRUE(plat::deleteFile(kToolIni));
+        unload();
+        runEngine(answersWith(keepLast ? kKeep : ""));
+        EXPECT_EQ(result, 1);
+
+        for (const char* file : {outside, stray, system}) EXPECT_TRUE(exists(file)) << file;
+        EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"));
+        EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));
+        EXPECT_FALSE(hasKey(kAcmeArp));
+        EXPECT_FALSE(exists(kEngine));
+        EXPECT_EQ(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools"), keepLast);
+        const std::string text = logText();
+        for (const char* line : {"KeptSettings::add: Tools: not a setting: File, C:\\Program Files\\Acme\\Tools\\*.ini\r\n",
+                                 "KeptSettings::add: Tools: not a setting: File, Tools\\tool.ini\r\n"})
+            EXPECT_THAT(text, HasSubstr(line));
+        EXPECT_EQ(text.find("UninstallRun::keepSettings: the log already records Released Settings; keeping every "
+                            "kept setting's record.\r\n") != std::string::npos,
+                  keepLast);
+    }
+}
+
+// A component whose uninstall actions fail stays, and records its settings as before: a later
+// run that removes the kept settings, but not that component, leaves them.
+TEST_F(EngineDll, AComponentThatStaysKeepsItsSettings) {
+    installToolSettings(tm(), "\r\n[Tools_Uninstall]\r\nBidiUnst, C:\\Program Files\\Acme\\none\\bce.dll\r\n");
+    runEngine(answersWith(kKeep));
+    EXPECT_EQ(result, 1);
+    ASSERT_THAT(logText(), HasSubstr("Tools: Failed to uninstall component!\r\n"));
+    EXPECT_EQ(IniFile(kUlf).GetValue("Tools_Files,ACME", kToolIni), "1");
+    unload();
+    runEngine("[Uninstall]\r\nTools=0\r\nFonts=2\r\n");
+    EXPECT_EQ(result, 1);
+    EXPECT_THAT(logText(), HasSubstr("[--Uninstalling: Kept Settings--]"));
+    EXPECT_TRUE(exists(kToolIni));
+    EXPECT_TRUE(hasKey(kViewKey));
+    EXPECT_TRUE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
 }
