@@ -1,5 +1,6 @@
 #include "engine/CabFileAction.h"
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
@@ -61,6 +62,14 @@ CabFileAction::CabFileAction(std::vector<CStdString> parameters) {
 }
 
 bool CabFileAction::Perform() {
+    // What is expanded or copied lands on the target's name, or on the file's in its folder.
+    for (const PathObject& written : {inFolder(target_, fileName_), target_}) {
+        if (written.hasFileName() && isUninstallLogFile(written.getFullPath())) {
+            getDebugLog() << "CabFileAction::Perform: refusing to replace the uninstall log " << written.getFullPath()
+                          << std::endl;
+            return false;
+        }
+    }
     switch (operation_) {
     case kExpand:
         return doExpand();

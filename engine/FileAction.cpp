@@ -1,5 +1,8 @@
 #include "engine/FileAction.h"
 
+#include <memory>
+
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
@@ -21,6 +24,14 @@ bool foundAnything(const FileFinder& finder, const char* operation, const CStdSt
     if (finder.hasEntry) return true;
     getDebugLog() << "FileAction::" << operation << ": Source path is invalid: " << pattern << std::endl;
     return false;
+}
+
+// Only the log's own save replaces or removes the uninstall log: a copy, expansion or merge
+// over it would lose every product's records.
+bool refusesLogTarget(const char* operation, const CStdString& target) {
+    if (!isUninstallLogFile(target)) return false;
+    getDebugLog() << "FileAction::" << operation << ": refusing to replace the uninstall log " << target << std::endl;
+    return true;
 }
 
 // The temporary folder's "LZ" sub-folder goes again once nothing is left in it.
@@ -104,9 +115,14 @@ bool FileAction::simpleCopy(const CStdString& source, const CStdString& target, 
     const PathObject s(source);
     PathObject t(target);
     if (!t.hasFileName()) t.setFileName(s.getFileName());
+    const bool expand = Uncompress::IsCompressedName(s) && !keepCompressed_;
+    PathObject written = t;
+    if (expand) Uncompress::NameExpanded(s, written);
+    if (refusesLogTarget("simpleCopy", t.getFullPath()) || refusesLogTarget("simpleCopy", written.getFullPath()))
+        return false;
     if (!createPath(target)) return false;
 
-    if (Uncompress::IsCompressedName(s) && !keepCompressed_) {
+    if (expand) {
         CStdString written;
         bool result = Uncompress::UncompressFile(s, t, written, checkVersions_);
         if (!result) {
@@ -201,6 +217,10 @@ bool FileAction::deleteFile(bool doIt) {
         weight_ = 1;
         return true;
     }
+    if (isUninstallLogFile(source_)) {
+        getDebugLog() << "FileAction::deleteFile: refusing to delete the uninstall log " << source_ << std::endl;
+        return false;
+    }
     if (!FileOp::Remove(PathObject(source_), 0)) {
         getDebugLog() << "FileAction::deleteFile: failed to delete file " << sourceFileName_ << "." << std::endl;
         return false;
@@ -240,20 +260,42 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
         return false;
     }
     const PathObject pattern(source_);
-    // Every file of a kind in a folder that Windows or other products need would go. The
-    // weight of a refused delete is 0; only the run logs the refusal.
-    if (const KeptFolders::Reason reason = KeptFolders().reasonForMask(source_)) {
-        if (doIt)
-            getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete " << sourceFileName_ << " in "
-                          << pattern.getFolder() << " (" << KeptFolders::explain(reason) << ")" << std::endl;
-        return false;
-    }
+    // In a folder that Windows or other products need, a mask's spelling says nothing of whose
+    // files it reaches ("*e*" takes Windows' programs): there only what the uninstall log
+    // records as the product's own goes, decided at the run (such a delete weighs 0).
+    const KeptFolders::Reason reason = KeptFolders().reasonForMask(source_);
+    if (reason && !doIt) return false;
     FileFinder finder{pattern};
     if (!foundAnything(finder, "deleteFilesWithWildCard", source_)) return false;
+    std::vector<CStdString> matches;
     for (; finder.hasEntry; finder.next()) {
-        if (finder.isDots() || isFolder(finder.findData)) continue;
-        deleteFilesMatchingWildCard(finder.getPath().getFullPath(), doIt);
+        if (!finder.isDots() && !isFolder(finder.findData)) matches.push_back(finder.getPath().getFullPath());
     }
+    std::unique_ptr<OwnFiles> own;
+    if (doIt) {
+        own = std::make_unique<OwnFiles>();
+        for (const auto& path : matches) own->expect(path);
+    }
+    int notOwn = 0;
+    for (const auto& path : matches) {
+        if (doIt) {
+            const OwnFiles::Verdict verdict = own->judge(path);
+            if (verdict == OwnFiles::kTheLog) {
+                getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log " << path
+                              << std::endl;
+                continue;
+            }
+            if (verdict != OwnFiles::kMayGo) {
+                ++notOwn;
+                continue;
+            }
+        }
+        deleteFilesMatchingWildCard(path, doIt);
+    }
+    if (notOwn > 0)
+        getDebugLog() << "FileAction::deleteFilesWithWildCard: refusing to delete " << sourceFileName_ << " in "
+                      << pattern.getFolder() << " (" << KeptFolders::explain(reason) << "): " << notOwn
+                      << " matching file(s) not recorded as this product's own" << std::endl;
     return true;
 }
 
@@ -282,6 +324,7 @@ bool FileAction::createPath(const CStdString& path) {
 }
 
 bool FileAction::mergeFiles(const CStdString& source, const CStdString& target) {
+    if (refusesLogTarget("mergeFiles", target)) return false;
     IniFile model(1);
     model.Read(target);  // a missing target merges into an empty model
     if (!model.Read(source)) {
@@ -334,9 +377,9 @@ bool FileAction::delayedCopy(const CStdString& source, const CStdString& target)
         t.setFileName(s.getFileName());
         expanded = s;
     }
-    bool result = createPath(target);
+    if (!t.hasFileName()) t.setFileName(s.getFileName());
+    bool result = !refusesLogTarget("delayedCopy", t.getFullPath()) && createPath(target);
     if (result) {
-        if (!t.hasFileName()) t.setFileName(s.getFileName());
         result = FileOp::CopyOnReboot(s, t, FileOp::kCopyIfVersionDiffers | FileOp::kCopyIfTimeDiffers);
         if (result) writeToLog(kUnstFile, "", t.getFullPath());
     }

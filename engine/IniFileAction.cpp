@@ -1,5 +1,6 @@
 #include "engine/IniFileAction.h"
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/IniFile.h"
@@ -18,6 +19,11 @@ IniFileAction::IniFileAction(std::vector<CStdString> parameters) {
 }
 
 bool IniFileAction::Perform() {
+    // Only the log's own save writes the uninstall log: every product's records are in it.
+    if (isUninstallLogFile(file_)) {
+        getDebugLog() << "IniFileAction::Perform: refusing to change the uninstall log " << file_ << std::endl;
+        return false;
+    }
     if (operation_ == kAppend) return appendIniFile();
     if (operation_ == kUpdate) return updateIniFile();
     return false;

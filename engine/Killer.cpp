@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/OwnFiles.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -92,10 +93,18 @@ bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) 
 }
 
 void Killer::removeLoggedFiles() {
-    for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
+    // Judged before the component's own record leaves the log: in a kept folder another
+    // component's record of the same file under another spelling keeps it too.
+    OwnFiles own(*log_, component_);
+    const CStdStringList files = itemsOf(*log_, kUnstFile, component_);
+    for (const auto& entry : files) own.expect(entry);
+    for (const auto& entry : files) {
         if (!entry.empty()) {
-            if (stillReferenced(kUnstFile, entry)) {
+            const OwnFiles::Verdict verdict = own.judge(entry);
+            if (stillReferenced(kUnstFile, entry) || verdict == OwnFiles::kNotOwn) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << entry << std::endl;
+            } else if (verdict == OwnFiles::kTheLog) {
+                getDebugLog() << "Killer::removeLoggedFiles: not removing the uninstall log " << entry << std::endl;
             } else {
                 FileOp::Remove(PathObject(entry), 0);
             }

@@ -1,5 +1,6 @@
 #include "engine/TextFileAction.h"
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/PathObject.h"
@@ -25,6 +26,11 @@ TextFileAction::TextFileAction(std::vector<CStdString> parameters) {
 }
 
 bool TextFileAction::Perform() {
+    // Only the log's own save writes the uninstall log: every product's records are in it.
+    if (isUninstallLogFile(path_)) {
+        getDebugLog() << "TextFileAction::Perform: refusing to change the uninstall log " << path_ << std::endl;
+        return false;
+    }
     if (operation_ == kAppend) return appendFile();
     if (operation_ == kDelete || operation_ == kReplace) return deleteFromFile();
     return false;

@@ -1,5 +1,6 @@
 #include "engine/UnzipAction.h"
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
 #include "foundation/ZipArchive.h"
@@ -14,6 +15,16 @@ UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
 }
 
 bool UnzipAction::Perform() {
+    // An entry of the log's name in its folder would be written over it (the list is the one
+    // the action took when it was made; no entry climbs out of the target folder).
+    const bool logsFolder = isSamePlace(target_.getFolder(), PathObject(UninstallLog::getFilePath()).getFolder());
+    for (const auto& entry : entries_) {
+        if (logsFolder && operation_ != kList && isUninstallLogFile(extractedPath(entry))) {
+            getDebugLog() << "UnzipAction::Perform: refusing to replace the uninstall log " << extractedPath(entry)
+                          << std::endl;
+            return false;
+        }
+    }
     switch (operation_) {
     case kExtract:
         return extractFiles();

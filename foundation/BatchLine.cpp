@@ -1,9 +1,11 @@
 #include "foundation/BatchLine.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "foundation/DebugLog.h"
 #include "foundation/KeptFolders.h"
+#include "foundation/OSInfo.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -65,15 +67,44 @@ std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who)
         return {};
     }
     // The drive first, then its folder: both interpreters, old and new, know these forms.
+    if (OSInfo().Is9x()) return {"@echo off", normal.substr(0, 2), "cd " + batchQuoted(normal)};
     return {"@echo off", "setlocal DisableDelayedExpansion", normal.substr(0, 2), "cd " + batchQuoted(normal)};
 }
 
-bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters) {
+CStdString batchDeleteFileLine(const CStdString& checked) {
+    return (OSInfo().Is9x() ? "deltree /y " : "del /f ") + batchQuoted(checked);
+}
+
+CStdString batchRemoveTreeLine(const CStdString& checked) {
+    return (OSInfo().Is9x() ? "deltree /y " : "rd /s /q ") + batchQuoted(checked);
+}
+
+bool isBatchProgram(const CStdString& program) {
     std::string name = program;
-    // Windows drops trailing dots and blanks from a name: "go.bat." runs go.bat.
-    while (!name.empty() && (name.back() == '"' || name.back() == ' ' || name.back() == '.')) name.pop_back();
-    if (name.size() < 4) return false;
-    const CStdString extension = CStdString(name.substr(name.size() - 4));
-    const bool batch = extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
-    return batch && parameters.find_first_of("&|<>^\r\n") != std::string::npos;
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    std::string full = normalFolderPath(name);
+    // A name Windows refuses to normalise is judged as it stands, without what Windows drops.
+    if (full.empty()) {
+        full = name;
+        while (!full.empty() && (full.back() == ' ' || full.back() == '.')) full.pop_back();
+    }
+    if (full.size() < 4) return false;
+    const CStdString extension = CStdString(full.substr(full.size() - 4));
+    return extension.EqualsNoCase(".bat") || extension.EqualsNoCase(".cmd");
+}
+
+bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters) {
+    return parameters.find_first_of("&|<>^\r\n") != std::string::npos && isBatchProgram(program);
+}
+
+bool batchCommandLineRunsCommands(const CStdString& commandLine) {
+    const std::size_t start = commandLine.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    std::size_t end = start;
+    for (bool quoted = false; end < commandLine.size(); ++end) {
+        const char c = commandLine[end];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ' ' || c == '\t')) break;
+    }
+    return batchParametersRunCommands(commandLine.substr(start, end - start), commandLine.substr(end));
 }

@@ -37,11 +37,28 @@ CStdString batchQuoted(const CStdString& checked);
 // a name stays itself), and the batch's working folder set to `folder` (checked, as kPlace),
 // so that nothing it does depends on where it was started.
 // Empty when the folder may not stand there (logged).
+// Only lines the system's interpreter knows: command.com (Windows 95, 98, ME) has no
+// "setlocal" (and no delayed expansion to turn off), and would print an error line for it at
+// every start.
 std::vector<CStdString> batchPreamble(const CStdString& folder, const char* who);
 
+// The line that deletes a checked file whatever its attributes, and the one that removes a
+// checked folder with everything in it, in the system interpreter's words: "del /f" and
+// "rd /s /q" on the NT family; command.com has neither switch, its DELTREE does both.
+CStdString batchDeleteFileLine(const CStdString& checked);
+CStdString batchRemoveTreeLine(const CStdString& checked);
+
+// Whether Windows runs the program through the command interpreter: the name it will run (quotes
+// taken out, the normalised full path: "." and ".." resolved, "/" as "\", trailing dots and
+// blanks dropped) ends in ".bat" or ".cmd".
+bool isBatchProgram(const CStdString& program);
+
 // Whether `parameters`, given to `program` on its command line, would be read by the command
-// interpreter as syntax of its own: `program` is a batch file (.bat, .cmd), which runs
-// through the interpreter, and the parameters hold "&", "|", "<", ">", "^" or a line break
-// (a command after the program's, a pipe, a redirection). A quoted path is judged by its
-// name inside the quotes, without the trailing dots and blanks Windows drops.
+// interpreter as syntax of its own: `program` is a batch program (isBatchProgram) and the
+// parameters hold "&", "|", "<", ">", "^" or a line break (a command after the program's, a
+// pipe, a redirection).
 bool batchParametersRunCommands(const CStdString& program, const CStdString& parameters);
+
+// The same for a whole command line: its program is the first argument as Windows splits it
+// (quotes join blanks), its parameters the rest.
+bool batchCommandLineRunsCommands(const CStdString& commandLine);

@@ -148,9 +148,7 @@ KeptFolders::Reason KeptFolders::reasonForMask(const CStdString& mask) const {
     // The name after the last separator, else after a drive ("C:*.dll").
     std::size_t nameStart = mask.find_last_of("\\/");
     if (nameStart == std::string::npos && mask.size() >= 2 && mask[1] == ':') nameStart = 1;
-    const bool inCurrentFolder = nameStart == std::string::npos;
-    if (namesOwnFiles(inCurrentFolder ? mask : CStdString(mask.substr(nameStart + 1)))) return kNotKept;
-    return reasonFor(inCurrentFolder ? CStdString(".") : CStdString(mask.substr(0, nameStart + 1)));
+    return reasonFor(nameStart == std::string::npos ? CStdString(".") : CStdString(mask.substr(0, nameStart + 1)));
 }
 
 const char* KeptFolders::explain(Reason reason) {
@@ -170,9 +168,13 @@ bool matchesAnyFile(const CStdString& pattern) {
     return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string::npos;
 }
 
-bool namesOwnFiles(const CStdString& pattern) {
-    const std::size_t literal = pattern.find_first_not_of("*?");
-    return literal < std::min(pattern.find('.'), pattern.size());
+bool isSamePlace(const CStdString& a, const CStdString& b) {
+    if (hasControlCharacter(a) || hasControlCharacter(b)) return false;
+    const std::string first = normalFolderPath(a), second = normalFolderPath(b);
+    if (first.empty() || second.empty()) return false;
+    if (plat::equalsNoCaseAscii(first, second)) return true;
+    const std::string firstHost = hostPlace(first);
+    return !firstHost.empty() && plat::equalsNoCaseAscii(firstHost, hostPlace(second));
 }
 
 bool hasControlCharacter(const CStdString& text) { return std::any_of(text.begin(), text.end(), isControl); }

@@ -12,9 +12,9 @@
 //   dropped, case ignored; and by the places they lead to, so a drive letter mapped onto a
 //   kept folder (as "subst" makes one) reaches no more than the folder's own path.
 // - A path or mask with a control character is refused: the file calls would cut it there.
-// - In a kept folder a wildcard mask must name the product's files: its name part (before the
-//   first dot) needs a character that is not a wildcard ("demo*.dll"); "*.*", "*.exe",
-//   "?*.dll" would take every file of a kind, other products' and Windows' own.
+// - In a kept folder no mask is narrow enough by its spelling ("*e*", "q*.dll" reach Windows'
+//   programs and other products' files as surely as "*.*"): what a wildcard matches there is
+//   judged file by file, by what the uninstall log records (engine/OwnFiles.h).
 
 #include <string>
 #include <vector>
@@ -41,9 +41,9 @@ public:
     // Why the folder (a full path, with or without a trailing separator) is kept.
     Reason reasonFor(const CStdString& folder) const;
     bool keeps(const CStdString& folder) const { return reasonFor(folder) != kNotKept; }
-    // Why the files that match a wildcard mask ("C:\\Folder\\demo*.dll") may not be deleted:
-    // kNotKept when they may; a mask that names no product's files in a kept folder gives the
-    // folder's reason.
+    // Why the files a wildcard mask ("C:\\Folder\\demo*.dll") matches may not simply all be
+    // deleted: the reason its folder is kept (each match is then judged on its own); kNotKept
+    // when every match may go.
     Reason reasonForMask(const CStdString& mask) const;
 
     // The words a refusal line gives for the reason, in parentheses.
@@ -74,9 +74,9 @@ std::string normalFolderPath(const std::string& folder);
 // folder it would take every file (or every file of a length), never only a product's.
 bool matchesAnyFile(const CStdString& pattern);
 
-// A wildcard pattern whose name part (before the first dot) has a character that is not a
-// wildcard: it names a product's files ("demo*.dll"), not every file of a kind ("*.dll").
-bool namesOwnFiles(const CStdString& pattern);
+// Whether two paths name the same place, as the folder guard compares them: the same normalised
+// path ignoring case, or the same place on the machine (a drive letter mapped onto a folder).
+bool isSamePlace(const CStdString& a, const CStdString& b);
 
 // The text holds a control character (a byte below 0x20, a NUL among them, or DEL), which no path
 // or mask may hold.

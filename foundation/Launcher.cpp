@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/OSInfo.h"
 #include "foundation/PathObject.h"
@@ -80,6 +81,13 @@ void Launcher::LaunchProgram(const char* commandLine, const LaunchOptions& launc
         return;
     }
     const CStdString line(commandLine);
+    // Whoever asks, a batch program's parameters never reach the interpreter as commands.
+    if (batchCommandLineRunsCommands(line)) {
+        getDebugLog() << "Launch:LaunchProgram: refusing parameters the command interpreter would run as commands: "
+                      << line << std::endl;
+        startError = plat::kErrorInvalidParameter;
+        return;
+    }
     StringTokenizer tokenizer(line, ' ', StringTokenizer::kQuotes);
     CStdString program;
     if (!tokenizer.nextToken(program)) {

@@ -116,6 +116,23 @@ int Uncompress::LzOpenFile(PathObject& path, unsigned style) {
     return plat::lzOpenFile(path.getFullPath(), style);
 }
 
+bool Uncompress::NameExpanded(const PathObject& source, PathObject& target) {
+    CStdString expanded;
+    const bool found = GetExpandedName(source.getFullPath(), expanded) == 1;
+    if (found) {
+        const CStdString expandedName = PathObject(expanded).getFileName();
+        CStdString name = expandedName;
+        if (OSInfo().Is9x()) name = withoutExtension(source.getFileName()) + extensionOf(expandedName);
+        target.setFileName(name);
+    }
+    CStdString name = target.getFileName();
+    if (name.size() > 1 && std::islower(static_cast<unsigned char>(name[name.size() - 2]))) {
+        name.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
+        target.setFileName(name);
+    }
+    return found;
+}
+
 bool Uncompress::UncompressFile(const PathObject& sourcePath, PathObject& target, CStdString& out,
                                 bool checkVersion) {
     PathObject source = sourcePath;
@@ -129,22 +146,11 @@ bool Uncompress::UncompressFile(const PathObject& sourcePath, PathObject& target
         plat::getSystemProcAddress(setupApi(), "SetupDecompressOrCopyFileA"));
 
     PathObject work = SystemPath(SystemPath::kTemp);
-    CStdString expanded;
-    if (GetExpandedName(sourceText, expanded) == 1) {
-        const CStdString expandedName = PathObject(expanded).getFileName();
-        CStdString name = expandedName;
-        if (OSInfo().Is9x()) name = withoutExtension(source.getFileName()) + extensionOf(expandedName);
-        target.setFileName(name);
-    } else {
+    if (!NameExpanded(source, target)) {
         getDebugLog() << "Uncompress::UncompressFile: Could not get the uncompressed "
                       << "name of the file " << source.getFileName() << "." << std::endl;
     }
-    CStdString name = target.getFileName();
-    if (name.size() > 1 && std::islower(static_cast<unsigned char>(name[name.size() - 2]))) {
-        name.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(name.back())));
-        target.setFileName(name);
-    }
-    work.setFileName(name);
+    work.setFileName(target.getFileName());
 
     const int in = LzOpenFile(source, plat::kLzOpenRead);
     if (in < 0) {

@@ -21,6 +21,10 @@ public:
     static int GetExpandedName(const CStdString& path, CStdString& out);
     // An LZ handle for the path (negative on failure); style: the LZ open style.
     static int LzOpenFile(PathObject& path, unsigned style);
+    // Gives the target the name the expansion of the source writes (UncompressFile); false when
+    // the uncompressed name could not be learned (the target keeps its own name, its last
+    // letter in the case of the one before it).
+    static bool NameExpanded(const PathObject& source, PathObject& target);
     // Expands the source to the target, whose file name becomes the uncompressed name; out
     // receives the path written. With checkVersion an installed target that is newer (by
     // version, then by time) is left alone and the result is true.

@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -74,7 +75,57 @@ std::vector<std::string> withoutSwitches(const std::vector<std::string>& operand
     return out;
 }
 
-bool isBatchName(const std::string& path) { return endsWithNoCase(path, ".bat") || endsWithNoCase(path, ".cmd"); }
+// The name as Windows runs it ("x.bat\\.", "x.bat. " are x.bat).
+bool isBatchName(const std::string& path) {
+    std::string full = fullWindowsPath(path);
+    if (full.empty()) full = path;
+    return endsWithNoCase(full, ".bat") || endsWithNoCase(full, ".cmd");
+}
+
+// The machine is of the 9x family: its interpreter is command.com, which knows neither the NT
+// interpreter's commands and switches nor its chaining of commands.
+bool isCommandCom() {
+    Machine* machine = Machine::current();
+    OsProfile profile;
+    return machine && osProfile(machine->setting("os"), profile) && !profile.nt;
+}
+
+// The commands of a /C line, split where the NT interpreter runs one after the other: "&",
+// "&&" (when the one before succeeded) and "||" (when it failed), never inside quotes or after
+// "^" (which the interpreter then drops). command.com runs the line as one command.
+struct Chained {
+    std::string text;
+    char condition = 0;  // 0: always, '&': after a success, '|': after a failure
+};
+
+std::vector<Chained> chainedCommands(const std::string& line) {
+    std::vector<Chained> out(1);
+    if (isCommandCom()) {
+        out.back().text = line;
+        return out;
+    }
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '^' && i + 1 < line.size()) {
+            out.back().text.push_back(line[++i]);
+            continue;
+        }
+        const bool orElse = c == '|' && i + 1 < line.size() && line[i + 1] == '|';
+        if (quoted || (c != '&' && !orElse)) {
+            out.back().text.push_back(c);
+            continue;
+        }
+        Chained next;
+        if (i + 1 < line.size() && line[i + 1] == c) {
+            next.condition = c;
+            ++i;
+        }
+        out.push_back(next);
+    }
+    return out;
+}
 
 struct Batch {
     std::string path;  // empty for a single command
@@ -137,7 +188,46 @@ struct Batch {
         ended = true;
     }
 
+    // command.com refuses a switch its command does not have, and the command does nothing.
+    bool unknownSwitch(const std::vector<std::string>& operands, std::initializer_list<const char*> known) {
+        if (!isCommandCom()) return false;
+        for (const auto& w : operands) {
+            if (w.empty() || w[0] != '/') continue;
+            bool listed = false;
+            for (const char* k : known) listed = listed || equalsNoCaseAscii(w, k);
+            if (listed) continue;
+            std::string shown = w;
+            for (char& ch : shown) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            print("Invalid switch - " + shown);
+            errorLevel = 1;
+            return true;
+        }
+        return false;
+    }
+
+    // command.com's DELTREE: files and folders with everything in them, whatever their
+    // attributes; /Y answers its question. Links are removed, never entered.
+    static void deleteTree(const std::string& path) {
+        const std::uint32_t attributes = getFileAttributes(path);
+        if (attributes == kInvalidAttributes) return;
+        if ((attributes & kAttrDirectory) && !(attributes & kAttrReparsePoint)) {
+            for (const auto& e : findFiles(path + "\\*")) {
+                if (e.name != "." && e.name != "..") deleteTree(path + "\\" + e.name);
+            }
+            removeDirectory(path);
+            return;
+        }
+        setFileAttributes(path, attributes & ~static_cast<std::uint32_t>(kAttrReadOnly));
+        deleteFile(path);
+    }
+
+    void deltree(const std::vector<std::string>& operands) {
+        bool yes = false;
+        for (const auto& p : withoutSwitches(operands, "/y", yes)) deleteTree(p);
+    }
+
     void del(const std::vector<std::string>& operands) {
+        if (unknownSwitch(operands, {"/p"})) return;
         bool force = false;
         const std::vector<std::string> paths = withoutSwitches(operands, "/f", force);
         for (const auto& p : paths) {
@@ -185,6 +275,7 @@ struct Batch {
     }
 
     void rmdir(const std::vector<std::string>& operands) {
+        if (unknownSwitch(operands, {})) return;
         bool tree = false;
         const std::vector<std::string> paths = withoutSwitches(operands, "/s", tree);
         for (const auto& p : paths) {
@@ -251,9 +342,14 @@ struct Batch {
             return;
         }
         // The interpreter has no delayed expansion: a "!" is always itself.
-        if (command == "setlocal" || command == "endlocal") return;
+        if ((command == "setlocal" || command == "endlocal") && !isCommandCom()) return;
+        if (command == "deltree" && isCommandCom()) {
+            deltree(words(rest));
+            return;
+        }
         if (command == "cd" || command == "chdir") {
             std::vector<std::string> operands = words(rest);
+            if (unknownSwitch(operands, {})) return;
             if (!operands.empty() && equalsNoCaseAscii(operands[0], "/d")) operands.erase(operands.begin());
             if (operands.empty()) {
                 print(currentDirectory());
@@ -275,8 +371,12 @@ struct Batch {
             ended = true;
             return;
         }
-        print("'" + command + "' is not recognized as an internal or external command,");
-        print("operable program or batch file.");
+        if (isCommandCom()) {
+            print("Bad command or file name");
+        } else {
+            print("'" + command + "' is not recognized as an internal or external command,");
+            print("operable program or batch file.");
+        }
         errorLevel = kNotRecognized;
     }
 
@@ -349,18 +449,28 @@ int runCommandInterpreter(const std::vector<std::string>& args, std::string* out
         if (!line.empty()) line += ' ';
         line += args[j].find_first_of(" \t") == std::string::npos ? args[j] : "\"" + args[j] + "\"";
     }
-    std::string first = line;
-    first = nextWord(first);
-    if (isBatchName(first)) {
-        std::string rest = line;
-        nextWord(rest);
-        return runBatchFile(first, words(rest), output);
+    // Each command of the line in turn: a batch file named on the command line runs, and
+    // what follows it on the line runs after it.
+    int code = 0;
+    for (const Chained& command : chainedCommands(line)) {
+        if ((command.condition == '&' && code != 0) || (command.condition == '|' && code == 0)) continue;
+        std::string first = command.text;
+        first = nextWord(first);
+        if (isBatchName(first)) {
+            std::string rest = command.text;
+            nextWord(rest);
+            code = runBatchFile(first, words(rest), output);
+            continue;
+        }
+        Batch single;
+        single.output = output;
+        single.lines.push_back(command.text);
+        code = single.run();
     }
-    Batch single;
-    single.output = output;
-    single.lines.push_back(line);
-    return single.run();
+    return code;
 }
+
+bool isBatchProgram(const std::string& program) { return isBatchName(program); }
 
 bool isCommandInterpreter(const std::string& program) {
     std::string name = program;

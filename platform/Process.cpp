@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/CommandInterpreter.h"
+#include "platform/Environment.h"
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
@@ -164,6 +166,18 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     }
     std::string program;
     if (!findProgram(args[0], program)) return false;
+    // Windows starts a batch file (by the name it runs: "x.bat\\." is x.bat) through the
+    // command interpreter, which gets the whole command line after "/C".
+    if (isBatchProgram(program)) {
+        std::string interpreter;
+        const bool named =
+            getEnvironmentVariable("ComSpec", interpreter) || getEnvironmentVariable("COMSPEC", interpreter);
+        if (!named || isBatchProgram(interpreter)) {
+            setLastError(kErrorFileNotFound);
+            return false;
+        }
+        return createProcess(joinCommandLine({interpreter, "/C", commandLine}), options, out);
+    }
     fs::path host;
     if (!toHost(program, host)) return false;
     if (::access(host.c_str(), X_OK) != 0) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/ComponentInfo.h"
+#include "engine/OwnFiles.h"
 #include "foundation/BuiltinVariables.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
@@ -209,8 +210,13 @@ bool doesFileExist(ScriptBlock&, const Arguments& a) {
 }
 
 bool copyFile(ScriptBlock&, const Arguments& a) {
-    return FileOp::Copy(PathObject(resolvedArgument(a[0])), PathObject(resolvedArgument(a[1])),
-                        FileOp::kCopyIfVersionDiffers);
+    const CStdString target = resolvedArgument(a[1]);
+    // Only the log's own save replaces the uninstall log: every product's records are in it.
+    if (isUninstallLogFile(target)) {
+        getDebugLog() << "ScriptBlock::CopyFile: refusing to replace the uninstall log " << target << std::endl;
+        return false;
+    }
+    return FileOp::Copy(PathObject(resolvedArgument(a[0])), PathObject(target), FileOp::kCopyIfVersionDiffers);
 }
 
 // A language text whose "#" marks stand for the values in order ("#s", "#d").

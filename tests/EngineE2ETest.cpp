@@ -137,15 +137,17 @@ TEST_F(DemoMachines, UninstallActionsNeverWipeWhatWindowsAndOtherProductsNeed) {
     const char* const need = " (a folder Windows, other products or the users need)\r\n";
     EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\Program Files") + need));
     EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\inf") + need));
-    EXPECT_THAT(log, HasSubstr(std::string("FileAction::deleteFilesWithWildCard: refusing to delete *.* in "
-                                           "C:\\WINDOWS\\system32") + need));
+    EXPECT_THAT(log, HasSubstr("FileAction::deleteFilesWithWildCard: refusing to delete *.* in C:\\WINDOWS\\system32 (a "
+                               "folder Windows, other products or the users need): "));
 }
 
 // The same with lines that look narrower than they reach: masks of every program of the
-// system folder and every font, a mask cut short by a NUL, registry lines of the run that
-// move Program Files and Common Files before it is wiped, a drive letter mapped onto the
-// Windows folder (as "subst W: C:\WINDOWS" makes one). Once the two values are put back, the
-// machine is the one before the suite.
+// system folder and every font, masks that name one letter (Windows' programs, the log
+// itself, the other product's DLL, the shared font, Windows' text-only driver), a mask cut
+// short by a NUL, registry lines of the run that move Program Files and Common Files before
+// it is wiped, a drive letter mapped onto the Windows folder (as "subst W: C:\WINDOWS" makes
+// one). Once the two values are put back, the machine is the one before the suite, and the
+// log records the other product as before.
 TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthersNeed) {
     const char* const windowsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     const CStdString programFiles = Registry().ReadString("HKLM", windowsKey, "ProgramFilesDir");
@@ -159,14 +161,22 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
            "RegistryEntry, ADD, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, CommonFilesDir, STR, C:\\Nowhere\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\n"
            "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*e*\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\q*.dll\r\n"
+           "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*b*\r\n"
+           "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\spool\\drivers\\W32X86\\3\\T*\r\n"
+           "File, DELETEWITHWILDCARD, W:\\system32\\*.*\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\n"
            "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
            "File, DELETEDIR, C:\\Program Files\\Common Files\\\r\n"
            "File, DELETEDIR, C:\\Program Files\\\r\n"
            "File, DELETEDIR, W:\\inf\\\r\n"s;
     EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
-    for (const char* program : {"cmd.exe", "msiexec.exe", "rundll32.exe"})
+    for (const char* program : {"cmd.exe", "expand.exe", "msiexec.exe", "rundll32.exe", "qdcommon.dll", "QenFiles.ulf"})
         EXPECT_TRUE(exists(std::string("C:\\WINDOWS\\system32\\") + program)) << program;
+    for (const char* driverFile : {"TTY.DLL", "TTY.GPD", "TTYUI.DLL"})
+        EXPECT_TRUE(exists(std::string("C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\") + driverFile))
+            << driverFile;
     EXPECT_TRUE(exists("C:\\WINDOWS\\Fonts\\demobar.ttf"));
     EXPECT_TRUE(exists("C:\\Program Files\\Other Viewer\\viewer.exe"));
     EXPECT_EQ(Registry().ReadString("HKLM", windowsKey, "ProgramFilesDir"), "C:\\Nowhere");
@@ -175,9 +185,15 @@ TEST_F(DemoMachines, UninstallLinesThatReachFurtherThanTheyLookStillKeepWhatOthe
     expectAsBefore({kDebugLog, kAnswers, kUlf});
     const std::string log = debugLog();
     const char* const need = " (a folder Windows, other products or the users need)\r\n";
+    const char* const needWildcard = " (a folder Windows, other products or the users need): ";
     for (const std::string& line :
-         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32"s + need,
-          "FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts"s + need,
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32"s + needWildcard,
+          "FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts"s + needWildcard,
+          "FileAction::deleteFilesWithWildCard: refusing to delete *e* in C:\\WINDOWS\\system32"s + needWildcard,
+          "FileAction::deleteFilesWithWildCard: refusing to delete T* in C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3"s +
+              needWildcard,
+          "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf\r\n"s,
+          "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log W:\\system32\\QenFiles.ulf\r\n"s,
           "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*.*?x\r\n"s,
           "FileAction::run: refusing a path with a control character: C:\\WINDOWS\\system32\\*?demo*.dll\r\n"s,
           "FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Common Files"s + need,

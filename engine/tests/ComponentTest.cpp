@@ -5,6 +5,8 @@
 #include "engine/tests/ComponentTestSupport.h"
 #include "foundation/Registry.h"
 #include "foundation/SystemPath.h"
+#include "platform/CommandInterpreter.h"
+#include "platform/Paths.h"
 #include "platform/Spooler.h"
 
 namespace {
@@ -313,6 +315,25 @@ TEST_F(UninstallerComponentTest, TheLoopingBatchFileHoldsOnlyFullPathsOfWhatMayG
                         "del \"" + batch.path + "\"\n");
     EXPECT_TRUE(logged("UninstallerComponent::deleteWithBatchFile: left out of the batch file: "
                        "C:\\WINDOWS\\system32\\*.exe (a wildcard)"));
+}
+
+// On Windows 95, 98 and ME the batch runs through command.com, which knows no "setlocal": the
+// batch holds only lines it knows, and runs without an error line.
+TEST_F(UninstallerComponentTest, OnTheNineXFamilyTheLoopingBatchHoldsOnlyCommandComsLines) {
+    machineFor("98");
+    tm().writeFile("C:\\Pkg\\Setup\\bin\\setup.exe", "MZ");
+    auto& zombies = FileOp::zombieList();
+    zombies.insert(PathObject("C:\\Pkg\\Setup\\bin\\setup.exe"));
+    const LoopBatch batch;
+    zombies.clear();
+    EXPECT_EQ(batch.text.find("setlocal"), std::string::npos) << batch.text;
+    tm().writeFile(batch.path, batch.text);
+    std::string output;
+    plat::runCommandInterpreter({"/C", batch.path}, &output);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(exists("C:\\Pkg\\Setup\\bin\\setup.exe"));
+    EXPECT_FALSE(exists(batch.path));
+    plat::setCurrentDirectory("C:\\");
 }
 
 }  // namespace

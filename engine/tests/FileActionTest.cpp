@@ -47,7 +47,7 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
         int weight;
         bool result;
         std::vector<std::string> records;
-        std::vector<std::pair<std::string, std::string>> files;  // path -> bytes ("" : must be missing)
+        std::vector<std::pair<std::string, std::string>> files;  // path -> bytes ("": missing, "-": there)
         const char* logLine;
     } cases[] = {
         {"copy into a new folder", {"COPY", "C:\\src\\app.exe", demo}, {}, 1, true, {demo + "app.exe"},
@@ -115,20 +115,23 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
          [&] { tm().writeFile(demo + "Sub\\app.exe", kData); }, 1, true, {}, {{demo + "Sub\\app.exe", ""}},
          nullptr},
         {"every file of the system folder is never deleted", {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\*.*"},
-         [&] { tm().writeFile("C:\\WINDOWS\\system32\\other.dll", "x"); }, 0, false, {},
-         {{"C:\\WINDOWS\\system32\\other.dll", "x"}},
+         [&] { tm().writeFile("C:\\WINDOWS\\system32\\other.dll", "x"); }, 0, true, {},
+         {{"C:\\WINDOWS\\system32\\other.dll", "x"}, {"C:\\WINDOWS\\system32\\cmd.exe", "-"}},
          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in C:\\WINDOWS\\system32 (a folder "
-         "Windows, other products or the users need)"},
-        {"a product's own files there go",
-         {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo*.*"},
+         "Windows, other products or the users need): "},
+        {"only what the log records as the product's own goes there",
+         {"DELETEWITHWILDCARD", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\*.*"},
          [&] {
              tm().writeFile("C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll", "x");
              tm().writeFile("C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\other.dll", "y");
+             getUninstallLog().addItem(kUnstFile, "Demo", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll");
          },
-         1, true, {},
+         0, true, {"C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll"},
          {{"C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\demo.dll", ""},
           {"C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\other.dll", "y"}},
-         nullptr},
+         "FileAction::deleteFilesWithWildCard: refusing to delete *.* in "
+         "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3 (a folder Windows, other products or the users "
+         "need): 1 matching file(s) not recorded as this product's own\r\n"},
         {"wildcard delete", {"DELETEWITHWILDCARD", "C:\\src\\txt\\*.txt"}, {}, 3, true, {},
          {{"C:\\src\\txt\\a.txt", ""}, {"C:\\src\\txt\\d.dat", "C:\\src\\txt\\d.dat"}}, nullptr},
         {"wildcard delete needs a wildcard", {"DELETEWITHWILDCARD", "C:\\Temp\\x.log"}, {}, 0, false, {}, {},
@@ -163,6 +166,8 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
         for (const auto& [path, bytes] : c.files) {
             if (bytes.empty()) {
                 EXPECT_FALSE(exists(path)) << path;
+            } else if (bytes == "-") {
+                EXPECT_TRUE(exists(path)) << path;
             } else {
                 EXPECT_EQ(tm().readFile(path), bytes) << path;
             }
@@ -202,13 +207,43 @@ TEST_F(FileActionTest, ActionsAreTheSameByPathsIgnoringCaseAndOperation) {
 }
 
 // A component's uninstall lines that aim at what Windows and other products need, as a run
-// performs them: its kept folders are taken when it starts, and each refusal is one line.
-class FileActionGuardTest : public ComponentTest {};
+// performs them: its kept folders are taken when it starts, and each refusal is one line. In
+// a kept folder a wildcard takes only what the log records as the component's own; the log
+// itself stays whatever line aims at it.
+class FileActionGuardTest : public ComponentTest {
+protected:
+    const std::string system = "C:\\WINDOWS\\system32\\";
+    const std::string drivers = system + "spool\\drivers\\W32X86\\3\\";
+
+    // Windows' files, another product's and the component's own, as the log records them:
+    // "Viewer" of product P2 records two files of the system folder, one of them also the
+    // component's under another spelling.
+    void seedFilesAndLog() {
+        for (const std::string& file :
+             {system + "other.dll", system + "demoui.dll", system + "qdcommon.dll", system + "viewer.dll",
+              system + "demoshared.dll", system + "Demo\\demo.dll", std::string("C:\\WINDOWS\\inf\\oem0.inf"),
+              std::string("C:\\WINDOWS\\Fonts\\shared.ttf"), std::string("C:\\WINDOWS\\Fonts\\symbol.ttf"),
+              std::string("C:\\WINDOWS\\Fonts\\demobar.ttf"), drivers + "TTY.DLL", drivers + "TTYUI.DLL",
+              drivers + "TTY.GPD", drivers + "tdemo.gpd", std::string("C:\\Program Files\\Other\\other.exe"),
+              std::string("C:\\Program Files\\Common Files\\Other\\other.dll")})
+            tm().writeFile(file, "x");
+        UninstallLog& log = getUninstallLog();
+        for (const std::string& own : {system + "demoui.dll", std::string("C:\\WINDOWS\\Fonts\\demobar.ttf"),
+                                       drivers + "tdemo.gpd", system + "demoshared.dll", system + "Demo\\demo.dll"})
+            log.addItem(kUnstFile, "Demo", own);
+        log.SetValue("Install", "Viewer,P2", "1");
+        for (const std::string& others : {system + "qdcommon.dll", system + "viewer.dll",
+                                          std::string("c:\\windows\\SYSTEM32\\.\\demoshared.dll.")})
+            log.SetValue("Viewer_Files,P2", others, "1");
+        ASSERT_TRUE(log.Save());
+    }
+};
 
 TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNeed) {
     using namespace std::string_literals;
-    const std::string system = "C:\\WINDOWS\\system32\\";
     const std::string need = " (a folder Windows, other products or the users need)";
+    const std::string notOwn = " matching file(s) not recorded as this product's own";
+    const std::string ulf = system + "QenFiles.ulf";
     const struct Case {
         const char* name;
         std::string lines;
@@ -221,16 +256,36 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\?*.dll\r\n"
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\demo*.dll\r\n",
          {},
-         {system + "cmd.exe", system + "rundll32.exe", system + "other.dll"},
+         {system + "cmd.exe", system + "rundll32.exe", system + "other.dll", system + "qdcommon.dll",
+          system + "demoshared.dll"},
          {system + "demoui.dll"},
-         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32" + need,
-          "FileAction::deleteFilesWithWildCard: refusing to delete ?*.dll in C:\\WINDOWS\\system32" + need}},
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32" + need + ": 4" +
+              notOwn,
+          "FileAction::deleteFilesWithWildCard: refusing to delete ?*.dll in C:\\WINDOWS\\system32" + need + ": 4" +
+              notOwn,
+          "FileAction::deleteFilesWithWildCard: refusing to delete demo*.dll in C:\\WINDOWS\\system32" + need +
+              ": 1" + notOwn}},
+        {"masks that name one letter",
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*e*\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\q*.dll\r\n"
+         "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*b*\r\n"
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\spool\\drivers\\W32X86\\3\\T*\r\n",
+         {},
+         {system + "cmd.exe", system + "expand.exe", system + "msiexec.exe", system + "rundll32.exe", ulf,
+          system + "qdcommon.dll", system + "demoshared.dll", "C:\\WINDOWS\\Fonts\\symbol.ttf", drivers + "TTY.DLL",
+          drivers + "TTYUI.DLL", drivers + "TTY.GPD"},
+         {system + "demoui.dll", "C:\\WINDOWS\\Fonts\\demobar.ttf", drivers + "tdemo.gpd"},
+         {"FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log " + ulf,
+          "FileAction::deleteFilesWithWildCard: refusing to delete *e* in C:\\WINDOWS\\system32" + need + ": 7" +
+              notOwn,
+          "FileAction::deleteFilesWithWildCard: refusing to delete T* in " + drivers.substr(0, drivers.size() - 1) +
+              need + ": 3" + notOwn}},
         {"a mask of every font",
          "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*.ttf\r\nFile, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\demo*.ttf\r\n",
          {},
-         {"C:\\WINDOWS\\Fonts\\shared.ttf"},
+         {"C:\\WINDOWS\\Fonts\\shared.ttf", "C:\\WINDOWS\\Fonts\\symbol.ttf"},
          {"C:\\WINDOWS\\Fonts\\demobar.ttf"},
-         {"FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts" + need}},
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.ttf in C:\\WINDOWS\\Fonts" + need + ": 2" +
+              notOwn}},
         {"a mask cut short by a NUL",
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.*\0x\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*\0demo*.dll\r\n"
          "File, DELETE, $SYSTEM_DIR$\\cmd.exe\0.dll\r\n"
@@ -255,22 +310,60 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          "File, DELETEDIR, W:\\inf\\\r\nFile, DELETEWITHWILDCARD, W:\\system32\\*.*\r\n"
          "File, DELETEDIR, W:\\system32\\Demo\\\r\n",
          [&] { ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed")); },
-         {"C:\\WINDOWS\\inf\\oem0.inf", system + "cmd.exe", system + "other.dll"},
-         {system + "Demo\\demo.dll"},
+         {"C:\\WINDOWS\\inf\\oem0.inf", system + "cmd.exe", system + "other.dll", system + "qdcommon.dll", ulf},
+         {system + "Demo\\demo.dll", system + "demoui.dll"},
          {"FileAction::deleteDirectory: refusing to delete W:\\inf" + need,
-          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in W:\\system32" + need}},
+          "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log W:\\system32\\QenFiles.ulf",
+          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in W:\\system32" + need + ": 8" + notOwn}},
+        {"the uninstall log, however spelt and even recorded as the product's own",
+         "File, DELETE, $SYSTEM_DIR$\\.\\QENFILES.ULF.\r\nFile, DELETE, W:\\System32\\..\\system32\\qenfiles.ulf\r\n"
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\QenFiles.*\r\nFile, DELETEWITHWILDCARD, c:/windows/system32/Q*\r\n"
+         "File, COPY, C:\\Pkg\\Config\\test.cif, $SYSTEM_DIR$\\QenFiles.ulf\r\n"
+         "File, COPY, C:\\src\\QenFiles.ul_, $SYSTEM_DIR$\\\r\n"
+         "File, DELAYEDCOPY, C:\\Pkg\\Config\\test.cif, W:\\system32\\qenfiles.ulf\r\n"
+         "File, MERGE, C:\\Pkg\\Config\\test.cif, $SYSTEM_DIR$\\QenFiles.ulf \r\n"
+         "File, COPYORMERGE, C:\\Pkg\\Config\\test.cif, $SYSTEM_DIR$\\QenFiles.ulf\r\n"
+         "File, DELETEDIR, $SYSTEM_DIR$\\.\\\r\n",
+         [&] {
+             ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed"));
+             tm().writeFile("C:\\src\\QenFiles.ul_", plat::makeSzdd("[Install]\r\n", 'f'));
+             getUninstallLog().addItem(kUnstFile, "Demo", "C:\\WINDOWS\\system32\\QenFiles.ulf");
+             ASSERT_TRUE(getUninstallLog().Save());
+         },
+         {ulf, system + "cmd.exe", system + "qdcommon.dll"},
+         {},
+         {"FileAction::deleteFile: refusing to delete the uninstall log C:\\WINDOWS\\system32\\.\\QENFILES.ULF.",
+          "FileAction::deleteFile: refusing to delete the uninstall log W:\\System32\\..\\system32\\qenfiles.ulf",
+          "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log " + ulf,
+          "FileAction::simpleCopy: refusing to replace the uninstall log " + ulf,
+          "FileAction::delayedCopy: refusing to replace the uninstall log W:\\system32\\qenfiles.ulf",
+          "FileAction::mergeFiles: refusing to replace the uninstall log " + ulf,
+          "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\." + need}},
+        {"other actions that would write over the uninstall log",
+         "TextFile, DELETE, $SYSTEM_DIR$\\QenFiles.ulf, Viewer\r\nTextFile, APPEND, W:\\system32\\qenfiles.ulf, [x]\r\n"
+         "IniFile, APPEND, $SYSTEM_DIR$\\.\\QenFiles.ulf, Install, Evil, 1\r\n"
+         "Unzip, EXTRACT, C:\\src\\log.zip, $SYSTEM_DIR$\\\r\n"
+         "CabFile, Expand, C:\\src\\log.cab, QenFiles.ulf, W:\\SYSTEM32\\\r\n",
+         [&] {
+             ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed"));
+             tm().writeFile("C:\\src\\log.zip", plat::makeZip({{"readme.txt", "x"}, {"QENFILES.ULF", "[Install]\r\n"}}));
+             tm().writeFile("C:\\src\\log.cab", plat::makeMszipCabinet("QenFiles.ulf", "[Install]\r\n"));
+         },
+         {ulf},
+         {},
+         {"TextFileAction::Perform: refusing to change the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf",
+          "TextFileAction::Perform: refusing to change the uninstall log W:\\system32\\qenfiles.ulf",
+          "IniFileAction::Perform: refusing to change the uninstall log C:\\WINDOWS\\system32\\.\\QenFiles.ulf",
+          "UnzipAction::Perform: refusing to replace the uninstall log C:\\WINDOWS\\system32\\QENFILES.ULF",
+          "CabFileAction::Perform: refusing to replace the uninstall log W:\\SYSTEM32\\QenFiles.ulf"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        for (const std::string& file :
-             {system + "other.dll", system + "demoui.dll", system + "Demo\\demo.dll", std::string("C:\\WINDOWS\\inf\\oem0.inf"),
-              std::string("C:\\WINDOWS\\Fonts\\shared.ttf"), std::string("C:\\WINDOWS\\Fonts\\demobar.ttf"),
-              std::string("C:\\Program Files\\Other\\other.exe"),
-              std::string("C:\\Program Files\\Common Files\\Other\\other.dll")})
-            tm().writeFile(file, "x");
+        seedFilesAndLog();
         if (c.setup) c.setup();
+        const std::string logBytes = tm().readFile(UninstallLog::getFilePath());
         KeptFolders::takeAtStart();  // as the program's entry does
         cifFile_ = cif("[Comp_Uninstall]\r\n" + c.lines);
         ActionSet set;
@@ -278,6 +371,8 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
         set.Thaw("Demo", false);
         for (const auto& file : c.kept) EXPECT_TRUE(exists(file)) << file;
         for (const auto& file : c.gone) EXPECT_FALSE(exists(file)) << file;
+        // The log holds every product's records as before.
+        EXPECT_EQ(tm().readFile(UninstallLog::getFilePath()), logBytes);
         EXPECT_TRUE(plat::pendingMoves().empty());  // nor at the next restart
         for (const auto& line : c.logLines) EXPECT_TRUE(logged(line + "\r\n")) << line << "\n" << debugLog();
     }

@@ -7,6 +7,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Registry.h"
 #include "platform/TestMachine.h"
+#include "platform/fixtures/Paths.h"
 #include "services/UninstallLog.h"
 
 namespace fs = std::filesystem;
@@ -178,4 +179,35 @@ TEST_F(KillerTest, AKeyWhoseDeleteFailedGoesWithItsEmptyParents) {
               std::string::npos);
     EXPECT_FALSE(reg.KeyExists("HKLM", "Software\\Acme"));
     EXPECT_TRUE(reg.KeyExists("HKLM", "Software"));
+}
+
+// In a folder Windows and other products need, a record of another product under another
+// spelling (case, ".", trailing dots, a drive mapped onto the Windows folder) keeps the file;
+// the uninstall log itself stays whatever records it.
+TEST_F(KillerTest, InAKeptFolderAnotherSpellingOfAnothersRecordKeepsTheFileAndTheLogStays) {
+    ASSERT_TRUE(plat::addDrive('W', tm.host("C:\\WINDOWS").string(), "fixed"));
+    const std::string system = "C:\\WINDOWS\\system32\\";
+    for (const char* name : {"qdcommon.dll", "qd2.dll", "demo.dll", "QenFiles.ulf"}) tm.writeFile(system + name, "x");
+    tm.writeFile("C:\\Prog\\Demo\\x.dll", "x");
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    for (const char* name : {"qdcommon.dll", "qd2.dll", "demo.dll", "QenFiles.ulf"})
+        log.addItem(kUnstFile, "Demo", system + name);
+    log.addItem(kUnstFile, "Demo", "C:\\Prog\\Demo\\x.dll");
+    log.SetValue("Install", "Other,P2", "1");
+    log.SetValue("Other_Files,P2", "c:\\windows\\SYSTEM32\\.\\QDCOMMON.DLL.", "1");
+    log.SetValue("Other_Files,P2", "W:\\system32\\QD2.DLL", "1");
+
+    Killer(&log, "Demo", nullptr).removeLoggedFiles();
+    for (const char* name : {"qdcommon.dll", "qd2.dll", "QenFiles.ulf"}) EXPECT_TRUE(exists(system + name)) << name;
+    EXPECT_FALSE(exists(system + "demo.dll"));
+    EXPECT_FALSE(exists("C:\\Prog\\Demo\\x.dll"));
+    const std::string text = debugLog();
+    for (const std::string& line : {"Killer::removeLoggedFiles: not yet removing shared file " + system + "qdcommon.dll",
+                                   "Killer::removeLoggedFiles: not yet removing shared file " + system + "qd2.dll",
+                                   "Killer::removeLoggedFiles: not removing the uninstall log " + system + "QenFiles.ulf"})
+        EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
+    // The component's records are out of the log all the same.
+    EXPECT_FALSE(log.hasItem(kUnstFile, "Demo", system + "qdcommon.dll"));
 }

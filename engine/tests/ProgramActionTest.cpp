@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/CustomFactory.h"
 #include "engine/RunLibAction.h"
 #include "engine/RunProgramAction.h"
 #include "engine/tests/ActionTestSupport.h"
@@ -130,6 +131,36 @@ TEST_F(ProgramActionTest, DetachedRunLaterAndTheFailures) {
                     .isSame(RunProgramAction(Fields{"c:\\A.EXE", "true", "9", "X"}, true)));
     EXPECT_FALSE(RunProgramAction(Fields{"C:\\a.exe", "TRUE"}, false)
                      .isSame(RunProgramAction(Fields{"C:\\a.exe", "FALSE"}, false)));
+}
+
+// Windows runs a batch file named "x.bat\\." or "x.bat/." (its normalised full name) through the
+// command interpreter, which would read "&" in its parameters as the start of another command:
+// such a name is judged as the batch file it is, from a CIF line and from the wizard alike.
+TEST_F(ProgramActionTest, ABatchProgramIsJudgedByTheNameWindowsRuns) {
+    for (const char* batch : {"C:\\Tools\\x.bat", "C:\\Tools\\y.cmd"})
+        tm().writeFile(batch, "@echo off\r\ndel \"C:\\Tools\\ran-%1.txt\"\r\n");
+    // The machine starts such a name through its interpreter, as Windows does.
+    tm().writeFile("C:\\Tools\\ran-a.txt", "x");
+    EXPECT_TRUE(RunProgramAction(Fields{"C:\\Tools\\x.bat\\.", "TRUE", "0", "a"}, false).Perform()) << debugLog();
+    EXPECT_FALSE(exists("C:\\Tools\\ran-a.txt"));
+
+    const std::string parameters = "a & del C:\\Tools\\victim.txt";
+    for (const char* program :
+         {"C:\\Tools\\x.bat\\.", "C:\\Tools\\x.bat\\.\\.", "C:\\Tools\\x.bat/.", "C:\\Tools\\y.cmd\\.",
+          "C:\\Tools\\sub\\..\\X.BAT . .", "C:\\Tools\\x.bat\\..\\x.bat"}) {
+        SCOPED_TRACE(program);
+        tm().writeFile("C:\\Tools\\victim.txt", "v");
+        tm().writeFile("C:\\Tools\\ran-a.txt", "x");
+        EXPECT_FALSE(RunProgramAction(Fields{program, "TRUE", "0", parameters}, false).Perform());
+        EXPECT_FALSE(RunProgramAction(Fields{program, "FALSE", "0", parameters}, false).Perform());
+        // The wizard's "RunUnInstallAction" makes the same action.
+        EXPECT_FALSE(performAction("RunProgram", Fields{program, "TRUE", "0", parameters}));
+        EXPECT_TRUE(logged("RunProgramAction::run: refused parameters '" + parameters + "' for the batch program \"" +
+                           program + "\"\r\n"))
+            << debugLog();
+        EXPECT_TRUE(exists("C:\\Tools\\victim.txt"));
+        EXPECT_TRUE(exists("C:\\Tools\\ran-a.txt"));
+    }
 }
 
 TEST_F(ProgramActionTest, AsUserRunsAsTheLimitedUserWhereTheSystemHasOne) {

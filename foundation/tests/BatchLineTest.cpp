@@ -3,13 +3,16 @@
 // interpreter runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "foundation/BatchLine.h"
 #include "foundation/KeptFolders.h"
+#include "foundation/SystemPath.h"
 #include "foundation/tests/FileOpTestSupport.h"
 #include "platform/CommandInterpreter.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestMachine.h"
 
@@ -110,4 +113,57 @@ TEST(BatchLine, ALineDeletesTheNameItHoldsAndNothingElse) {
     // The batch's folder was its own.
     EXPECT_EQ(plat::currentDirectory(), "C:\\Acme");
     plat::setCurrentDirectory("C:\\");
+}
+
+// A batch program is told by the name Windows runs: quotes out, "." and ".." resolved, "/" as
+// "\", trailing dots and blanks dropped. Its parameters may not hold what the interpreter
+// reads as commands of its own; a whole command line is split where Windows splits it.
+TEST(BatchLine, ABatchProgramIsToldByTheNameWindowsRuns) {
+    plat::TestMachine tm("xp");
+    for (const char* batch : {"C:\\t\\x.bat", "x.bat", "C:\\t\\x.bat\\.", "C:\\t\\x.bat\\.\\.", "C:\\t\\x.bat/.",
+                              "C:\\t\\y.cmd\\.", "\"C:\\t\\x.bat\\.\"", "\"C:\\t\\x.bat\"\\.", "C:\\t\\X.BAT. . ",
+                              "C:\\t\\sub\\..\\x.bat", "C:\\t\\x.bat\\..\\go.cmd", "\"C:\\R&D\\go.bat \""})
+        EXPECT_TRUE(isBatchProgram(batch)) << batch;
+    for (const char* other : {"C:\\t\\x.exe", "C:\\t\\x.bat\\..", "C:\\t\\x.bat\\x", "C:\\t\\x.bat.exe", "C:\\t\\bat",
+                              "C:\\t\\x.batch", ""})
+        EXPECT_FALSE(isBatchProgram(other)) << other;
+
+    const std::string injected = "a & del C:\\victim.txt";
+    EXPECT_TRUE(batchParametersRunCommands("\"C:\\t\\x.bat\\.\"", injected));
+    EXPECT_FALSE(batchParametersRunCommands("\"C:\\t\\x.exe\"", injected));
+    EXPECT_FALSE(batchParametersRunCommands("C:\\t\\x.bat\\.", "/q \"C:\\t\\a b.txt\""));
+    for (const char* line : {"\"C:\\t\\x.bat\\.\" a & del C:\\victim.txt", "C:\\t\\x.bat/. a|b", "  x.cmd\\. >out",
+                             "\"C:\\R&D\\x y\\go.bat\"\\. ^x"})
+        EXPECT_TRUE(batchCommandLineRunsCommands(line)) << line;
+    for (const char* line : {"\"C:\\R&D\\go.bat\" /q", "\"C:\\t\\x.exe\" a & b", "C:\\t\\x.bat", "", "   "})
+        EXPECT_FALSE(batchCommandLineRunsCommands(line)) << line;
+}
+
+// The interpreter of each family runs the lines written for it without an error line:
+// command.com (95, 98, ME) has no "setlocal" and no switches to force a delete or remove a
+// tree, which its DELTREE does.
+TEST(BatchLine, EachFamilysInterpreterRunsTheLinesWrittenForItWithoutAnError) {
+    for (const char* os : {"xp", "2000", "95", "98", "me"}) {
+        SCOPED_TRACE(os);
+        plat::TestMachine tm(os);
+        for (const char* file : {"C:\\Acme\\a.dll", "C:\\Acme\\ro 100%.dll", "C:\\Acme\\Tree\\sub\\x.dll"})
+            tm.writeFile(file, "x");
+        ASSERT_TRUE(plat::setFileAttributes("C:\\Acme\\ro 100%.dll", plat::kAttrReadOnly));
+        const CStdString temp = SystemPath(SystemPath::kTemp).getFolder();
+        const std::vector<CStdString> preamble = batchPreamble(temp, "Who");
+        ASSERT_FALSE(preamble.empty());
+        const bool nt = std::string(os) == "xp" || std::string(os) == "2000";
+        EXPECT_EQ(std::count(preamble.begin(), preamble.end(), CStdString("setlocal DisableDelayedExpansion")), nt ? 1 : 0);
+        std::string text;
+        for (const auto& line : preamble) text += line + "\r\n";
+        for (const char* file : {"C:\\Acme\\a.dll", "C:\\Acme\\ro 100%.dll"}) text += batchDeleteFileLine(file) + "\r\n";
+        text += batchRemoveTreeLine("C:\\Acme\\Tree") + "\r\n";
+        tm.writeFile(temp + "\\t.bat", text);
+        std::string output;
+        plat::runCommandInterpreter({"/C", temp + "\\t.bat"}, &output);
+        EXPECT_EQ(output, "");
+        EXPECT_TRUE(fs::exists(tm.host("C:\\Acme")));
+        EXPECT_TRUE(fs::is_empty(tm.host("C:\\Acme"))) << text;
+        plat::setCurrentDirectory("C:\\");
+    }
 }

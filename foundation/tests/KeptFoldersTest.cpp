@@ -9,6 +9,7 @@
 #include "platform/Environment.h"
 #include "platform/Registry.h"
 #include "platform/TestMachine.h"
+#include "platform/fixtures/Paths.h"
 
 namespace {
 
@@ -79,20 +80,38 @@ TEST(KeptFolders, OnlyAPatternThatNamesNoFileOfItsOwnMatchesAnyFile) {
     for (const char* pattern : {"*.dll", "Acme*.*", "a*", ""}) EXPECT_FALSE(matchesAnyFile(pattern)) << pattern;
 }
 
-// In a kept folder a mask must name the product's files; elsewhere any mask goes.
-TEST(KeptFolders, InAKeptFolderAMaskMustNameTheProductsFiles) {
+// In a kept folder no mask is narrow enough by its spelling: its matches are judged one by
+// one. Elsewhere any mask goes.
+TEST(KeptFolders, InAKeptFolderEveryMaskIsJudgedFileByFile) {
     plat::TestMachine machine("xp");
     const KeptFolders kept;
     for (const char* mask :
          {"C:\\WINDOWS\\system32\\*.exe", "C:\\WINDOWS\\system32\\?*.dll", "C:\\WINDOWS\\Fonts\\*.ttf",
           "c:\\windows\\fonts\\*.TTF", "C:\\WINDOWS\\system32\\*.*", "C:\\WINDOWS\\system32\\*",
           "C:\\WINDOWS\\system32\\*.exe.*", "C:\\WINDOWS\\system32\\.*", "C:\\WINDOWS\\inf\\oem*.inf\\..\\*.inf",
-          "C:\\Program Files\\*", "C:\\*.sys", "C:*.sys"})
+          "C:\\Program Files\\*", "C:\\*.sys", "C:*.sys", "C:\\WINDOWS\\system32\\*e*", "C:\\WINDOWS\\system32\\q*.dll",
+          "C:\\WINDOWS\\Fonts\\*b*", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\T*",
+          "C:\\WINDOWS\\system32\\demo*.dll", "C:\\WINDOWS\\Fonts\\demo*.ttf", "C:\\WINDOWS\\system32\\demo.*"})
         EXPECT_NE(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
     for (const char* mask :
-         {"C:\\WINDOWS\\system32\\demo*.dll", "C:\\WINDOWS\\Fonts\\demo*.ttf", "C:\\WINDOWS\\Fonts\\*bar*.ttf",
-          "C:\\WINDOWS\\system32\\demo.*", "C:\\Program Files\\Demo\\*.*", "C:\\WINDOWS\\system32\\Demo\\*"})
+         {"C:\\Program Files\\Demo\\*.*", "C:\\WINDOWS\\system32\\Demo\\*", "C:\\Program Files\\Demo\\Sub\\..\\*e*"})
         EXPECT_EQ(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
+}
+
+// Paths name the same place whatever their case, ".", "..", "/", trailing dots and blanks, or
+// a drive letter mapped onto a folder.
+TEST(KeptFolders, PathsNameTheSamePlaceAsWindowsComparesThem) {
+    plat::TestMachine machine("xp");
+    ASSERT_TRUE(plat::addDrive('W', machine.host("C:\\WINDOWS").string(), "fixed"));
+    const char* const log = "C:\\WINDOWS\\system32\\QenFiles.ulf";
+    for (const char* same : {"c:\\windows\\SYSTEM32\\qenfiles.ulf", "C:\\WINDOWS\\system32\\.\\QenFiles.ulf. .",
+                             "C:/WINDOWS/Temp/../system32/QenFiles.ulf", "W:\\system32\\QenFiles.ulf",
+                             "w:\\Fonts\\..\\SYSTEM32\\QENFILES.ULF"})
+        EXPECT_TRUE(isSamePlace(same, log)) << same;
+    for (const char* other : {"C:\\WINDOWS\\system32\\QenFiles.ul", "C:\\WINDOWS\\QenFiles.ulf", "W:\\QenFiles.ulf",
+                              "C:\\WINDOWS\\system32\\QenFiles.ulf\\x", ""})
+        EXPECT_FALSE(isSamePlace(other, log)) << other;
+    EXPECT_FALSE(isSamePlace(std::string("C:\\WINDOWS\\system32\\QenFiles.ulf\0", 33), log));
 }
 
 // The file calls read a path only up to its first control character.
@@ -138,5 +157,5 @@ TEST(KeptFolders, FoldersAreComparedByThePlacesTheyLeadTo) {
     for (const char* folder : {"W:\\Acme", "W:\\system32\\Acme", "P:\\Administrator\\Application Data\\Acme"})
         EXPECT_EQ(kept.reasonFor(folder), KeptFolders::kNotKept) << folder;
     EXPECT_EQ(kept.reasonForMask("W:\\system32\\*.exe"), KeptFolders::kNeeded);
-    EXPECT_EQ(kept.reasonForMask("W:\\system32\\demo*.dll"), KeptFolders::kNotKept);
+    EXPECT_EQ(kept.reasonForMask("W:\\system32\\Acme\\*.*"), KeptFolders::kNotKept);
 }

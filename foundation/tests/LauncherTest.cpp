@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Launcher.h"
+#include "foundation/tests/FileOpTestSupport.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/TestMachine.h"
@@ -179,6 +180,23 @@ TEST_F(LauncherTest, BatchFileRunsThroughTheSystemInterpreterWithTheWholeLineAft
     auto lines = report();
     EXPECT_EQ(args(lines), (std::vector<std::string>{"/C", "\"C:\\My Setup\\Run Me.BAT\" /s"}));
     EXPECT_TRUE(plat::equalsNoCaseAscii(value(lines, "cwd"), "C:\\My Setup")) << value(lines, "cwd");
+}
+
+// Whoever starts it (a program to start at the end of the run among them), a batch file by the
+// name Windows runs gets no parameters its interpreter would run as commands.
+TEST_F(LauncherTest, NoStartHandsABatchFileParametersTheInterpreterWouldRunAsCommands) {
+    install("C:\\WINDOWS\\system32\\cmd.exe");
+    MachineLog log(machine_);
+    machine_.writeFile("C:\\t\\x.bat", "@echo off\r\n");
+    for (const char* line : {"\"C:\\t\\x.bat\\.\" a & del C:\\victim.txt", "C:\\t\\x.bat/. a | b"}) {
+        std::uint32_t exitCode = 5;
+        EXPECT_EQ(runProgramAndWait(line, false, exitCode, true, nullptr, 0, 0, false), 87u) << line;
+        EXPECT_EQ(runProgram(line, true, nullptr, 0, kDetachedNewGroup), 87u) << line;
+        EXPECT_TRUE(log.has(std::string("Launch:LaunchProgram: refusing parameters the command interpreter would run "
+                                        "as commands: ") + line + "\r\n"))
+            << log.text();
+    }
+    EXPECT_FALSE(fs::exists(report_)) << "nothing started";
 }
 
 TEST_F(LauncherTest, BatchFileWithoutAnInterpreterShowsOnlyInTheExitCode) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/FileOp.h"
 #include "foundation/RebootReplace.h"
@@ -77,7 +79,8 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\100% sure\\", nullptr));
     const CStdString batch = batchPath();
     // The folder line holding "del" is kept; only the self-delete line moves to the end.
-    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nsetlocal DisableDelayedExpansion\r\nC:\r\ncd \"" +
+    // command.com has no "setlocal": the batch holds only lines it knows.
+    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nC:\r\ncd \"" +
                                       PathObject(batch).getFolder() +
                                       "\"\r\nrmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
                                       "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" +
@@ -86,8 +89,13 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     EXPECT_EQ(registry.ReadString("HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "QenTmpDelBat"),
               "C:\\WINDOWS\\command.com /C \"" + batch + "\"");
 
-    // The next start carries it all out.
-    ASSERT_TRUE(plat::restartMachine());
+    // The next start carries it all out, without an error line from the interpreter.
+    std::vector<std::string> report;
+    ASSERT_TRUE(plat::restartMachine(&report));
+    for (const auto& line : report) EXPECT_EQ(line.find("Bad command"), std::string::npos) << line;
+    EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::string& line) {
+        return line.rfind("RunOnce QenTmpDelBat: ", 0) == 0;
+    }));
     EXPECT_FALSE(fs::exists(tm.host("C:\\app\\x.dll")));
     EXPECT_FALSE(fs::exists(tm.host("C:\\app\\y.dll")));
     EXPECT_EQ(tm.readFile("C:\\app\\new.dll"), "x");

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/Killer.h"
+#include "engine/OwnFiles.h"
 #include "foundation/BatchLine.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
@@ -65,17 +66,19 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     text += "if exist " + batchQuoted(pendingPath) + " goto keep\n";
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
+    OwnFiles own(log_, component_);
+    for (const auto& file : files) own.expect(file);
     for (const auto& file : files) {
-        if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0) continue;
+        if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0 || !own.mayDelete(file)) continue;
         const CStdString path = batchLinePath(file, BatchEntry::kFile, kept, kWho);
-        if (!path.empty()) text += "del /f " + batchQuoted(path) + "\n";
+        if (!path.empty()) text += batchDeleteFileLine(path) + "\n";
     }
     CStdStringList folders(1);
     log_.getItems(kUnstFolder, component_, folders);
     for (const auto& entry : folders) {
         if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0) continue;
         const CStdString path = batchLinePath(entry, BatchEntry::kFolder, kept, kWho);
-        if (!path.empty() && !killer_.folderHoldsOthersItems(path)) text += "rd /s /q " + batchQuoted(path) + "\n";
+        if (!path.empty() && !killer_.folderHoldsOthersItems(path)) text += batchRemoveTreeLine(path) + "\n";
     }
     const CStdString baseDir = log_.getSpecial(component_, "BaseDir");
     if (!baseDir.empty()) {

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/CustomFactory.h"
 #include "engine/Killer.h"
+#include "engine/OwnFiles.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -375,6 +376,8 @@ bool UninstallRun::runCifUninstall(const CStdString& component) {
     getDebugLog() << "UninstallRun::removeComponent: uninstall actions of " << component << " from "
                   << cif.GetFileName() << std::endl;
     generic->setProgressSink(progress_);
+    // The actions judge which files in kept folders are the component's by the run's log.
+    const OwnFiles::Scope judging(log_, component);
     if (!generic->runActionSet(generic->uninstallActions(), "", false)) {
         getDebugLog() << component << ": Failed to uninstall component!" << std::endl;
         return false;

@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Restart.h"
 #include "platform/TestMachine.h"
@@ -59,6 +60,63 @@ TEST(CommandInterpreter, RunsTheBatchFilesTheUninstallerWrites) {
     EXPECT_TRUE(plat::isCommandInterpreter("C:\\WINDOWS\\COMMAND.COM"));
     EXPECT_TRUE(plat::isCommandInterpreter("cmd"));
     EXPECT_FALSE(plat::isCommandInterpreter("C:\\cmd.exe.bat"));
+}
+
+// Windows starts a batch file named by another spelling ("x.bat\\.", "x.bat/.", "y.cmd. ")
+// through the interpreter with the whole command line, and the NT interpreter runs the
+// commands chained on that line ("&", "&&", "||"; not inside quotes nor after "^").
+TEST(CommandInterpreter, ABatchFileStartsThroughTheInterpreterWhichRunsTheLinesChainedCommands) {
+    TestMachine tm("xp");
+    for (const char* batch : {"C:\\t\\x.bat", "C:\\t\\y.cmd"})
+        tm.writeFile(batch, "@echo off\r\ndel \"C:\\t\\ran-%1.txt\"\r\n");
+    for (const char* program : {"C:\\t\\x.bat\\.", "C:\\t\\x.bat\\.\\.", "C:\\t\\x.bat/.", "C:\\t\\Y.CMD. "}) {
+        SCOPED_TRACE(program);
+        tm.writeFile("C:\\t\\ran-a.txt", "x");
+        tm.writeFile("C:\\victim.txt", "v");
+        plat::Process process;
+        ASSERT_TRUE(plat::createProcess(std::string("\"") + program + "\" a & del C:\\victim.txt", {}, process));
+        std::uint32_t code = 9;
+        ASSERT_TRUE(plat::waitProcess(process, 0xFFFFFFFFu, code));
+        EXPECT_FALSE(fs::exists(tm.host("C:\\t\\ran-a.txt")));
+        EXPECT_FALSE(fs::exists(tm.host("C:\\victim.txt")));
+    }
+
+    for (const char* file : {"C:\\t\\1.txt", "C:\\t\\R&D.txt", "C:\\t\\2.txt", "C:\\t\\3.txt", "C:\\t\\4.txt"})
+        tm.writeFile(file, "x");
+    std::string output;
+    plat::runCommandInterpreter({"/C", "del C:\\t\\1.txt & del \"C:\\t\\R&D.txt\""}, &output);
+    plat::runCommandInterpreter({"/C", "rd C:\\t\\none && del C:\\t\\2.txt || del C:\\t\\3.txt"}, &output);
+    plat::runCommandInterpreter({"/C", "echo a ^& del C:\\t\\4.txt & echo b"}, &output);
+    EXPECT_EQ(output, "The system cannot find the file specified.\r\na & del C:\\t\\4.txt\r\nb\r\n");
+    for (const char* gone : {"C:\\t\\1.txt", "C:\\t\\R&D.txt", "C:\\t\\3.txt"}) EXPECT_FALSE(fs::exists(tm.host(gone))) << gone;
+    for (const char* kept : {"C:\\t\\2.txt", "C:\\t\\4.txt"}) EXPECT_TRUE(fs::exists(tm.host(kept))) << kept;
+}
+
+// On the 9x family the interpreter is command.com: no setlocal, no chaining, no NT switches;
+// an unknown command prints "Bad command or file name" and the batch goes on.
+TEST(CommandInterpreter, OnTheNineXFamilyItIsCommandCom) {
+    TestMachine tm("98");
+    for (const char* file : {"C:\\app\\a.txt", "C:\\app\\b.txt", "C:\\app\\tree\\ro.txt", "C:\\app\\ro.txt"})
+        tm.writeFile(file, "x");
+    for (const char* readOnly : {"C:\\app\\tree\\ro.txt", "C:\\app\\ro.txt"})
+        ASSERT_TRUE(plat::setFileAttributes(readOnly, plat::kAttrReadOnly));
+    tm.writeFile("C:\\WINDOWS\\TEMP\\q.bat",
+                 "@echo off\r\nsetlocal DisableDelayedExpansion\r\ndel /f \"C:\\app\\a.txt\"\r\n"
+                 "rd /s /q \"C:\\app\\tree\"\r\ncd /d C:\\app\r\nendlocal\r\ndel \"C:\\app\\b.txt\"\r\n"
+                 "deltree /y \"C:\\app\\ro.txt\"\r\n");
+    std::string output;
+    plat::runCommandInterpreter({"/C", "C:\\WINDOWS\\TEMP\\q.bat"}, &output);
+    EXPECT_EQ(output,
+              "Bad command or file name\r\nInvalid switch - /F\r\nInvalid switch - /S\r\nInvalid switch - /D\r\n"
+              "Bad command or file name\r\n");
+    for (const char* kept : {"C:\\app\\a.txt", "C:\\app\\tree\\ro.txt"}) EXPECT_TRUE(fs::exists(tm.host(kept))) << kept;
+    for (const char* gone : {"C:\\app\\b.txt", "C:\\app\\ro.txt"}) EXPECT_FALSE(fs::exists(tm.host(gone))) << gone;
+
+    output.clear();
+    plat::runCommandInterpreter({"/C", "echo a & echo b"}, &output);
+    EXPECT_EQ(output, "a & echo b\r\n");
+    plat::runCommandInterpreter({"/C", "deltree", "/y", "C:\\app"}, &output);
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app")));
 }
 
 TEST(Restart, CarriesOutDelayedMovesAndRunOnceEntries) {

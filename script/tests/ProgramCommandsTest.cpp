@@ -112,15 +112,21 @@ TEST_F(ProgramCommandsTest, RunProgramStartsWaitsOrRefusesWithItsLogLines) {
 TEST_F(ProgramCommandsTest, ABatchProgramGetsNoParametersTheInterpreterWouldRunAsCommands) {
     ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp\\go.bat", "@echo off\r\nexit 0\r\n"));
     ASSERT_TRUE(plat::writeFileAtomic("C:\\Temp\\keep.txt", "x"));
-    for (const char* parameters : {"a & del C:\\Temp\\keep.txt", "a | x", "> C:\\Temp\\keep.txt", "a ^& b"}) {
-        SCOPED_TRACE(parameters);
-        const std::size_t logged = logLines().size();
-        run(std::string("RunProgram,C:\\Temp\\go.bat,wait,") + parameters);
-        const Lines all = logLines();
-        EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
-                  Lines{std::string("ScriptControl::RunScript:RunProgram-RunProgramAsUser: Refusing parameters '") +
-                        parameters + "' for the batch program 'C:\\Temp\\go.bat'"});
-    }
+    // Judged by the name Windows runs, which the line shows.
+    const std::pair<const char*, const char*> programs[] = {{"C:\\Temp\\go.bat", "C:\\Temp\\go.bat"},
+                                                            {"C:\\Temp\\go.bat\\.", "C:\\Temp\\go.bat"},
+                                                            {"C:\\Temp\\go.bat/.", "C:\\Temp\\go.bat"},
+                                                            {"C:\\Temp\\GO.BAT. ", "C:\\Temp\\GO.BAT"}};
+    for (const auto& [program, shown] : programs)
+        for (const char* parameters : {"a & del C:\\Temp\\keep.txt", "a | x", "> C:\\Temp\\keep.txt", "a ^& b"}) {
+            SCOPED_TRACE(std::string(program) + " " + parameters);
+            const std::size_t logged = logLines().size();
+            run(std::string("RunProgram,") + program + ",wait," + parameters);
+            const Lines all = logLines();
+            EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end()),
+                      Lines{std::string("ScriptControl::RunScript:RunProgram-RunProgramAsUser: Refusing parameters '") +
+                            parameters + "' for the batch program '" + shown + "'"});
+        }
     EXPECT_EQ(machine_.readFile("C:\\Temp\\keep.txt"), "x");
     EXPECT_TRUE(journal("program").empty());
 }

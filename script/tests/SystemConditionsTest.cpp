@@ -205,6 +205,10 @@ TEST_F(SystemConditionsTest, FilesFoldersAndCopies) {
     plat::createDirectory("C:\\Copy");
     EXPECT_TRUE(holds("CopyFile(C:\\Drivers\\demo.inf,C:\\Copy\\demo.inf)"));
     EXPECT_EQ(machine_.readFile("C:\\Copy\\demo.inf"), "[Version]\r\n");
+    // Never over the uninstall log, however spelt: every product's records are in it.
+    machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf", "[Install]\r\nViewer,P2=1\r\n");
+    EXPECT_FALSE(holds("CopyFile(C:\\Drivers\\demo.inf,c:\\windows\\system32\\.\\QENFILES.ULF.)"));
+    EXPECT_EQ(machine_.readFile("C:\\WINDOWS\\system32\\QenFiles.ulf"), "[Install]\r\nViewer,P2=1\r\n");
 }
 
 TEST_F(SystemConditionsTest, IsDirectoryValidCreatesTheFolderAndChecksTheSpace) {
