@@ -14,9 +14,14 @@
 
 #include "gui/AviWindow.h"
 #include "gui/ClipPlayer.h"
+#include "gui/ExtButton.h"
+#include "gui/ListBox.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/FileState.h"
 #include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/WizardRoad.h"
@@ -125,5 +130,81 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 // (The toolkit's X headers define Bool, so the values are listed.)
 INSTANTIATE_TEST_SUITE_P(Script, WizardRoadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Cgf" : "Block"); });
+
+}  // namespace
+
+namespace {
+
+// The pages in each language (the parameter: the language's switch, none for English), on a
+// machine where jobs wait in both printers' queues and a program of the suite is in use, so
+// that the notes and the restart choice show too: every text of every page, every button's
+// caption and every label stand whole in their controls, and a text that tells the user to
+// click a button names it as the button shown says it.
+class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string language() const { return *GetParam() ? GetParam() : "en"; }
+
+    void look(wxWindow* frame, const std::string& page) {
+        guitest::pumpEvents(5);
+        EXPECT_EQ(road::textsCutOff(frame), std::vector<std::string>{}) << page;
+        guitest::saveScreenshot(frame, "texts-" + language() + "-" + page);
+    }
+
+    // The text names the button, which shows, by its caption (without the arrows of Back and Next).
+    void expectNamed(const char* text, const char* button) {
+        auto* shown = dynamic_cast<ExtButton*>(WindowRegistry::GetWindowByName(button));
+        ASSERT_NE(shown, nullptr) << button;
+        EXPECT_TRUE(shown->IsShown()) << button;
+        std::string caption = road::shownWords(shown->GetLabelWindow());
+        const auto blankOrArrow = [](char c) { return c == ' ' || c == '<' || c == '>' || c == '\n'; };
+        while (!caption.empty() && blankOrArrow(caption.back())) caption.pop_back();
+        while (!caption.empty() && blankOrArrow(caption.front())) caption.erase(0, 1);
+        ASSERT_FALSE(caption.empty()) << button;
+        const std::string words = road::shownWords(WindowRegistry::GetWindowByName(text));
+        EXPECT_NE(words.find(caption), std::string::npos) << text << ": " << words << "\n" << button << ": " << caption;
+    }
+};
+
+TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
+    ASSERT_TRUE(demo::install(machine("demo"), false));
+    use(machine("demo"));
+    for (const char* printer : {kBusyPrinter, kKeptPrinter})
+        ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusSpooling), 0u);
+    ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
+                                  plat::kErrorSharingViolation));
+    WizardRun run;
+    std::vector<CStdString> switches;
+    if (*GetParam()) switches.push_back(std::string("/L:") + GetParam());
+    ASSERT_NO_FATAL_FAILURE(run.start(switches));
+    wxFrame* frame = run.app().mainFrame;
+    // The models' list fills in the background.
+    auto* models = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName("ModelList"));
+    ASSERT_NE(models, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !models->IsFilling() && models->GetItemCount() > 0; }));
+    look(frame, "welcome");
+    expectNamed("WelcomeText", "Next");
+
+    ASSERT_NE(run.toSelection(), nullptr);
+    look(frame, "select");
+
+    bool progressSeen = false;
+    road::StatusWatch watch([&](const std::string&) {
+        if (progressSeen) return;
+        progressSeen = true;
+        look(frame, "progress");
+    });
+    road::click("Remove");
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    EXPECT_TRUE(progressSeen);
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("RestartNowOption")->IsShown());
+    look(frame, "done");
+    expectNamed("DoneText", "Finish");
+    run.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WizardTextsTest, ::testing::Values("", "de", "he"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "en");
+                         });
 
 }  // namespace
