@@ -150,24 +150,23 @@ inline std::vector<std::string> textsCutOff(wxWindow* top) {
     return out;
 }
 
-// The words of a text as they read: an HTML window's in the order they were laid out, one
-// blank between them, or a text control's value; without the marks and joins that keep a
-// mirrored line in its order.
+// The words of a text as they read, one blank between them: an HTML window's in the order they
+// were laid out, or a text control's value; without the marks and joins that keep a mirrored
+// line in its order.
 inline std::string shownWords(wxWindow* window) {
     wxString text;
     if (auto* plain = dynamic_cast<wxTextCtrl*>(window)) {
         text = plain->GetValue();
     } else if (auto* html = dynamic_cast<wxHtmlWindow*>(window); html && html->GetInternalRepresentation()) {
         forEachTerminal(html->GetInternalRepresentation()->GetFirstChild(), [&](const wxHtmlCell& cell) {
-            const wxString part = const_cast<wxHtmlCell&>(cell).ConvertToText(nullptr);
-            if (part.empty()) return;
-            if (!text.empty()) text += ' ';
-            text += part;
+            text += const_cast<wxHtmlCell&>(cell).ConvertToText(nullptr) + ' ';
         });
     }
     text.Replace(wxString(wxUniChar(0x200F)), "");
     text.Replace(wxString(wxUniChar(0xA0)), " ");
-    return text.utf8_string();
+    while (text.Replace("  ", " ")) {
+    }
+    return text.Trim().Trim(false).utf8_string();
 }
 
 // The text the engine's status control shows: an HTML text's words, or a text control's value.

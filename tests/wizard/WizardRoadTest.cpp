@@ -64,8 +64,15 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 
     Tree* tree = run.toSelection();
     ASSERT_NE(tree, nullptr);
-    // Everything the start-up collected, checked; the busy printer unavailable.
+    // Everything the start-up collected, checked; the busy printer unavailable, and beside the
+    // tree why.
     EXPECT_EQ(road::describe(*tree), demoTree(true));
+    wxWindow* busyNote = WindowRegistry::GetWindowByName("LaserBusyNote");
+    ASSERT_NE(busyNote, nullptr);
+    EXPECT_TRUE(busyNote->IsShown());
+    EXPECT_EQ(road::shownWords(busyNote), "The printer Demo Laser 4000 PS still has documents waiting to print. It "
+                                          "cannot be removed until they are printed.");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeBusyNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-select");
 
     ASSERT_TRUE(road::toggle(*tree, kKeptPrinter));
@@ -100,8 +107,15 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     EXPECT_EQ(bar->GetValue(), bar->GetRange());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("Finish")->IsShown());
     EXPECT_EQ(run.questions, (std::vector<std::string>{"Remove the checked items now?"}));
-    // The printers left keep the uninstaller, and the title says the suite went in part.
+    // The printers left keep the uninstaller, and the title says the suite went in part; the
+    // text names the printer kept for its documents (the other stays as the user chose).
     EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been partly removed");
+    wxWindow* keptNote = WindowRegistry::GetWindowByName("LaserKeptNote");
+    ASSERT_NE(keptNote, nullptr);
+    EXPECT_TRUE(keptNote->IsShown());
+    EXPECT_EQ(road::shownWords(keptNote),
+              "The printer Demo Laser 4000 PS still has documents waiting to print. It was not removed.");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeKeptNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-done");
 
     // The answers file as the tree wrote it over what the start-up collected.
@@ -184,7 +198,17 @@ TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
     look(frame, "welcome");
     expectNamed("WelcomeText", "Next");
 
-    ASSERT_NE(run.toSelection(), nullptr);
+    Tree* tree = run.toSelection();
+    ASSERT_NE(tree, nullptr);
+    // The notes stand beside the narrowed tree, in either reading direction.
+    for (const char* name : {"LaserBusyNote", "OfficeBusyNote"}) {
+        wxWindow* note = WindowRegistry::GetWindowByName(name);
+        ASSERT_NE(note, nullptr) << name;
+        EXPECT_TRUE(note->IsShown()) << name;
+        EXPECT_FALSE(note->GetRect().Intersects(tree->GetRect())) << name;
+        EXPECT_TRUE(note->GetParent()->GetClientRect().Contains(note->GetRect())) << name;
+    }
+    EXPECT_LE(tree->GetVirtualSize().y, tree->GetClientSize().y);
     look(frame, "select");
 
     bool progressSeen = false;
