@@ -70,8 +70,9 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     wxWindow* busyNote = WindowRegistry::GetWindowByName("LaserBusyNote");
     ASSERT_NE(busyNote, nullptr);
     EXPECT_TRUE(busyNote->IsShown());
-    EXPECT_EQ(road::shownWords(busyNote), "The printer Demo Laser 4000 PS still has documents waiting to print. It "
-                                          "cannot be removed until they are printed.");
+    EXPECT_EQ(road::shownWords(busyNote),
+              "The printer Demo Laser 4000 PS still has documents waiting to print. It "
+              "cannot be removed until they are printed.");
     EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeBusyNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-select");
 
