@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,59 @@ INSTANTIATE_TEST_SUITE_P(Script, WizardRoadTest, ::testing::Values(false, true),
 }  // namespace
 
 namespace {
+
+// A run with an answers file removed the suite but for a printer whose job waited: deleted, it
+// stays until the job ends, and keeps its driver and port. The wizard's next run shows it greyed
+// with the reason beside it, and its driver to remove. The job ends while the selection shows:
+// the printer goes, the removal takes its driver and port along, and nothing of the suite
+// stays. In either script language (the parameter: CGF).
+class WizardAfterDeletedPrinterTest : public DemoMachinesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardAfterDeletedPrinterTest, APrinterGoneWhileTheSelectionShowsTakesItsDriverAlong) {
+    const fs::path root = machine("demo");
+    ASSERT_TRUE(demo::install(root, true));
+    const std::vector<std::string> before = demo::machineSnapshot(root, {kUlf});
+    ASSERT_TRUE(demo::installSuite(root, GetParam()));
+    use(root);
+    ASSERT_NE(plat::seedJob(kBusyPrinter, "report.txt", plat::kJobStatusPrinting), 0u);
+    std::ofstream(root / "drive_c/answers.isf", std::ios::binary)
+        << "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
+           "[Printers]\r\nDemo Laser (Office)=2\r\nDemo Laser 4000 PS=2\r\n\r\n"
+           "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n[Printer Tools]\r\nHelp Files=2\r\n\r\n";
+    ASSERT_EQ(demo::runUninstaller("/I:C:\\answers.isf"), 0u);
+    ASSERT_EQ(plat::listPrinters().size(), 2u);  // the other product's, and the one deleted
+
+    WizardRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start());
+    Tree* tree = run.toSelection();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{"Printers|2|on", "  Demo Laser 4000 PS|4|off",
+                                                               "Printer drivers|2|on", "  Demo Laser 4000 PS|2|on"}));
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("LaserBusyNote")->IsShown());
+    guitest::saveScreenshot(run.app().mainFrame,
+                            std::string("deleted-printer-select-") + (GetParam() ? "cgf" : "block"));
+
+    // The document printed: the printer goes.
+    plat::PrinterHandle queue = plat::openPrinter(kBusyPrinter, plat::kPrinterAllAccess);
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(plat::setPrinterControl(queue, plat::kPrinterControlPurge));
+    plat::closePrinter(queue);
+    road::click("Remove");
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been removed");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("LaserKeptNote")->IsShown());
+    guitest::saveScreenshot(run.app().mainFrame, std::string("deleted-printer-done-") + (GetParam() ? "cgf" : "block"));
+    run.finish();
+    plat::Machine::use({});
+    EXPECT_EQ(demo::snapshotChanges(
+                  before, demo::machineSnapshot(root, {kUlf, kDebugLog, kAnswers, kScriptTrace, "C:\\answers.isf"})),
+              std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, WizardAfterDeletedPrinterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Cgf" : "Block");
+                         });
 
 // The pages in each language (the parameter: the language's switch, none for English), on a
 // machine where jobs wait in both printers' queues and a program of the suite is in use, so
