@@ -41,7 +41,7 @@ public:
     // The uninstall tree (PopulateUninstallTree): the names of the section appended to
     // componentNames; the tree's items made anew from them and the answers file.
     void loadComponentNames(const CStdString& section);
-    // Asks the spooler about the queue of every printer and driver that the tree will show,
+    // Asks the spooler about the queue of every printer that the tree will show,
     // once, before the tree is filled; the tree greys out those found busy. The scanner is
     // looked for at the same time (scannerFound_): the fill only puts items into the tree.
     void askPrinterQueues();
@@ -70,7 +70,7 @@ private:
     CStdString& variable(const CStdString& name);
 
     UninstallApp& app_;
-    // The printers and drivers whose queues held jobs at the last askPrinterQueues.
+    // The printers whose queues held jobs at the last askPrinterQueues.
     std::set<CStdString> busyQueues_;
     // Whether the product's scanner was connected when the tree was last asked for.
     bool scannerFound_ = false;

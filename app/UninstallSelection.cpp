@@ -1,7 +1,9 @@
 // What this product left on the computer, collected into the answers file at start-up: its
 // components as the uninstall log records them, the printers that use its drivers, and its
 // drivers that no printer uses.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "app/UninstallApp.h"
@@ -22,13 +24,23 @@ using AnswersFile::kUninstallSection;
 const char* const kSelected = AnswersFile::kChosen;
 const char* const kSelectedBusy = AnswersFile::kChosenJobsWaiting;
 
-// Every local and connected printer with its driver, in the spooler's order; none when the
-// spooler does not answer.
-std::vector<plat::PrinterInfo> spoolerPrinters() {
+// Every local and connected printer with its driver, in the spooler's order; none, and false,
+// when the spooler does not answer.
+bool spoolerPrinters(std::vector<plat::PrinterInfo>& printers) {
     const std::uint32_t flags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
-    std::vector<plat::PrinterInfo> printers;
-    PrinterOp::ListPrinters(flags, printers);
-    return printers;
+    return PrinterOp::ListPrinters(flags, printers);
+}
+
+// A printer deleted already stays only until the documents in its queue are printed, and then
+// goes by itself: it keeps its driver installed no longer than that.
+bool keepsItsDriver(const plat::PrinterInfo& printer) {
+    return !(printer.status & plat::kPrinterStatusPendingDeletion);
+}
+
+const plat::PrinterInfo* printerNamed(const std::vector<plat::PrinterInfo>& printers, const CStdString& name) {
+    const auto found = std::find_if(printers.begin(), printers.end(),
+                                    [&](const plat::PrinterInfo& p) { return name.EqualsNoCase(p.name); });
+    return found == printers.end() ? nullptr : &*found;
 }
 
 // True when `name` is one of the dot-separated parts of `path` (ignoring case).
@@ -65,26 +77,54 @@ void UninstallApp::collectPrintersAndDrivers() {
 
     std::vector<CStdString> drivers;
     PrinterOp::GetInstalledDrivers(drivers);
-    // Driver name (exactly, case included) -> the printers that use it.
+    std::vector<plat::PrinterInfo> found;
+    spoolerPrinters(found);
+    // Driver name (exactly, case included) -> the printers that use it; and the drivers that a
+    // printer keeps installed. A driver only printers waiting for deletion use is listed both
+    // with them and as one no printer uses: the run that finds them gone removes it too, and
+    // while they are there it stays for them.
     std::map<CStdString, std::vector<CStdString>> printersOfDriver;
-    for (const auto& printer : spoolerPrinters()) printersOfDriver[printer.driverName].push_back(printer.name);
+    std::set<CStdString> keptDrivers;
+    for (const auto& printer : found) {
+        printersOfDriver[printer.driverName].push_back(printer.name);
+        if (keepsItsDriver(printer)) keptDrivers.insert(printer.driverName);
+    }
 
     CStdStringList printers(CStdStringList::kRejectDuplicates);
     CStdStringList unusedDrivers(CStdStringList::kRejectDuplicates);
     for (const auto& driver : drivers) {
         if (!isProductDriver(driver, uninstallLog)) continue;
         auto used = printersOfDriver.find(driver);
-        if (used == printersOfDriver.end()) {
-            unusedDrivers.insert(driver);
-        } else {
+        if (used != printersOfDriver.end()) {
             for (const auto& printer : used->second) printers.insert(printer);
         }
+        if (!keptDrivers.count(driver)) unusedDrivers.insert(driver);
     }
 
-    if (!printers.empty()) {
+    // The queues asked, then the printers again: a printer that went meanwhile (its last job
+    // ended while it waited for deletion) is not listed, and its driver is, once no printer
+    // left keeps it.
+    std::vector<std::pair<CStdString, bool>> queues;
+    for (const auto& printer : printers) queues.emplace_back(printer, PrinterComponent::IsQueueEmpty(printer));
+    std::vector<plat::PrinterInfo> left;
+    if (!queues.empty() && spoolerPrinters(left)) {
+        std::erase_if(queues, [&](const auto& queue) {
+            if (printerNamed(left, queue.first)) return false;
+            getDebugLog() << "UninstallApp::collectPrintersAndDrivers: printer " << queue.first << " has gone."
+                          << std::endl;
+            const plat::PrinterInfo* gone = printerNamed(found, queue.first);
+            const bool kept = !gone || std::any_of(left.begin(), left.end(), [&](const plat::PrinterInfo& p) {
+                return keepsItsDriver(p) && p.driverName == gone->driverName;
+            });
+            if (!kept) unusedDrivers.insert(gone->driverName);
+            return true;
+        });
+    }
+
+    if (!queues.empty()) {
         answersFile.SetValue(kUninstallSection, kPrintersSection, kSelected);
-        for (const auto& printer : printers)
-            answersFile.SetValue(kPrintersSection, printer, PrinterComponent::IsQueueEmpty(printer) ? kSelected : kSelectedBusy);
+        for (const auto& [printer, empty] : queues)
+            answersFile.SetValue(kPrintersSection, printer, empty ? kSelected : kSelectedBusy);
     }
     if (!unusedDrivers.empty()) {
         answersFile.SetValue(kUninstallSection, kDriversSection, kSelected);

@@ -82,11 +82,14 @@ void UninstallScript::populateUninstallTree(const std::vector<CStdString>& a) {
     }
 }
 
+// Only a printer has a queue. A driver's name may name a printer too (the one it was installed
+// for), whose jobs are no reason to grey the driver: a driver listed while a printer waiting for
+// deletion uses it is there to be chosen, and goes once that printer has gone (the removal
+// keeps a driver a printer still uses).
 void UninstallScript::askPrinterQueues() {
     busyQueues_.clear();
     for (const CStdString& name : componentNames) {
-        if (!sameName(name, AnswersFile::kPrintersSection) && !sameName(name, AnswersFile::kDriversSection))
-            continue;
+        if (!sameName(name, AnswersFile::kPrintersSection)) continue;
         IniSection* section = app_.answersFile.GetSection(name);
         if (!section) continue;
         forEachEntryName(*section, [&](const CStdString& entry) {
@@ -147,7 +150,7 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
                                      entry, windowRef);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
-                if (busyQueues_.count(entry)) {
+                if (printers && busyQueues_.count(entry)) {
                     tree.SetCheckState(item, kTreeUnavailable);
                     tree.EnableItem(item, false);
                 }

@@ -81,6 +81,13 @@ protected:
     }
 
     static void use(const fs::path& root) { ASSERT_TRUE(plat::Machine::use(root)); }
+    // The suite on a fresh machine again, for the next case of a test.
+    void reinstallSuite() {
+        plat::Machine::use({});
+        fs::remove_all(suite_);
+        ASSERT_TRUE(install(suite_, false));
+        use(suite_);
+    }
     fs::path host(const std::string& winPath) const {
         fs::path out;
         EXPECT_TRUE(plat::toHost(winPath, out)) << winPath;

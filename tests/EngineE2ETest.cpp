@@ -32,6 +32,7 @@
 #include "platform/fixtures/FileState.h"
 #include "platform/fixtures/Paths.h"
 #include "platform/fixtures/Registry.h"
+#include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachines.h"
 #include "BuildPaths.h"
 
@@ -230,10 +231,7 @@ TEST_F(DemoMachines, APartialRemovalKeepsTheUninstallerForTheNextRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::Machine::use({});
-        fs::remove_all(suite_);
-        ASSERT_TRUE(demo::install(suite_, false));
-        use(suite_);
+        ASSERT_NO_FATAL_FAILURE(reinstallSuite());
         if (c.jobWaits) {
             ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusPrinting), 0u);
         }
@@ -256,6 +254,48 @@ TEST_F(DemoMachines, APartialRemovalKeepsTheUninstallerForTheNextRun) {
             plat::closePrinter(queue);
         }
         EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+        expectAsBefore({kDebugLog, kAnswers, kUlf, kGivenAnswers});
+    }
+}
+
+// A printer deleted while its job waits goes once the job ends. When that happens just before
+// the next run, or as that run first looks at the printer's queue, the run finds the printer
+// gone (no error, and no word of documents waiting) and removes the driver the printer kept
+// installed until then: the machine is as before the suite, with no third run.
+TEST_F(DemoMachines, APrinterGoneAsTheNextRunStartsTakesItsDriverAlongInThatRun) {
+    const char* const printer = "Demo Laser 4000 PS";
+    struct Case {
+        const char* name;
+        int reads;  // the job's queue reads until it ends; 0: ended by hand before the run
+    };
+    // The first run reads the queue once, as it collects; the second run once more.
+    const Case cases[] = {{"job ended before the run", 0}, {"job ends as the run reads the queue", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(reinstallSuite());
+        plat::JobScript script;
+        if (c.reads > 0) {
+            script.reads = c.reads;
+            script.finishes = true;
+        }
+        ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusPrinting, script), 0u);
+        std::ofstream(host(kGivenAnswers), std::ios::binary) << demoAnswers();
+        EXPECT_EQ(runUninstaller("/I:C:\\answers.isf /O:C:\\e2e.log"), 0u);
+        // The printer waits for its job, marked for deletion; its driver stays for it.
+        const auto printers = plat::listPrinters();
+        ASSERT_EQ(printers.size(), 2u);
+        EXPECT_EQ(printers[1].name, printer);
+        EXPECT_TRUE(printers[1].status & plat::kPrinterStatusPendingDeletion);
+        ASSERT_EQ(plat::listJobs(printer).size(), 1u);
+
+        if (c.reads == 0) {
+            plat::PrinterHandle queue = plat::openPrinter(printer, plat::kPrinterAllAccess);
+            ASSERT_NE(queue, nullptr);
+            ASSERT_TRUE(plat::setPrinterControl(queue, plat::kPrinterControlPurge));
+            plat::closePrinter(queue);
+        }
+        EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+        EXPECT_THAT(debugLog(), ::testing::Not(HasSubstr("documents waiting")));
         expectAsBefore({kDebugLog, kAnswers, kUlf, kGivenAnswers});
     }
 }

@@ -50,10 +50,7 @@ protected:
     // A fresh suite for each case but the first.
     void freshSuite() {
         if (!fresh_) {
-            plat::Machine::use({});
-            fs::remove_all(suite_);
-            ASSERT_TRUE(demo::install(suite_, false));
-            use(suite_);
+            ASSERT_NO_FATAL_FAILURE(reinstallSuite());
         }
         fresh_ = false;
     }

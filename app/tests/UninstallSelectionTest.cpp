@@ -4,6 +4,7 @@
 #include "foundation/SystemPath.h"
 #include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/Spooler.h"
 #include "services/tests/UninstallLogTestSupport.h"
 
 namespace {
@@ -89,6 +90,51 @@ TEST_F(UninstallSelectionTest, ADriverOfTheProductWithoutPrintersIsSelectedByIts
     EXPECT_EQ(dumpIni(app().answersFile), "[Uninstall] Drivers=2\n[Drivers] Old Driver=2\n");
     // The queue test on a driver's name finds no printer and counts it as empty.
     EXPECT_TRUE(logHas("PrinterComponent::IsQueueEmpty: OpenPrinter returned 1801"));
+}
+
+// A printer deleted while documents wait in its queue stays until they are printed, and keeps
+// its driver no longer: the driver is listed with it, for the run that finds the printer gone
+// to remove. A printer that goes as its queue is asked is not listed at all, its driver is. A
+// printer not deleted, or another printer of the driver, keeps the driver.
+TEST_F(UninstallSelectionTest, APrinterWaitingForDeletionKeepsItsDriverNoLonger) {
+    config("product.ini", "[GENERAL]\r\nProductKey=P1\r\n");
+    loadProductIni(std::string(apptest::kConfig) + "\\product.ini");
+    struct Case {
+        bool deleted;
+        int reads;          // the job's queue reads until it ends; -1: it stays
+        const char* other;  // another printer of the driver, or none
+    } cases[] = {{false, -1, nullptr}, {true, -1, nullptr}, {true, 1, nullptr}, {true, -1, "Office4"}};
+    std::string log = "[DriverList_Special,P1]\r\n";
+    for (int i = 1; i <= 4; ++i) {
+        const Case& c = cases[i - 1];
+        const std::string number = std::to_string(i);
+        log += "Driver" + number + "=1\r\n";
+        plat::DriverInfo driver;
+        driver.name = "Driver" + number;
+        ASSERT_TRUE(plat::seedPrinterDriver(driver));
+        plat::PrinterInfo printer;
+        printer.name = "Laser" + number;
+        printer.driverName = driver.name;
+        printer.portName = "LPT1:";
+        if (c.deleted) printer.status = plat::kPrinterStatusPendingDeletion;
+        ASSERT_TRUE(plat::seedPrinter(printer));
+        plat::JobScript script;
+        script.reads = c.reads;
+        script.finishes = c.reads > 0;
+        ASSERT_NE(plat::seedJob(printer.name, "report.txt", plat::kJobStatusPrinting, script), 0u);
+        if (c.other) {
+            printer.name = c.other;
+            printer.status = 0;
+            ASSERT_TRUE(plat::seedPrinter(printer));
+        }
+    }
+    uninstallLog(log);
+    app().collectUninstallInfo();
+    EXPECT_EQ(dumpIni(app().answersFile),
+              "[Uninstall] Printers=2 Drivers=2\n"
+              "[Printers] Laser1=3 Laser2=3 Laser4=3 Office4=2\n"
+              "[Drivers] Driver2=2 Driver3=2\n");
+    EXPECT_TRUE(logHas("UninstallApp::collectPrintersAndDrivers: printer Laser3 has gone."));
 }
 
 TEST_F(UninstallSelectionTest, WithoutASpoolerOnlyTheComponentsAreCollected) {

@@ -63,7 +63,7 @@ TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFi
     for (const auto& [section, name] : std::vector<std::pair<const char*, const char*>>{
              {"Uninstall", "Tools"}, {"Uninstall", "Printers"}, {"Uninstall", "Drivers"}, {"Tools", "Help"},
              {"Tools", "Monitor"}, {"Tools.Help", "Deep"}, {"Tools.Help.Deep", "Deeper"}, {"Printers", "Office"},
-             {"Printers", "Busy"}, {"Drivers", "Laser Driver"}})
+             {"Printers", "Busy"}, {"Drivers", "Laser Driver"}, {"Drivers", "Busy"}})
         answers.SetValue(section, name, "2");
 
     EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree", "Details;mainSplitter.right"}), 1);
@@ -78,6 +78,8 @@ TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFi
         "Printers.Printer1|Busy|4|off|Busy|closed|",
         "Drivers|Printer drivers|1|on||open|",
         "Drivers.Driver0|Laser Driver|1|on|Laser Driver|closed|",
+        // A driver named like a printer with jobs waiting is no printer: it is there to choose.
+        "Drivers.Driver1|Busy|1|on|Busy|closed|",
     };
     EXPECT_EQ(items(), expected);
     EXPECT_EQ(app().uninstallScript.componentNames, (std::vector<CStdString>{"Tools", "Printers", "Drivers"}));

@@ -56,6 +56,14 @@ std::vector<plat::PrinterInfo> currentPrinters() {
     return printers;
 }
 
+// Whether the spooler no longer knows the printer: one deleted while its jobs waited goes once
+// they end, also between the answers file's making and the run.
+bool printerGone(const CStdString& name) {
+    plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
+    if (printer) plat::closePrinter(printer);
+    return !printer && plat::lastError() == plat::kErrorInvalidPrinterName;
+}
+
 // The names of the installed printer drivers; false when the spooler cannot be asked.
 bool installedDrivers(std::vector<CStdString>& names) {
     std::vector<plat::DriverInfo> drivers;
@@ -199,6 +207,10 @@ void UninstallRun::recordPrinterPorts() {
 
 void UninstallRun::removePrinters() {
     for (const auto& name : busyPrinters_) {
+        if (printerGone(name)) {
+            getDebugLog() << "UninstallRun::removePrinters: printer " << name << " has gone." << std::endl;
+            continue;
+        }
         getDebugLog() << "UninstallRun::removePrinters: not removing " << name << ": jobs are waiting." << std::endl;
         if (progress_) {
             CStdString text = NlsFile::GetString("Engine.PrinterKept");
@@ -212,7 +224,9 @@ void UninstallRun::removePrinters() {
         status("Engine.RemovingPrinter", name);
         CStdString driver;
         plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
-        if (!printer) {
+        if (!printer && plat::lastError() == plat::kErrorInvalidPrinterName) {
+            getDebugLog() << "UninstallRun::removePrinters: printer " << name << " has gone already." << std::endl;
+        } else if (!printer) {
             getDebugLog() << "UninstallRun::removePrinters: OpenPrinter of " << name << " returned " << errorCode()
                           << std::endl;
         } else {

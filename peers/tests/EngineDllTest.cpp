@@ -418,6 +418,20 @@ TEST_F(EngineDll, TheEnglishMessageForAKeptPrinter) {
     EXPECT_THAT(boxes, ::testing::ElementsAre("Acme Uninstall\nAcme Lab has jobs waiting and stays."));
 }
 
+// A printer the answers file names that has gone (deleted while its jobs waited, it went when
+// they ended) is no error and no printer kept: no message says documents wait in it.
+TEST_F(EngineDll, APrinterThatHasGoneIsNoErrorAndNoMessage) {
+    RecordingGui gui;
+    ASSERT_TRUE(gui.open(IpcHandler::SERVER));
+    runEngine("[Uninstall]\r\nPrinters=2\r\n\r\n[Printers]\r\nGone Lab=3\r\nGone Office=2\r\n", "en");
+    EXPECT_EQ(result, 1);
+    const auto records = gui.records();
+    gui.close();
+    for (const auto& r : records) EXPECT_NE(r.type, IPC_MESSAGE_BOX) << r.text;
+    EXPECT_THAT(logText(), HasSubstr("UninstallRun::removePrinters: printer Gone Lab has gone.\r\n"));
+    EXPECT_THAT(logText(), HasSubstr("UninstallRun::removePrinters: printer Gone Office has gone already.\r\n"));
+}
+
 TEST_F(EngineDll, RunsThatCannotStartTouchNothing) {
     struct Case {
         const char* name;

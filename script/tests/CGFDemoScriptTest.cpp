@@ -18,7 +18,8 @@ using Lines = std::vector<std::string>;
 class CommandExtension : public RecordingExtension {
 public:
     std::vector<CStdString> commandNames() const override {
-        return {"StartUninstall", "WriteTreeToScript", "WriteToScript", "PopulateUninstallTree", "SetVariable"};
+        return {"StartUninstall", "WriteTreeToScript", "WriteToScript", "PopulateUninstallTree", "SetVariable",
+                "FormatString"};
     }
     int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
@@ -96,7 +97,10 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Main.EnableControls", {"EnableWindow,Back,false", "ShowWindow,Next,true", "ShowWindow,Remove,false",
                                  "ShowWindow,Finish,false"}},
         {"Main.Next.ButtonClick", {"ChangeWindow,Select,mainSplitter.left,capture"}},
-        {"Select.Load", {"PopulateUninstallTree,UninstallTree", "CheckEntireTree,UninstallTree,true,keepDisabled"}},
+        // The printers' marks kept; none says documents wait, so no note shows.
+        {"Select.Load",
+         {"PopulateUninstallTree,UninstallTree", "CheckEntireTree,UninstallTree,true,keepDisabled",
+          "SetVariable,LaserMark,@Printers.Demo Laser 4000 PS", "SetVariable,OfficeMark,@Printers.Demo Laser (Office)"}},
         // No tree control here, so TreeNotChecked does not hold.
         {"Select.UninstallTree.TreeChecked",
          {"RunSection,Main.EnableControls", "EnableWindow,Back,true", "ShowWindow,Next,false",
@@ -111,7 +115,8 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Main.EnableControls", {"EnableWindow,Back,false", "EnableWindow,Remove,false", "EnableWindow,Cancel,false"}},
         // Nothing of the product is left here: the title of a whole removal.
         {"Done.Load", {"ShowWindow,DoneTitle,true", "ShowWindow,DonePartlyTitle,false", "ShowWindow,RestartNote,false",
-                       "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false"}},
+                       "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false",
+                       "ShowWindow,LaserKeptNote,false", "ShowWindow,OfficeKeptNote,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Next,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false",
           "ShowWindow,Finish,true"}},
@@ -145,8 +150,9 @@ TEST_P(DemoWaysOutTest, TheWaysOutOfTheWizard) {
         {"Main.Finish.ButtonClick", false, true, {"no confirm"}, false},
         {"Main.Finish.ButtonClick", true, true, {"no confirm"}, true},
         {"Main.Finish.ButtonClick", true, false, {"no confirm"}, false},
-        // Closing the finish page is its Finish.
-        {"Done.Close", true, true, {"no confirm"}, true},
+        // Closing the finish page ends the wizard and is no answer to the restart question:
+        // nothing restarts, whichever choice stands.
+        {"Done.Close", true, true, {"no confirm"}, false},
         {"Done.Close", true, false, {"no confirm"}, false},
     };
     for (const auto& c : cases) {

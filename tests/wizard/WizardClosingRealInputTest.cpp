@@ -1,12 +1,15 @@
 // Every way out of the wizard (Cancel, the close box, Alt+F4, Esc) on every page (Welcome,
 // Select, the removal, Done), its question answered Yes or No, in either script language,
-// with and without a Cancel refused before: each run ends as the program ends, with exit code 0,
-// one closing line in the debug log and no toolkit assertion, and the machine as the choices
-// say. Each case is one wizard run in a child process of this program (as the program runs: a
-// crash is its exit code, its toolkit assertions go to its debug log), driven with real keys
-// and clicks under the window manager; the cases share one demo machine per script language,
-// copied for each. Along the way the wizard and each box it shows offer no maximize: they cannot
-// be resized, and the window manager lists no maximize or resize action for them.
+// with and without a Cancel refused before; and on the Done page while a restart is pending
+// (a program of the suite in use), the close box, Alt+F4 and Esc, and Finish with either
+// restart choice: each run ends as the program ends, with exit code 0, one closing line in the
+// debug log and no toolkit assertion, and the machine as the choices say; only Finish with
+// "restart now" chosen restarts it, a close is no choice. Each case is one wizard run in a
+// child process of this program (as the program runs: a crash is its exit code, its toolkit
+// assertions go to its debug log), driven with real keys and clicks under the window manager;
+// the cases share one demo machine per script language, copied for each. Along the way the
+// wizard and each box it shows offer no maximize: they cannot be resized, and the window
+// manager lists no maximize or resize action for them.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,7 +33,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "gui/ChoiceControl.h"
+#include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/FileState.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/WizardRealInput.h"
 #include "tests/wizard/WizardRoad.h"
@@ -44,18 +50,19 @@ constexpr const char* kCaseVariable = "WIZARD_CLOSING_CASE";
 constexpr const char* kMachineVariable = "WIZARD_CLOSING_MACHINE";
 constexpr const char* kClosingLine = "* Finished Uninstallation GUI";
 
-enum class Way { kCancel, kCloseBox, kAltF4, kEsc };
+enum class Way { kCancel, kCloseBox, kAltF4, kEsc, kFinish };
 enum class Page { kWelcome, kSelect, kRemoval, kDone };
 
 struct Case {
     Way way;
     Page page;
-    bool yes;            // the answer to the question the way out asks
+    bool yes;            // the answer to the question the way out asks; with Finish, restart now
     bool cgf;            // the wizard's script in the CGF language
     bool refusedCancel;  // Cancel pressed and refused on the welcome page first (then in Hebrew)
+    bool restart = false;  // a program of the suite in use: the removal ends with a restart pending
 };
 
-const char* const kWays[] = {"Cancel", "CloseBox", "AltF4", "Esc"};
+const char* const kWays[] = {"Cancel", "CloseBox", "AltF4", "Esc", "Finish"};
 const char* const kPages[] = {"Welcome", "Select", "Removal", "Done"};
 
 // Once the removal has started nothing asks: the answer is only looked at before it.
@@ -67,18 +74,22 @@ std::string caseName(const Case& c) {
                        kWays[static_cast<int>(c.way)];
     if (asks(c)) name += c.yes ? "_Yes" : "_No";
     if (c.refusedCancel) name += "_AfterRefusedCancelHe";
+    if (c.restart) name += c.way != Way::kFinish ? "_RestartPending" : c.yes ? "_RestartNow" : "_RestartLater";
     return name;
 }
 
 std::string encode(const Case& c) {
     return std::to_string(static_cast<int>(c.way)) + std::to_string(static_cast<int>(c.page)) + (c.yes ? "1" : "0") +
-           (c.cgf ? "1" : "0") + (c.refusedCancel ? "1" : "0");
+           (c.cgf ? "1" : "0") + (c.refusedCancel ? "1" : "0") + (c.restart ? "1" : "0");
 }
 
 Case decode(const std::string& text) {
     return {static_cast<Way>(text.at(0) - '0'), static_cast<Page>(text.at(1) - '0'), text.at(2) == '1',
-            text.at(3) == '1', text.at(4) == '1'};
+            text.at(3) == '1', text.at(4) == '1', text.at(5) == '1'};
 }
+
+// Whether the run restarts Windows: only Finish with restarting now chosen.
+bool restarts(const Case& c) { return c.restart && c.way == Way::kFinish && c.yes; }
 
 // Every case: Cancel is off during the removal and hidden on Done, so it is no way out there;
 // where nothing asks, one answer stands for both.
@@ -93,6 +104,12 @@ std::vector<Case> allCases() {
                         if (removes(c) && (way == Way::kCancel || !yes)) continue;
                         cases.push_back(c);
                     }
+    // The Done page with a restart pending: the ways out of the window, and Finish with each choice.
+    for (bool cgf : {false, true}) {
+        for (Way way : {Way::kCloseBox, Way::kAltF4, Way::kEsc})
+            cases.push_back({way, Page::kDone, false, cgf, false, true});
+        for (bool now : {true, false}) cases.push_back({Way::kFinish, Page::kDone, now, cgf, false, true});
+    }
     return cases;
 }
 
@@ -230,6 +247,7 @@ protected:
             case Way::kCloseBox: close(CloseBy::kCloseBox); break;
             case Way::kAltF4: close(CloseBy::kAltF4); break;
             case Way::kEsc: input_.Char(WXK_ESCAPE); break;
+            case Way::kFinish: ASSERT_NO_FATAL_FAILURE(click("Finish")); break;
         }
     }
 
@@ -313,6 +331,24 @@ TEST_F(ClosingRealInputChild, Run) {
             }
         }
         EXPECT_TRUE(offers(frame_).close);
+        // The restart choice shows when a restart is pending, restarting now chosen.
+        auto* now = dynamic_cast<ChoiceControl*>(WindowRegistry::GetWindowByName("RestartNowOption"));
+        auto* later = dynamic_cast<ChoiceControl*>(WindowRegistry::GetWindowByName("RestartLaterOption"));
+        ASSERT_TRUE(now && later);
+        EXPECT_EQ(now->IsShown(), c.restart);
+        EXPECT_EQ(later->IsShown(), c.restart);
+        if (c.restart) {
+            EXPECT_TRUE(now->IsChecked());
+            if (c.way == Way::kFinish && !c.yes) {
+                // The user's other choice, clicked.
+                ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive(); }));
+                moveTo(later->GetScreenRect().GetPosition() +
+                       wxPoint(later->BoxSide() / 2 + 1, later->GetSize().y / 2));
+                input_.MouseClick();
+                ASSERT_TRUE(guitest::pumpUntil([&] { return later->IsChecked(); }));
+                EXPECT_FALSE(now->IsChecked());
+            }
+        }
         guitest::saveScreenshot(frame_, shot + "-done");
         if (c.page == Page::kRemoval) {
             ASSERT_NO_FATAL_FAILURE(click("Finish"));
@@ -398,6 +434,12 @@ TEST_P(WizardClosingRealInputTest, EndsOnceWithExitCodeZeroAndTheMachineAsChosen
     const Case c = GetParam();
     const fs::path root = machine("case");
     ASSERT_NO_FATAL_FAILURE(machineFor(c.cgf, root));
+    if (c.restart) {
+        use(root);
+        ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
+                                      plat::kErrorSharingViolation));
+        plat::Machine::use({});
+    }
     const fs::path output = machine("child.txt");
     const int status = runChild(c, root, output);
     EXPECT_EQ(status, 0) << demo::readHostFile(output);
@@ -409,6 +451,7 @@ TEST_P(WizardClosingRealInputTest, EndsOnceWithExitCodeZeroAndTheMachineAsChosen
     if (removes(c)) {
         use(root);
         for (const auto& printer : plat::listPrinters()) EXPECT_NE(printer.name.rfind("Demo Laser", 0), 0u);
+        EXPECT_EQ(plat::Machine::current()->journalEntries("restart").size(), restarts(c) ? 1u : 0u);
         plat::Machine::use({});
     } else {
         EXPECT_EQ(demo::snapshotChanges(snapshots()[c.cgf], snapshot(root)), std::vector<std::string>{});

@@ -26,7 +26,7 @@ using namespace wizardtest;
 class WizardCloseRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<CloseBy> {};
 
 // While the engine removes, the page's buttons are off and the removal cannot be stopped: a
-// close asks nothing and leaves the window. On the finish page a close is Finish.
+// close asks nothing and leaves the window. On the finish page a close ends the wizard.
 TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinishedOnTheFinishPage) {
     ASSERT_NO_FATAL_FAILURE(startWizard());
     ASSERT_NE(run_.toSelection(), nullptr);
@@ -54,7 +54,7 @@ TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinished
     // Only the question before the removal was asked.
     EXPECT_EQ(run_.questions, (std::vector<std::string>{"Remove the checked items now?"}));
 
-    // On the finish page: no question, the wizard ends as with Finish.
+    // On the finish page: no question, the wizard ends.
     guitest::pumpUntil([&] { return frame_->IsActive(); });
     close(GetParam());
     EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); }));
@@ -198,6 +198,24 @@ TEST_F(WizardRealInputTest, SpaceOnATreeItemRedrawsItsBoxAtOnce) {
     input_.Char(' ');
     ASSERT_TRUE(guitest::pumpUntil([&] { return tree->GetCheckState(printers) == kTreeChecked; }));
     EXPECT_TRUE(guitest::pumpUntil(tickShown, 50));
+}
+
+// Enter on the selection page, the keyboard on the tree, presses the page's default button:
+// Remove (Next, the welcome page's, is hidden there), which asks before it removes.
+TEST_F(WizardRealInputTest, EnterOnTheSelectionPageAsksToRemove) {
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    Tree* tree = run_.toSelection();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive() && wxWindow::FindFocus() == tree; }));
+    ASSERT_TRUE(WindowRegistry::GetWindowByName("Remove")->IsEnabled());
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("Next")->IsShown());
+
+    input_.Char(WXK_RETURN);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !run_.questions.empty(); }));
+    EXPECT_EQ(run_.questions, (std::vector<std::string>{"Remove the checked items now?"}));
+    // Answered Yes: the removal runs to its end.
+    EXPECT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    guitest::saveScreenshot(frame_, "real-enter-on-select-done");
 }
 
 }  // namespace

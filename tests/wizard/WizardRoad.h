@@ -3,12 +3,14 @@
 // pages by name, the uninstall tree's items by their labels, a printer unchecked as the
 // space bar does it, and the buttons clicked.
 
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include <functional>
-
 #include <wx/eventfilter.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -88,6 +90,83 @@ inline std::vector<std::string> describe(Tree& tree) {
     std::vector<std::string> out;
     describe(tree, tree.GetRootItem(), out);
     return out;
+}
+
+// Calls fn(cell) for the cells that hold no others (words, images, blanks) of a laid-out page,
+// in the page's order.
+template <typename Fn>
+void forEachTerminal(const wxHtmlCell* cell, Fn fn) {
+    for (; cell; cell = cell->GetNext()) {
+        if (const wxHtmlCell* first = cell->GetFirstChild())
+            forEachTerminal(first, fn);
+        else
+            fn(*cell);
+    }
+}
+
+// The texts below `top` (the pages' texts, the buttons' captions, the labels of check boxes
+// and radio buttons), shown or not (a plain text control only when shown), whose laid-out
+// lines reach past their control's client area, so that a line or part of one is cut off:
+// "name: lines to X,Y in W x H" each, named by the registered window or, for a caption or
+// label, by its control. A text is an HTML window, or in some languages a plain multi-line
+// text control.
+inline void textsCutOff(wxWindow* parent, std::vector<std::string>& out) {
+    for (wxWindow* child : parent->GetChildren()) {
+        int right = 0, bottom = 0;
+        bool text = false;
+        if (auto* html = dynamic_cast<wxHtmlWindow*>(child)) {
+            if (const wxHtmlContainerCell* page = html->GetInternalRepresentation()) {
+                text = true;
+                forEachTerminal(page->GetFirstChild(), [&](const wxHtmlCell& cell) {
+                    if (cell.GetWidth() <= 0 || cell.GetHeight() <= 0) return;
+                    const wxPoint at = cell.GetAbsPos(page);
+                    right = std::max(right, at.x + cell.GetWidth());
+                    bottom = std::max(bottom, at.y + cell.GetHeight());
+                });
+            }
+        } else if (auto* plain = dynamic_cast<wxTextCtrl*>(child);
+                   plain && plain->IsMultiLine() && plain->IsShownOnScreen()) {
+            // The control wraps its lines, once shown: where its last one stands tells how
+            // many it has.
+            text = true;
+            const wxPoint end = plain->PositionToCoords(plain->GetLastPosition());
+            right = 0;
+            bottom = end == wxDefaultPosition ? std::numeric_limits<int>::max() : end.y + plain->GetCharHeight();
+        }
+        const wxSize room = child->GetClientSize();
+        if (text && (right > room.x || bottom > room.y)) {
+            std::string name = WindowRegistry::GetName(child->GetId());
+            if (name.empty()) name = WindowRegistry::GetName(parent->GetId()) + " caption";
+            out.push_back(name + ": lines to " + std::to_string(right) + "," + std::to_string(bottom) + " in " +
+                          std::to_string(room.x) + " x " + std::to_string(room.y));
+        }
+        textsCutOff(child, out);
+    }
+}
+
+inline std::vector<std::string> textsCutOff(wxWindow* top) {
+    std::vector<std::string> out;
+    textsCutOff(top, out);
+    return out;
+}
+
+// The words of a text as they read, one blank between them: an HTML window's in the order they
+// were laid out, or a text control's value; without the marks and joins that keep a mirrored
+// line in its order.
+inline std::string shownWords(wxWindow* window) {
+    wxString text;
+    if (auto* plain = dynamic_cast<wxTextCtrl*>(window)) {
+        text = plain->GetValue();
+    } else if (auto* html = dynamic_cast<wxHtmlWindow*>(window); html && html->GetInternalRepresentation()) {
+        forEachTerminal(html->GetInternalRepresentation()->GetFirstChild(), [&](const wxHtmlCell& cell) {
+            text += const_cast<wxHtmlCell&>(cell).ConvertToText(nullptr) + ' ';
+        });
+    }
+    text.Replace(wxString(wxUniChar(0x200F)), "");
+    text.Replace(wxString(wxUniChar(0xA0)), " ");
+    while (text.Replace("  ", " ")) {
+    }
+    return text.Trim().Trim(false).utf8_string();
 }
 
 // The text the engine's status control shows: an HTML text's words, or a text control's value.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@
 
 #include "gui/AviWindow.h"
 #include "gui/ClipPlayer.h"
+#include "gui/ExtButton.h"
+#include "gui/ListBox.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Errors.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/FileState.h"
 #include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/WizardRoad.h"
@@ -59,8 +65,16 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 
     Tree* tree = run.toSelection();
     ASSERT_NE(tree, nullptr);
-    // Everything the start-up collected, checked; the busy printer unavailable.
+    // Everything the start-up collected, checked; the busy printer unavailable, and beside the
+    // tree why.
     EXPECT_EQ(road::describe(*tree), demoTree(true));
+    wxWindow* busyNote = WindowRegistry::GetWindowByName("LaserBusyNote");
+    ASSERT_NE(busyNote, nullptr);
+    EXPECT_TRUE(busyNote->IsShown());
+    EXPECT_EQ(road::shownWords(busyNote),
+              "The printer Demo Laser 4000 PS still has documents waiting to print. It "
+              "cannot be removed until they are printed.");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeBusyNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-select");
 
     ASSERT_TRUE(road::toggle(*tree, kKeptPrinter));
@@ -95,8 +109,15 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     EXPECT_EQ(bar->GetValue(), bar->GetRange());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("Finish")->IsShown());
     EXPECT_EQ(run.questions, (std::vector<std::string>{"Remove the checked items now?"}));
-    // The printers left keep the uninstaller, and the title says the suite went in part.
+    // The printers left keep the uninstaller, and the title says the suite went in part; the
+    // text names the printer kept for its documents (the other stays as the user chose).
     EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been partly removed");
+    wxWindow* keptNote = WindowRegistry::GetWindowByName("LaserKeptNote");
+    ASSERT_NE(keptNote, nullptr);
+    EXPECT_TRUE(keptNote->IsShown());
+    EXPECT_EQ(road::shownWords(keptNote),
+              "The printer Demo Laser 4000 PS still has documents waiting to print. It was not removed.");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeKeptNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-done");
 
     // The answers file as the tree wrote it over what the start-up collected.
@@ -125,5 +146,144 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
 // (The toolkit's X headers define Bool, so the values are listed.)
 INSTANTIATE_TEST_SUITE_P(Script, WizardRoadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Cgf" : "Block"); });
+
+}  // namespace
+
+namespace {
+
+// A run with an answers file removed the suite but for a printer whose job waited: deleted, it
+// stays until the job ends, and keeps its driver and port. The wizard's next run shows it greyed
+// with the reason beside it, and its driver to remove. The job ends while the selection shows:
+// the printer goes, the removal takes its driver and port along, and nothing of the suite
+// stays. In either script language (the parameter: CGF).
+class WizardAfterDeletedPrinterTest : public DemoMachinesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardAfterDeletedPrinterTest, APrinterGoneWhileTheSelectionShowsTakesItsDriverAlong) {
+    const fs::path root = machine("demo");
+    ASSERT_TRUE(demo::install(root, true));
+    const std::vector<std::string> before = demo::machineSnapshot(root, {kUlf});
+    ASSERT_TRUE(demo::installSuite(root, GetParam()));
+    use(root);
+    ASSERT_NE(plat::seedJob(kBusyPrinter, "report.txt", plat::kJobStatusPrinting), 0u);
+    std::ofstream(root / "drive_c/answers.isf", std::ios::binary)
+        << "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nPrinter Tools=2\r\nShared Fonts=2\r\nStatus Monitor=2\r\n\r\n"
+           "[Printers]\r\nDemo Laser (Office)=2\r\nDemo Laser 4000 PS=2\r\n\r\n"
+           "[Drivers]\r\nDemo Jet 200=2\r\nDemo Legacy=2\r\n\r\n[Printer Tools]\r\nHelp Files=2\r\n\r\n";
+    ASSERT_EQ(demo::runUninstaller("/I:C:\\answers.isf"), 0u);
+    ASSERT_EQ(plat::listPrinters().size(), 2u);  // the other product's, and the one deleted
+
+    WizardRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start());
+    Tree* tree = run.toSelection();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{"Printers|2|on", "  Demo Laser 4000 PS|4|off",
+                                                               "Printer drivers|2|on", "  Demo Laser 4000 PS|2|on"}));
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("LaserBusyNote")->IsShown());
+    guitest::saveScreenshot(run.app().mainFrame,
+                            std::string("deleted-printer-select-") + (GetParam() ? "cgf" : "block"));
+
+    // The document printed: the printer goes.
+    plat::PrinterHandle queue = plat::openPrinter(kBusyPrinter, plat::kPrinterAllAccess);
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(plat::setPrinterControl(queue, plat::kPrinterControlPurge));
+    plat::closePrinter(queue);
+    road::click("Remove");
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been removed");
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("LaserKeptNote")->IsShown());
+    guitest::saveScreenshot(run.app().mainFrame, std::string("deleted-printer-done-") + (GetParam() ? "cgf" : "block"));
+    run.finish();
+    plat::Machine::use({});
+    EXPECT_EQ(demo::snapshotChanges(
+                  before, demo::machineSnapshot(root, {kUlf, kDebugLog, kAnswers, kScriptTrace, "C:\\answers.isf"})),
+              std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, WizardAfterDeletedPrinterTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Cgf" : "Block");
+                         });
+
+// The pages in each language (the parameter: the language's switch, none for English), on a
+// machine where jobs wait in both printers' queues and a program of the suite is in use, so
+// that the notes and the restart choice show too: every text of every page, every button's
+// caption and every label stand whole in their controls, and a text that tells the user to
+// click a button names it as the button shown says it.
+class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string language() const { return *GetParam() ? GetParam() : "en"; }
+
+    void look(wxWindow* frame, const std::string& page) {
+        guitest::pumpEvents(5);
+        EXPECT_EQ(road::textsCutOff(frame), std::vector<std::string>{}) << page;
+        guitest::saveScreenshot(frame, "texts-" + language() + "-" + page);
+    }
+
+    // The text names the button, which shows, by its caption (without the arrows of Back and Next).
+    void expectNamed(const char* text, const char* button) {
+        auto* shown = dynamic_cast<ExtButton*>(WindowRegistry::GetWindowByName(button));
+        ASSERT_NE(shown, nullptr) << button;
+        EXPECT_TRUE(shown->IsShown()) << button;
+        std::string caption = road::shownWords(shown->GetLabelWindow());
+        const auto blankOrArrow = [](char c) { return c == ' ' || c == '<' || c == '>' || c == '\n'; };
+        while (!caption.empty() && blankOrArrow(caption.back())) caption.pop_back();
+        while (!caption.empty() && blankOrArrow(caption.front())) caption.erase(0, 1);
+        ASSERT_FALSE(caption.empty()) << button;
+        const std::string words = road::shownWords(WindowRegistry::GetWindowByName(text));
+        EXPECT_NE(words.find(caption), std::string::npos) << text << ": " << words << "\n" << button << ": " << caption;
+    }
+};
+
+TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
+    ASSERT_TRUE(demo::install(machine("demo"), false));
+    use(machine("demo"));
+    for (const char* printer : {kBusyPrinter, kKeptPrinter})
+        ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusSpooling), 0u);
+    ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
+                                  plat::kErrorSharingViolation));
+    WizardRun run;
+    std::vector<CStdString> switches;
+    if (*GetParam()) switches.push_back(std::string("/L:") + GetParam());
+    ASSERT_NO_FATAL_FAILURE(run.start(switches));
+    wxFrame* frame = run.app().mainFrame;
+    // The models' list fills in the background.
+    auto* models = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName("ModelList"));
+    ASSERT_NE(models, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !models->IsFilling() && models->GetItemCount() > 0; }));
+    look(frame, "welcome");
+    expectNamed("WelcomeText", "Next");
+
+    Tree* tree = run.toSelection();
+    ASSERT_NE(tree, nullptr);
+    // The notes stand beside the narrowed tree, in either reading direction.
+    for (const char* name : {"LaserBusyNote", "OfficeBusyNote"}) {
+        wxWindow* note = WindowRegistry::GetWindowByName(name);
+        ASSERT_NE(note, nullptr) << name;
+        EXPECT_TRUE(note->IsShown()) << name;
+        EXPECT_FALSE(note->GetRect().Intersects(tree->GetRect())) << name;
+        EXPECT_TRUE(note->GetParent()->GetClientRect().Contains(note->GetRect())) << name;
+    }
+    EXPECT_LE(tree->GetVirtualSize().y, tree->GetClientSize().y);
+    look(frame, "select");
+
+    bool progressSeen = false;
+    road::StatusWatch watch([&](const std::string&) {
+        if (progressSeen) return;
+        progressSeen = true;
+        look(frame, "progress");
+    });
+    road::click("Remove");
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    EXPECT_TRUE(progressSeen);
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("RestartNowOption")->IsShown());
+    look(frame, "done");
+    expectNamed("DoneText", "Finish");
+    run.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WizardTextsTest, ::testing::Values("", "de", "he"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "en");
+                         });
 
 }  // namespace

@@ -196,14 +196,18 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     // The event's section, its command lines, then the page's enable section (whose last
     // line depends on the tree's check boxes).
     Lines lines = traced();
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 15u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back().rfind("EnableWindow(Remove,", 0), 0u);
     lines.pop_back();
-    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "SetVariable(Page,Select)",
-                            "PopulateUninstallTree(UninstallTree)",
-                            "CheckEntireTree(UninstallTree,true,keepDisabled)", "SetVariable(TreeFilled,1)",
-                            "EnableWindow(Back,true)",
-                            "ShowWindow(Next,false)", "ShowWindow(Remove,true)"}));
+    // No printer here waits with documents: the notes beside the tree stay hidden.
+    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "ShowWindow(LaserBusyNote,false)",
+                            "ShowWindow(OfficeBusyNote,false)", "SetVariable(Page,Select)",
+                            "PopulateUninstallTree(UninstallTree)", "CheckEntireTree(UninstallTree,true,keepDisabled)",
+                            "SetVariable(TreeFilled,1)", "RunSection(Main.AskPrinters)",
+                            "PrinterBusy(Demo Laser 4000 PS,LaserBusy)", "PrinterBusy(Demo Laser (Office),OfficeBusy)",
+                            "RunSection(Main.ShowBusyPrinters)", "EnableWindow(Back,true)", "ShowWindow(Next,false)",
+                            "ShowWindow(Remove,true)"}));
+    EXPECT_FALSE(window("LaserBusyNote")->IsShown());
     wxWindow* select = window("Select");
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(shownPage(), select);
@@ -279,17 +283,29 @@ TEST_F(WizardFinishPageTest, WhenARestartIsNeededTheFinishPageAsksWithARadioGrou
     EXPECT_TRUE(boxes().empty());
 }
 
-// Closing the window on the finish page is Finish: no question, and the restart as chosen.
-TEST_F(WizardFinishPageTest, ACloseIsFinishWithTheRestartChosen) {
+// Finish does what the restart choice says: restarting now, as it stands, restarts Windows.
+TEST_F(WizardFinishPageTest, FinishRestartsWhenRestartingNowIsChosen) {
     toFinishPage(true);
     ASSERT_TRUE(dynamic_cast<RadioButton*>(window("RestartNowOption"))->IsChecked());
-    app().mainFrame->Close();
+    clickButton(window("Finish"));
     ASSERT_TRUE(ended());
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(restarts(), 1u);
 }
 
-TEST_F(WizardFinishPageTest, ACloseIsFinishWithoutARestartWhenLaterIsChosen) {
+// Closing the window on the finish page ends the wizard without a question, and is no answer
+// to the restart question: nothing restarts, whichever choice stands; the user restarts later.
+TEST_F(WizardFinishPageTest, ACloseRestartsNothingThoughRestartingNowIsChosen) {
+    toFinishPage(true);
+    ASSERT_TRUE(dynamic_cast<RadioButton*>(window("RestartNowOption"))->IsChecked());
+    app().mainFrame->Close();
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(restarts(), 0u);
+    EXPECT_FALSE(isRebootRequired());
+}
+
+TEST_F(WizardFinishPageTest, ACloseRestartsNothingWhenLaterIsChosen) {
     toFinishPage(true);
     auto* later = dynamic_cast<RadioButton*>(window("RestartLaterOption"));
     later->SetFocus();
@@ -348,7 +364,7 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     EXPECT_EQ(title->GetLayoutDirection(), wxLayout_RightToLeft);
     // The pages and the frame keep their own layout; the Cancel button moves to the left.
     EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
-    EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 326));
+    EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 323));
     // The list's texts stand at the right of their columns.
     auto* models = dynamic_cast<ListBox*>(window("ModelList"));
     ASSERT_NE(models, nullptr);
