@@ -82,19 +82,32 @@ std::size_t IniSection::slotOf(const CStdString& name, std::uint32_t hash) const
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
         if (slot.place == 0) return i;
-        if (slot.hash != hash) continue;
+        if (slot.place == kVacated || slot.hash != hash) continue;
         const std::string_view known = nameOf(order_[slot.place - 1]);
         if (equalNoCase(known.data(), known.size(), name.data(), name.size())) return i;
     }
 }
 
 const IniSection::Entry* IniSection::find(const CStdString& name) const {
-    if (order_.empty()) return nullptr;
+    if (index_.empty()) return nullptr;
     const Slot& slot = index_[slotOf(name, hashOf(name))];
     return slot.place == 0 ? nullptr : &order_[slot.place - 1];
 }
 
-void IniSection::rebuildIndex(std::uint32_t removed, std::size_t room) {
+void IniSection::rebuildIndex(std::size_t room) const {
+    // The places of the entries left once the removed ones are out of the order.
+    std::vector<std::uint32_t> moved;
+    if (removed_) {
+        moved.assign(order_.size() + 1, 0);
+        std::uint32_t kept = 0;
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            if (order_[i].first == kRemoved) continue;
+            order_[kept] = order_[i];
+            moved[i + 1] = ++kept;
+        }
+        order_.resize(kept);
+        removed_ = 0;
+    }
     std::size_t size = 16;
     while (4 * (order_.size() + room) > 3 * size) size *= 2;
     std::vector<Slot> old(size, Slot{0, 0});
@@ -102,11 +115,10 @@ void IniSection::rebuildIndex(std::uint32_t removed, std::size_t room) {
     // The names are known to differ, so each goes to the first free slot from its hash.
     const std::size_t mask = size - 1;
     for (const Slot& slot : old) {
-        if (slot.place == 0 || slot.place == removed) continue;
+        if (slot.place == 0 || slot.place == kVacated) continue;
         std::size_t i = slot.hash & mask;
         while (index_[i].place != 0) i = (i + 1) & mask;
-        // Past a removed entry the places moved down by one.
-        index_[i] = Slot{slot.hash, removed != 0 && slot.place > removed ? slot.place - 1 : slot.place};
+        index_[i] = Slot{slot.hash, moved.empty() ? slot.place : moved[slot.place]};
     }
 }
 
@@ -114,7 +126,8 @@ void IniSection::reserve(std::size_t pairs, std::size_t characters) {
     text_.reserve(text_.size() + characters);
     dups_.reserve(dups_.size() + pairs);
     order_.reserve(order_.size() + pairs);
-    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(0, pairs);
+    // Removed entries keep their slots until the index is made anew: they count as taken.
+    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(pairs);
 }
 
 bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
@@ -125,6 +138,7 @@ bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
 }
 
 bool IniSection::First() {
+    compact();
     cursor_ = 0;
     return !order_.empty();
 }
@@ -135,6 +149,7 @@ void IniSection::Next() {
 }
 
 bool IniSection::GetCurrentValue(CStdString& name, CStdString& value) {
+    compact();
     if (cursor_ >= order_.size()) return false;
     const Entry& entry = order_[cursor_];
     name.assign(nameOf(entry));
@@ -158,7 +173,7 @@ void IniSection::AddValue(const CStdString& name, const CStdString& value) {
             dups_.reserve(8);
             order_.reserve(8);
         }
-        rebuildIndex(0);
+        rebuildIndex();
     }
     const std::uint32_t hash = hashOf(name);
     Slot& slot = index_[slotOf(name, hash)];
@@ -175,17 +190,21 @@ void IniSection::AddValue(const CStdString& name, const CStdString& value) {
 }
 
 void IniSection::RemoveValue(const CStdString& name) {
-    const Entry* entry = find(name);
-    if (!entry) return;
-    const std::ptrdiff_t place = entry - order_.data();
-    order_.erase(order_.begin() + place);
-    rebuildIndex(static_cast<std::uint32_t>(place + 1));
+    if (index_.empty()) return;
+    Slot& slot = index_[slotOf(name, hashOf(name))];
+    if (slot.place == 0) return;
+    // Closing the gap in the order here would cost the section's size for each name removed.
+    order_[slot.place - 1].first = kRemoved;
+    slot.place = kVacated;
+    ++removed_;
 }
 
 void IniSection::Merge(const IniSection& other, bool overwrite) {
     std::vector<const Entry*> sorted;
     sorted.reserve(other.order_.size());
-    for (const Entry& entry : other.order_) sorted.push_back(&entry);
+    for (const Entry& entry : other.order_) {
+        if (entry.first != kRemoved) sorted.push_back(&entry);
+    }
     std::sort(sorted.begin(), sorted.end(), [&other](const Entry* x, const Entry* y) {
         const std::string_view a = other.nameOf(*x), b = other.nameOf(*y);
         return CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()) < 0;
@@ -210,6 +229,7 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
     // value at hand.
     const bool plain = typeid(*this) == typeid(IniSection);
     for (const Entry& entry : order_) {
+        if (entry.first == kRemoved) continue;
         const std::string_view key = nameOf(entry);
         std::string_view text = valueOf(entry);
         if (!plain) {
@@ -413,7 +433,9 @@ void IniFile::SetFileName(const CStdString& name) {
 }
 
 bool IniPairs::read(const IniSection* section, std::size_t place, Pair& pair) {
-    if (!section || place >= section->order_.size()) return false;
+    if (!section) return false;
+    section->compact();
+    if (place >= section->order_.size()) return false;
     const IniSection::Entry& entry = section->order_[place];
     pair.name.assign(section->nameOf(entry));
     pair.value.assign(section->valueOf(entry));

@@ -43,7 +43,8 @@ public:
     // A new name goes to the end of the order; a known name keeps its first spelling and
     // place and takes the new value. The pair is also appended to the repeated-names record.
     void AddValue(const CStdString& name, const CStdString& value);
-    // Takes the name out of the order and the map; the repeated-names record keeps it.
+    // Takes the name out of the order and the map; the repeated-names record keeps it. Costs
+    // the same whatever the section's size: removing every name of a section is linear.
     void RemoveValue(const CStdString& name);
     // Adds the other section's pairs (in descending name order, ignoring case), replacing known
     // names only with the overwrite flag.
@@ -52,7 +53,7 @@ public:
     // Writes "[name]", the pairs and one empty line; false when a write failed.
     bool Write(TextFile& file, bool listMode) const;
 
-    std::size_t GetValueCount() const { return order_.size(); }
+    std::size_t GetValueCount() const { return order_.size() - removed_; }
 
 private:
     friend class IniFile;
@@ -71,11 +72,14 @@ private:
         std::uint32_t latest;
     };
     // A slot of the name index: the name's hash and its entry's place in order_ plus one
-    // (zero: an empty slot).
+    // (zero: an empty slot; kVacated: a removed name's, which a search passes over).
     struct Slot {
         std::uint32_t hash;
         std::uint32_t place;
     };
+    static constexpr std::uint32_t kVacated = UINT32_MAX;
+    // The `first` of an entry whose name was removed.
+    static constexpr std::uint32_t kRemoved = UINT32_MAX;
 
     std::string_view text(std::uint32_t at, std::uint32_t size) const { return {text_.data() + at, size}; }
     std::string_view nameOf(const Pair& pair) const { return text(pair.name, pair.nameSize); }
@@ -86,9 +90,13 @@ private:
     const Entry* find(const CStdString& name) const;
     // The slot that holds the name, or the empty slot where it would go.
     std::size_t slotOf(const CStdString& name, std::uint32_t hash) const;
-    // Makes the index anew, large enough for `room` more names than the order holds, leaving
-    // out the entry at place removed (counted from one) when it is not zero.
-    void rebuildIndex(std::uint32_t removed, std::size_t room = 1);
+    // Makes the index anew, large enough for `room` more names than the order holds; takes the
+    // removed entries out of the order first.
+    void rebuildIndex(std::size_t room = 1) const;
+    // The order without removed entries, for walks by place.
+    void compact() const {
+        if (removed_) rebuildIndex(0);
+    }
     // Room for that many more pairs with that many characters of names and values together,
     // so that adding them allocates nothing.
     void reserve(std::size_t pairs, std::size_t characters);
@@ -101,12 +109,17 @@ private:
     // copies its two texts there and seldom allocates.
     std::string text_;
     std::vector<Pair> dups_;
-    // Live names in order of first addition.
-    std::vector<Entry> order_;
-    // Open addressing over order_ (a power-of-two size, at most three quarters full): a name
-    // is found in a probe or two, whatever the section's size, and adding one allocates
-    // nothing most of the time.
-    std::vector<Slot> index_;
+    // Live names in order of first addition, and the entries of names removed since the order
+    // was last compacted (marked kRemoved; removed_ counts them): a removal only marks its
+    // entry and slot, and a walk by place (which sees the order as if each removal had closed
+    // its gap at once) compacts first. Compacting changes no live entry, so even const walks
+    // may do it.
+    mutable std::vector<Entry> order_;
+    mutable std::size_t removed_ = 0;
+    // Open addressing over order_ (a power-of-two size, at most three quarters full counting
+    // the slots of removed names, one per removed entry): a name is found in a probe or two,
+    // whatever the section's size, and adding one allocates nothing most of the time.
+    mutable std::vector<Slot> index_;
 
     friend class IniPairs;
 };

@@ -273,9 +273,13 @@ TEST(IniFileTest, PairWalksHaveAPositionOfTheirOwn) {
 }
 
 // A section large enough to grow its name index several times, with names removed, added
-// again in another spelling and changed, answers as a plain list of pairs does.
+// again in another spelling and changed, answers as a plain list of pairs does: look-ups,
+// walks by place (which see each removal's gap closed at once), merges and writes.
 TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
-    IniSection section("S");
+    plat::TestMachine tm;
+    std::filesystem::create_directories(tm.host("C:\\t"));
+    IniFile file;
+    IniSection& section = *file.GetOrAddSection("S");
     Pairs model;  // the live names in order, each with its latest value
     const auto lower = [](std::string text) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -292,9 +296,17 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
         else model.emplace_back(name, value);
     };
     for (int i = 0; i < 300; ++i) add("Name" + std::to_string(i), std::to_string(i));
+    const auto pairWalk = [](const IniSection& walked) {
+        Pairs pairs;
+        for (const auto& [name, value] : IniPairs(walked)) pairs.emplace_back(name, value);
+        return pairs;
+    };
     for (int i = 0; i < 300; i += 3) {
         section.RemoveValue("NAME" + std::to_string(i));
         model.erase(model.begin() + place("Name" + std::to_string(i)));
+        if (i % 60 == 0) {
+            EXPECT_EQ(pairWalk(section), model) << i;
+        }
     }
     for (int i = 0; i < 300; i += 6) add("name" + std::to_string(i), "again");
     for (int i = 1; i < 300; i += 5) add("NAME" + std::to_string(i), "changed");
@@ -309,6 +321,28 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
         if (at >= 0) { EXPECT_EQ(value, model[at].second) << name; }
     }
     EXPECT_EQ(section.GetValueCount(), model.size());
+
+    for (int i = 2; i < 300; i += 7) {
+        section.RemoveValue("Name" + std::to_string(i));
+        if (const int at = place("Name" + std::to_string(i)); at >= 0) model.erase(model.begin() + at);
+    }
+    IniSection merged("M");
+    merged.Merge(section, true);
+    EXPECT_EQ(merged.GetValueCount(), model.size());
+    for (const auto& [name, latest] : model) EXPECT_TRUE(merged.GetValue(name, value) && value == latest) << name;
+    ASSERT_TRUE(file.Write("C:\\t\\large.ini"));
+    IniFile back("C:\\t\\large.ini");
+    ASSERT_NE(back.GetSection("S"), nullptr);
+    EXPECT_EQ(walk(*back.GetSection("S")), model);
+    EXPECT_EQ(pairWalk(section), model);
+
+    // Emptied, then used again.
+    for (const auto& [name, unused] : model) section.RemoveValue(name);
+    EXPECT_EQ(section.GetValueCount(), 0u);
+    EXPECT_FALSE(section.First());
+    EXPECT_TRUE(pairWalk(section).empty());
+    section.AddValue("Name5", "new");
+    EXPECT_EQ(walk(section), (Pairs{{"Name5", "new"}}));
 }
 
 TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
