@@ -5,6 +5,13 @@
 // Section and value names compare ignoring case ("C" locale). Sections keep the order in
 // which they were added, values the order of their first addition; every pair ever added
 // to a section is also kept, in order, for walks that need repeated names.
+//
+// Reading: LF ends a line. A header is "[name]" with nothing visible around it: blanks, DEL,
+// no-break spaces and byte-order marks in front of its "[" or behind its "]" are skipped (then
+// the line must hold no "=", or it is a pair), and a control character (a byte below 0x20 but
+// the tab) ends the line before it, and starts the one after it, where that makes a header of a
+// piece of the line. Any other line keeps its control characters. Writing blanks a line break
+// inside a name or a value, and every control character of a line that would read otherwise.
 
 #include <cstdint>
 #include <iterator>
@@ -183,6 +190,13 @@ public:
     // Replaces the file at the path with the whole model, in the model's encoding. False,
     // with the old file left as it was, when anything could not be written.
     bool Write(const CStdString& path);
+    // The first line (counted from one) of the last Read that may hide a header the reader did
+    // not see: a line read as a pair (or as data outside any section) that holds no "=" and
+    // ends like a header with visible text before its "[" (the whole line, or a piece of it
+    // between control characters), or a UTF-16 line whose text went on after a zero unit (cut
+    // there). 0 when there was none. Files whose sections must all be seen (the uninstall log)
+    // are not written back then.
+    unsigned GetDoubtfulLine() const { return doubtfulLine_; }
 
     // The first section of that name (ignoring case), or null.
     IniSection* GetSection(const CStdString& name);
@@ -224,6 +238,7 @@ private:
     // Sections by name, each name's sections in sequence order.
     std::unordered_map<CStdString, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
     int encoding_ = kAnsi;
+    unsigned doubtfulLine_ = 0;
     bool listMode_ = false;
     int listCounter_ = 0;
 };

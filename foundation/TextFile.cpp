@@ -204,6 +204,7 @@ bool TextFile::fillBuffer() {
 
 bool TextFile::ReadString(CStdString& line) {
     line.clear();
+    lastLineCut_ = false;
     if (!file_ || mode_ != kRead) return false;
     bool lineEnd = false;
     if (encoding_ == kAnsi) {
@@ -243,7 +244,11 @@ bool TextFile::ReadString(CStdString& line) {
         // front of the text are skipped, so that they do not hide the whole line (a header).
         units.erase(0, units.find_first_not_of(u'\0'));
         const std::size_t zero = units.find(u'\0');
-        if (zero != std::u16string::npos) units.erase(zero);
+        if (zero != std::u16string::npos) {
+            // Blanks and the line's CR behind it are no text.
+            lastLineCut_ = units.find_first_not_of(std::u16string_view(u"\0\r\t ", 4), zero) != std::u16string::npos;
+            units.erase(zero);
+        }
         if (!units.empty()) line = plat::utf16ToAnsi(units, codePage_);
     } else {
         getDebugLog() << "TextFile::ReadString: unsupported encoding type!" << std::endl;

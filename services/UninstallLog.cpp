@@ -526,7 +526,10 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     const PathObject file = systemFile(kLogFile);
     readFrom(file);
     const bool unreadable = loadFailed();
-    if (unreadable) {
+    if (unreadable && doubtfulLine_) {
+        getDebugLog() << "UninstallLog::Load: " << file.getFullPath() << " line " << doubtfulLine_
+                      << " may hide a section header; it will not be written." << std::endl;
+    } else if (unreadable) {
         getDebugLog() << "UninstallLog::Load: " << file.getFullPath()
                       << " could not be read or holds no \"Install\" section; it will not be written." << std::endl;
     }
@@ -574,7 +577,12 @@ bool UninstallLog::Save() {
 bool UninstallLog::saveChanges(const PathObject& path) {
     const CStdString full = path.getFullPath();
     IniFile current(0);
-    if (FileOp::FileExists(path) && (!current.Read(full) || !current.FindSection(kRoot))) {
+    if (FileOp::FileExists(path) && (!current.Read(full) || current.GetDoubtfulLine() != 0)) {
+        getDebugLog() << "UninstallLog::Save: not touching " << full
+                      << ": it could not be read, or a line of it may hide a section header." << std::endl;
+        return false;
+    }
+    if (FileOp::FileExists(path) && !current.FindSection(kRoot)) {
         getDebugLog() << "UninstallLog::Save: not touching " << full
                       << ": it could not be read or holds no \"Install\" section." << std::endl;
         return false;
@@ -611,7 +619,9 @@ bool UninstallLog::readFrom(const PathObject& path) {
     const bool present = FileOp::FileExists(path);
     resetIndexes();
     const bool read = ini_.Read(full);
-    fileState_ = present && (!read || !GetSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    doubtfulLine_ = present && read ? ini_.GetDoubtfulLine() : 0;
+    fileState_ =
+        present && (!read || !GetSection(kRoot) || doubtfulLine_) ? FileState::kUnreadable : FileState::kLoaded;
     fingerprint_ = fileFingerprint(path);
     journal_->clear();
     return read;

@@ -110,8 +110,10 @@ public:
     // --- files ---
 
     // Replaces the model with the file of the system folder and merges the older logs into it.
-    // False when the file is there but gave no "Install" section (unreadable or not a log):
-    // such a file is never written or deleted by Save until the next Load.
+    // False when the file is there but gave no "Install" section (unreadable or not a log), or
+    // holds a line that may hide a section header (IniFile::GetDoubtfulLine: a section unseen
+    // would lose its records with the section before it): such a file is never written or
+    // deleted by Save until the next Load.
     bool Load(bool convertOlderLog, bool finish);
     bool loadFailed() const { return fileState_ == FileState::kUnreadable; }
     // Whether the model holds the file's content: loaded from it, and neither cleared nor read
@@ -200,6 +202,8 @@ private:
     IniFile ini_{0};
     bool deleteOnSave_ = false;
     FileState fileState_ = FileState::kNotLoaded;
+    // The line of the file that may hide a section header, when that made it unreadable.
+    unsigned doubtfulLine_ = 0;
     // The log's file as this object last read or wrote it (see Save).
     std::size_t fingerprint_ = 0;
     CStdString owner_;

@@ -652,20 +652,40 @@ TEST_F(UninstallLogTest, ALoadedModelKeepsWhatAnotherWriterChangedAfterItsLoad) 
                                  "[D_Files,P1]\r\nC:\\d2.dll=1\r\n\r\n");
 }
 
-// Another product's header behind a stray NUL byte or a UTF-8 byte-order mark: unseen, its
-// records would join the section before it and go with that component's removal.
+// Another product's header behind bytes that show nothing or a control character (in front,
+// or inside the line before it): unseen, its records would join the section before it and go
+// with that component's removal. A log with a line that may still hide a header is read but
+// never written: nothing of it goes.
 TEST_F(UninstallLogTest, ARemovalKeepsTheRecordsOfAProductWhoseHeaderFollowsAStrayByte) {
+    using namespace std::string_literals;
     const std::string path = systemFilePath("QenFiles.ulf");
     const std::string others = "B_Files,P2]\r\nC:\\b.dll=1\r\nC:\\b\\b.txt=1\r\n\r\n";
-    for (const std::string& stray : {std::string("\0", 1), std::string("\xEF\xBB\xBF")}) {
-        SCOPED_TRACE(stray.size());
-        tm.writeFile(path,
-                     "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n" + stray + "[" + others);
+    // What stands between A's last record and the other product's "[".
+    const std::string readable[] = {
+        "\r\n\0"s,  "\r\n\xEF\xBB\xBF",          "\r\n\xFF\xFE", "\r\n\xFE\xFF", "\r\n\x1A",
+        "\r\n\xA0", "\r\n\x7F\xA0 \x1A\xFF\xFE", "\r",           "\x1A",         "\x0C\x1B"};
+    for (const std::string& stray : readable) {
+        SCOPED_TRACE(::testing::PrintToString(stray));
+        tm.writeFile(path, "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1" + stray + "[" + others);
         log.SetProductKey("P1");
         ASSERT_TRUE(log.Load(false, false));
         ASSERT_TRUE(log.RemoveComponent("A", false));
         ASSERT_TRUE(log.Save());
         EXPECT_EQ(tm.readFile(path), "[Install]\r\nB,P2=1\r\n\r\n[" + others);
+    }
+    for (const std::string hiding : {"\r\nx", "\r\n?", "\r\n\xDC", "\r\n\xA0x\xA0"}) {
+        SCOPED_TRACE(::testing::PrintToString(hiding));
+        const std::string text =
+            "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1" + hiding + "[" + others;
+        tm.writeFile(path, text);
+        log.SetProductKey("P1");
+        EXPECT_FALSE(log.Load(false, false));
+        log.RemoveComponent("A", false);
+        EXPECT_FALSE(log.Save());
+        EXPECT_EQ(tm.readFile(path), text);
+        EXPECT_TRUE(
+            capture.has("UninstallLog::Load: C:\\WINDOWS\\system32\\QenFiles.ulf line 7 may hide a section "
+                        "header; it will not be written."));
     }
 }
 
