@@ -174,13 +174,14 @@ bool TextFile::openReplacement() {
     return true;
 }
 
-// Puts the finished temporary file in the target's place, keeping the target's hidden and
-// system attributes as a rewrite in place would.
-bool TextFile::replaceTarget() {
-    const std::uint32_t old = plat::getFileAttributes(path_);
-    if (!plat::moveFile(temp_, path_, true)) return false;
+bool TextFile::replaceTarget() { return replaceFile(temp_, path_); }
+
+bool replaceFile(const CStdString& next, const CStdString& target) {
+    const std::uint32_t old = plat::getFileAttributes(target);
+    if (!plat::moveFile(next, target, true)) return false;
     const std::uint32_t kept = plat::kAttrHidden | plat::kAttrSystem;
-    if (old != plat::kInvalidAttributes && (old & kept)) plat::setFileAttributes(path_, (old & kept) | plat::kAttrArchive);
+    if (old != plat::kInvalidAttributes && (old & kept))
+        plat::setFileAttributes(target, (old & kept) | plat::kAttrArchive);
     return true;
 }
 

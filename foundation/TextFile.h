@@ -66,6 +66,10 @@ private:
     std::size_t unread_ = 0;  // bytes of the file not read yet, counted from its size at Open
 };
 
+// Puts the file `next` in the target's place in one step, keeping the target's hidden and
+// system attributes as a rewrite in place would; false, nothing changed, when it cannot.
+bool replaceFile(const CStdString& next, const CStdString& target);
+
 // Whether a write of the file (mode 1) can replace it: its folder is there, and it is not a
 // folder, read-only or in use.
 bool canReplaceFile(const CStdString& path);
