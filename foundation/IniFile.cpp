@@ -1,6 +1,9 @@
 #include "foundation/IniFile.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <typeinfo>
 
 #include "foundation/DebugLog.h"
@@ -8,38 +11,113 @@
 
 namespace {
 
-// A line break inside a name or a value would start a new line of the file, which could be
-// read back as a header or as other pairs; it is written as a blank instead.
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+// A control character (a byte below 0x20 but the tab). LF ends a line; any other one may stand
+// where a damaged write or another writer's line break was, before a header.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
 
-std::string_view withoutLineBreaks(std::string_view text, CStdString& scratch) {
-    if (!hasLineBreak(text)) return text;
-    scratch.assign(text);
-    for (char& c : scratch) {
-        if (c == '\r' || c == '\n') c = ' ';
+// Whether the text holds one. Every line read is looked at: sixteen bytes at a time where the
+// processor has SSE2 (the last block overlapping the one before), one by one elsewhere and
+// where a block holds a byte below 0x20.
+bool hasControl(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+#if defined(__SSE2__)
+    if (text.size() >= 16) {
+        const __m128i space = _mm_set1_epi8(0x20);
+        for (const char* at = begin;; at += 16) {
+            if (end - at < 16) at = end - 16;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            // Unsigned: a byte is at least a blank when the larger of it and a blank is itself.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, space), block)) != 0xFFFF &&
+                std::any_of(at, at + 16, isControl))
+                return true;
+            if (at + 16 == end) return false;
+        }
     }
-    return scratch;
+#endif
+    return std::any_of(begin, end, isControl);
 }
 
 std::uint32_t hashOf(std::string_view name) { return static_cast<std::uint32_t>(hashNoCase(name.data(), name.size())); }
 
-// Where a header begins after NUL bytes, UTF-8 byte-order marks and blanks in front of its
-// "[" (an editor's mark, or what a damaged write left); 0 when the line is no such header.
-// Unseen, the header's pairs would join the section before it.
-std::size_t headerAfterStrayBytes(const CStdString& line) {
-    static constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    const std::string_view text = line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (text[at] == '\0' || text[at] == ' ' || text[at] == '\t') {
-            ++at;
-        } else if (text.substr(at, kUtf8Mark.size()) == kUtf8Mark) {
-            at += kUtf8Mark.size();
-        } else {
-            break;
+// Bytes that show nothing: blanks, DEL, the no-break space and the byte-order marks (UTF-8,
+// UTF-16 either way round).
+constexpr std::string_view kInvisible[] = {" ", "\t", "\x7F", "\xA0", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+
+// The text without what shows nothing at its ends.
+std::string_view visiblePart(std::string_view text) {
+    // Most lines begin and end with printable ASCII.
+    const auto plain = [](char c) { return c > ' ' && c < 0x7F; };
+    if (text.empty() || (plain(text.front()) && plain(text.back()))) return text;
+    for (bool more = true; more;) {
+        more = false;
+        for (const std::string_view mark : kInvisible) {
+            if (text.starts_with(mark)) {
+                text.remove_prefix(mark.size());
+                more = true;
+            }
+            if (text.ends_with(mark)) {
+                text.remove_suffix(mark.size());
+                more = true;
+            }
         }
     }
-    return at < text.size() && text[at] == '[' ? at : 0;
+    return text;
+}
+
+bool bracketed(std::string_view text) { return text.size() >= 2 && text.front() == '[' && text.back() == ']'; }
+
+// Whether a line, trimmed of white space, is a header: "[name]", or that with bytes that show
+// nothing around it and no "=" (such a line with one is a pair).
+bool isHeader(std::string_view trimmed) {
+    const std::string_view visible = visiblePart(trimmed);
+    return bracketed(visible) && (visible.size() == trimmed.size() || visible.find('=') == std::string_view::npos);
+}
+
+// Whether a line that is no header ends like one behind visible text, without a "=" that would
+// make it a pair: a header that something in front of it hid, or a damaged line.
+bool endsLikeHeader(std::string_view trimmed) {
+    const std::string_view visible = visiblePart(trimmed);
+    return !visible.empty() && visible.back() == ']' && visible.find('[') != std::string_view::npos &&
+           visible.find('=') == std::string_view::npos;
+}
+
+std::string_view trimmedView(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// What a line's pieces between its control characters are: a header among them (then the line
+// is read as those pieces, each a line), one that ends like a header, or neither. Any line
+// without a header piece keeps its control characters (a path that holds one is refused where
+// it is used).
+enum class Pieces { kPlain, kHeader, kEndsLikeHeader };
+Pieces piecesOf(std::string_view line) {
+    if (!hasControl(line)) return Pieces::kPlain;
+    Pieces found = Pieces::kPlain;
+    for (std::size_t from = 0, i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && !isControl(line[i])) continue;
+        const std::string_view piece = trimmedView(line.substr(from, i - from));
+        if (isHeader(piece)) return Pieces::kHeader;
+        if (endsLikeHeader(piece)) found = Pieces::kEndsLikeHeader;
+        from = i + 1;
+    }
+    return found;
+}
+
+// A line of the file being written, made to read back as the one line it is: a line break
+// inside a name or a value is written as a blank, and so is every control character of a line
+// whose pieces between them would read as (or like) a header.
+void asOneLine(CStdString& line) {
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    if (piecesOf(line) == Pieces::kPlain) return;
+    for (char& c : line) {
+        if (isControl(c)) c = ' ';
+    }
 }
 
 }  // namespace
@@ -82,19 +160,32 @@ std::size_t IniSection::slotOf(const CStdString& name, std::uint32_t hash) const
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
         if (slot.place == 0) return i;
-        if (slot.hash != hash) continue;
+        if (slot.place == kVacated || slot.hash != hash) continue;
         const std::string_view known = nameOf(order_[slot.place - 1]);
         if (equalNoCase(known.data(), known.size(), name.data(), name.size())) return i;
     }
 }
 
 const IniSection::Entry* IniSection::find(const CStdString& name) const {
-    if (order_.empty()) return nullptr;
+    if (index_.empty()) return nullptr;
     const Slot& slot = index_[slotOf(name, hashOf(name))];
     return slot.place == 0 ? nullptr : &order_[slot.place - 1];
 }
 
-void IniSection::rebuildIndex(std::uint32_t removed, std::size_t room) {
+void IniSection::rebuildIndex(std::size_t room) const {
+    // The places of the entries left once the removed ones are out of the order.
+    std::vector<std::uint32_t> moved;
+    if (removed_) {
+        moved.assign(order_.size() + 1, 0);
+        std::uint32_t kept = 0;
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            if (order_[i].first == kRemoved) continue;
+            order_[kept] = order_[i];
+            moved[i + 1] = ++kept;
+        }
+        order_.resize(kept);
+        removed_ = 0;
+    }
     std::size_t size = 16;
     while (4 * (order_.size() + room) > 3 * size) size *= 2;
     std::vector<Slot> old(size, Slot{0, 0});
@@ -102,11 +193,10 @@ void IniSection::rebuildIndex(std::uint32_t removed, std::size_t room) {
     // The names are known to differ, so each goes to the first free slot from its hash.
     const std::size_t mask = size - 1;
     for (const Slot& slot : old) {
-        if (slot.place == 0 || slot.place == removed) continue;
+        if (slot.place == 0 || slot.place == kVacated) continue;
         std::size_t i = slot.hash & mask;
         while (index_[i].place != 0) i = (i + 1) & mask;
-        // Past a removed entry the places moved down by one.
-        index_[i] = Slot{slot.hash, removed != 0 && slot.place > removed ? slot.place - 1 : slot.place};
+        index_[i] = Slot{slot.hash, moved.empty() ? slot.place : moved[slot.place]};
     }
 }
 
@@ -114,7 +204,8 @@ void IniSection::reserve(std::size_t pairs, std::size_t characters) {
     text_.reserve(text_.size() + characters);
     dups_.reserve(dups_.size() + pairs);
     order_.reserve(order_.size() + pairs);
-    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(0, pairs);
+    // Removed entries keep their slots until the index is made anew: they count as taken.
+    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(pairs);
 }
 
 bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
@@ -125,6 +216,7 @@ bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
 }
 
 bool IniSection::First() {
+    compact();
     cursor_ = 0;
     return !order_.empty();
 }
@@ -135,6 +227,7 @@ void IniSection::Next() {
 }
 
 bool IniSection::GetCurrentValue(CStdString& name, CStdString& value) {
+    compact();
     if (cursor_ >= order_.size()) return false;
     const Entry& entry = order_[cursor_];
     name.assign(nameOf(entry));
@@ -158,7 +251,7 @@ void IniSection::AddValue(const CStdString& name, const CStdString& value) {
             dups_.reserve(8);
             order_.reserve(8);
         }
-        rebuildIndex(0);
+        rebuildIndex();
     }
     const std::uint32_t hash = hashOf(name);
     Slot& slot = index_[slotOf(name, hash)];
@@ -175,17 +268,21 @@ void IniSection::AddValue(const CStdString& name, const CStdString& value) {
 }
 
 void IniSection::RemoveValue(const CStdString& name) {
-    const Entry* entry = find(name);
-    if (!entry) return;
-    const std::ptrdiff_t place = entry - order_.data();
-    order_.erase(order_.begin() + place);
-    rebuildIndex(static_cast<std::uint32_t>(place + 1));
+    if (index_.empty()) return;
+    Slot& slot = index_[slotOf(name, hashOf(name))];
+    if (slot.place == 0) return;
+    // Closing the gap in the order here would cost the section's size for each name removed.
+    order_[slot.place - 1].first = kRemoved;
+    slot.place = kVacated;
+    ++removed_;
 }
 
 void IniSection::Merge(const IniSection& other, bool overwrite) {
     std::vector<const Entry*> sorted;
     sorted.reserve(other.order_.size());
-    for (const Entry& entry : other.order_) sorted.push_back(&entry);
+    for (const Entry& entry : other.order_) {
+        if (entry.first != kRemoved) sorted.push_back(&entry);
+    }
     std::sort(sorted.begin(), sorted.end(), [&other](const Entry* x, const Entry* y) {
         const std::string_view a = other.nameOf(*x), b = other.nameOf(*y);
         return CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()) < 0;
@@ -201,15 +298,16 @@ void IniSection::Merge(const IniSection& other, bool overwrite) {
 }
 
 bool IniSection::Write(TextFile& file, bool listMode) const {
-    CStdString scratch, line, name, value;
-    line = "[";
-    line.append(withoutLineBreaks(name_, scratch));
-    line += "]\n";
+    CStdString line, name, value;
+    line = "[" + name_ + "]";
+    asOneLine(line);
+    line += '\n';
     bool ok = file.WriteString(line);
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
     const bool plain = typeid(*this) == typeid(IniSection);
     for (const Entry& entry : order_) {
+        if (entry.first == kRemoved) continue;
         const std::string_view key = nameOf(entry);
         std::string_view text = valueOf(entry);
         if (!plain) {
@@ -218,12 +316,13 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
             text = value;
         }
         if (listMode && key.find('#') != std::string_view::npos) {
-            line.assign(withoutLineBreaks(text, scratch));
+            line.assign(text);
         } else {
-            line.assign(withoutLineBreaks(key, scratch));
+            line.assign(key);
             line += '=';
-            line.append(withoutLineBreaks(text, scratch));
+            line.append(text);
         }
+        asOneLine(line);
         line += '\n';
         ok = file.WriteString(line) && ok;
     }
@@ -277,44 +376,63 @@ bool IniFile::Read(const CStdString& path) {
         for (std::size_t i = 0; i < count; ++i) current->AddValue(pending[i].first, pending[i].second);
         count = 0;
     };
-    CStdString line, name;
+    doubtfulLine_ = 0;
+    CStdString line, piece, name;
     unsigned lineNumber = 0;
-    while (file.ReadString(line)) {
-        ++lineNumber;
-        line.TrimLeft();
-        line.TrimRight();
-        if (const std::size_t header = headerAfterStrayBytes(line)) line.erase(0, header);
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
-            name.assign(line, 1, line.size() - 2);
+    const auto readLine = [&](CStdString& text) {
+        text.TrimLeft();
+        text.TrimRight();
+        const std::string_view visible = visiblePart(text);
+        if (visible.empty() || visible[0] == '#' || visible[0] == ';') return;
+        // Behind bytes that show nothing a header is a header; unseen, its pairs would join the
+        // section before it (and go with it).
+        if (isHeader(text)) {
+            name.assign(visible.substr(1, visible.size() - 2));
             name.TrimLeft();
             name.TrimRight();
             if (name.empty()) {
                 getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber << "]: Empty section" << std::endl;
-                continue;
+                return;
             }
             addPending();
             current = GetOrAddSection(name);
             listCounter_ = 0;
-            continue;
+            return;
         }
+        if (!doubtfulLine_ && endsLikeHeader(text)) doubtfulLine_ = lineNumber;
         if (!current) {
             getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Data found that does not belong to any section" << std::endl;
-            continue;
+            return;
         }
         if (count == pending.size()) pending.emplace_back();
         auto& [pairName, pairValue] = pending[count];
-        if (!splitNameValue(line, pairName, pairValue)) {
+        if (!splitNameValue(text, pairName, pairValue)) {
             getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Could not parse name=value line" << std::endl;
-            continue;
+            return;
         }
         if (pairValue.empty() && listMode_) {
             pairValue = pairName;
             MakeListKeyName(++listCounter_, pairName);
         }
         ++count;
+    };
+    while (file.ReadString(line)) {
+        ++lineNumber;
+        if (file.LastLineCut() && !doubtfulLine_) doubtfulLine_ = lineNumber;
+        const Pieces pieces = piecesOf(line);
+        if (pieces == Pieces::kEndsLikeHeader && !doubtfulLine_) doubtfulLine_ = lineNumber;
+        if (pieces != Pieces::kHeader) {
+            readLine(line);
+            continue;
+        }
+        for (std::size_t from = 0, i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && !isControl(line[i])) continue;
+            piece.assign(line, from, i - from);
+            readLine(piece);
+            from = i + 1;
+        }
     }
     addPending();
     encoding_ = file.GetEncoding() == TextFile::kUtf16Le ? kUtf16Le : kAnsi;
@@ -413,7 +531,9 @@ void IniFile::SetFileName(const CStdString& name) {
 }
 
 bool IniPairs::read(const IniSection* section, std::size_t place, Pair& pair) {
-    if (!section || place >= section->order_.size()) return false;
+    if (!section) return false;
+    section->compact();
+    if (place >= section->order_.size()) return false;
     const IniSection::Entry& entry = section->order_[place];
     pair.name.assign(section->nameOf(entry));
     pair.value.assign(section->valueOf(entry));

@@ -5,6 +5,13 @@
 // Section and value names compare ignoring case ("C" locale). Sections keep the order in
 // which they were added, values the order of their first addition; every pair ever added
 // to a section is also kept, in order, for walks that need repeated names.
+//
+// Reading: LF ends a line. A header is "[name]" with nothing visible around it: blanks, DEL,
+// no-break spaces and byte-order marks in front of its "[" or behind its "]" are skipped (then
+// the line must hold no "=", or it is a pair), and a control character (a byte below 0x20 but
+// the tab) ends the line before it, and starts the one after it, where that makes a header of a
+// piece of the line. Any other line keeps its control characters. Writing blanks a line break
+// inside a name or a value, and every control character of a line that would read otherwise.
 
 #include <cstdint>
 #include <iterator>
@@ -43,7 +50,8 @@ public:
     // A new name goes to the end of the order; a known name keeps its first spelling and
     // place and takes the new value. The pair is also appended to the repeated-names record.
     void AddValue(const CStdString& name, const CStdString& value);
-    // Takes the name out of the order and the map; the repeated-names record keeps it.
+    // Takes the name out of the order and the map; the repeated-names record keeps it. Costs
+    // the same whatever the section's size: removing every name of a section is linear.
     void RemoveValue(const CStdString& name);
     // Adds the other section's pairs (in descending name order, ignoring case), replacing known
     // names only with the overwrite flag.
@@ -52,7 +60,7 @@ public:
     // Writes "[name]", the pairs and one empty line; false when a write failed.
     bool Write(TextFile& file, bool listMode) const;
 
-    std::size_t GetValueCount() const { return order_.size(); }
+    std::size_t GetValueCount() const { return order_.size() - removed_; }
 
 private:
     friend class IniFile;
@@ -71,11 +79,14 @@ private:
         std::uint32_t latest;
     };
     // A slot of the name index: the name's hash and its entry's place in order_ plus one
-    // (zero: an empty slot).
+    // (zero: an empty slot; kVacated: a removed name's, which a search passes over).
     struct Slot {
         std::uint32_t hash;
         std::uint32_t place;
     };
+    static constexpr std::uint32_t kVacated = UINT32_MAX;
+    // The `first` of an entry whose name was removed.
+    static constexpr std::uint32_t kRemoved = UINT32_MAX;
 
     std::string_view text(std::uint32_t at, std::uint32_t size) const { return {text_.data() + at, size}; }
     std::string_view nameOf(const Pair& pair) const { return text(pair.name, pair.nameSize); }
@@ -86,9 +97,13 @@ private:
     const Entry* find(const CStdString& name) const;
     // The slot that holds the name, or the empty slot where it would go.
     std::size_t slotOf(const CStdString& name, std::uint32_t hash) const;
-    // Makes the index anew, large enough for `room` more names than the order holds, leaving
-    // out the entry at place removed (counted from one) when it is not zero.
-    void rebuildIndex(std::uint32_t removed, std::size_t room = 1);
+    // Makes the index anew, large enough for `room` more names than the order holds; takes the
+    // removed entries out of the order first.
+    void rebuildIndex(std::size_t room = 1) const;
+    // The order without removed entries, for walks by place.
+    void compact() const {
+        if (removed_) rebuildIndex(0);
+    }
     // Room for that many more pairs with that many characters of names and values together,
     // so that adding them allocates nothing.
     void reserve(std::size_t pairs, std::size_t characters);
@@ -101,12 +116,17 @@ private:
     // copies its two texts there and seldom allocates.
     std::string text_;
     std::vector<Pair> dups_;
-    // Live names in order of first addition.
-    std::vector<Entry> order_;
-    // Open addressing over order_ (a power-of-two size, at most three quarters full): a name
-    // is found in a probe or two, whatever the section's size, and adding one allocates
-    // nothing most of the time.
-    std::vector<Slot> index_;
+    // Live names in order of first addition, and the entries of names removed since the order
+    // was last compacted (marked kRemoved; removed_ counts them): a removal only marks its
+    // entry and slot, and a walk by place (which sees the order as if each removal had closed
+    // its gap at once) compacts first. Compacting changes no live entry, so even const walks
+    // may do it.
+    mutable std::vector<Entry> order_;
+    mutable std::size_t removed_ = 0;
+    // Open addressing over order_ (a power-of-two size, at most three quarters full counting
+    // the slots of removed names, one per removed entry): a name is found in a probe or two,
+    // whatever the section's size, and adding one allocates nothing most of the time.
+    mutable std::vector<Slot> index_;
 
     friend class IniPairs;
 };
@@ -170,6 +190,13 @@ public:
     // Replaces the file at the path with the whole model, in the model's encoding. False,
     // with the old file left as it was, when anything could not be written.
     bool Write(const CStdString& path);
+    // The first line (counted from one) of the last Read that may hide a header the reader did
+    // not see: a line read as a pair (or as data outside any section) that holds no "=" and
+    // ends like a header with visible text before its "[" (the whole line, or a piece of it
+    // between control characters), or a UTF-16 line whose text went on after a zero unit (cut
+    // there). 0 when there was none. Files whose sections must all be seen (the uninstall log)
+    // are not written back then.
+    unsigned GetDoubtfulLine() const { return doubtfulLine_; }
 
     // The first section of that name (ignoring case), or null.
     IniSection* GetSection(const CStdString& name);
@@ -211,6 +238,7 @@ private:
     // Sections by name, each name's sections in sequence order.
     std::unordered_map<CStdString, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
     int encoding_ = kAnsi;
+    unsigned doubtfulLine_ = 0;
     bool listMode_ = false;
     int listCounter_ = 0;
 };

@@ -174,13 +174,14 @@ bool TextFile::openReplacement() {
     return true;
 }
 
-// Puts the finished temporary file in the target's place, keeping the target's hidden and
-// system attributes as a rewrite in place would.
-bool TextFile::replaceTarget() {
-    const std::uint32_t old = plat::getFileAttributes(path_);
-    if (!plat::moveFile(temp_, path_, true)) return false;
+bool TextFile::replaceTarget() { return replaceFile(temp_, path_); }
+
+bool replaceFile(const CStdString& next, const CStdString& target) {
+    const std::uint32_t old = plat::getFileAttributes(target);
+    if (!plat::moveFile(next, target, true)) return false;
     const std::uint32_t kept = plat::kAttrHidden | plat::kAttrSystem;
-    if (old != plat::kInvalidAttributes && (old & kept)) plat::setFileAttributes(path_, (old & kept) | plat::kAttrArchive);
+    if (old != plat::kInvalidAttributes && (old & kept))
+        plat::setFileAttributes(target, (old & kept) | plat::kAttrArchive);
     return true;
 }
 
@@ -204,6 +205,7 @@ bool TextFile::fillBuffer() {
 
 bool TextFile::ReadString(CStdString& line) {
     line.clear();
+    lastLineCut_ = false;
     if (!file_ || mode_ != kRead) return false;
     bool lineEnd = false;
     if (encoding_ == kAnsi) {
@@ -243,7 +245,11 @@ bool TextFile::ReadString(CStdString& line) {
         // front of the text are skipped, so that they do not hide the whole line (a header).
         units.erase(0, units.find_first_not_of(u'\0'));
         const std::size_t zero = units.find(u'\0');
-        if (zero != std::u16string::npos) units.erase(zero);
+        if (zero != std::u16string::npos) {
+            // Blanks and the line's CR behind it are no text.
+            lastLineCut_ = units.find_first_not_of(std::u16string_view(u"\0\r\t ", 4), zero) != std::u16string::npos;
+            units.erase(zero);
+        }
         if (!units.empty()) line = plat::utf16ToAnsi(units, codePage_);
     } else {
         getDebugLog() << "TextFile::ReadString: unsupported encoding type!" << std::endl;

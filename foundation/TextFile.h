@@ -32,6 +32,9 @@ public:
     bool Open(const CStdString& path, int mode, int encoding);
     // The next line without its line end; false after the last line.
     bool ReadString(CStdString& line);
+    // Whether the last line read (UTF-16) had text (more than blanks) after a zero unit, which
+    // its conversion dropped as a C-string conversion does.
+    bool LastLineCut() const { return lastLineCut_; }
     // Writes the text with each "\n" as CR LF; false for an empty text or a failed write.
     bool WriteString(const CStdString& text);
     // Closes the file. For a written file: true when every write, the flush and the close
@@ -59,8 +62,13 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
+    bool lastLineCut_ = false;
     std::size_t unread_ = 0;  // bytes of the file not read yet, counted from its size at Open
 };
+
+// Puts the file `next` in the target's place in one step, keeping the target's hidden and
+// system attributes as a rewrite in place would; false, nothing changed, when it cannot.
+bool replaceFile(const CStdString& next, const CStdString& target);
 
 // Whether a write of the file (mode 1) can replace it: its folder is there, and it is not a
 // folder, read-only or in use.

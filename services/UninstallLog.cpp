@@ -13,6 +13,9 @@
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
+#include "platform/AsciiCase.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "services/OldUnstLog.h"
 #include "services/UninstallLogIndex.h"
 #include "services/UninstallLogJournal.h"
@@ -56,6 +59,13 @@ PathObject systemFile(const char* name) {
     SystemPath path(SystemPath::kSystem);
     path.setFileName(name);
     return path;
+}
+
+// Whether the path names the log's own file, however it is spelt ("/" or "\\", "." and "..",
+// case, a relative path).
+bool isLogFile(const CStdString& path) {
+    const std::string named = plat::fullWindowsPath(path);
+    return !named.empty() && plat::equalsNoCaseAscii(named, plat::fullWindowsPath(systemFile(kLogFile).getFullPath()));
 }
 
 // What a file holds, as a number: its lines' text hashed (0 when it is absent or cannot be read).
@@ -526,7 +536,10 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     const PathObject file = systemFile(kLogFile);
     readFrom(file);
     const bool unreadable = loadFailed();
-    if (unreadable) {
+    if (unreadable && doubtfulLine_) {
+        getDebugLog() << "UninstallLog::Load: " << file.getFullPath() << " line " << doubtfulLine_
+                      << " may hide a section header; it will not be written." << std::endl;
+    } else if (unreadable) {
         getDebugLog() << "UninstallLog::Load: " << file.getFullPath()
                       << " could not be read or holds no \"Install\" section; it will not be written." << std::endl;
     }
@@ -550,48 +563,93 @@ bool UninstallLog::Load(bool convertOlderLog, bool finish) {
     return !unreadable;
 }
 
-bool UninstallLog::Save() {
+bool UninstallLog::Save() { return save(deleteOnSave_, CStdString()); }
+
+bool UninstallLog::SaveThrough(const CStdString& staging) { return save(false, staging); }
+
+bool UninstallLog::save(bool mayDelete, const CStdString& staging) {
     const PathObject file = systemFile(kLogFile);
+    const CStdString full = file.getFullPath();
     if (loadFailed()) {
-        getDebugLog() << "UninstallLog::Save: not touching " << file.getFullPath() << ": it did not load." << std::endl;
+        getDebugLog() << "UninstallLog::Save: not touching " << full << ": it did not load." << std::endl;
         return false;
     }
-    if (!isLoaded()) return saveChanges(file);
-    // Another writer changed the file since this object read or wrote it (the engine library
-    // during a wizard run, another process): this object's changes are made to the file as it
-    // is now, as a log that did not come from the file makes them, so that writer's are kept.
-    if (fileFingerprint(file) != fingerprint_) {
-        getDebugLog() << "UninstallLog::Save: " << file.getFullPath()
-                      << " changed since it was read; this log's own changes are made to it." << std::endl;
-        return saveChanges(file);
+    // The model itself, while it holds the file as this object read or wrote it; else the file as
+    // it is now with this object's changes made to it, so that another writer's (the engine
+    // library during a wizard run, another installer) stay.
+    IniFile current(0);
+    IniFile* next = &ini_;
+    if (!isLoaded() || fileFingerprint(file) != fingerprint_) {
+        const bool present = FileOp::FileExists(file);
+        if (present && (!current.Read(full) || current.GetDoubtfulLine() != 0)) {
+            getDebugLog() << "UninstallLog::Save: not touching " << full
+                          << ": it could not be read, or a line of it may hide a section header." << std::endl;
+            return false;
+        }
+        const bool tree = current.FindSection(kRoot) != nullptr;
+        if (isLoaded() && fingerprint_ != 0 && !tree) {
+            // Replaying this object's changes there would leave a stub that records no product,
+            // and every product's items unrecorded: this model is their last record.
+            getDebugLog() << "UninstallLog::Save: " << full
+                          << " is gone or holds no \"Install\" section since it was read; this log is written whole."
+                          << std::endl;
+        } else if (present && !tree) {
+            getDebugLog() << "UninstallLog::Save: not touching " << full
+                          << ": it could not be read or holds no \"Install\" section." << std::endl;
+            return false;
+        } else {
+            if (isLoaded()) {
+                getDebugLog() << "UninstallLog::Save: " << full
+                              << " changed since it was read; this log's own changes are made to it." << std::endl;
+            }
+            if (journal_->empty()) {
+                // Nothing of its own to make: it holds the file as it is.
+                Clear();
+                readFrom(file);
+                return true;
+            }
+            journal_->replay(current);
+            next = &current;
+        }
     }
-    if (!writeTo(file)) return false;
-    fingerprint_ = fileFingerprint(file);
-    journal_->clear();
+    if (!writeFile(*next, mayDelete, staging)) return false;
+    if (next == &ini_) {
+        fingerprint_ = fileFingerprint(file);
+        journal_->clear();
+    } else {
+        // From now on this object holds the file.
+        Clear();
+        readFrom(file);
+    }
     return true;
 }
 
-bool UninstallLog::saveChanges(const PathObject& path) {
-    const CStdString full = path.getFullPath();
-    IniFile current(0);
-    if (FileOp::FileExists(path) && (!current.Read(full) || !current.FindSection(kRoot))) {
-        getDebugLog() << "UninstallLog::Save: not touching " << full
-                      << ": it could not be read or holds no \"Install\" section." << std::endl;
+bool UninstallLog::writeFile(IniFile& next, bool mayDelete, const CStdString& staging) {
+    const PathObject file = systemFile(kLogFile);
+    const CStdString full = file.getFullPath();
+    const IniSection* root = next.FindSection(kRoot);
+    const bool componentsLeft = root && root->GetValueCount() > 0;
+    if (mayDelete && !componentsLeft) return !FileOp::FileExists(file) || FileOp::Remove(file, 0);
+    if (mayDelete) {
+        getDebugLog() << "UninstallLog::Save: " << full << " still lists components; it is written, not deleted."
+                      << std::endl;
+    }
+    if (!root) {
+        // A log without its tree records no product, and every later reader refuses it.
+        if (next.GetSectionCount() == 0 && !FileOp::FileExists(file)) return true;
+        getDebugLog() << "UninstallLog::Save: not writing " << full << ": it would hold no \"Install\" section."
+                      << std::endl;
         return false;
     }
-    if (!journal_->empty()) {
-        journal_->replay(current);
-        const IniSection* root = current.FindSection(kRoot);
-        const bool componentsLeft = root && root->GetValueCount() > 0;
-        if (deleteOnSave_ && componentsLeft) {
-            getDebugLog() << "UninstallLog::Save: " << full << " still lists components; it is written, not deleted."
-                          << std::endl;
-        }
-        if (!(deleteOnSave_ && !componentsLeft ? writeTo(path) : current.Write(full))) return false;
+    // IniFile::Write replaces a file whole; through a staging file the log changes when that
+    // file is renamed over it.
+    if (staging.empty()) return next.Write(full);
+    if (!next.Write(staging)) return false;
+    if (!replaceFile(staging, full)) {
+        getDebugLog() << "UninstallLog::Save: could not put " << staging << " in the place of " << full << " (error "
+                      << plat::lastError() << ")." << std::endl;
+        return false;
     }
-    // From now on this object holds the file.
-    Clear();
-    readFrom(path);
     return true;
 }
 
@@ -604,40 +662,29 @@ CStdString UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath
 
 bool UninstallLog::readFrom(const PathObject& path) {
     const CStdString full = path.getFullPath();
-    if (!full.EqualsNoCase(getFilePath())) return Read(full);
+    if (!isLogFile(full)) return Read(full);
     // Reading the log's own file loads it (a missing one is a new, empty log). A file that gave
     // no tree (unreadable, or not a log at all) is kept as it is: writing the model back, or
     // deleting it as empty, would destroy what it holds.
     const bool present = FileOp::FileExists(path);
     resetIndexes();
     const bool read = ini_.Read(full);
-    fileState_ = present && (!read || !GetSection(kRoot)) ? FileState::kUnreadable : FileState::kLoaded;
+    doubtfulLine_ = present && read ? ini_.GetDoubtfulLine() : 0;
+    fileState_ =
+        present && (!read || !GetSection(kRoot) || doubtfulLine_) ? FileState::kUnreadable : FileState::kLoaded;
     fingerprint_ = fileFingerprint(path);
     journal_->clear();
     return read;
 }
 
 bool UninstallLog::Write(const CStdString& path) {
-    if (path.EqualsNoCase(getFilePath()) && !isLoaded()) {
+    if (!isLogFile(path)) return ini_.Write(path);
+    if (!isLoaded()) {
         getDebugLog() << "UninstallLog::Write: not touching " << path << ": this log was not loaded from it."
                       << std::endl;
         return false;
     }
-    if (!ini_.Write(path)) return false;
-    if (path.EqualsNoCase(getFilePath())) {
-        // The file is this model again.
-        fingerprint_ = fileFingerprint(PathObject(path));
-        journal_->clear();
-    }
-    return true;
-}
-
-bool UninstallLog::writeTo(const PathObject& path) {
-    if (deleteOnSave_) {
-        if (FileOp::FileExists(path)) FileOp::Remove(path, 0);
-        return true;
-    }
-    return ini_.Write(path.getFullPath());
+    return save(false, CStdString());
 }
 
 // ---- the model's editing calls --------------------------------------------------------------

@@ -110,20 +110,30 @@ public:
     // --- files ---
 
     // Replaces the model with the file of the system folder and merges the older logs into it.
-    // False when the file is there but gave no "Install" section (unreadable or not a log):
-    // such a file is never written or deleted by Save until the next Load.
+    // False when the file is there but gave no "Install" section (unreadable or not a log), or
+    // holds a line that may hide a section header (IniFile::GetDoubtfulLine: a section unseen
+    // would lose its records with the section before it): such a file is never written or
+    // deleted by Save until the next Load.
     bool Load(bool convertOlderLog, bool finish);
     bool loadFailed() const { return fileState_ == FileState::kUnreadable; }
     // Whether the model holds the file's content: loaded from it, and neither cleared nor read
     // from elsewhere since.
     bool isLoaded() const { return fileState_ == FileState::kLoaded; }
-    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set. Other
-    // products' records are in it: only a model that holds the file's content replaces it as it
-    // is. Any other model makes its own changes since it was last loaded or saved again on the
-    // file as it is now, writes that, and then holds it (as if loaded); with delete-on-save it
-    // deletes the file only when no component is left there either. A file that did not load
-    // is never touched.
+    // Writes "QenFiles.ulf" whole (atomically), or deletes it when delete-on-save is set and no
+    // component is left. Every writer of the log, in the program and in the engine library,
+    // goes through here. Other products' records are in it: only a model that holds the file's
+    // content (loaded, and the file as it read or wrote it) replaces it with the model. Any
+    // other model makes its own changes since it was last loaded or saved again on the file as
+    // it is now, writes that, and then holds it (as if loaded). A file that did not load, or now
+    // cannot be read or holds a line that may hide a header, is never touched; nor is one
+    // without an "Install" section, unless the model came from the file: a loaded model whose
+    // file vanished or lost its tree since is written whole, as the last record of every
+    // product's items. Nothing without an "Install" section is ever written.
     bool Save();
+    // Save that never deletes and writes the log's next content whole to `staging` first, then
+    // renames that over the log in one step: the staging file is there until the log holds the
+    // content (OwnFilesAtRestart tells by it whether the log still records the program).
+    bool SaveThrough(const CStdString& staging);
     // Whether Save could replace or delete the file now (it did not fail to load, and it is
     // not read-only or in use).
     bool isWritable() const;
@@ -132,8 +142,8 @@ public:
     // Replaces the model with the file's content; reading the log's own file loads it, without
     // the conversions of Load.
     bool readFrom(const PathObject& path);
-    // Writes the whole model to a file, as it is (Save decides how the log's own file is
-    // replaced or deleted). The log's own file is written only when the model was loaded from it.
+    // Writes the whole model to a file, as it is. The log's own file is written only when the
+    // model was loaded from it, and then through Save (without deleting).
     bool Write(const CStdString& path);
 
     // --- the model ---
@@ -170,11 +180,11 @@ private:
     IniSection* findSection(unsigned type, const CStdString& component, bool create);
     // After each change of the model: in Debug builds, checks the indexes now and then.
     void changed();
-    // What Save writes (or deletes) once it has decided that it may.
-    bool writeTo(const PathObject& path);
-    // Save of a model that does not hold the file's content: the journal made again on the
-    // file as it is now.
-    bool saveChanges(const PathObject& path);
+    // Save, SaveThrough and Write of the log's own file.
+    bool save(bool mayDelete, const CStdString& staging);
+    // Writes the log's next content (this model's, or the file's with this model's changes),
+    // or deletes the file when that may and no component is left.
+    bool writeFile(IniFile& next, bool mayDelete, const CStdString& staging);
     // The section getSpecial reads for the component (null when there is none), found through
     // the settings index.
     const IniSection* settingsSection(const CStdString& component) const;
@@ -200,6 +210,8 @@ private:
     IniFile ini_{0};
     bool deleteOnSave_ = false;
     FileState fileState_ = FileState::kNotLoaded;
+    // The line of the file that may hide a section header, when that made it unreadable.
+    unsigned doubtfulLine_ = 0;
     // The log's file as this object last read or wrote it (see Save).
     std::size_t fingerprint_ = 0;
     CStdString owner_;

@@ -103,19 +103,21 @@ struct Case {
 
 // The points in the order a run meets them: the spooler has deleted the first driver's files,
 // not yet its entry (its own work, which a kill of its caller must not cut short on Windows);
-// the Add/Remove Programs entry and the shortcuts are gone; the files are handed to the next restart; the log no longer records them; they
-// are gone; the batch that would have deleted them is gone, its run-once entry not yet. When
-// the log goes with the suite, the log itself tells the restart whether it still records them;
-// what the uninstaller records and others keep, the restart keeps too.
+// the components are removed, the log not yet saved; the Add/Remove Programs entry and the
+// shortcuts are gone; the files are handed to the next restart; the log no longer records
+// them; they are gone; the batch that would have deleted them is gone, its run-once entry not
+// yet. When the log goes with the suite, the log itself tells the restart whether it still
+// records them; what the uninstaller records and others keep, the restart keeps too.
 const Case kCases[] = {
-    {"spooler-driver-half-deleted", false, kShared}, {"spooler-driver-half-deleted", true, kShared},
-    {"uninstaller-unlinked", false, kShared},      {"uninstaller-unlinked", true, kShared},
-    {"uninstaller-handed-over", false, kShared},   {"uninstaller-handed-over", true, kShared},
-    {"uninstaller-record-gone", false, kShared},   {"uninstaller-record-gone", true, kShared},
-    {"uninstaller-files-gone", false, kShared},    {"uninstaller-files-gone", true, kShared},
-    {"uninstaller-batch-gone", false, kShared},    {"uninstaller-batch-gone", true, kShared},
-    {"uninstaller-handed-over", false, kAlone},    {"uninstaller-handed-over", true, kAlone},
-    {"uninstaller-record-gone", false, kAlone},    {"uninstaller-record-gone", true, kAlone},
+    {"spooler-driver-half-deleted", false, kShared},  {"spooler-driver-half-deleted", true, kShared},
+    {"components-removed", false, kShared},           {"components-removed", true, kShared},
+    {"uninstaller-unlinked", false, kShared},         {"uninstaller-unlinked", true, kShared},
+    {"uninstaller-handed-over", false, kShared},      {"uninstaller-handed-over", true, kShared},
+    {"uninstaller-record-gone", false, kShared},      {"uninstaller-record-gone", true, kShared},
+    {"uninstaller-files-gone", false, kShared},       {"uninstaller-files-gone", true, kShared},
+    {"uninstaller-batch-gone", false, kShared},       {"uninstaller-batch-gone", true, kShared},
+    {"uninstaller-handed-over", false, kAlone},       {"uninstaller-handed-over", true, kAlone},
+    {"uninstaller-record-gone", false, kAlone},       {"uninstaller-record-gone", true, kAlone},
     {"uninstaller-record-gone", false, kOthersItems}, {"uninstaller-record-gone", true, kOthersItems},
 };
 

@@ -4,6 +4,9 @@
 //
 //   foundation_ini_bench [--benchmark_filter=...]
 //
+// RemoveEveryValue takes every name out of sections of 20,000 to 200,000 names: it should grow
+// linearly with the count.
+//
 // Compare each Read/Write figure with BareLineRead of the same scale (the text-file layer
 // alone), and scale 2 with scale 1. These are warm reads, one process reading again and again.
 //
@@ -144,6 +147,25 @@ void Lookup(benchmark::State& state) {
         const auto& key = keys[i++ & 4095];
         benchmark::DoNotOptimize(ini.GetValue(key.first, key.second));
     }
+}
+
+// Every name of one section of 20,000, 40,000 or 200,000 taken out one by one, in the order
+// they were added, as the removal of a component with that many records takes them out; then
+// one walk. Linear: 200,000 in a fraction of a second.
+void RemoveEveryValue(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<CStdString> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) names.push_back(entryName(i / kEntriesPerSection, i % kEntriesPerSection));
+    for (auto _ : state) {
+        state.PauseTiming();
+        IniSection section("Component_Files,P1");
+        for (const auto& name : names) section.AddValue(name, "1");
+        state.ResumeTiming();
+        for (const auto& name : names) section.RemoveValue(name);
+        if (section.First() || section.GetValueCount() != 0) state.SkipWithError("names left");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 double cpuColdTimes() {
@@ -293,6 +315,7 @@ BENCHMARK(BareLineRead)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lookup)->Arg(1)->Arg(2);
+BENCHMARK(RemoveEveryValue)->Arg(20000)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--cold-read") == 0) return coldReadChild(argv[2], argv[3], argv[4], argv[5]);

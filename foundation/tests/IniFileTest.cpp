@@ -273,9 +273,13 @@ TEST(IniFileTest, PairWalksHaveAPositionOfTheirOwn) {
 }
 
 // A section large enough to grow its name index several times, with names removed, added
-// again in another spelling and changed, answers as a plain list of pairs does.
+// again in another spelling and changed, answers as a plain list of pairs does: look-ups,
+// walks by place (which see each removal's gap closed at once), merges and writes.
 TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
-    IniSection section("S");
+    plat::TestMachine tm;
+    std::filesystem::create_directories(tm.host("C:\\t"));
+    IniFile file;
+    IniSection& section = *file.GetOrAddSection("S");
     Pairs model;  // the live names in order, each with its latest value
     const auto lower = [](std::string text) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -292,9 +296,17 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
         else model.emplace_back(name, value);
     };
     for (int i = 0; i < 300; ++i) add("Name" + std::to_string(i), std::to_string(i));
+    const auto pairWalk = [](const IniSection& walked) {
+        Pairs pairs;
+        for (const auto& [name, value] : IniPairs(walked)) pairs.emplace_back(name, value);
+        return pairs;
+    };
     for (int i = 0; i < 300; i += 3) {
         section.RemoveValue("NAME" + std::to_string(i));
         model.erase(model.begin() + place("Name" + std::to_string(i)));
+        if (i % 60 == 0) {
+            EXPECT_EQ(pairWalk(section), model) << i;
+        }
     }
     for (int i = 0; i < 300; i += 6) add("name" + std::to_string(i), "again");
     for (int i = 1; i < 300; i += 5) add("NAME" + std::to_string(i), "changed");
@@ -309,6 +321,28 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
         if (at >= 0) { EXPECT_EQ(value, model[at].second) << name; }
     }
     EXPECT_EQ(section.GetValueCount(), model.size());
+
+    for (int i = 2; i < 300; i += 7) {
+        section.RemoveValue("Name" + std::to_string(i));
+        if (const int at = place("Name" + std::to_string(i)); at >= 0) model.erase(model.begin() + at);
+    }
+    IniSection merged("M");
+    merged.Merge(section, true);
+    EXPECT_EQ(merged.GetValueCount(), model.size());
+    for (const auto& [name, latest] : model) EXPECT_TRUE(merged.GetValue(name, value) && value == latest) << name;
+    ASSERT_TRUE(file.Write("C:\\t\\large.ini"));
+    IniFile back("C:\\t\\large.ini");
+    ASSERT_NE(back.GetSection("S"), nullptr);
+    EXPECT_EQ(walk(*back.GetSection("S")), model);
+    EXPECT_EQ(pairWalk(section), model);
+
+    // Emptied, then used again.
+    for (const auto& [name, unused] : model) section.RemoveValue(name);
+    EXPECT_EQ(section.GetValueCount(), 0u);
+    EXPECT_FALSE(section.First());
+    EXPECT_TRUE(pairWalk(section).empty());
+    section.AddValue("Name5", "new");
+    EXPECT_EQ(walk(section), (Pairs{{"Name5", "new"}}));
 }
 
 TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
@@ -385,35 +419,100 @@ TEST(IniFileTest, Utf16FileRoundTrips) {
     EXPECT_EQ(tm.readFile("C:\\t\\w2.ini"), bytes);
 }
 
-// A header behind NUL bytes or a UTF-8 byte-order mark (at the file's start or on a later
-// line) is a header: its pairs never join the section before it, in either encoding.
+// A header behind bytes that show nothing (blanks, DEL, no-break spaces, byte-order marks) or
+// behind a control character (which then ends the line before it) is a header, at the file's
+// start or on a later line, and so is one with such bytes behind its "]": its pairs never
+// join the section before it, in either encoding.
 TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
     plat::TestMachine tm;
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE"s;
+        for (unsigned char c : text) {
+            bytes.push_back(static_cast<char>(c));
+            bytes.push_back('\0');
+        }
+        return bytes;
+    };
     // A zero unit after the first text of a UTF-16 line ends it, so that mix is read as ANSI only.
-    const std::pair<std::string, bool> prefixes[] = {
-        {"\0"s, true}, {"\xEF\xBB\xBF"s, true}, {"\0\0 \t"s, true}, {"\xEF\xBB\xBF\0\xEF\xBB\xBF"s, false}};
+    const std::pair<std::string, bool> prefixes[] = {{"\0"s, true},
+                                                     {"\xEF\xBB\xBF"s, true},
+                                                     {"\0\0 \t"s, true},
+                                                     {"\xEF\xBB\xBF\0\xEF\xBB\xBF"s, false},
+                                                     {"\xFF\xFE"s, true},
+                                                     {"\xFE\xFF"s, true},
+                                                     {"\x1A"s, true},
+                                                     {"\xA0"s, true},
+                                                     {"\x7F \xA0\x1B"s, true},
+                                                     {"\r"s, true},
+                                                     {"\x0B\x0C"s, true},
+                                                     {"\xA0\x1A\xFF\xFE\xEF\xBB\xBF"s, true}};
     for (const auto& [prefix, asUtf16] : prefixes) {
-        for (const bool utf16 : {false, true}) {
-            if (utf16 && !asUtf16) continue;
-            SCOPED_TRACE(::testing::PrintToString(prefix) + (utf16 ? " UTF-16" : " ANSI"));
-            const std::string text =
-                prefix + "[First]\r\na=1\r\n" + prefix + "[Second]\r\nb=2\r\n" + prefix + "c=3\r\n";
-            std::string bytes = text;
-            if (utf16) {
-                bytes = "\xFF\xFE"s;
-                for (unsigned char c : text) {
-                    bytes.push_back(static_cast<char>(c));
-                    bytes.push_back('\0');
-                }
-            }
-            tm.writeFile("C:\\t\\h.ini", bytes);
+        for (const bool wide : {false, true}) {
+            if (wide && !asUtf16) continue;
+            SCOPED_TRACE(::testing::PrintToString(prefix) + (wide ? " UTF-16" : " ANSI"));
+            // An ANSI file that begins with FF FE is read as UTF-16: such a prefix starts a later line.
+            const std::string start = !wide && prefix.starts_with("\xFF\xFE") ? "; note\r\n" : "";
+            const std::string text = start + prefix + "[First]" + prefix + "\r\na=1\r\n" + prefix +
+                                     "[Second]\r\nb=2\r\n" + prefix + "c=3\r\n";
+            tm.writeFile("C:\\t\\h.ini", wide ? utf16(text) : text);
             IniFile ini;
             ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
             ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
             EXPECT_EQ(walk(*ini.GetSection("First")), (Pairs{{"a", "1"}}));
             // A pair line keeps what it holds; only a header is looked for behind such bytes.
             EXPECT_EQ(walk(*ini.GetSection("Second")).size(), 2u);
+            EXPECT_EQ(ini.GetDoubtfulLine(), 0u);
         }
+    }
+
+    // Inside a line: a control character ends the pair before the header, whatever it is. A
+    // line without a header among its pieces keeps its control characters.
+    for (const std::string& breaker : {"\r"s, "\x1A"s, "\x0C"s, "\x1B"s, "\0"s}) {
+        SCOPED_TRACE(::testing::PrintToString(breaker));
+        tm.writeFile("C:\\t\\h.ini",
+                     "[First]\r\na=1" + breaker + "[Second]" + breaker + "b=2\r\nc=C:\\d" + breaker + "e.dll\r\n");
+        IniFile ini;
+        ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
+        ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(walk(*ini.GetSection("First")), (Pairs{{"a", "1"}}));
+        EXPECT_EQ(walk(*ini.GetSection("Second")), (Pairs{{"b", "2"}, {"c", "C:\\d" + breaker + "e.dll"}}));
+    }
+}
+
+// Lines that may still hide a header are told by their number: a bracketed name at the end of
+// a line with visible text before it and no "=", or a UTF-16 line whose text went on after a
+// zero unit. Pairs that merely hold brackets are no such lines.
+TEST(IniFileTest, LinesThatMayHideAHeaderAreTold) {
+    plat::TestMachine tm;
+    const struct {
+        std::string line;
+        unsigned doubtful;  // as the third line
+    } cases[] = {
+        {"x[Second]", 3},           {"?[Second]", 3},         {"\xDC[Second]", 3},
+        {"\xAD[Second]", 3},        {"\xA0x\xA0[Second]", 3}, {"C:\\a\\to[Second]\xA0", 3},
+        {"x\x1A?[Second]", 3},      {"x=1\x1Ay[Second]", 3},  {"\x1Ax=1[Second]", 0},
+        {"\xA0[Sec=ond]", 0},       {"name=[Second]", 0},     {"C:\\Foo [beta]=1", 0},
+        {"Path=C:\\Foo [beta]", 0}, {"[Second]", 0},          {"plain", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line));
+        tm.writeFile("C:\\t\\d.ini", "[First]\r\na=1\r\n" + c.line + "\r\nb=2\r\n");
+        IniFile ini;
+        ASSERT_TRUE(ini.Read("C:\\t\\d.ini"));
+        EXPECT_EQ(ini.GetDoubtfulLine(), c.doubtful);
+    }
+    // UTF-16: text after a zero unit (a CR before the LF is no text).
+    for (const auto& [line, doubtful] : {std::pair{"a=1\0[Second]"s, 2u}, std::pair{"a=1\0\0"s, 0u}}) {
+        const std::string text = "[First]\r\n" + line + "\r\nb=2\r\n";
+        std::string bytes = "\xFF\xFE"s;
+        for (unsigned char c : text) {
+            bytes.push_back(static_cast<char>(c));
+            bytes.push_back('\0');
+        }
+        tm.writeFile("C:\\t\\d.ini", bytes);
+        IniFile ini;
+        ASSERT_TRUE(ini.Read("C:\\t\\d.ini"));
+        EXPECT_EQ(ini.GetDoubtfulLine(), doubtful) << ::testing::PrintToString(line);
     }
 }
 
@@ -422,13 +521,17 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
     std::filesystem::create_directories(tm.host("C:\\t"));
     IniFile ini;
     ini.SetValue("S\r\n[Evil]", "name\nx=y", "one\r\n[Injected]\r\nz=1");
-    ini.SetValue("S2", "k", "v");
+    // A control character before a header ends the line when read: each of that line is written as a blank.
+    ini.SetValue("S2", "k\x1A[Hidden]", CStdString("v\x0C[Also]\x1B\0w\tx"s));
+    // A line that would read as it is keeps them.
+    ini.SetValue("S2", "path", "C:\\a\x01b");
     ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
     EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
               "[S  [Evil]]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
-              "[S2]\r\nk=v\r\n\r\n");
+              "[S2]\r\nk [Hidden]=v [Also]  w\tx\r\npath=C:\\a\x01b\r\n\r\n");
     IniFile back("C:\\t\\out.ini");
     EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil]", "S2"}));
+    EXPECT_EQ(back.GetValue("S2", "path"), "C:\\a\x01b");
     // The model itself keeps what was set.
     EXPECT_EQ(ini.GetValue("S\r\n[Evil]", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
 }

@@ -186,8 +186,9 @@ void UninstallRun::status(const CStdString& key, const CStdString& subject) {
 
 // ---- printers, drivers, ports ----
 
-// Records the ports of the printers to remove in the log, and saves it, before any goes.
-void UninstallRun::recordPrinterPorts() {
+// Records the ports of the printers to remove in the log, and saves it, before any goes; false
+// when the log could not be saved (then nothing may go: the log would not stay in step).
+bool UninstallRun::recordPrinterPorts() {
     bool recorded = false;
     for (const auto& name : printers_) {
         plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
@@ -201,8 +202,11 @@ void UninstallRun::recordPrinterPorts() {
         }
         plat::closePrinter(printer);
     }
-    if (recorded && !log_.Save())
+    if (recorded && !log_.Save()) {
         getDebugLog() << "UninstallRun::recordPrinterPorts: could not save the uninstall log." << std::endl;
+        return false;
+    }
+    return true;
 }
 
 void UninstallRun::removePrinters() {
@@ -621,7 +625,9 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     after.RemoveComponent(step.name, false);
 
     // While the log records the files, the pending file is there: the log's next content,
-    // renamed over the log below, or the log itself when it goes.
+    // renamed over the log below, or the log itself when it goes. Both go through the log's
+    // one save, which makes this removal on the file as it is then: what another writer did
+    // since the log was read back stays.
     OwnFilesAtRestart atRestart(log_, killer, step.name);
     const bool logGoes = !after.hasComponents();
     const CStdString pending = logGoes ? UninstallLog::getFilePath() : atRestart.pendingLogPath();
@@ -631,34 +637,23 @@ bool UninstallRun::removeUninstaller(const ComponentStep& step) {
     }
     const bool handedOver = atRestart.handOver(pending, !logGoes);
     plat::killPoint("uninstaller-handed-over");
-    if (!(logGoes ? saveLog(after) : replaceLog(pending))) {
-        if (!logGoes) plat::deleteFile(pending);
+    if (!(logGoes ? saveLog(after) : after.SaveThrough(pending))) {
+        if (!logGoes) {
+            getDebugLog() << "UninstallRun::run: could not save the uninstall log." << std::endl;
+            plat::deleteFile(pending);
+        }
         if (handedOver) atRestart.withdraw();
         return false;
     }
     plat::killPoint("uninstaller-record-gone");
+    // Another writer took the last other product out meanwhile: the log goes now.
+    if (!logGoes && !after.hasComponents()) saveLog(after);
 
     killer.removeLoggedFiles();
     plat::killPoint("uninstaller-files-gone");
     if (handedOver) atRestart.withdraw();
     if (step.weight == 0) stepProgress(1);
     log_.RemoveComponent(step.name, false);
-    return true;
-}
-
-// Puts the log's next content, written whole beside it, in its place in one step; the log's
-// hidden and system attributes stay, as a rewrite in place would keep them.
-bool UninstallRun::replaceLog(const CStdString& next) {
-    const CStdString path = UninstallLog::getFilePath();
-    const std::uint32_t old = plat::getFileAttributes(path);
-    if (!plat::moveFile(next, path, true)) {
-        getDebugLog() << "UninstallRun::run: could not save the uninstall log (error " << errorCode() << ")."
-                      << std::endl;
-        return false;
-    }
-    const std::uint32_t kept = plat::kAttrHidden | plat::kAttrSystem;
-    if (old != plat::kInvalidAttributes && (old & kept))
-        plat::setFileAttributes(path, (old & kept) | plat::kAttrArchive);
     return true;
 }
 
@@ -693,9 +688,10 @@ bool UninstallRun::run() {
                   << std::endl;
     if (progress_) progress_->setRange(total);
 
+    plat::killPoint("removal-planned");
     if (!printers_.empty() || !drivers_.empty() || !busyPrinters_.empty()) {
         if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", static_cast<int>(2 * printers_.size() + drivers_.size()));
-        recordPrinterPorts();
+        if (!recordPrinterPorts()) return false;
         removePrinters();
         removeDrivers();
     }
@@ -716,6 +712,7 @@ bool UninstallRun::run() {
     for (const auto& step : steps_) {
         if (&step != uninstaller && !step.kept) log_.RemoveComponent(step.name, step.ownerOnly);
     }
+    plat::killPoint("components-removed");
     if (!uninstaller) return saveLog(log_);
     // It stays to remove later what this run leaves of the product.
     const bool partKept = std::any_of(steps_.begin(), steps_.end(), [](const ComponentStep& s) { return s.kept; });

@@ -70,7 +70,7 @@ private:
     std::vector<CStdString> chosenEntries(const CStdString& section, std::vector<CStdString>* busy);
     int totalWeight() const;
 
-    void recordPrinterPorts();
+    bool recordPrinterPorts();
     void removePrinters();
     void removeDrivers();
     void removePorts();
@@ -80,7 +80,6 @@ private:
     bool logUsable();
     void dropStaleDriverRecords();
     static bool saveLog(UninstallLog& log);
-    static bool replaceLog(const CStdString& next);
     void removeServices(const CStdString& component);
     // Runs the uninstall actions of the component's CIF file, when the product has one;
     // false when they failed.

@@ -3,20 +3,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/IpcHandler.h"
 #include "foundation/RebootReplace.h"
 #include "peers/engine/EngineExports.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/KillPoint.h"
 #include "platform/Process.h"
 #include "platform/RegFile.h"
 #include "platform/Restart.h"
@@ -24,7 +29,7 @@
 #include "platform/Shell.h"
 #include "platform/Spooler.h"
 #include "platform/TestMachine.h"
-#include "BuildPaths.h"
+#include "services/UninstallLog.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -180,6 +185,27 @@ protected:
         return get<GetRebootAlertProc>("GetRebootAlert")() != 0;
     }
 
+    // The run held at the named point of the engine library while `meanwhile` acts, as another
+    // program would at that moment; false when the run never got there.
+    bool runHeldAt(const char* point, const std::string& answers, const std::function<void()>& meanwhile) {
+        const fs::path held = tm().root() / "held";
+        ::setenv(plat::kHoldAtVariable, point, 1);
+        ::setenv(plat::kHoldFileVariable, held.c_str(), 1);
+        get<void*>("DoUninstallA");  // loaded here, not on the run's thread
+        std::thread run([&] { runEngine(answers); });
+        bool reached = false;
+        for (int i = 0; i < 30000 && !reached; ++i) {
+            reached = fs::exists(held);
+            if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (reached) meanwhile();
+        fs::remove(held);
+        run.join();
+        ::unsetenv(plat::kHoldAtVariable);
+        ::unsetenv(plat::kHoldFileVariable);
+        return reached;
+    }
+
     bool exists(const std::string& winPath) { return fs::exists(tm().host(winPath)); }
     bool hasKey(const std::string& key) {
         std::string text, error;
@@ -318,6 +344,80 @@ TEST_F(EngineDll, TheNextRunFinishesWhatAnEndedRunLeftInTheLog) {
     EXPECT_THAT(ports(), ::testing::Not(::testing::Contains("IP_10.0.0.9")));
     EXPECT_THAT(ports(), ::testing::Contains("LPT1:"));  // Windows' own, and in use
     EXPECT_EQ(log.GetSection("PortsToRemove_Special,ACME"), nullptr);
+}
+
+// Another program writes the log while the run goes on (an installer adds its product, an
+// uninstaller removes its own): at every point of the run, the window between the engine
+// library reading the log back and replacing it without its own program included, the run's
+// saves keep that change.
+TEST_F(EngineDll, AnotherWritersChangeSurvivesEveryPointOfTheRun) {
+    for (const char* point : {"removal-planned", "components-removed", "uninstaller-unlinked",
+                              "uninstaller-handed-over", "uninstaller-record-gone", "uninstaller-files-gone"}) {
+        SCOPED_TRACE(point);
+        startMachine();
+        const bool reached = runHeldAt(point, kEverything, [&] {
+            UninstallLog adder(2);
+            adder.SetProductKey("NEW");
+            ASSERT_TRUE(adder.Load(false, false));
+            adder.AddComponent("Extra", "Install", false);
+            adder.addItem(kUnstFile, "Extra", "C:\\Program Files\\New\\extra.dll");
+            ASSERT_TRUE(adder.Save());
+            UninstallLog remover(2);
+            remover.SetProductKey("OTHER");
+            ASSERT_TRUE(remover.Load(false, false));
+            ASSERT_TRUE(remover.RemoveComponent("Viewer", false));
+            ASSERT_TRUE(remover.Save());
+        });
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(result, 1);
+        EXPECT_FALSE(exists("C:\\Program Files\\Acme"));
+        IniFile log(kUlf);
+        EXPECT_EQ(log.GetValue("Install", "Extra,NEW"), "1");
+        EXPECT_EQ(log.GetValue("Extra_Files,NEW", "C:\\Program Files\\New\\extra.dll"), "1");
+        EXPECT_EQ(log.GetValue("Install", "Viewer,OTHER"), "");
+        EXPECT_EQ(log.GetSection("Viewer_Files,OTHER"), nullptr);
+        for (std::size_t i = 0; i < log.GetSectionCount(); ++i)
+            EXPECT_THAT(log.GetSectionAt(i)->GetName(), ::testing::Not(HasSubstr("ACME")));
+    }
+}
+
+// Another program deletes the log, or leaves one without its tree, before the run's first
+// save: the run writes the whole log it loaded, never a stub that records no product. A log
+// left with a line that may hide a section header is not touched, and nothing more goes.
+TEST_F(EngineDll, ALogGoneOrDamagedBeforeTheFirstSaveIsNeverAStub) {
+    runEngine(kEverything);
+    ASSERT_EQ(result, 1);
+    const std::string uninterrupted = tm().readFile(kUlf);
+    const std::string hiding = std::string(kAcmeLog) + "x[Viewer_Files,OTHER]\r\nC:\\a.dll=1\r\n";
+    const struct {
+        const char* what;
+        const char* bytes;  // null: deleted
+    } cases[] = {{"deleted", nullptr},
+                 {"a stub", "[PortsToRemove_Special,ACME]\r\nIP_10.0.0.9=\r\n\r\n"},
+                 {"a header hidden", hiding.c_str()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startMachine();
+        ASSERT_TRUE(runHeldAt("removal-planned", kEverything, [&] {
+            if (c.bytes) {
+                tm().writeFile(kUlf, c.bytes);
+            } else {
+                fs::remove(tm().host(kUlf));
+            }
+        }));
+        if (c.bytes != hiding.c_str()) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(tm().readFile(kUlf), uninterrupted);
+            EXPECT_FALSE(exists("C:\\Program Files\\Acme"));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(tm().readFile(kUlf), hiding);
+            EXPECT_THAT(printers(), ::testing::Contains("Acme Office"));
+            EXPECT_TRUE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
+            EXPECT_THAT(logText(),
+                        HasSubstr("UninstallRun::recordPrinterPorts: could not save the uninstall log.\r\n"));
+        }
+    }
 }
 
 // A component goes only when it is chosen and every part of it goes; a child's choice

@@ -3,6 +3,13 @@
 // other record the same 100 paths), so every item has two references.
 //
 // Target: counting the references of every item costs at most twice loading the log.
+//
+// RemoveComponentRecords: one component with 20,000, 40,000 or 200,000 file records (beside
+// another product's component) removed as a removal does it: each record taken out and its
+// references counted, then the component unlinked and the log saved. Target: linear, 200,000
+// within a few seconds.
+//
+//   services_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
@@ -91,5 +98,42 @@ void BM_CountAllReferences(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
 BENCHMARK(BM_CountAllReferences)->Unit(benchmark::kMillisecond);
+
+// A log of product P1's component "Big" with that many file records, and P2's "Small".
+void writeBigComponentLog(const plat::TestMachine& machine, int records) {
+    std::string text = "[Install]\r\nBig,P1=1\r\nSmall,P2=1\r\n\r\n[Big_Files,P1]\r\n";
+    for (int i = 0; i < records; ++i)
+        text +=
+            "C:\\Program Files\\Big\\folder" + std::to_string(i / 100) + "\\file" + std::to_string(i) + ".dll=1\r\n";
+    text += "\r\n[Small_Files,P2]\r\nC:\\Program Files\\Small\\small.dll=1\r\n\r\n";
+    SystemPath path(SystemPath::kSystem);
+    path.setFileName("QenFiles.ulf");
+    machine.writeFile(path.getFullPath(), text);
+}
+
+void BM_RemoveComponentRecords(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    plat::TestMachine machine("xp");
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeBigComponentLog(machine, records);
+        UninstallLog log(2);
+        log.SetProductKey("P1");
+        log.Load(false, false);
+        SortedList<CStdString> items(0);
+        log.getItems(kUnstFile, "Big", items);
+        state.ResumeTiming();
+        std::int64_t referenced = 0;
+        for (const auto& item : items) {
+            log.removeItem(kUnstFile, "Big", item);
+            referenced += log.countItemReferences(kUnstFile, item);
+        }
+        log.RemoveComponent("Big", false);
+        if (!log.Save() || referenced != 0 || static_cast<int>(items.size()) != records)
+            state.SkipWithError("the removal went wrong");
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_RemoveComponentRecords)->Arg(20000)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -563,7 +563,9 @@ TEST_F(UninstallLogTest, AModelNotLoadedFromTheFileSavesItsOwnChangesOnTheFileAs
         EXPECT_FALSE(model.isLoaded());
         EXPECT_TRUE(model.isWritable());
         // Nor written there by name as it is, however the name is spelt.
-        EXPECT_FALSE(model.Write("c:\\windows\\SYSTEM32\\qenfiles.ulf"));
+        for (const char* spelling :
+             {"c:\\windows\\SYSTEM32\\qenfiles.ulf", "C:/WINDOWS/inf/../System32/./QenFiles.ulf"})
+            EXPECT_FALSE(model.Write(spelling)) << spelling;
         EXPECT_EQ(tm.readFile(path), products);
 
         tm.writeFile(path, removedMeanwhile);
@@ -652,21 +654,138 @@ TEST_F(UninstallLogTest, ALoadedModelKeepsWhatAnotherWriterChangedAfterItsLoad) 
                                  "[D_Files,P1]\r\nC:\\d2.dll=1\r\n\r\n");
 }
 
-// Another product's header behind a stray NUL byte or a UTF-8 byte-order mark: unseen, its
-// records would join the section before it and go with that component's removal.
+// Another product's header behind bytes that show nothing or a control character (in front,
+// or inside the line before it): unseen, its records would join the section before it and go
+// with that component's removal. A log with a line that may still hide a header is read but
+// never written: nothing of it goes.
 TEST_F(UninstallLogTest, ARemovalKeepsTheRecordsOfAProductWhoseHeaderFollowsAStrayByte) {
+    using namespace std::string_literals;
     const std::string path = systemFilePath("QenFiles.ulf");
     const std::string others = "B_Files,P2]\r\nC:\\b.dll=1\r\nC:\\b\\b.txt=1\r\n\r\n";
-    for (const std::string& stray : {std::string("\0", 1), std::string("\xEF\xBB\xBF")}) {
-        SCOPED_TRACE(stray.size());
-        tm.writeFile(path,
-                     "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n" + stray + "[" + others);
+    // What stands between A's last record and the other product's "[".
+    const std::string readable[] = {
+        "\r\n\0"s,  "\r\n\xEF\xBB\xBF",          "\r\n\xFF\xFE", "\r\n\xFE\xFF", "\r\n\x1A",
+        "\r\n\xA0", "\r\n\x7F\xA0 \x1A\xFF\xFE", "\r",           "\x1A",         "\x0C\x1B"};
+    for (const std::string& stray : readable) {
+        SCOPED_TRACE(::testing::PrintToString(stray));
+        tm.writeFile(path, "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1" + stray + "[" + others);
         log.SetProductKey("P1");
         ASSERT_TRUE(log.Load(false, false));
         ASSERT_TRUE(log.RemoveComponent("A", false));
         ASSERT_TRUE(log.Save());
         EXPECT_EQ(tm.readFile(path), "[Install]\r\nB,P2=1\r\n\r\n[" + others);
     }
+    for (const std::string hiding : {"\r\nx", "\r\n?", "\r\n\xDC", "\r\n\xA0x\xA0"}) {
+        SCOPED_TRACE(::testing::PrintToString(hiding));
+        const std::string text =
+            "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1" + hiding + "[" + others;
+        tm.writeFile(path, text);
+        log.SetProductKey("P1");
+        EXPECT_FALSE(log.Load(false, false));
+        log.RemoveComponent("A", false);
+        EXPECT_FALSE(log.Save());
+        EXPECT_EQ(tm.readFile(path), text);
+        EXPECT_TRUE(
+            capture.has("UninstallLog::Load: C:\\WINDOWS\\system32\\QenFiles.ulf line 7 may hide a section "
+                        "header; it will not be written."));
+    }
+}
+
+// Every writer saves through one way: another writer's change since this model read the file
+// stays, also through a staging file (renamed over the log, its attributes kept); a loaded
+// model whose file vanished or lost its tree writes itself whole; nothing ever writes a stub
+// without an "Install" section, and a file with a line that may hide a header is not touched.
+TEST_F(UninstallLogTest, EverySaveKeepsOtherWritersChangesAndNeverWritesAStub) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    const std::string staging = path + ".P1";
+    const std::string both =
+        "[Install]\r\nA,P1=1\r\nB,P2=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n"
+        "[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
+    const std::string onlyB = "[Install]\r\nB,P2=1\r\n\r\n[B_Files,P2]\r\nC:\\b.dll=1\r\n\r\n";
+    const auto loaded = [&](UninstallLog& model) {
+        tm.writeFile(path, both);
+        model.SetProductKey("P1");
+        ASSERT_TRUE(model.Load(false, false));
+        model.RemoveComponent("A", false);
+    };
+
+    // Through a staging file, with P2 gone and P3 come meanwhile.
+    {
+        UninstallLog model(2);
+        loaded(model);
+        tm.writeFile(staging, "what was staged earlier");
+        tm.writeFile(path,
+                     "[Install]\r\nA,P1=1\r\nC,P3=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n"
+                     "[C_Files,P3]\r\nC:\\c.dll=1\r\n\r\n");
+        ASSERT_TRUE(plat::setFileAttributes(path, plat::kAttrHidden | plat::kAttrSystem));
+        ASSERT_TRUE(model.SaveThrough(staging));
+        EXPECT_EQ(tm.readFile(path), "[Install]\r\nC,P3=1\r\n\r\n[C_Files,P3]\r\nC:\\c.dll=1\r\n\r\n");
+        EXPECT_FALSE(std::filesystem::exists(tm.host(staging)));
+        EXPECT_EQ(plat::getFileAttributes(path) & (plat::kAttrHidden | plat::kAttrSystem),
+                  plat::kAttrHidden | plat::kAttrSystem);
+        EXPECT_TRUE(model.isLoaded());
+        // Unchanged since, it goes through the staging file as it is.
+        model.addItem(kUnstFile, "C", "C:\\own.dll");
+        ASSERT_TRUE(model.SaveThrough(staging));
+        EXPECT_NE(tm.readFile(path).find("C:\\own.dll=1"), std::string::npos);
+    }
+
+    // The file vanished or lost its tree: the loaded model is written whole, never a stub.
+    const std::pair<const char*, const char*> lost[] = {
+        {"vanished", nullptr}, {"empty", ""}, {"a stub", "[PortsToRemove_Special,P1]\r\nIP_1=\r\n\r\n"}};
+    for (const auto& [what, bytes] : lost) {
+        SCOPED_TRACE(what);
+        UninstallLog model(2);
+        loaded(model);
+        model.addItem(kUnstSpecial, "PortsToRemove", "IP_2");
+        if (bytes) {
+            tm.writeFile(path, bytes);
+        } else {
+            std::filesystem::remove(tm.host(path));
+        }
+        ASSERT_TRUE(model.Save());
+        EXPECT_EQ(tm.readFile(path), onlyB + "[PortsToRemove_Special,P1]\r\nIP_2=\r\n\r\n");
+        EXPECT_TRUE(
+            capture.has("UninstallLog::Save: C:\\WINDOWS\\system32\\QenFiles.ulf is gone or holds no "
+                        "\"Install\" section since it was read; this log is written whole."));
+    }
+
+    // A file with a line that may hide a header, at the save: untouched.
+    {
+        UninstallLog model(2);
+        loaded(model);
+        const std::string hiding = both + "x[C_Files,P3]\r\nC:\\c.dll=1\r\n";
+        tm.writeFile(path, hiding);
+        EXPECT_FALSE(model.Save());
+        EXPECT_FALSE(model.SaveThrough(staging));
+        EXPECT_EQ(tm.readFile(path), hiding);
+    }
+
+    // A model that did not come from the file never writes one without a tree.
+    std::filesystem::remove(tm.host(path));
+    UninstallLog stray(2);
+    stray.SetProductKey("P1");
+    stray.addItem(kUnstSpecial, "PortsToRemove", "IP_1");
+    EXPECT_FALSE(stray.Save());
+    EXPECT_FALSE(std::filesystem::exists(tm.host(path)));
+    EXPECT_TRUE(
+        capture.has("UninstallLog::Save: not writing C:\\WINDOWS\\system32\\QenFiles.ulf: it would hold no "
+                    "\"Install\" section."));
+    // Nor does a loaded one: a new log that records no component yet is not made.
+    UninstallLog fresh(2);
+    fresh.SetProductKey("P1");
+    ASSERT_TRUE(fresh.Load(false, false));
+    EXPECT_TRUE(fresh.Save());
+    fresh.addItem(kUnstSpecial, "PortsToRemove", "IP_1");
+    EXPECT_FALSE(fresh.Save());
+    EXPECT_FALSE(std::filesystem::exists(tm.host(path)));
+
+    // Writing the loaded log's own file by name is a save too: another writer's change stays.
+    UninstallLog model(2);
+    loaded(model);
+    tm.writeFile(path, both + "[C_Files,P3]\r\nC:\\c.dll=1\r\n\r\n");
+    ASSERT_TRUE(model.Write("c:/windows/./system32/QENFILES.ULF"));
+    EXPECT_EQ(tm.readFile(path), onlyB + "[C_Files,P3]\r\nC:\\c.dll=1\r\n\r\n");
 }
 
 TEST_F(UninstallLogTest, TheProcessWideLogIsOneObject) {
