@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -191,16 +192,20 @@ protected:
         const fs::path held = tm().root() / "held";
         ::setenv(plat::kHoldAtVariable, point, 1);
         ::setenv(plat::kHoldFileVariable, held.c_str(), 1);
-        get<void*>("DoUninstallA");  // loaded here, not on the run's thread
-        std::thread run([&] { runEngine(answers); });
-        bool reached = false;
-        for (int i = 0; i < 30000 && !reached; ++i) {
-            reached = fs::exists(held);
-            if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (reached) meanwhile();
-        fs::remove(held);
-        run.join();
+        // The run stays on this thread, as in every other test (the library's thread-local
+        // objects belong to it until the process ends); the other program acts on a thread.
+        std::atomic<bool> reached{false}, ended{false};
+        std::thread other([&] {
+            for (int i = 0; i < 30000 && !reached && !ended; ++i) {
+                reached = fs::exists(held);
+                if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (reached) meanwhile();
+            fs::remove(held);
+        });
+        runEngine(answers);
+        ended = true;
+        other.join();
         ::unsetenv(plat::kHoldAtVariable);
         ::unsetenv(plat::kHoldFileVariable);
         return reached;

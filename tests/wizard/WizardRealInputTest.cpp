@@ -145,7 +145,8 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
         ShownBox shown;
         BoxWatch watch(shown, std::string("real-he-question-") + way.name);
         way.ask();
-        ASSERT_TRUE(guitest::pumpUntil([&] { return shown.seen && wxTopLevelWindows.GetCount() == 1; }, 500));
+        // The box opens and the watch answers it; a sanitizer build on a busy machine takes its time.
+        ASSERT_TRUE(guitest::pumpUntil([&] { return shown.seen && wxTopLevelWindows.GetCount() == 1; }, 1500));
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);
         // Yes and No in Hebrew, from the language file.
