@@ -180,6 +180,24 @@ void expectFixedSize(wxWindow* window, const std::string& what) {
     EXPECT_FALSE(offered.managerResizes) << what;
 }
 
+// The top-level windows as they stand, and where the focus and the pointer are: what a
+// failed wait shows.
+std::string windowsNow() {
+    std::string out;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        out += "\"" + (top ? top->GetTitle().utf8_string() : std::string()) + "\"" +
+               (window->IsShownOnScreen() ? " shown" : " hidden") + (top && top->IsActive() ? " active" : "") +
+               (dialog && dialog->IsModal() ? " modal" : "") + "; ";
+    }
+    const wxWindow* focus = wxWindow::FindFocus();
+    const wxPoint pointer = wxGetMousePosition();
+    out += "focus: " + (focus ? WindowRegistry::GetName(focus->GetId()) : std::string("none")) + ", pointer at " +
+           std::to_string(pointer.x) + "," + std::to_string(pointer.y);
+    return out;
+}
+
 // Answers the message boxes of the run with real keys, in the order given, from inside
 // their modal loops; keeps each box's text and a picture of it.
 class BoxAnswers : public wxTimer {
@@ -356,7 +374,7 @@ TEST_F(ClosingRealInputChild, Run) {
             ASSERT_NO_FATAL_FAILURE(leave(c.way));
         }
     }
-    EXPECT_TRUE(guitest::pumpUntil([&] { return ended() && boxes.settled(); }));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return ended() && boxes.settled(); })) << windowsNow();
     run_.app().mainFrame = nullptr;
     EXPECT_EQ(boxes.texts.size(), questions);
     EXPECT_EQ(boxes.unexpected, 0);

@@ -33,7 +33,8 @@ inline Tree* uninstallTree() { return dynamic_cast<Tree*>(WindowRegistry::GetWin
 // The first item below `parent`, depth first, whose label is `label`.
 inline wxTreeItemId itemLabelled(Tree& tree, const wxTreeItemId& parent, const std::string& label) {
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+         item = tree.GetNextChild(parent, cookie)) {
         if (tree.GetItemText(item).utf8_string() == label) return item;
         const wxTreeItemId below = itemLabelled(tree, item, label);
         if (below.IsOk()) return below;
@@ -79,7 +80,8 @@ inline bool toggle(Tree& tree, const std::string& label) {
 // "label|state|on or off" for every item, depth first, indented by two blanks per level.
 inline void describe(Tree& tree, const wxTreeItemId& parent, std::vector<std::string>& out, int depth = 0) {
     wxTreeItemIdValue cookie;
-    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk(); item = tree.GetNextChild(parent, cookie)) {
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+         item = tree.GetNextChild(parent, cookie)) {
         out.push_back(std::string(2 * depth, ' ') + tree.GetItemText(item).utf8_string() + "|" +
                       std::to_string(tree.GetCheckState(item)) + "|" + (tree.IsItemDisabled(item) ? "off" : "on"));
         describe(tree, item, out, depth + 1);
@@ -104,6 +106,29 @@ void forEachTerminal(const wxHtmlCell* cell, Fn fn) {
     }
 }
 
+// How many lines a plain text control's value takes at the given width, wrapped between words
+// as the control wraps it (a word wider than the line takes lines of its own). Measured here
+// rather than asked of the control, which lays its lines out again only some time after its
+// page shows or its value changes.
+inline int wrappedLines(const wxTextCtrl& plain, int width) {
+    int lines = 0;
+    const wxArrayString paragraphs = wxSplit(plain.GetValue(), '\n', '\0');
+    for (const wxString& paragraph : paragraphs) {
+        wxString line;
+        for (const wxString& word : wxSplit(paragraph, ' ', '\0')) {
+            const wxString longer = line.empty() ? word : line + " " + word;
+            if (line.empty() || plain.GetTextExtent(longer).x <= width) {
+                line = longer;
+                continue;
+            }
+            lines += (plain.GetTextExtent(line).x + width - 1) / std::max(width, 1);
+            line = word;
+        }
+        lines += std::max(1, (plain.GetTextExtent(line).x + width - 1) / std::max(width, 1));
+    }
+    return std::max(lines, 1);
+}
+
 // The texts below `top` (the pages' texts, the buttons' captions, the labels of check boxes
 // and radio buttons), shown or not (a plain text control only when shown), whose laid-out
 // lines reach past their control's client area, so that a line or part of one is cut off:
@@ -126,12 +151,9 @@ inline void textsCutOff(wxWindow* parent, std::vector<std::string>& out) {
             }
         } else if (auto* plain = dynamic_cast<wxTextCtrl*>(child);
                    plain && plain->IsMultiLine() && plain->IsShownOnScreen()) {
-            // The control wraps its lines, once shown: where its last one stands tells how
-            // many it has.
             text = true;
-            const wxPoint end = plain->PositionToCoords(plain->GetLastPosition());
             right = 0;
-            bottom = end == wxDefaultPosition ? std::numeric_limits<int>::max() : end.y + plain->GetCharHeight();
+            bottom = wrappedLines(*plain, child->GetClientSize().x) * plain->GetCharHeight();
         }
         const wxSize room = child->GetClientSize();
         if (text && (right > room.x || bottom > room.y)) {
