@@ -52,6 +52,15 @@ struct WorkState {
     std::uint64_t logBytes = 0;
     plat::WorkMeter meter;
     std::uint64_t fileBytes = 0;  // file bytes charged that make no whole step yet
+    // What the reading of a section left of its event's budget for the command lines it
+    // queued, which the page runs next (EventScope).
+    struct Carried {
+        bool held = false;
+        std::int64_t left = 0;
+        std::size_t bytes = 0;
+        bool spent = false;
+        const void* loop = nullptr;
+    } carried;
     std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
     std::uint64_t traceEvent = 0;
     PathObject tracePath;  // asked for in event traceEvent
@@ -288,15 +297,18 @@ void takePendingCommands(std::vector<CStdString>& out) {
     pending.clear();
 }
 
-EventScope::EventScope() {
+EventScope::EventScope(bool runsQueuedLines) : runsQueuedLines_(runsQueuedLines) {
     WorkState& current = work();
     const void* loop = wxEventLoopBase::GetActive();
     fresh_ = current.depth == 0 || loop != current.loop;
     saved_ = {current.left, current.bytes, current.spent, current.loop, current.depth};
     if (fresh_) {
-        current.left = current.limit;
-        current.bytes = 0;
-        current.spent = false;
+        const WorkState::Carried carried = current.carried;
+        current.carried.held = false;
+        const bool goesOn = runsQueuedLines && carried.held && carried.loop == loop;
+        current.left = goesOn ? carried.left : current.limit;
+        current.bytes = goesOn ? carried.bytes : 0;
+        current.spent = goesOn && carried.spent;
         startCounts(current);
         current.loop = loop;
         current.depth = 0;
@@ -308,6 +320,9 @@ EventScope::EventScope() {
 EventScope::~EventScope() {
     WorkState& current = work();
     if (fresh_) {
+        // A section read at the top of its loop queued lines for the page to run next.
+        if (!runsQueuedLines_ && !state().pending.empty())
+            current.carried = {true, current.left, current.bytes, current.spent, current.loop};
         current.left = saved_.left;
         current.bytes = saved_.bytes;
         current.spent = saved_.spent;
