@@ -115,7 +115,8 @@ std::int64_t stepsForMachineWork(WorkState& current, const plat::WorkMeter& grow
     const std::uint64_t steps = bytes / ScriptControl::kFileBytesPerWorkUnit +
                                 grown.entriesChanged * ScriptControl::kFileEntryWork +
                                 grown.entriesListed * ScriptControl::kListedEntryWork +
-                                grown.programsStarted * ScriptControl::kProgramWork;
+                                grown.programsStarted * ScriptControl::kProgramWork +
+                                grown.documentsPrinted * ScriptControl::kPrintedDocumentWork;
     return static_cast<std::int64_t>(std::min<std::uint64_t>(steps, INT64_MAX / 2));
 }
 
@@ -128,6 +129,7 @@ std::int64_t machineWork(WorkState& current) {
     grown.entriesChanged = takeGrowth(now.entriesChanged, current.meter.entriesChanged);
     grown.entriesListed = takeGrowth(now.entriesListed, current.meter.entriesListed);
     grown.programsStarted = takeGrowth(now.programsStarted, current.meter.programsStarted);
+    grown.documentsPrinted = takeGrowth(now.documentsPrinted, current.meter.documentsPrinted);
     return stepsForMachineWork(current, grown);
 }
 
@@ -376,6 +378,7 @@ bool payAhead(const plat::WorkMeter& work) {
     paid.entriesChanged += work.entriesChanged;
     paid.entriesListed += work.entriesListed;
     paid.programsStarted += work.programsStarted;
+    paid.documentsPrinted += work.documentsPrinted;
     return chargeWork(steps);
 }
 

@@ -74,9 +74,11 @@ PageScript& pageScript();
 // as the thread's work meter (platform/WorkMeter.h) counts it, is its work too: a step per
 // kFileBytesPerWorkUnit bytes read or written (a copy both reads and writes; reading an INI
 // file costs its parsing about as much per byte as a copy), kFileEntryWork for a file or
-// folder made, removed or renamed, kListedEntryWork for a folder entry read, and
-// kProgramWork for a program started (a program of the machine costs tens of milliseconds of
-// processor time, a few dozen fill two seconds; how long it runs is not the event's work).
+// folder made, removed or renamed, kListedEntryWork for a folder entry read, kProgramWork
+// for a program started (a program of the machine costs tens of milliseconds of processor
+// time, a few dozen fill two seconds; how long it runs is not the event's work) and
+// kPrintedDocumentWork for a document printed (a test page is drawn at the printer's
+// resolution, over a hundred milliseconds).
 // The budget lies far above what a real script does in one event; an event that spends it
 // stops its script with one log line, so a script that would run for ever leaves the wizard
 // responsive within about two seconds of processor time.
@@ -89,6 +91,7 @@ constexpr std::uint64_t kFileBytesPerWorkUnit = 32;
 constexpr std::uint64_t kFileEntryWork = 100;
 constexpr std::uint64_t kListedEntryWork = 1;
 constexpr std::uint64_t kProgramWork = 150000;
+constexpr std::uint64_t kPrintedDocumentWork = 300000;
 
 // Held while the host (or a driver called from outside it) does an event's script work: the
 // outermost scope starts a new event with the whole budget. A scope opened from an event loop

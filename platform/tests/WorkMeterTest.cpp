@@ -8,15 +8,18 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/PrintSink.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
 #include "platform/StandInPrograms.h"
 #include "platform/TestMachine.h"
 #include "platform/WorkMeter.h"
+#include "platform/fixtures/Spooler.h"
 
 namespace {
 
-// What the call added to the calling thread's meter, as "read,written,changed,listed,programs".
+// What the call added to the calling thread's meter, as "read,written,changed,listed,programs"
+// and ",printed" when it printed.
 std::string counted(const std::function<void()>& call) {
     const plat::WorkMeter before = plat::threadWorkMeter();
     call();
@@ -25,7 +28,10 @@ std::string counted(const std::function<void()>& call) {
            std::to_string(after.bytesWritten - before.bytesWritten) + "," +
            std::to_string(after.entriesChanged - before.entriesChanged) + "," +
            std::to_string(after.entriesListed - before.entriesListed) + "," +
-           std::to_string(after.programsStarted - before.programsStarted);
+           std::to_string(after.programsStarted - before.programsStarted) +
+           (after.documentsPrinted > before.documentsPrinted
+                ? "," + std::to_string(after.documentsPrinted - before.documentsPrinted)
+                : std::string());
 }
 
 }  // namespace
@@ -37,6 +43,7 @@ TEST(WorkMeter, CountsWhatEachCallDid) {
     tm.writeFile("C:\\Tree\\one.txt", "1");
     tm.writeFile("C:\\Tree\\Sub\\two.txt", "2");
     ASSERT_TRUE(plat::installStandInProgram("C:\\Tools\\quick.exe", {}));
+    ASSERT_TRUE(plat::seedPrinter({.name = "Office"}));
     std::string bytes;
     std::uint64_t size = 0;
     plat::Process process;
@@ -91,6 +98,16 @@ TEST(WorkMeter, CountsWhatEachCallDid) {
          [&] { EXPECT_EQ(plat::shellExecute("open", "C:\\src\\a.bin", "", ""), plat::kShellNoAssociation); },
          "0,0,0,0,0"},
         {"help", [&] { EXPECT_TRUE(plat::winHelp("C:\\Help\\x.hlp", 1, 0)); }, "0,0,0,0,1"},
+        {"printed",
+         [&] {
+             EXPECT_TRUE(plat::printDocument({"Office", "Page", "A4", -3}, nullptr));
+         },
+         "0,0,0,0,0,1"},
+        {"printer missing",
+         [&] {
+             EXPECT_FALSE(plat::printDocument({"Nowhere", "Page", "A4", -3}, nullptr));
+         },
+         "0,0,0,0,0"},
     };
     for (const auto& c : cases) EXPECT_EQ(counted(c.call), c.counts) << c.what;
 
