@@ -63,8 +63,8 @@ struct PageLoadCase {
 
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
 const std::string kStopped = "ScriptControl: Script stopped: the work of one event went beyond 4000000 steps.";
-// The 16 KB the file cases copy, as the snapshot has a copy of it.
-const std::string kPartBin = "size=16384 crc32=fed39bf4 attr=0x20";
+// The megabyte the file cases copy, as the snapshot has a copy of it.
+const std::string kPartBin = "size=1048576 crc32=9bd1a4ac attr=0x20";
 
 // A file copy, a registry value and an unzipped archive, each recorded in the log, then a
 // waited program: the log saved for it must hold their records. (The archive goes into the
@@ -180,9 +180,9 @@ const PageLoadCase kCases[] = {
      "[Main.Load]\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
     // Work on files and programs is paid for by what it reads, writes and starts: a file
-    // action copying 16 KB, a condition reading an INI file of a megabyte, a copy the condition
-    // makes (the target there, the versions of both files are read), a program waited for, and
-    // a program action waited for, each round. Each program runs whole; RunProgram pays for its
+    // action copying a megabyte, a condition reading an INI file of a megabyte, a copy the
+    // condition makes (the target there, the versions of both files are read), a program waited
+    // for, and a program action waited for, each round. Each program runs whole; RunProgram pays for its
     // start before it starts, so the budget starts 26 (4,000,000 / 150,000), and a program
     // action is charged once its program started, one more.
     {"AFileActionCopyingEachRound",
@@ -258,7 +258,7 @@ protected:
         machine.setSetting("message_boxes", "journal");
         write("C:\\src\\note.txt", "hello");
         write("C:\\src\\parts.zip", plat::makeZip({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
-        write("C:\\src\\part.bin", std::string(16384, 'p'));
+        write("C:\\src\\part.bin", std::string(1 << 20, 'p'));
         std::string ini;
         for (int section = 0; section < 25; ++section) {
             ini += "[S" + std::to_string(section) + "]\r\n";
