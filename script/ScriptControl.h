@@ -72,13 +72,13 @@ PageScript& pageScript();
 // operations, so that many short texts add up as one long one does. The newer language's
 // driver also pays for the text it parses. What the event's calls do to files and programs,
 // as the thread's work meter (platform/WorkMeter.h) counts it, is its work too: a step per
-// kFileBytesPerWorkUnit bytes read or written (a copy both reads and writes; reading an INI
-// file costs its parsing about as much per byte as a copy), kFileEntryWork for a file or
-// folder made, removed or renamed, kListedEntryWork for a folder entry read, kProgramWork
-// for a program started (a program of the machine costs tens of milliseconds of processor
-// time, a few dozen fill two seconds; how long it runs is not the event's work) and
-// kPrintedDocumentWork for a document printed (a test page is drawn at the printer's
-// resolution, over a hundred milliseconds).
+// kFileBytesPerWorkUnit bytes read or written (a copy reads and writes each byte; the rate
+// is that of what costs most per byte, an INI file read and parsed, so that an event reads
+// at most about 128 MB), kFileEntryWork for a file or folder made, removed or renamed,
+// kListedEntryWork for a folder entry read, kProgramWork for a program started (a program
+// of the machine costs tens of milliseconds of processor time; how long it runs is not the
+// event's work) and kPrintedDocumentWork for a document printed (a test page is drawn at the
+// printer's resolution, up to over a hundred milliseconds).
 // The budget lies far above what a real script does in one event; an event that spends it
 // stops its script with one log line, so a script that would run for ever leaves the wizard
 // responsive within about two seconds of processor time.
