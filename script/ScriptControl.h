@@ -90,7 +90,7 @@ constexpr std::size_t kBytesPerWorkUnit = 256;
 constexpr std::uint64_t kFileBytesPerWorkUnit = 32;
 constexpr std::uint64_t kFileEntryWork = 100;
 constexpr std::uint64_t kListedEntryWork = 1;
-constexpr std::uint64_t kProgramWork = 150000;
+constexpr std::uint64_t kProgramWork = 200000;
 constexpr std::uint64_t kPrintedDocumentWork = 300000;
 
 // Held while the host (or a driver called from outside it) does an event's script work: the

@@ -182,9 +182,10 @@ const PageLoadCase kCases[] = {
     // Work on files and programs is paid for by what it reads, writes and starts: a file
     // action copying a megabyte, a condition reading an INI file of a megabyte, a copy the
     // condition makes (the target there, the versions of both files are read), a program waited
-    // for, and a program action waited for, each round. Each program runs whole; RunProgram pays for its
-    // start before it starts, so the budget starts 26 (4,000,000 / 150,000), and a program
-    // action is charged once its program started, one more.
+    // for, and a program action waited for, each round. Each program runs whole; RunProgram
+    // pays for its start before it starts, so the budget starts 19 (4,000,000 / 200,000, less
+    // what the loop itself costs), and a program action is charged once its program started,
+    // one more.
     {"AFileActionCopyingEachRound",
      "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,File,COPY,C:\\src\\part.bin,C:\\Work\\part.bin)\n"
      "RunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
@@ -209,13 +210,13 @@ const PageLoadCase kCases[] = {
      "[Main.Init]\nRunSection(A)\n[A]\nRunProgram(C:\\noop.exe,wait)\nRunSection(A)\nRunSection(A)\n"
      "[Main.Load]\nExitApp(noprompt)\n",
      "[Main.Init]\nwhile 1 { RunProgram(\"C:\\noop.exe\", \"wait\"); }\n[Main.Load]\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(26, kNoop)},
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(19, kNoop)},
     {"AProgramActionWaitedForEachRound",
      "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,RunProgram,C:\\noop.exe,TRUE,0)\nRunSection(A)\n"
      "RunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
      "[Main.Init]\nwhile 1 { RunUnInstallAction(\"r\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\"); }\n"
      "[Main.Load]\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(27, kNoop)},
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(20, kNoop)},
     // Far below the budget: 3.6 million steps (900,000 rounds of a step and three statements),
     // and 4,681 sections that run each other, finish.
     {"ALongLegitimateLoopFinishes",

@@ -133,8 +133,8 @@ TEST_P(ScriptWorkTest, WorkOnFilesAndProgramsSpendsTheEventsBudget) {
          "CopyFile(\"C:\\src\\part.bin\", \"C:\\Work\\part.bin\");", 2 * 16384 / 32, kLimit},
         {"INI", "if IniSectionKeyExists(C:\\src\\big.ini,S,K1)\r\n{\r\nStep(0)\r\n}",
          "IniSectionKeyExists(\"C:\\src\\big.ini\", \"S\", \"K1\");", 65536 / 32, kLimit},
-        {"program", "RunProgram(C:\\Tools\\go.exe,wait)", "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");", 150000,
-         350000},
+        {"program", "RunProgram(C:\\Tools\\go.exe,wait)", "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");",
+         ScriptControl::kProgramWork, 2 * ScriptControl::kProgramWork + ScriptControl::kProgramWork / 3},
         // The tree goes in the first round; later rounds find nothing to delete.
         {"tree", "DeleteDir(C:\\Tree)", "DeleteDir(\"C:\\Tree\");", 400 * 100, 40000},
     };
