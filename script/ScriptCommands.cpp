@@ -201,7 +201,7 @@ int runCommand(const CStdString& name, Arguments& arguments) {
 
 bool RunScript(wxWindow* parent) {
     if (scriptVersion() > 0) return true;
-    EventScope event(true);
+    EventScope event;
     std::vector<CStdString> lines;
     takePendingCommands(lines);
     if (runDepth >= kMaxRunDepth) {

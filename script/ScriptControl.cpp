@@ -52,8 +52,8 @@ struct WorkState {
     std::uint64_t logBytes = 0;
     plat::WorkMeter meter;
     std::uint64_t fileBytes = 0;  // file bytes charged that make no whole step yet
-    // What the reading of a section left of its event's budget for the command lines it
-    // queued, which the page runs next (EventScope).
+    // What an event left of its budget when it ended with command lines queued, which the
+    // page runs next, maybe after it read more sections (EventScope).
     struct Carried {
         bool held = false;
         std::int64_t left = 0;
@@ -299,7 +299,7 @@ void takePendingCommands(std::vector<CStdString>& out) {
     pending.clear();
 }
 
-EventScope::EventScope(bool runsQueuedLines) : runsQueuedLines_(runsQueuedLines) {
+EventScope::EventScope() {
     WorkState& current = work();
     const void* loop = wxEventLoopBase::GetActive();
     fresh_ = current.depth == 0 || loop != current.loop;
@@ -307,7 +307,8 @@ EventScope::EventScope(bool runsQueuedLines) : runsQueuedLines_(runsQueuedLines)
     if (fresh_) {
         const WorkState::Carried carried = current.carried;
         current.carried.held = false;
-        const bool goesOn = runsQueuedLines && carried.held && carried.loop == loop;
+        // Lines a section queued still wait to run: this is the event that read it.
+        const bool goesOn = carried.held && carried.loop == loop && !state().pending.empty();
         current.left = goesOn ? carried.left : current.limit;
         current.bytes = goesOn ? carried.bytes : 0;
         current.spent = goesOn && carried.spent;
@@ -322,8 +323,8 @@ EventScope::EventScope(bool runsQueuedLines) : runsQueuedLines_(runsQueuedLines)
 EventScope::~EventScope() {
     WorkState& current = work();
     if (fresh_) {
-        // A section read at the top of its loop queued lines for the page to run next.
-        if (!runsQueuedLines_ && !state().pending.empty())
+        // Lines were queued for the page to run next, maybe after it read more sections.
+        if (!state().pending.empty())
             current.carried = {true, current.left, current.bytes, current.spent, current.loop};
         current.left = saved_.left;
         current.bytes = saved_.bytes;

@@ -96,20 +96,19 @@ constexpr std::uint64_t kPrintedDocumentWork = 300000;
 // Held while the host (or a driver called from outside it) does an event's script work: the
 // outermost scope starts a new event with the whole budget. A scope opened from an event loop
 // other than the one the work started in (a modal window a command opened) is an event of
-// its own; the outer event's budget comes back when it ends. The scope that runs the command
-// lines a block-language section queued (the page runs them right after the section) goes on
-// with what the section's reading left of the event's budget, so that its conditions and its
-// commands are one event's work.
+// its own; the outer event's budget comes back when it ends. While command lines that a
+// block-language section queued wait to run (a page reads its sections, then runs the lines
+// they queued), an outermost scope goes on with what the event has left of its budget, so
+// that the sections' conditions and their commands are one event's work.
 class EventScope {
 public:
-    explicit EventScope(bool runsQueuedLines = false);
+    EventScope();
     ~EventScope();
     EventScope(const EventScope&) = delete;
     EventScope& operator=(const EventScope&) = delete;
 
 private:
     bool fresh_;
-    bool runsQueuedLines_;
     struct Saved {
         std::int64_t left;
         std::size_t bytes;

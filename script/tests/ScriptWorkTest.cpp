@@ -169,17 +169,24 @@ TEST_P(ScriptWorkTest, WorkTheEventCannotAffordIsNotDone) {
     ASSERT_TRUE(plat::installStandInProgram("C:\\Tools\\go.exe", {}));
     ScriptControl::setWorkLimit(kLimit);
     useScript("[Main.Load]\r\nif CopyFile(C:\\src\\large.bin,C:\\large.bin)\r\n{\r\nStep(copied)\r\n}\r\n"
-              "if IsDirectoryValid(C:\\Made)\r\n{\r\nStep(made)\r\n}\r\nStep(after)\r\n[Main.Close]\r\nStep(0)\r\nRunProgram(C:\\Tools\\go.exe,wait)\r\n"
+              "if IsDirectoryValid(C:\\Made)\r\n{\r\nStep(made)\r\n}\r\nStep(after)\r\n"
+              "[Main.EnableControls]\r\nStep(enabled)\r\n[Main.Close]\r\nStep(0)\r\nRunProgram(C:\\Tools\\go.exe,wait)\r\n"
               "RunProgram(C:\\Tools\\go.exe,wait)\r\nStep(1)\r\n",
               "[Main.Load]\r\nif CopyFile(\"C:\\src\\large.bin\", \"C:\\large.bin\") { Step(\"copied\"); }\r\n"
-              "if IsDirectoryValid(\"C:\\Made\") { Step(\"made\"); }\r\nStep(\"after\");\r\n[Main.Close]\r\nStep(0);\r\nRunProgram(\"C:\\Tools\\go.exe\", \"wait\");\r\n"
+              "if IsDirectoryValid(\"C:\\Made\") { Step(\"made\"); }\r\nStep(\"after\");\r\n"
+              "[Main.EnableControls]\r\nStep(\"enabled\");\r\n[Main.Close]\r\nStep(0);\r\nRunProgram(\"C:\\Tools\\go.exe\", \"wait\");\r\n"
               "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");\r\nStep(1);\r\n");
-    loadEvent("Main");
+    // The page shows itself: it reads its Load and EnableControls sections, then runs the lines.
+    ScriptControl::runWindowLoad("Main");
+    ScriptControl::runEnableControls("Main");
+    ScriptControl::RunScript(nullptr);
     EXPECT_EQ(plat::getFileAttributes("C:\\large.bin"), plat::kInvalidAttributes);
-    // Nor is a folder made by a condition asked after that; and the section's lines the page
-    // runs after it belong to the same event.
+    // Nor is a folder made by a condition asked after that; and the lines the page runs after
+    // reading its sections belong to the same event (in the newer language each section is
+    // an event of its own and runs its lines itself).
     EXPECT_EQ(plat::getFileAttributes("C:\\Made"), plat::kInvalidAttributes);
     EXPECT_EQ(extension_.count("Step,copied") + extension_.count("Step,made") + extension_.count("Step,after"), 0);
+    EXPECT_EQ(extension_.count("Step,enabled"), cgf() ? 1 : 0);
     EXPECT_EQ(logLines(), Lines{kStopped});
 
     // A program costs more than the rest of this event's budget after the first one.
