@@ -13,7 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 set(windows_facing
   AsciiCase Assert Broadcast Clock CodePage Decompress Devices Environment Errors Files FileState Fonts
   HostNames InfStore NamedObjects NetShares Paths PortMonitor PrinterDriverUpgrade Process
-  Registry RunningPrograms Safer Services Shell Spooler System SystemFolders SystemLibrary)
+  Registry RunningPrograms Safer Services Shell Spooler System SystemFolders SystemLibrary WorkMeter)
 # File (below SOURCE_DIR) -> the stand-in header it may include besides.
 set(stand_in_app_main_main.cpp Machine)
 set(stand_in_gui_MachinePrinter.cpp PrintSink)

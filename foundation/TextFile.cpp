@@ -14,6 +14,7 @@
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/WorkMeter.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ bool TextFile::fillBuffer() {
     end_ = keep;
     const std::size_t n = unread_ ? std::fread(buffer_.data() + keep, 1, std::min(kReadChunk, unread_), file_) : 0;
     if (unread_ != SIZE_MAX) unread_ -= n;
+    plat::threadWorkMeter().bytesRead += n;
     end_ += n;
     if (n == 0) {
         eof_ = true;
@@ -261,6 +263,7 @@ bool TextFile::ReadString(CStdString& line) {
 
 bool TextFile::writeBytes(const char* data, std::size_t size) {
     if (writeFailed_) return false;
+    plat::threadWorkMeter().bytesWritten += size;
     if (std::fwrite(data, 1, size, file_) != size) {
         writeFailed_ = true;
         getDebugLog() << "TextFile::WriteString: write to " << path_ << " failed." << std::endl;

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
+#include "platform/WorkMeter.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ voidpf ZCALLBACK machineOpen(voidpf, const void* filename, int mode) {
     return plat::openFile(static_cast<const char*>(filename), "rb");
 }
 uLong ZCALLBACK machineRead(voidpf, voidpf stream, void* buf, uLong size) {
-    return static_cast<uLong>(std::fread(buf, 1, size, static_cast<std::FILE*>(stream)));
+    const std::size_t got = std::fread(buf, 1, size, static_cast<std::FILE*>(stream));
+    plat::threadWorkMeter().bytesRead += got;
+    return static_cast<uLong>(got);
 }
 uLong ZCALLBACK noWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 ZPOS64_T ZCALLBACK machineTell(voidpf, voidpf stream) {
@@ -231,6 +234,7 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& tar
             result = false;
             break;
         }
+        plat::threadWorkMeter().bytesWritten += static_cast<std::size_t>(got);
         if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), file) != static_cast<std::size_t>(got))
             written = false;
     }

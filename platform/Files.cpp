@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/FileState.h"
 #include "platform/Paths.h"
+#include "platform/WorkMeter.h"
 #include "platform/fixtures/FileState.h"
 
 namespace plat {
@@ -146,6 +147,11 @@ int copyInto(const std::string& from, int out) {
     if (in < 0) return errno;
     struct stat st {};
     int error = ::fstat(in, &st) != 0 ? errno : 0;
+    if (!error) {
+        WorkMeter& meter = threadWorkMeter();
+        meter.bytesRead += static_cast<std::uint64_t>(st.st_size);
+        meter.bytesWritten += static_cast<std::uint64_t>(st.st_size);
+    }
     for (off_t left = st.st_size; !error && left > 0;) {
         const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
         if (done > 0) {
@@ -221,6 +227,7 @@ std::FILE* openFile(const std::string& path, const char* mode) {
         setLastError(errno == ENOENT ? missingError(t) : errnoToWin(errno));
         return nullptr;
     }
+    if (writing && !existed) ++threadWorkMeter().entriesChanged;
     if (writing && !t.key.empty()) {
         if (existed) {
             filestate::contentChanged(t.key);
@@ -238,6 +245,7 @@ bool readFile(const std::string& path, std::string& bytes) {
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    threadWorkMeter().bytesRead += bytes.size();
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok ? true : fail(kErrorInvalidData);
@@ -263,6 +271,9 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
         ::unlink(temp.c_str());
         return fail(errnoToWin(errno));
     }
+    WorkMeter& meter = threadWorkMeter();
+    meter.bytesWritten += bytes.size();
+    ++meter.entriesChanged;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fflush(f) == 0) && ok;
     ok = (::fsync(::fileno(f)) == 0) && ok;
@@ -283,6 +294,19 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+bool getFileSize(const std::string& path, std::uint64_t& size) {
+    size = 0;
+    Target t;
+    if (!resolve(path, t)) return false;
+    if (!t.exists()) return fail(missingError(t));
+    if (!fs::is_regular_file(t.status)) return fail(kErrorAccessDenied);
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(t.host, ec);
+    if (ec) return failErrno(ec);
+    size = bytes;
+    return true;
+}
+
 bool deleteFile(const std::string& path) {
     // In a known folder a file with nothing stored against it goes at once; anything else
     // (missing, another spelling, a folder, a refusal) takes the full way below.
@@ -291,6 +315,7 @@ bool deleteFile(const std::string& path) {
         const filestate::Stored stored = filestate::storedOf(known.key);
         const bool readOnly = stored.hasAttributes && (stored.attributes & kAttrReadOnly);
         if (!readOnly && stored.lock.error == 0 && ::unlink(known.host.c_str()) == 0) {
+            ++threadWorkMeter().entriesChanged;
             if (stored.forgettable) filestate::forget(known.key);
             return true;
         }
@@ -302,6 +327,7 @@ bool deleteFile(const std::string& path) {
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     std::error_code ec;
     if (!fs::remove(t.host, ec)) return failErrno(ec);  // a link goes, never what it points to
+    ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
@@ -331,6 +357,7 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
                 ::unlink(dst.host.c_str());
                 return fail(errnoToWin(error ? error : EIO));
             }
+            ++threadWorkMeter().entriesChanged;
             if (!src.key.empty() && !dst.key.empty()) filestate::copied(src.key, dst.key);
             return true;
         }
@@ -352,6 +379,7 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         ::unlink(temp.c_str());
         return fail(errnoToWin(e));
     }
+    ++threadWorkMeter().entriesChanged;
     if (!src.key.empty() && !dst.key.empty()) filestate::copied(src.key, dst.key);
     return true;
 }
@@ -376,6 +404,7 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
     if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     fs::rename(src.host, dst.host, ec);
     if (ec) return failErrno(ec);
+    ++threadWorkMeter().entriesChanged;
     if (!src.key.empty() && !dst.key.empty()) filestate::moved(src.key, dst.key);
     return true;
 }
@@ -387,6 +416,7 @@ bool createDirectory(const std::string& path) {
     if (t.exists()) return fail(kErrorAlreadyExists);
     if (!fs::is_directory(fs::path(t.host).parent_path(), ec)) return fail(kErrorPathNotFound);
     if (!fs::create_directory(t.host, ec)) return failErrno(ec);
+    ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
@@ -400,6 +430,7 @@ bool removeDirectory(const std::string& path) {
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     if (!fs::is_empty(t.host, ec)) return fail(kErrorDirNotEmpty);
     if (!fs::remove(t.host, ec)) return failErrno(ec);
+    ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
 }
@@ -424,6 +455,7 @@ std::vector<std::string> temporaryFileNames(const std::string& folder) {
     Target t;
     if (!resolve(folder, t) || !fs::is_directory(t.status)) return names;  // a link is not followed either
     scanHostFolder(t.host, 4096, [&](const char* name, unsigned char type) {
+        ++threadWorkMeter().entriesListed;
         if (std::strncmp(name, ".~", 2) == 0 && (type == DT_REG || type == DT_UNKNOWN)) names.emplace_back(name);
         return true;
     });
@@ -458,7 +490,9 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
         setLastError(kErrorPathNotFound);
         return out;
     }
+    WorkMeter& meter = threadWorkMeter();
     while (const dirent* entry = ::readdir(dir)) {
+        ++meter.entriesListed;
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         if (std::strncmp(name, ".~", 2) == 0) continue;  // our own temporary files

@@ -39,6 +39,10 @@ bool readFile(const std::string& path, std::string& bytes);
 // the target, so a failure leaves the old file as it was.
 bool writeFileAtomic(const std::string& path, const std::string& bytes);
 
+// The size of a file in bytes; false with the last error 2/3 when it is missing and 5 for a
+// folder or a link (never followed).
+bool getFileSize(const std::string& path, std::uint64_t& size);
+
 bool deleteFile(const std::string& path);
 // Keeps the source's attributes, version entry and last-write time; a failure leaves the
 // old target whole.

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Spooler.h"
+#include "platform/WorkMeter.h"
 
 namespace plat {
 
@@ -37,6 +38,7 @@ bool printDocument(const PrintedDocument& document, std::string* picturePath) {
         entry += "\tpicture=" + *picturePath;
     }
     if (!machine->journal("print", entry)) return fail(kErrorAccessDenied);
+    ++threadWorkMeter().documentsPrinted;
     return succeed();
 }
 

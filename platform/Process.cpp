@@ -22,6 +22,7 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/WorkMeter.h"
 
 namespace plat {
 
@@ -265,6 +266,7 @@ bool createProcess(const std::string& commandLine, const ProcessOptions& options
     }
     ::close(errPipe[1]);
     if (exitPipe[1] >= 0) ::close(exitPipe[1]);
+    ++threadWorkMeter().programsStarted;
     int childErr = 0;
     ssize_t got = ::read(errPipe[0], &childErr, sizeof childErr);
     ::close(errPipe[0]);

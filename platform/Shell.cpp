@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/WorkMeter.h"
 #include "platform/fixtures/FileState.h"
 
 namespace plat {
@@ -136,9 +137,11 @@ std::uint32_t shellDelete(const std::string& path) {
         if (fs::equivalent(d.host, host, ec)) return kErrorAccessDenied;
     }
     if (fs::is_directory(st)) {
-        fs::remove_all(host, ec);  // remove_all removes links themselves, it does not follow them
-    } else {
-        fs::remove(host, ec);
+        // remove_all removes links themselves, it does not follow them
+        const std::uintmax_t removed = fs::remove_all(host, ec);
+        if (removed != static_cast<std::uintmax_t>(-1)) threadWorkMeter().entriesChanged += removed;
+    } else if (fs::remove(host, ec)) {
+        ++threadWorkMeter().entriesChanged;
     }
     if (ec) return kErrorAccessDenied;
     // What the store kept of the entry and of everything below it goes with it.
@@ -160,6 +163,7 @@ std::uint32_t shellExecute(const std::string& verb, const std::string& file, con
     }
     m->journal("shell-execute", oneLine(verb) + "\t" + oneLine(file) + "\t" + oneLine(parameters) + "\t" +
                                     oneLine(folder));
+    ++threadWorkMeter().programsStarted;  // what the shell opens a file with
     return kShellStarted;
 }
 
@@ -168,6 +172,7 @@ bool winHelp(const std::string& helpFile, std::uint32_t command, std::uintptr_t 
     if (!m) return false;
     char numbers[48];
     std::snprintf(numbers, sizeof numbers, "|%u|%lu", command, static_cast<unsigned long>(data));
+    ++threadWorkMeter().programsStarted;  // the help viewer
     return m->journal("winhelp", helpFile + numbers);
 }
 

@@ -84,6 +84,7 @@ CommandResult runProgramCommand(Arguments& a, bool asUser) {
     }
 
     const CStdString mode = a.size() >= 2 ? a[1] : CStdString();
+    if (!ScriptControl::payForProgram()) return CommandResult::kContinue;
     long long code = 0;
     if (mode.empty()) {
         code = runProgram(commandLine, true, token.get(), kShowDefault, kDetachedNewGroup);
@@ -116,7 +117,7 @@ CommandResult runSetDefaultPrinter(wxWindow*, Arguments& a) {
 CommandResult runPrintTestPage(wxWindow*, Arguments& a) {
     const CStdString printer = resolved(a[0]);
     if (a.size() == 1) {
-        PrinterOp::PrintWindowsTestPage(printer);
+        if (ScriptControl::payForProgram()) PrinterOp::PrintWindowsTestPage(printer);
         return CommandResult::kContinue;
     }
     if (a.size() != 2) return CommandResult::kContinue;
@@ -130,13 +131,13 @@ CommandResult runOpenHelpFile(wxWindow*, Arguments& a) {
     const CStdString file = resolved(a[0]);
     const auto command = static_cast<std::uint32_t>(std::strtoul(a[1].c_str(), nullptr, 10));
     const auto data = static_cast<std::uintptr_t>(std::strtoul(a[2].c_str(), nullptr, 10));
-    showWinHelp(nullptr, file, command, data);
+    if (ScriptControl::payForProgram()) showWinHelp(nullptr, file, command, data);
     return CommandResult::kContinue;
 }
 
 CommandResult runRunShell(wxWindow*, Arguments& a) {
     const CStdString target = resolved(a[0]);
-    if (!target.empty()) plat::shellExecute("open", target, "", "");
+    if (!target.empty() && ScriptControl::payForProgram()) plat::shellExecute("open", target, "", "");
     return CommandResult::kContinue;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/DebugLog.h"
 #include "script/BlockConditions.h"
 #include "script/CGFFile.h"
+#include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
 
 namespace {
@@ -228,6 +229,8 @@ int ScriptBlock::Parse(const ParsedBlocks& parsed) {
 void ScriptBlock::Execute(std::vector<CStdString>& target) { takeBranch(*this, statements_, target); }
 
 bool ScriptBlock::evalCondition(const CStdString& condition) {
+    // A condition may read files or list folders: an event whose work is spent asks no more.
+    if (ScriptControl::workSpent()) return false;
     CStdString action;
     if (!parseAction(condition, action) || action.empty()) {
         getDebugLog() << "ScriptBlock::evalCondition: parseAction failed for : " << condition << std::endl;

@@ -1,5 +1,7 @@
 #include "script/ScriptControl.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -44,9 +46,21 @@ struct WorkState {
     bool spent = false;
     const void* loop = nullptr;  // the event loop the event's work started in
     int depth = 0;
-    // The debug log's count of the GUI thread's lines and bytes, as far as they are charged.
+    // The debug log's count of the GUI thread's lines and bytes, and the thread's work meter,
+    // as far as they are charged (the meter also as far as it is paid ahead).
     std::uint64_t logLines = 0;
     std::uint64_t logBytes = 0;
+    plat::WorkMeter meter;
+    std::uint64_t fileBytes = 0;  // file bytes charged that make no whole step yet
+    // What an event left of its budget when it ended with command lines queued, which the
+    // page runs next, maybe after it read more sections (EventScope).
+    struct Carried {
+        bool held = false;
+        std::int64_t left = 0;
+        std::size_t bytes = 0;
+        bool spent = false;
+        const void* loop = nullptr;
+    } carried;
     std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
     std::uint64_t traceEvent = 0;
     PathObject tracePath;  // asked for in event traceEvent
@@ -57,11 +71,14 @@ WorkState& work() {
     return *current;
 }
 
-// From here on, the calling thread's log lines are the current event's.
-void startLogCount(WorkState& current) {
+// From here on, the calling thread's log lines and its work on files and programs are the
+// current event's.
+void startCounts(WorkState& current) {
     const DebugLog& log = getDebugLog();
     current.logLines = log.linesWritten();
     current.logBytes = log.bytesWritten();
+    current.meter = plat::threadWorkMeter();
+    current.fileBytes = 0;
 }
 
 // The steps of the bytes, with those carried from before; keeps what makes no whole step.
@@ -77,8 +94,43 @@ std::int64_t logWork(WorkState& current) {
     const std::uint64_t lines = log.linesWritten() - current.logLines;
     if (lines == 0) return 0;
     const std::uint64_t bytes = log.bytesWritten() - current.logBytes;
-    startLogCount(current);
+    current.logLines = log.linesWritten();
+    current.logBytes = log.bytesWritten();
     return static_cast<std::int64_t>(lines * ScriptControl::kLogLineWork + bytes / ScriptControl::kLogBytesPerWorkUnit);
+}
+
+// What a count grew by beyond what was charged or paid ahead; what was paid ahead and not
+// done yet stays paid for the event's work to come (it is never paid back).
+std::uint64_t takeGrowth(std::uint64_t now, std::uint64_t& charged) {
+    if (now <= charged) return 0;
+    const std::uint64_t growth = now - charged;
+    charged = now;
+    return growth;
+}
+
+// The steps of work on files and programs, from the counts that grew by so much.
+std::int64_t stepsForMachineWork(WorkState& current, const plat::WorkMeter& grown) {
+    const std::uint64_t bytes = current.fileBytes + grown.bytesRead + grown.bytesWritten;
+    current.fileBytes = bytes % ScriptControl::kFileBytesPerWorkUnit;
+    const std::uint64_t steps = bytes / ScriptControl::kFileBytesPerWorkUnit +
+                                grown.entriesChanged * ScriptControl::kFileEntryWork +
+                                grown.entriesListed * ScriptControl::kListedEntryWork +
+                                grown.programsStarted * ScriptControl::kProgramWork +
+                                grown.documentsPrinted * ScriptControl::kPrintedDocumentWork;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(steps, INT64_MAX / 2));
+}
+
+// The steps of what the calling thread's calls did to files and programs since the last look.
+std::int64_t machineWork(WorkState& current) {
+    const plat::WorkMeter& now = plat::threadWorkMeter();
+    plat::WorkMeter grown;
+    grown.bytesRead = takeGrowth(now.bytesRead, current.meter.bytesRead);
+    grown.bytesWritten = takeGrowth(now.bytesWritten, current.meter.bytesWritten);
+    grown.entriesChanged = takeGrowth(now.entriesChanged, current.meter.entriesChanged);
+    grown.entriesListed = takeGrowth(now.entriesListed, current.meter.entriesListed);
+    grown.programsStarted = takeGrowth(now.programsStarted, current.meter.programsStarted);
+    grown.documentsPrinted = takeGrowth(now.documentsPrinted, current.meter.documentsPrinted);
+    return stepsForMachineWork(current, grown);
 }
 
 // What page windows call; every call goes to the host's functions.
@@ -253,10 +305,14 @@ EventScope::EventScope() {
     fresh_ = current.depth == 0 || loop != current.loop;
     saved_ = {current.left, current.bytes, current.spent, current.loop, current.depth};
     if (fresh_) {
-        current.left = current.limit;
-        current.bytes = 0;
-        current.spent = false;
-        startLogCount(current);
+        const WorkState::Carried carried = current.carried;
+        current.carried.held = false;
+        // Lines a section queued still wait to run: this is the event that read it.
+        const bool goesOn = carried.held && carried.loop == loop && !state().pending.empty();
+        current.left = goesOn ? carried.left : current.limit;
+        current.bytes = goesOn ? carried.bytes : 0;
+        current.spent = goesOn && carried.spent;
+        startCounts(current);
         current.loop = loop;
         current.depth = 0;
         ++current.event;
@@ -267,11 +323,14 @@ EventScope::EventScope() {
 EventScope::~EventScope() {
     WorkState& current = work();
     if (fresh_) {
+        // Lines were queued for the page to run next, maybe after it read more sections.
+        if (!state().pending.empty())
+            current.carried = {true, current.left, current.bytes, current.spent, current.loop};
         current.left = saved_.left;
         current.bytes = saved_.bytes;
         current.spent = saved_.spent;
-        // The event that ended had its own lines.
-        startLogCount(current);
+        // The event that ended had its own lines and work.
+        startCounts(current);
         current.loop = saved_.loop;
         current.depth = saved_.depth;
     } else {
@@ -282,7 +341,7 @@ EventScope::~EventScope() {
 bool chargeWork(std::int64_t units) {
     WorkState& current = work();
     if (current.spent) return false;
-    current.left -= units + logWork(current);
+    current.left -= units + logWork(current) + machineWork(current);
     if (current.left >= 0) return true;
     current.spent = true;
     getDebugLog() << "ScriptControl: Script stopped: the work of one event went beyond " << current.limit
@@ -306,6 +365,28 @@ bool chargeResolvedText(CStdString& text) {
         return false;
     }
     return chargeWork(static_cast<std::int64_t>(text.size() / kResolvedBytesPerWorkUnit));
+}
+
+bool payAhead(const plat::WorkMeter& work) {
+    WorkState& current = ::work();
+    if (current.depth == 0) return true;  // no script's work
+    // What was done before is charged first, so that what is paid now stands for the call to come.
+    if (!chargeWork(0)) return false;
+    const std::int64_t steps = stepsForMachineWork(current, work);
+    plat::WorkMeter& paid = current.meter;
+    paid.bytesRead += work.bytesRead;
+    paid.bytesWritten += work.bytesWritten;
+    paid.entriesChanged += work.entriesChanged;
+    paid.entriesListed += work.entriesListed;
+    paid.programsStarted += work.programsStarted;
+    paid.documentsPrinted += work.documentsPrinted;
+    return chargeWork(steps);
+}
+
+bool payForProgram() {
+    plat::WorkMeter program;
+    program.programsStarted = 1;
+    return payAhead(program);
 }
 
 bool workSpent() { return work().spent; }

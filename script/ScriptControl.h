@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/CStdStr.h"
+#include "platform/WorkMeter.h"
 #include "script/ScriptExtension.h"
 
 class CGFFile;
@@ -69,19 +70,36 @@ PageScript& pageScript();
 // kLogBytesPerWorkUnit bytes of it (so an event's log stays within a few megabytes); every
 // kBytesPerWorkUnit bytes a text operation copies or reads are a step, counted across
 // operations, so that many short texts add up as one long one does. The newer language's
-// driver also pays for the text it parses. The budget lies far above what a real script does
-// in one event; an event that spends it stops its script with one log line, so a script that
-// would run for ever leaves the wizard responsive within about two seconds of processor time.
+// driver also pays for the text it parses. What the event's calls do to files and programs,
+// as the thread's work meter (platform/WorkMeter.h) counts it, is its work too: a step per
+// kFileBytesPerWorkUnit bytes read or written (a copy reads and writes each byte; the rate
+// is that of what costs most per byte, an INI file read and parsed, so that an event reads
+// at most about 128 MB), kFileEntryWork for a file or folder made, removed or renamed,
+// kListedEntryWork for a folder entry read, kProgramWork for a program started (a program
+// of the machine costs tens of milliseconds of processor time; how long it runs is not the
+// event's work) and kPrintedDocumentWork for a document printed (a test page is drawn at the
+// printer's resolution, up to over a hundred milliseconds).
+// The budget lies far above what a real script does in one event; an event that spends it
+// stops its script with one log line, so a script that would run for ever leaves the wizard
+// responsive within about two seconds of processor time.
 constexpr std::int64_t kDefaultWorkLimit = 4000000;
 constexpr std::int64_t kCommandWork = 100;
 constexpr std::uint64_t kLogLineWork = 100;
 constexpr std::uint64_t kLogBytesPerWorkUnit = 4;
 constexpr std::size_t kBytesPerWorkUnit = 256;
+constexpr std::uint64_t kFileBytesPerWorkUnit = 32;
+constexpr std::uint64_t kFileEntryWork = 100;
+constexpr std::uint64_t kListedEntryWork = 1;
+constexpr std::uint64_t kProgramWork = 200000;
+constexpr std::uint64_t kPrintedDocumentWork = 300000;
 
 // Held while the host (or a driver called from outside it) does an event's script work: the
 // outermost scope starts a new event with the whole budget. A scope opened from an event loop
 // other than the one the work started in (a modal window a command opened) is an event of
-// its own; the outer event's budget comes back when it ends.
+// its own; the outer event's budget comes back when it ends. While command lines that a
+// block-language section queued wait to run (a page reads its sections, then runs the lines
+// they queued), an outermost scope goes on with what the event has left of its budget, so
+// that the sections' conditions and their commands are one event's work.
 class EventScope {
 public:
     EventScope();
@@ -101,9 +119,16 @@ private:
 };
 
 // Takes steps of the current event's work, and those of the debug-log lines the calling
-// thread wrote since the last charge; false, with one log line per event, once the budget is
-// spent.
+// thread wrote and of its work on files and programs since the last charge; false, with one
+// log line per event, once the budget is spent.
 bool chargeWork(std::int64_t units);
+// Pays before a call for the work on files and programs it is about to do, counted as the
+// meter will count it, so that an event that cannot afford the call does not make it
+// (false). The meter's count of that work is then not charged again; what the call did
+// beyond it is charged as usual, and what it did not do stays paid for the event's later work
+// of that kind (it is never paid back). Outside an event's work nothing is paid.
+bool payAhead(const plat::WorkMeter& work);
+bool payForProgram();
 // The steps for copying a text of that many bytes (at least one).
 std::int64_t workForText(std::size_t bytes);
 // Bytes copied or read by a text operation: a step each kBytesPerWorkUnit bytes, the rest

@@ -24,7 +24,9 @@
 #include "services/PrinterOp.h"
 #include "services/ServiceControl.h"
 #include "services/WindowOP.h"
+#include "platform/Files.h"
 #include "script/ScriptBlock.h"
+#include "script/ScriptControl.h"
 #include "script/ScriptNames.h"
 
 namespace {
@@ -58,6 +60,21 @@ CStdString decimalText(std::uint64_t number) {
     CStdString text;
     text.Format("%llu", static_cast<unsigned long long>(number));
     return text;
+}
+
+// Pays before the files are read (and, for a copy, the first one written), so that an event
+// that cannot afford it leaves them alone (false). A file that is not there costs nothing.
+bool payForFiles(const Texts& paths, bool copy) {
+    plat::WorkMeter work;
+    for (const CStdString& path : paths) {
+        std::uint64_t size = 0;
+        if (plat::getFileSize(path, size)) work.bytesRead += size;
+    }
+    if (copy) {
+        work.bytesWritten = work.bytesRead;
+        work.entriesChanged = 1;
+    }
+    return ScriptControl::payAhead(work);
 }
 
 bool isAdministrator(ScriptBlock&, const Arguments&) { return isAdmin(); }
@@ -97,6 +114,7 @@ bool regExists(ScriptBlock& block, const Arguments& a) {
 bool iniSectionKeyExists(ScriptBlock& block, const Arguments& a) {
     IniFile file(0);
     const CStdString path = resolvedArgument(a[0]);
+    if (!payForFiles({path}, false)) return false;
     // A file that is not there has no sections.
     if (FileOp::FileExists(PathObject(path))) file.Read(path);
     // The section is looked for as written; its value below under the resolved name.
@@ -210,13 +228,15 @@ bool doesFileExist(ScriptBlock&, const Arguments& a) {
 }
 
 bool copyFile(ScriptBlock&, const Arguments& a) {
+    const CStdString source = resolvedArgument(a[0]);
     const CStdString target = resolvedArgument(a[1]);
     // Only the log's own save replaces the uninstall log: every product's records are in it.
     if (isUninstallLogFile(target)) {
         getDebugLog() << "ScriptBlock::CopyFile: refusing to replace the uninstall log " << target << std::endl;
         return false;
     }
-    return FileOp::Copy(PathObject(resolvedArgument(a[0])), PathObject(target), FileOp::kCopyIfVersionDiffers);
+    return payForFiles({source}, true) &&
+           FileOp::Copy(PathObject(source), PathObject(target), FileOp::kCopyIfVersionDiffers);
 }
 
 // A language text whose "#" marks stand for the values in order ("#s", "#d").
@@ -312,6 +332,7 @@ bool compareFileVer(ScriptBlock&, const Arguments& a) {
     PathObject first(resolvedArgument(a[0]));
     PathObject second(resolvedArgument(a[1]));
     if (!FileOp::FileExists(first) || !FileOp::FileExists(second)) return false;
+    if (!payForFiles({first.getFullPath(), second.getFullPath()}, false)) return false;
     Texts copies;
     if (Uncompress::IsCompressedName(first) && ScriptBlock::expandCompressedCopy(first, kFolderFirstExpanded))
         copies.push_back(first.getFullPath());

@@ -63,6 +63,8 @@ struct PageLoadCase {
 
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
 const std::string kStopped = "ScriptControl: Script stopped: the work of one event went beyond 4000000 steps.";
+// The megabyte the file cases copy, as the snapshot has a copy of it.
+const std::string kPartBin = "size=1048576 crc32=9bd1a4ac attr=0x20";
 
 // A file copy, a registry value and an unzipped archive, each recorded in the log, then a
 // waited program: the log saved for it must hold their records. (The archive goes into the
@@ -177,6 +179,44 @@ const PageLoadCase kCases[] = {
      "[Main.Init]\ns = \"x\";\nn = 0;\nwhile n < 20 { s = s + s; n = n + 1; }\nwhile 1 { t = s - 1; }\n"
      "[Main.Load]\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    // Work on files and programs is paid for by what it reads, writes and starts: a file
+    // action copying a megabyte, a condition reading an INI file of a megabyte, a copy the
+    // condition makes (the target there, the versions of both files are read), a program waited
+    // for, and a program action waited for, each round. Each program runs whole; RunProgram
+    // pays for its start before it starts, so the budget starts 19 (4,000,000 / 200,000, less
+    // what the loop itself costs), and a program action is charged once its program started,
+    // one more.
+    {"AFileActionCopyingEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,File,COPY,C:\\src\\part.bin,C:\\Work\\part.bin)\n"
+     "RunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 {\n"
+     "RunUnInstallAction(\"r\", \"File\", \"COPY\", \"C:\\src\\part.bin\", \"C:\\Work\\part.bin\");\n}\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {"+dir C:\\Work attr=0x10", "+file C:\\Work\\part.bin " + kPartBin}, nullptr, {},
+     {kStopped}, {}},
+    {"AnINIFileReadEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nif IniSectionKeyExists(C:\\src\\big.ini,S9,K1)\n{\nSetVariable(x,y)\n}\n"
+     "RunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { IniSectionKeyExists(\"C:\\src\\big.ini\", \"S9\", \"K1\"); }\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    {"AFileCopiedEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nif CopyFile(C:\\src\\part.bin,C:\\src\\copy.bin)\n{\nSetVariable(x,y)\n}\n"
+     "RunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { CopyFile(\"C:\\src\\part.bin\", \"C:\\src\\copy.bin\"); }\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {"+file C:\\src\\copy.bin " + kPartBin}, nullptr, {}, {kStopped}, {}},
+    {"AProgramWaitedForEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nRunProgram(C:\\noop.exe,wait)\nRunSection(A)\nRunSection(A)\n"
+     "[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { RunProgram(\"C:\\noop.exe\", \"wait\"); }\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(19, kNoop)},
+    {"AProgramActionWaitedForEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,RunProgram,C:\\noop.exe,TRUE,0)\nRunSection(A)\n"
+     "RunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { RunUnInstallAction(\"r\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\"); }\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(20, kNoop)},
     // Far below the budget: 3.6 million steps (900,000 rounds of a step and three statements),
     // and 4,681 sections that run each other, finish.
     {"ALongLegitimateLoopFinishes",
@@ -219,6 +259,14 @@ protected:
         machine.setSetting("message_boxes", "journal");
         write("C:\\src\\note.txt", "hello");
         write("C:\\src\\parts.zip", plat::makeZip({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
+        write("C:\\src\\part.bin", std::string(1 << 20, 'p'));
+        std::string ini;
+        for (int section = 0; section < 25; ++section) {
+            ini += "[S" + std::to_string(section) + "]\r\n";
+            for (int key = 0; key < 800; ++key)
+                ini += "K" + std::to_string(key) + "=C:\\Program Files\\Some Product\\file.dll\r\n";
+        }
+        write("C:\\src\\big.ini", ini);
         plat::Machine::use({});
         ASSERT_EQ(demo::runHost({MACHINE_TOOL, "stand-in", template_.string(), "C:\\noop.exe"}), 0);
     }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "platform/StandInPrograms.h"
 #include "script/CGFControl.h"
 #include "script/tests/ScriptTestSupport.h"
 
@@ -104,6 +107,94 @@ TEST_P(ScriptWorkTest, ASectionRunAgainIsNotReadAgain) {
         EXPECT_EQ(ScriptControl::sectionsRead(), 2u);
     }
     EXPECT_EQ(logLines(), Lines{});
+}
+
+// Work on files and programs is the event's work: a copy costs what it reads and writes, an
+// INI file what is read of it, a program its start, a tree deleted its entries. Each loop
+// stops at the budget after about as many rounds as that work allows, not after the rounds
+// that the calls alone would allow.
+TEST_P(ScriptWorkTest, WorkOnFilesAndProgramsSpendsTheEventsBudget) {
+    machine_.writeFile("C:\\src\\part.bin", std::string(16384, 'p'));
+    std::string ini;
+    for (int k = 0; ini.size() < 65536; ++k)
+        ini += "K" + std::to_string(k) + "=C:\\Program Files\\Some Product\\file.dll\r\n";
+    machine_.writeFile("C:\\src\\big.ini", "[S]\r\n" + ini);
+    ASSERT_TRUE(plat::installStandInProgram("C:\\Tools\\go.exe", {}));
+    for (int i = 0; i < 400; ++i) machine_.writeFile("C:\\Tree\\f" + std::to_string(i) + ".txt", "x");
+    const struct {
+        const char* what;
+        const char* block;  // a line of section A, which runs itself twice after it
+        const char* cgf;    // a statement of the loop
+        std::int64_t work;  // what a round costs at least
+        std::int64_t limit;
+    } cases[] = {
+        // The target is there after the first round: the versions are compared by reading both.
+        {"copy", "if CopyFile(C:\\src\\part.bin,C:\\Work\\part.bin)\r\n{\r\nStep(0)\r\n}",
+         "CopyFile(\"C:\\src\\part.bin\", \"C:\\Work\\part.bin\");", 2 * 16384 / 32, kLimit},
+        {"INI", "if IniSectionKeyExists(C:\\src\\big.ini,S,K1)\r\n{\r\nStep(0)\r\n}",
+         "IniSectionKeyExists(\"C:\\src\\big.ini\", \"S\", \"K1\");", 65536 / 32, kLimit},
+        {"program", "RunProgram(C:\\Tools\\go.exe,wait)", "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");",
+         ScriptControl::kProgramWork, 2 * ScriptControl::kProgramWork + ScriptControl::kProgramWork / 3},
+        // The tree goes in the first round; later rounds find nothing to delete.
+        {"tree", "DeleteDir(C:\\Tree)", "DeleteDir(\"C:\\Tree\");", 400 * 100, 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        extension_.lines.clear();
+        ASSERT_TRUE(plat::createDirectory("C:\\Work"));
+        ScriptControl::setWorkLimit(c.limit);
+        useScript(std::string("[Main.Load]\r\nRunSection(A)\r\n[A]\r\n") + c.block +
+                      "\r\nStep(1)\r\nRunSection(A)\r\nRunSection(A)\r\n",
+                  std::string("[Main.Load]\r\nwhile 1 { ") + c.cgf + " Step(1); }\r\n");
+        machine_.writeFile(scripttest::kLog, "");
+        loadEvent("Main");
+        const long rounds = extension_.count("Step,1");
+        EXPECT_LE(rounds, c.limit / c.work);
+        EXPECT_GE(rounds, c.limit / c.work / 4);
+        const Lines log = logLines();
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             "ScriptControl: Script stopped: the work of one event went beyond " +
+                                 std::to_string(c.limit) + " steps."),
+                  1);
+        EXPECT_EQ(plat::shellDelete("C:\\Work"), 0u);
+    }
+    // Each program ran whole: the budget stops the starts, never a program that runs.
+    EXPECT_EQ(machine_.machine().journalEntries("program").size(), 2u);
+}
+
+// What an event can no longer afford is not done first and paid for afterwards: the copy is
+// not made, the program not started.
+TEST_P(ScriptWorkTest, WorkTheEventCannotAffordIsNotDone) {
+    machine_.writeFile("C:\\src\\large.bin", std::string(8 << 20, 'l'));
+    ASSERT_TRUE(plat::installStandInProgram("C:\\Tools\\go.exe", {}));
+    ScriptControl::setWorkLimit(kLimit);
+    useScript("[Main.Load]\r\nif CopyFile(C:\\src\\large.bin,C:\\large.bin)\r\n{\r\nStep(copied)\r\n}\r\n"
+              "if IsDirectoryValid(C:\\Made)\r\n{\r\nStep(made)\r\n}\r\nStep(after)\r\n"
+              "[Main.EnableControls]\r\nStep(enabled)\r\n[Main.Close]\r\nStep(0)\r\nRunProgram(C:\\Tools\\go.exe,wait)\r\n"
+              "RunProgram(C:\\Tools\\go.exe,wait)\r\nStep(1)\r\n",
+              "[Main.Load]\r\nif CopyFile(\"C:\\src\\large.bin\", \"C:\\large.bin\") { Step(\"copied\"); }\r\n"
+              "if IsDirectoryValid(\"C:\\Made\") { Step(\"made\"); }\r\nStep(\"after\");\r\n"
+              "[Main.EnableControls]\r\nStep(\"enabled\");\r\n[Main.Close]\r\nStep(0);\r\nRunProgram(\"C:\\Tools\\go.exe\", \"wait\");\r\n"
+              "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");\r\nStep(1);\r\n");
+    // The page shows itself: it reads its Load and EnableControls sections, then runs the lines.
+    ScriptControl::runWindowLoad("Main");
+    ScriptControl::runEnableControls("Main");
+    ScriptControl::RunScript(nullptr);
+    EXPECT_EQ(plat::getFileAttributes("C:\\large.bin"), plat::kInvalidAttributes);
+    // Nor is a folder made by a condition asked after that; and the lines the page runs after
+    // reading its sections belong to the same event (in the newer language each section is
+    // an event of its own and runs its lines itself).
+    EXPECT_EQ(plat::getFileAttributes("C:\\Made"), plat::kInvalidAttributes);
+    EXPECT_EQ(extension_.count("Step,copied") + extension_.count("Step,made") + extension_.count("Step,after"), 0);
+    EXPECT_EQ(extension_.count("Step,enabled"), cgf() ? 1 : 0);
+    EXPECT_EQ(logLines(), Lines{kStopped});
+
+    // A program costs more than the rest of this event's budget after the first one.
+    ScriptControl::setWorkLimit(ScriptControl::kProgramWork + ScriptControl::kProgramWork / 2);
+    closeEvent("Main");
+    EXPECT_EQ(extension_.count("Step,0"), 1);
+    EXPECT_EQ(machine_.machine().journalEntries("program").size(), 1u);
+    EXPECT_EQ(extension_.count("Step,1"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptWorkTest, ::testing::ValuesIn(kLanguages),

@@ -56,3 +56,14 @@ TEST_F(PrintTestPageCommandTest, PrintsOnThePaperOfTheUsersLocaleAndLeavesThePri
                      "MachinePrinter::Print: printer Nobody did not take the document, error 1801",
                      "ScriptControl::RunScript:PrintImageTestPage: Printer not setup properly"}));
 }
+
+// A page is drawn at the printer's resolution: printing is the event's work, and the event
+// stops printing once its budget is spent.
+TEST_F(PrintTestPageCommandTest, PagesPrintedAreTheEventsWork) {
+    ScriptControl::setWorkLimit(ScriptControl::kPrintedDocumentWork);
+    for (int i = 0; i < 5; ++i) ScriptControl::pendingCommands().push_back("PrintTestPage,Printer1,C:\\img.bmp");
+    ScriptControl::RunScript(nullptr);
+    EXPECT_EQ(printed().size(), 1u);
+    EXPECT_EQ(logLines(), Lines{"ScriptControl: Script stopped: the work of one event went beyond " +
+                                std::to_string(ScriptControl::kPrintedDocumentWork) + " steps."});
+}
