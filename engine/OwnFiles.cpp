@@ -27,18 +27,7 @@ std::string folderOf(const std::string& place) {
     return place.substr(0, slash == 2 && place[1] == ':' ? 3 : slash);
 }
 
-// Another name is another file: only a folder can be reached through a mapped drive's other
-// name, and short 8.3 names are not modelled.
-bool isSameFile(const std::string& place, const std::string& other) {
-    return nameKey(place) == nameKey(other) && isSamePlace(place, other);
-}
-
 }  // namespace
-
-bool isUninstallLogFile(const CStdString& path) {
-    const std::string place = normalFolderPath(path);
-    return !place.empty() && isSameFile(place, normalFolderPath(UninstallLog::getFilePath()));
-}
 
 OwnFiles::Scope::Scope(const UninstallLog& log, const CStdString& component)
     : log_(log), component_(component), previous_(currentScope) {

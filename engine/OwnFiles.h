@@ -18,11 +18,7 @@
 
 #include "foundation/CStdStr.h"
 #include "foundation/KeptFolders.h"
-
-class UninstallLog;
-
-// Whether the path names the uninstall log's own file, however spelt.
-bool isUninstallLogFile(const CStdString& path);
+#include "services/UninstallLog.h"
 
 class OwnFiles {
 public:

@@ -177,6 +177,14 @@ bool isSamePlace(const CStdString& a, const CStdString& b) {
     return !firstHost.empty() && plat::equalsNoCaseAscii(firstHost, hostPlace(second));
 }
 
+bool isSameFile(const std::string& place, const std::string& other) {
+    const auto name = [](const std::string& path) {
+        const std::size_t slash = path.rfind('\\');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    return plat::equalsNoCaseAscii(name(place), name(other)) && isSamePlace(place, other);
+}
+
 bool hasControlCharacter(const CStdString& text) { return std::any_of(text.begin(), text.end(), isControl); }
 
 std::string printablePath(const CStdString& text) {

@@ -78,6 +78,11 @@ bool matchesAnyFile(const CStdString& pattern);
 // path ignoring case, or the same place on the machine (a drive letter mapped onto a folder).
 bool isSamePlace(const CStdString& a, const CStdString& b);
 
+// Whether two normalised paths name the same file: the same name, ignoring case, in the same
+// place. Another name is another file: only a folder can be reached through a mapped drive's
+// other name, and short 8.3 names are not modelled.
+bool isSameFile(const std::string& place, const std::string& other);
+
 // The text holds a control character (a byte below 0x20, a NUL among them, or DEL), which no path
 // or mask may hold.
 bool hasControlCharacter(const CStdString& text);

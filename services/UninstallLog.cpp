@@ -10,6 +10,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
@@ -61,13 +62,6 @@ PathObject systemFile(const char* name) {
     return path;
 }
 
-// Whether the path names the log's own file, however it is spelt ("/" or "\\", "." and "..",
-// case, a relative path).
-bool isLogFile(const CStdString& path) {
-    const std::string named = plat::fullWindowsPath(path);
-    return !named.empty() && plat::equalsNoCaseAscii(named, plat::fullWindowsPath(systemFile(kLogFile).getFullPath()));
-}
-
 // What a file holds, as a number: its lines' text hashed (0 when it is absent or cannot be read).
 std::size_t fileFingerprint(const PathObject& path) {
     TextFile file;
@@ -83,6 +77,11 @@ std::size_t fileFingerprint(const PathObject& path) {
 }
 
 }  // namespace
+
+bool isUninstallLogFile(const CStdString& path) {
+    const std::string place = normalFolderPath(path);
+    return !place.empty() && isSameFile(place, normalFolderPath(UninstallLog::getFilePath()));
+}
 
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),
@@ -662,7 +661,7 @@ CStdString UninstallLog::getFilePath() { return systemFile(kLogFile).getFullPath
 
 bool UninstallLog::readFrom(const PathObject& path) {
     const CStdString full = path.getFullPath();
-    if (!isLogFile(full)) return Read(full);
+    if (!isUninstallLogFile(full)) return Read(full);
     // Reading the log's own file loads it (a missing one is a new, empty log). A file that gave
     // no tree (unreadable, or not a log at all) is kept as it is: writing the model back, or
     // deleting it as empty, would destroy what it holds.
@@ -678,7 +677,7 @@ bool UninstallLog::readFrom(const PathObject& path) {
 }
 
 bool UninstallLog::Write(const CStdString& path) {
-    if (!isLogFile(path)) return ini_.Write(path);
+    if (!isUninstallLogFile(path)) return ini_.Write(path);
     if (!isLoaded()) {
         getDebugLog() << "UninstallLog::Write: not touching " << path << ": this log was not loaded from it."
                       << std::endl;

@@ -39,6 +39,10 @@ enum UninstallItemType : unsigned {
 
 class UninstallLogJournal;
 
+// Whether the path names the uninstall log's own file, however it is spelt ("/" or "\\", "."
+// and "..", case, a relative path, a drive letter mapped onto its folder).
+bool isUninstallLogFile(const CStdString& path);
+
 class UninstallLog {
 public:
     // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).
