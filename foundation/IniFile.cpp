@@ -94,16 +94,30 @@ std::string_view trimmedView(std::string_view text) {
 // without a header piece keeps its control characters (a path that holds one is refused where
 // it is used).
 enum class Pieces { kPlain, kHeader, kEndsLikeHeader };
+
+// Calls fn with each piece of the line between its control characters, in order, while it
+// returns true.
+template <typename Fn>
+void forEachPiece(std::string_view line, Fn fn) {
+    for (std::size_t from = 0, i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && !isControl(line[i])) continue;
+        if (!fn(line.substr(from, i - from))) return;
+        from = i + 1;
+    }
+}
+
 Pieces piecesOf(std::string_view line) {
     if (!hasControl(line)) return Pieces::kPlain;
     Pieces found = Pieces::kPlain;
-    for (std::size_t from = 0, i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && !isControl(line[i])) continue;
-        const std::string_view piece = trimmedView(line.substr(from, i - from));
-        if (isHeader(piece)) return Pieces::kHeader;
+    forEachPiece(line, [&](std::string_view piece) {
+        piece = trimmedView(piece);
+        if (isHeader(piece)) {
+            found = Pieces::kHeader;
+            return false;
+        }
         if (endsLikeHeader(piece)) found = Pieces::kEndsLikeHeader;
-        from = i + 1;
-    }
+        return true;
+    });
     return found;
 }
 
@@ -427,12 +441,11 @@ bool IniFile::Read(const CStdString& path) {
             readLine(line);
             continue;
         }
-        for (std::size_t from = 0, i = 0; i <= line.size(); ++i) {
-            if (i < line.size() && !isControl(line[i])) continue;
-            piece.assign(line, from, i - from);
+        forEachPiece(line, [&](std::string_view text) {
+            piece.assign(text.data(), text.size());
             readLine(piece);
-            from = i + 1;
-        }
+            return true;
+        });
     }
     addPending();
     encoding_ = file.GetEncoding() == TextFile::kUtf16Le ? kUtf16Le : kAnsi;
