@@ -152,6 +152,7 @@ std::span<const UninstallScript::Command> UninstallScript::commands() {
         {"FormatStringEx", 2, -1, nullptr, goOn<&UninstallScript::formatStringEx>},
         {"ChangeLanguage", 1, 1, nullptr, goOn<&UninstallScript::changeLanguage>},
         {"TreeNodeCount", 3, 3, nullptr, goOn<&UninstallScript::treeNodeCount>},
+        {"FormatTreeItems", 5, 5, nullptr, goOn<&UninstallScript::formatTreeItems>},
         {"PrinterBusy", 2, 2, "ScriptControl::RunScript:PrinterBusy: Invalid parameters.",
          goOn<&UninstallScript::printerBusy>},
         {"RunUnInstallAction", 3, -1, nullptr, goOn<&UninstallScript::runUnInstallAction>},

@@ -66,6 +66,7 @@ private:
     void populateUninstallTree(const std::vector<CStdString>& a);
     void writeTreeToScript(const std::vector<CStdString>& a);
     void treeNodeCount(const std::vector<CStdString>& a);
+    void formatTreeItems(const std::vector<CStdString>& a);
     bool acceptAnswersFile(const CStdString& path);
     CStdString& variable(const CStdString& name);
 

@@ -1,11 +1,13 @@
 // The uninstall tree: what the start-up collected into the answers file (the product's
 // components with their children, its printers and its drivers) shown as check-box items,
 // a printer with waiting jobs greyed out, and the product's scanner when one is connected.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
 #include "app/UninstallApp.h"
@@ -17,7 +19,9 @@
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
 #include "gui/CheckTree.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
+#include "gui/WxText.h"
 #include "script/TreeIniWriter.h"
 #include "services/AnswersFile.h"
 
@@ -113,6 +117,61 @@ void UninstallScript::treeNodeCount(const std::vector<CStdString>& a) {
     const wxTreeItemId item = tree->FindItemByPath(path, false);
     const std::size_t count = item.IsOk() ? tree->GetChildrenCount(item, false) : 0;
     (*app_.variableMap)[a[2]] = std::to_string(count);
+}
+
+namespace {
+
+// A name as text of a page: its marks read as characters.
+CStdString asPageText(const CStdString& name) {
+    CStdString out;
+    for (const char c : name) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The children of an item that are in one check state, or (with "busy") whose print queue holds
+// documents now, each told in a text control (a page or a plain text) by its own paragraph: the
+// text with the item's name in place of "%s". Printers and drivers are named by their own
+// names, other items by their labels. The names are shown as they are, never resolved again;
+// the value stored for the control is the text shown, empty when no item is told.
+void UninstallScript::formatTreeItems(const std::vector<CStdString>& a) {
+    CStdString text;
+    resolveString(a[3], text);
+    const int id = WindowRegistry::GetIdByName(a[4]);
+    wxWindow* control = WindowRegistry::GetWindowById(id);
+    auto* page = dynamic_cast<TextWindow*>(control);
+    auto* plain = dynamic_cast<wxTextCtrl*>(control);
+    if (!page && !plain) return;
+    auto* tree = dynamic_cast<Tree*>(WindowRegistry::GetWindowByName(a[0]));
+    CStdString shown;
+    CStdString path = a[1];
+    const wxTreeItemId item = tree ? tree->FindItemByPath(path, false) : wxTreeItemId();
+    const bool busy = a[2].EqualsNoCase("busy");
+    const int state = std::atoi(a[2].c_str());
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = item.IsOk() ? tree->GetFirstChild(item, cookie) : wxTreeItemId(); child.IsOk();
+         child = tree->GetNextChild(item, cookie)) {
+        const TreeData* data = tree->GetTreeData(child);
+        if (!data) continue;
+        const CStdString name =
+            data->GetSectionName().empty() ? FromWxString(tree->GetItemText(child)) : data->GetSectionName();
+        if (busy ? PrinterComponent::IsQueueEmpty(name) : tree->GetCheckState(child) != state) continue;
+        CStdString paragraph = text;
+        paragraph.Replace("%s", (page ? asPageText(name) : name).c_str());
+        if (!shown.empty()) shown += page ? "<br>" : "\n";
+        shown += paragraph;
+    }
+    if (page) page->SetHtmlText(shown, CStdString());
+    if (plain) plain->SetValue(shown.ToWxString());
+    WindowRegistry::SetValue(id, shown);
 }
 
 void UninstallScript::PopulateTree(Tree& tree, const CStdString& windowRef) {

@@ -8,6 +8,24 @@
 
 using namespace checktree;
 
+namespace {
+
+// Whether every child that the item's tick would stand for is unavailable: the item has
+// children, some unavailable, and none that can be checked. Its tick would offer nothing to
+// remove, so it stays unchecked (an independent item stands for itself and is left alone).
+bool offersNothing(const Tree& tree, const wxTreeItemId& item) {
+    if (tree.HasAttributes(item, kTreeIndependent)) return false;
+    bool unavailable = false;
+    const wxTreeItemId choosable = firstChildWhere(tree, item, [&](const wxTreeItemId& child) {
+        const int state = tree.GetCheckState(child);
+        unavailable = unavailable || state == kTreeUnavailable;
+        return state == kTreeUnchecked || state == kTreeChecked || state == kTreePartial;
+    });
+    return unavailable && !choosable.IsOk();
+}
+
+}  // namespace
+
 void Tree::SetCheckState(const wxTreeItemId& item, int state) {
     TreeData* data = GetTreeData(item);
     if (!data || !data->Has(kTreeCheckable)) return;
@@ -57,6 +75,7 @@ void Tree::CheckItem(const wxTreeItemId& item, bool check, bool propagate, bool 
     const bool disabled = data->enabled_ == 0;
     if (disabled && !force) return;
     if (data->state_ == kTreeUnavailable) return;
+    if (check && propagate && offersNothing(*this, item)) check = false;
     SetCheckState(item, check ? kTreeChecked : kTreeUnchecked);
     if (disabled) EnableItem(item, true);
     if (!propagate) return;
@@ -94,7 +113,9 @@ void Tree::UpdateParents(const wxTreeItemId& item) {
             if (state == kTreePartial) ++partial;
             return false;
         });
-        if (checked == counted) {
+        if (checked == counted && offersNothing(*this, parent)) {
+            CheckItem(parent, false, false, false);
+        } else if (checked == counted) {
             if (HasAttributes(parent, kTreeManualFullCheck)) SetCheckState(parent, kTreePartial);
             else CheckItem(parent, true, false, false);
         } else if (checked == 0 && partial == 0) {
@@ -110,7 +131,9 @@ void Tree::ToggleItem(const wxTreeItemId& item) {
     const int state = GetCheckState(item);
     if (state != kTreeUnchecked && state != kTreeChecked && state != kTreePartial) return;
     const bool check = state != kTreeChecked;
-    if (check || AreCheckedChildrenFree(item)) {
+    // With nothing below it to choose, a tick would offer nothing: the click changes nothing.
+    const bool changes = check ? !offersNothing(*this, item) : AreCheckedChildrenFree(item);
+    if (changes) {
         CheckItem(item, check, false, false);
         SelectItem(item);
         // A partly checked item checks its children even when they are independent of it.

@@ -1,16 +1,20 @@
 // The uninstall tree filled from the answers file: components with children and
 // grandchildren (not deeper), printers and drivers numbered under their items and written by
 // their own names, a printer with waiting jobs unavailable, dependencies from the uninstall
-// log, no scanner; an empty selection; a second fill; the child count command.
+// log, no scanner; an empty selection; a second fill; the child count command; the printers
+// greyed or with documents waiting, each told by its own name.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <wx/textctrl.h>
+
 #include "app/UninstallScript.h"
 #include "app/tests/testengine/EngineTestSupport.h"
 #include "foundation/NlsFile.h"
 #include "gui/CheckTree.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
@@ -115,6 +119,66 @@ TEST_F(UninstallTreeTest, AnEmptySelectionAddsTheUninstallerAndLeavesTheTreeEmpt
     EXPECT_EQ(run("PopulateUninstallTree", {"NoSuchTree"}), 1);
     EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree", "a", "b"}), 1);  // too many: nothing
     EXPECT_TRUE(items().empty());
+}
+
+// Whatever a printer is called, the note names it as it is: its marks are no page's marks, and
+// its "%" and "$" are no text key or variable of a later resolution. A page gets a paragraph
+// per printer, a plain text a line.
+TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheirOwnName) {
+    const char* const renamed = "Accounting Colour Laser - Building 7, Third Floor";
+    const char* const marked = "R&D <Lab> 100% $WINDOWS_DIR$ %Components.Tools%";
+    ASSERT_TRUE(seedPrinters({"Office", renamed, marked}, renamed));
+    ASSERT_NE(plat::seedJob(marked, "plan.txt", plat::kJobStatusSpooling), 0u);
+    IniFile& answers = app().answersFile;
+    answers.SetValue("Uninstall", "Printers", "2");
+    for (const char* printer : {"Office", renamed, marked}) answers.SetValue("Printers", printer, "2");
+    ASSERT_EQ(run("PopulateUninstallTree", {"UninstallTree"}), 1);
+    machine_.writeFile("C:\\Lang\\en.nls", "[Uninstall]\r\nBusy=Printer %s waits.\r\n[Components]\r\nTools=Printer tools\r\n");
+    NlsFile::LoadFile("C:\\Lang\\en.nls", "en");
+    const int pageId = WindowRegistry::Register("Note");
+    auto* page = new TextWindow(frame_, pageId, wxPoint(0, 0), wxSize(200, 100), 0);
+    WindowRegistry::SetWindow(pageId, page);
+    const int plainId = WindowRegistry::Register("Plain");
+    auto* plain = new wxTextCtrl(frame_, plainId, "old", wxPoint(0, 0), wxSize(200, 100), wxTE_MULTILINE);
+    WindowRegistry::SetWindow(plainId, plain);
+    const std::string markedOnPage = "R&amp;D &lt;Lab&gt; 100% $WINDOWS_DIR$ %Components.Tools%";
+    const std::string both = std::string("Printer ") + renamed + " waits.<br>Printer " + markedOnPage + " waits.";
+
+    struct Case {
+        const char* tree;
+        const char* path;
+        const char* which;
+        std::string shown;
+    } cases[] = {
+        {"UninstallTree", "Printers", "4", both},
+        {"UninstallTree", "Printers", "busy", both},
+        {"UninstallTree", "Printers", "1", "Printer Office waits."},
+        {"UninstallTree", "Printers", "2", ""},
+        {"UninstallTree", "Nothing", "4", ""},
+        {"NoSuchTree", "Printers", "4", ""},
+    };
+    for (const Case& c : cases) {
+        WindowRegistry::SetValue(pageId, "old");
+        EXPECT_EQ(run("FormatTreeItems", {c.tree, c.path, c.which, "%Uninstall.Busy%", "Note"}), 1);
+        EXPECT_EQ(WindowRegistry::GetValue(pageId), c.shown) << c.tree << " " << c.path << " " << c.which;
+        EXPECT_EQ(page->GetPageText().find(c.shown.empty() ? "Printer" : c.shown) != std::string::npos,
+                  !c.shown.empty());
+    }
+
+    // The documents of one printer were printed: only the other is busy now; a plain text
+    // shows it as it is.
+    plat::PrinterHandle queue = plat::openPrinter(renamed, plat::kPrinterAllAccess);
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(plat::setPrinterControl(queue, plat::kPrinterControlPurge));
+    plat::closePrinter(queue);
+    EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "%s", "Plain"}), 1);
+    EXPECT_EQ(plain->GetValue().utf8_string(), marked);
+    EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "4", "%s", "Plain"}), 1);
+    EXPECT_EQ(plain->GetValue().utf8_string(), std::string(renamed) + "\n" + marked);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
+    // A wrong count: nothing.
+    EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "Plain"}), 1);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
 }
 
 }  // namespace

@@ -196,6 +196,19 @@ TEST_F(CheckTreeTest, ChecksSpreadToChildrenParentsAndDependants) {
              tree.CheckItem(t.at("P.a"), true, true, false);
          },
          {"P", "P.a", "P.u", "P.n"}, "P=2 P.a=2 P.u=4 P.n=-1"},
+        {"a parent whose children are all unavailable offers nothing: checked with them, by a click or "
+         "by its last other child, it stays unchecked",
+         {{"P", ""}, {"P.u", ""}, {"Q", ""}, {"Q.u", ""}, {"R", ""}, {"R.a", ""}, {"R.u", ""}},
+         [](CheckTreeTest& t, Tree& tree) {
+             for (const char* path : {"P.u", "Q.u", "R.u"}) tree.SetCheckState(t.at(path), kTreeUnavailable);
+             tree.CheckItem(t.at("P"), true, true, false);
+             tree.ToggleItem(t.at("Q"));
+             tree.CheckItem(t.at("R"), true, true, false);
+             tree.DeleteChildren(t.at("R.a"));
+             tree.Delete(t.at("R.a"));
+             tree.UpdateParents(t.at("R.u"));
+         },
+         {"P", "P.u", "Q", "Q.u", "R", "R.u"}, "P=1 P.u=4 Q=1 Q.u=4 R=1 R.u=4"},
         {"space on a partly checked item checks it and all its children",
          {{"P", ""}, {"P.a", ""}, {"P.b", ""}},
          [](CheckTreeTest& t, Tree& tree) {

@@ -34,9 +34,9 @@ public:
         return new ScriptBlock(section, -1, &restart, &variables, nullptr);
     }
     std::vector<CStdString> commandNames() const override {
-        return {"StartUninstall", "ClearScript",    "WriteToScript",  "WriteTreeToScript",  "SetVariable",
-                "FormatString",   "FormatStringEx", "ChangeLanguage", "TreeNodeCount",      "PrinterBusy",
-                "RunUnInstallAction", "PopulateUninstallTree"};
+        return {"StartUninstall", "ClearScript",        "WriteToScript",        "WriteTreeToScript", "SetVariable",
+                "FormatString",   "FormatStringEx",     "ChangeLanguage",       "TreeNodeCount",     "FormatTreeItems",
+                "PrinterBusy",    "RunUnInstallAction", "PopulateUninstallTree"};
     }
 
     bool restart = true;

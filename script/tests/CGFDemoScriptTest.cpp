@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 class CommandExtension : public RecordingExtension {
 public:
     std::vector<CStdString> commandNames() const override {
-        return {"StartUninstall", "WriteTreeToScript", "WriteToScript", "PopulateUninstallTree", "SetVariable",
-                "FormatString"};
+        return {"StartUninstall", "WriteTreeToScript", "WriteToScript",  "PopulateUninstallTree",
+                "SetVariable",    "FormatString",      "FormatTreeItems"};
     }
     int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
@@ -97,10 +97,10 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         {"Main.EnableControls", {"EnableWindow,Back,false", "ShowWindow,Next,true", "ShowWindow,Remove,false",
                                  "ShowWindow,Finish,false"}},
         {"Main.Next.ButtonClick", {"ChangeWindow,Select,mainSplitter.left,capture"}},
-        // The printers' marks kept; none says documents wait, so no note shows.
+        // No printer is greyed for its documents, so no note shows.
         {"Select.Load",
          {"PopulateUninstallTree,UninstallTree", "CheckEntireTree,UninstallTree,true,keepDisabled",
-          "SetVariable,LaserMark,@Printers.Demo Laser 4000 PS", "SetVariable,OfficeMark,@Printers.Demo Laser (Office)"}},
+          "FormatTreeItems,UninstallTree,Printers,4,%Uninstall.PrinterBusyNote%,BusyNote"}},
         // No tree control here, so TreeNotChecked does not hold.
         {"Select.UninstallTree.TreeChecked",
          {"RunSection,Main.EnableControls", "EnableWindow,Back,true", "ShowWindow,Next,false",
@@ -116,7 +116,8 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         // Nothing of the product is left here: the title of a whole removal.
         {"Done.Load", {"ShowWindow,DoneTitle,true", "ShowWindow,DonePartlyTitle,false", "ShowWindow,RestartNote,false",
                        "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false",
-                       "ShowWindow,LaserKeptNote,false", "ShowWindow,OfficeKeptNote,false"}},
+                       "ResizeWindow,KeptNote,340,184", "FormatTreeItems,UninstallTree,Printers,busy,%Engine.PrinterKept%,KeptNote",
+                       "ShowWindow,KeptNote,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Next,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false",
           "ShowWindow,Finish,true"}},

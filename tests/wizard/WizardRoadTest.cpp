@@ -68,13 +68,12 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     // Everything the start-up collected, checked; the busy printer unavailable, and beside the
     // tree why.
     EXPECT_EQ(road::describe(*tree), demoTree(true));
-    wxWindow* busyNote = WindowRegistry::GetWindowByName("LaserBusyNote");
+    wxWindow* busyNote = WindowRegistry::GetWindowByName("BusyNote");
     ASSERT_NE(busyNote, nullptr);
     EXPECT_TRUE(busyNote->IsShown());
     EXPECT_EQ(road::shownWords(busyNote),
               "The printer Demo Laser 4000 PS still has documents waiting to print. It "
               "cannot be removed until they are printed.");
-    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeBusyNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-select");
 
     ASSERT_TRUE(road::toggle(*tree, kKeptPrinter));
@@ -112,12 +111,11 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     // The printers left keep the uninstaller, and the title says the suite went in part; the
     // text names the printer kept for its documents (the other stays as the user chose).
     EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been partly removed");
-    wxWindow* keptNote = WindowRegistry::GetWindowByName("LaserKeptNote");
+    wxWindow* keptNote = WindowRegistry::GetWindowByName("KeptNote");
     ASSERT_NE(keptNote, nullptr);
     EXPECT_TRUE(keptNote->IsShown());
     EXPECT_EQ(road::shownWords(keptNote),
               "The printer Demo Laser 4000 PS still has documents waiting to print. It was not removed.");
-    EXPECT_FALSE(WindowRegistry::GetWindowByName("OfficeKeptNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, "road-done");
 
     // The answers file as the tree wrote it over what the start-up collected.
@@ -176,9 +174,10 @@ TEST_P(WizardAfterDeletedPrinterTest, APrinterGoneWhileTheSelectionShowsTakesIts
     ASSERT_NO_FATAL_FAILURE(run.start());
     Tree* tree = run.toSelection();
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{"Printers|2|on", "  Demo Laser 4000 PS|4|off",
+    // Nothing below "Printers" can be chosen: it offers nothing.
+    EXPECT_EQ(road::describe(*tree), (std::vector<std::string>{"Printers|1|on", "  Demo Laser 4000 PS|4|off",
                                                                "Printer drivers|2|on", "  Demo Laser 4000 PS|2|on"}));
-    EXPECT_TRUE(WindowRegistry::GetWindowByName("LaserBusyNote")->IsShown());
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("BusyNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame,
                             std::string("deleted-printer-select-") + (GetParam() ? "cgf" : "block"));
 
@@ -190,7 +189,7 @@ TEST_P(WizardAfterDeletedPrinterTest, APrinterGoneWhileTheSelectionShowsTakesIts
     road::click("Remove");
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
     EXPECT_EQ(road::shownTitle(), "Demo Printer Suite has been removed");
-    EXPECT_FALSE(WindowRegistry::GetWindowByName("LaserKeptNote")->IsShown());
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("KeptNote")->IsShown());
     guitest::saveScreenshot(run.app().mainFrame, std::string("deleted-printer-done-") + (GetParam() ? "cgf" : "block"));
     run.finish();
     plat::Machine::use({});
@@ -255,14 +254,12 @@ TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
 
     Tree* tree = run.toSelection();
     ASSERT_NE(tree, nullptr);
-    // The notes stand beside the narrowed tree, in either reading direction.
-    for (const char* name : {"LaserBusyNote", "OfficeBusyNote"}) {
-        wxWindow* note = WindowRegistry::GetWindowByName(name);
-        ASSERT_NE(note, nullptr) << name;
-        EXPECT_TRUE(note->IsShown()) << name;
-        EXPECT_FALSE(note->GetRect().Intersects(tree->GetRect())) << name;
-        EXPECT_TRUE(note->GetParent()->GetClientRect().Contains(note->GetRect())) << name;
-    }
+    // The note stands beside the narrowed tree, in either reading direction.
+    wxWindow* note = WindowRegistry::GetWindowByName("BusyNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->IsShown());
+    EXPECT_FALSE(note->GetRect().Intersects(tree->GetRect()));
+    EXPECT_TRUE(note->GetParent()->GetClientRect().Contains(note->GetRect()));
     EXPECT_LE(tree->GetVirtualSize().y, tree->GetClientSize().y);
     look(frame, "select");
 

@@ -196,18 +196,18 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     // The event's section, its command lines, then the page's enable section (whose last
     // line depends on the tree's check boxes).
     Lines lines = traced();
-    ASSERT_EQ(lines.size(), 15u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.back().rfind("EnableWindow(Remove,", 0), 0u);
     lines.pop_back();
-    // No printer here waits with documents: the notes beside the tree stay hidden.
-    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "ShowWindow(LaserBusyNote,false)",
-                            "ShowWindow(OfficeBusyNote,false)", "SetVariable(Page,Select)",
-                            "PopulateUninstallTree(UninstallTree)", "CheckEntireTree(UninstallTree,true,keepDisabled)",
-                            "SetVariable(TreeFilled,1)", "RunSection(Main.AskPrinters)",
-                            "PrinterBusy(Demo Laser 4000 PS,LaserBusy)", "PrinterBusy(Demo Laser (Office),OfficeBusy)",
+    // No printer here waits with documents: the note beside the tree stays hidden.
+    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "ShowWindow(BusyNote,false)",
+                            "SetVariable(Page,Select)", "PopulateUninstallTree(UninstallTree)",
+                            "CheckEntireTree(UninstallTree,true,keepDisabled)", "SetVariable(TreeFilled,1)",
+                            "FormatTreeItems(UninstallTree,Printers,4,The printer %s still has documents waiting to "
+                            "print. It cannot be removed until they are printed.,BusyNote)",
                             "RunSection(Main.ShowBusyPrinters)", "EnableWindow(Back,true)", "ShowWindow(Next,false)",
                             "ShowWindow(Remove,true)"}));
-    EXPECT_FALSE(window("LaserBusyNote")->IsShown());
+    EXPECT_FALSE(window("BusyNote")->IsShown());
     wxWindow* select = window("Select");
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(shownPage(), select);
