@@ -133,7 +133,8 @@ TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheir
     answers.SetValue("Uninstall", "Printers", "2");
     for (const char* printer : {"Office", renamed, marked}) answers.SetValue("Printers", printer, "2");
     ASSERT_EQ(run("PopulateUninstallTree", {"UninstallTree"}), 1);
-    machine_.writeFile("C:\\Lang\\en.nls", "[Uninstall]\r\nBusy=Printer %s waits.\r\n[Components]\r\nTools=Printer tools\r\n");
+    machine_.writeFile("C:\\Lang\\en.nls",
+                       "[Uninstall]\r\nBusy=Printer %s waits.\r\n[Components]\r\nTools=Printer tools\r\n");
     NlsFile::LoadFile("C:\\Lang\\en.nls", "en");
     const int pageId = WindowRegistry::Register("Note");
     auto* page = new TextWindow(frame_, pageId, wxPoint(0, 0), wxSize(200, 100), 0);
