@@ -66,7 +66,12 @@ void Tree::OnKeyUp(wxKeyEvent& event) {
     const wxTreeItemId item = GetFocusedItem();
     if (!item.IsOk()) return;
     const wxTreeItemId parent = GetItemParent(item);
-    switch (event.GetKeyCode()) {
+    // A tree laid out right to left opens its items towards the left, as the radio buttons
+    // go on to the left: Left goes in, Right goes out.
+    int key = event.GetKeyCode();
+    if (GetLayoutDirection() == wxLayout_RightToLeft && (key == WXK_LEFT || key == WXK_RIGHT))
+        key = key == WXK_LEFT ? WXK_RIGHT : WXK_LEFT;
+    switch (key) {
     case WXK_SPACE:
         ToggleItem(item);
         break;
