@@ -1,6 +1,9 @@
 #include "gui/CheckTree.h"
 
+#include <wx/dcclient.h>
+
 #include "gui/CheckTreeItems.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/WindowRegistry.h"
 
 using namespace checktree;
@@ -99,6 +102,18 @@ void Tree::OnKeyUp(wxKeyEvent& event) {
     default:
         break;
     }
+}
+
+void Tree::DrawFocusMark() {
+    focusMark_ = wxRect();
+    const wxTreeItemId item = GetFocusedItem();
+    wxRect label;
+    if (FindFocus() != this || !item.IsOk() || !GetBoundingRect(item, label, true)) return;
+    wxPaintDC dc(this);
+    dc.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(label);
+    focusMark_ = label;
 }
 
 void Tree::OnRightClick(wxMouseEvent& event) {

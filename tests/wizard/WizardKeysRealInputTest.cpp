@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, WizardKeysRealInputTest,
                          [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 // The wizard's own keys: the keyboard starts on Next, Alt+K ticks the Keep box (which takes
-// the keyboard), Alt+N goes on to the selection, whose tree takes the keyboard, and Alt+B
-// goes back with the box still ticked.
+// the keyboard), Alt+N goes on to the selection, whose tree takes the keyboard and marks its
+// item, and Alt+B goes back with the box still ticked.
 TEST_F(WizardRealInputTest, TheAccessKeysActOnTheButtonsAndTheKeepBox) {
     ASSERT_NO_FATAL_FAILURE(startWizard());
     wxWindow* next = WindowRegistry::GetWindowByName("Next");
@@ -138,6 +138,14 @@ TEST_F(WizardRealInputTest, TheAccessKeysActOnTheButtonsAndTheKeepBox) {
     Tree* tree = road::uninstallTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == tree; })) << focusedName();
+    // The item the keyboard is on carries the focus mark, which goes when the keyboard leaves.
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(tree->GetFocusedItem(), label, true));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree->DrawnFocusMark() == label; }));
+    guitest::saveScreenshot(frame_, "real-keys-select");
+    input_.Char(WXK_TAB);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() != tree; }));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree->DrawnFocusMark().IsEmpty(); }));
 
     input_.Char('b', wxMOD_ALT);
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Welcome"); }));
