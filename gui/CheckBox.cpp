@@ -21,6 +21,11 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const CStdString& label, con
 
 void CheckBox::Click() { PostState(kEvtCheckboxCheck, checked_); }
 
+void CheckBox::Choose() {
+    SetFocus();
+    SetChecked(!checked_);
+}
+
 void CheckBox::SetChecked(bool checked) {
     if (checked == checked_) return;
     checked_ = checked;

@@ -18,6 +18,7 @@ public:
     // A new state is drawn and told to the page; the present state changes nothing.
     void SetChecked(bool checked) override;
     bool IsChecked() const override { return checked_; }
+    void Choose() override;
     // Redraws the label for the state and enables or disables the control.
     bool Enable(bool enable = true) override;
 

@@ -138,9 +138,15 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
     Bind(wxEVT_RIGHT_DOWN, &Tree::OnRightClick, this);
     Bind(wxEVT_RIGHT_DCLICK, &Tree::OnRightClick, this);
     Bind(wxEVT_LEAVE_WINDOW, &Tree::OnLeaveWindow, this);
+    // The tree draws its items, then the mark of the keyboard's item over them.
     Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
         redrawAsked_ = false;
         ShowStatesOnScreen();
+        wxTreeCtrl::OnPaint(event);
+        DrawFocusMark();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        if (!focusMark_.IsEmpty()) RefreshRect(wxRect(focusMark_).Inflate(1), false);
         event.Skip();
     });
     // The keyboard acts on the focused item: a tree that gets the keyboard without one it shows

@@ -182,6 +182,10 @@ public:
 
     bool GetBoundingRect(const wxTreeItemId& item, wxRect& rect, bool textOnly = false) const override;
 
+    // Where the last drawing marked the item the keyboard is on (empty when the tree did not
+    // have the keyboard).
+    const wxRect& DrawnFocusMark() const { return focusMark_; }
+
     // TreeQuery.
     bool checkStateOfPath(const CStdString& path, int& state) const override;
     std::vector<int> topLevelCheckStates() const override;
@@ -250,6 +254,8 @@ private:
     wxTreeItemId ReparentOne(const wxTreeItemId& item, const wxTreeItemId& newParent, bool keepPath);
     void HideOne(const wxTreeItemId& item, bool virtualFlag);
 
+    // The dotted frame around the label of the item the keyboard is on, while the tree has it.
+    void DrawFocusMark();
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
@@ -265,6 +271,7 @@ private:
     // Set by DoInsertItem: an insertion the toolkit made through it is indexed already.
     bool insertIndexed_ = false;
     wxTreeItemId pressedItem_;
+    wxRect focusMark_;
     CStdString rootName_;
     // The items whose dependency lists are being applied: a walk that comes back to one of
     // them is a cycle and stops there.

@@ -1,6 +1,9 @@
 #include "gui/CheckTree.h"
 
+#include <wx/dcclient.h>
+
 #include "gui/CheckTreeItems.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/WindowRegistry.h"
 
 using namespace checktree;
@@ -66,7 +69,12 @@ void Tree::OnKeyUp(wxKeyEvent& event) {
     const wxTreeItemId item = GetFocusedItem();
     if (!item.IsOk()) return;
     const wxTreeItemId parent = GetItemParent(item);
-    switch (event.GetKeyCode()) {
+    // A tree laid out right to left opens its items towards the left, as the radio buttons
+    // go on to the left: Left goes in, Right goes out.
+    int key = event.GetKeyCode();
+    if (GetLayoutDirection() == wxLayout_RightToLeft && (key == WXK_LEFT || key == WXK_RIGHT))
+        key = key == WXK_LEFT ? WXK_RIGHT : WXK_LEFT;
+    switch (key) {
     case WXK_SPACE:
         ToggleItem(item);
         break;
@@ -94,6 +102,18 @@ void Tree::OnKeyUp(wxKeyEvent& event) {
     default:
         break;
     }
+}
+
+void Tree::DrawFocusMark() {
+    focusMark_ = wxRect();
+    const wxTreeItemId item = GetFocusedItem();
+    wxRect label;
+    if (FindFocus() != this || !item.IsOk() || !GetBoundingRect(item, label, true)) return;
+    wxPaintDC dc(this);
+    dc.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(label);
+    focusMark_ = label;
 }
 
 void Tree::OnRightClick(wxMouseEvent& event) {

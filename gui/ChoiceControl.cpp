@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "gui/AccessKeys.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiEvents.h"
 #include "gui/TextWindow.h"
@@ -78,7 +79,7 @@ void ChoiceControl::ShowLabel() {
     if (!label_) return;
     const bool enabled = label_->IsEnabled();
     if (labelShown_ && shownText_ == labelText_ && shownEnabled_ == enabled) return;
-    label_->SetHtmlText(labelText_, CStdString());
+    label_->SetHtmlText(accessKeyMarkup(labelText_), CStdString());
     shownText_ = labelText_;
     shownEnabled_ = enabled;
     labelShown_ = true;

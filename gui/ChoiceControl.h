@@ -21,6 +21,9 @@ public:
     virtual void Click() = 0;
     virtual void SetChecked(bool checked) = 0;
     virtual bool IsChecked() const = 0;
+    // What the label's access key does: the control takes the keyboard and changes as a
+    // press of the space bar changes it, and tells the page.
+    virtual void Choose() = 0;
     // Shows the text (HTML) as the label.
     virtual void SetLabel(const CStdString& text);
     using wxControl::SetLabel;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gui/AccessKeys.h"
 #include "gui/ControlData.h"
 #include "gui/DisplayMetrics.h"
 #include "gui/MachineImage.h"
@@ -148,7 +149,7 @@ void ExtButton::ShowCaption(const CStdString& caption) {
     shownCaption_ = caption;
     captionShown_ = true;
     if (description_->simple) {
-        label_->SetHtmlText(caption, "");
+        label_->SetHtmlText(accessKeyMarkup(caption), "");
     } else {
         label_->SetPage(caption.ToWxString());
     }

@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "foundation/DebugLog.h"
+#include "gui/AccessKeys.h"
 #include "gui/ChildWindow.h"
 #include "gui/GuiApplication.h"
 #include "gui/LeafControls.h"
@@ -77,7 +78,7 @@ void FrameWindow::BindKeysAndFocus() {
 
 wxWindow* FrameWindow::shownPage() const {
     wxWindow* splitter = WindowRegistry::GetWindowByName(kMainSplitter);
-    if (isSplitter(splitter) && splitter->IsDescendant(const_cast<FrameWindow*>(this))) {
+    if (isSplitter(splitter) && IsDescendant(splitter)) {
         if (wxWindow* page = splitterLeftPane(splitter, true)) return page;
     }
     return mainWindow_;
@@ -86,38 +87,58 @@ wxWindow* FrameWindow::shownPage() const {
 namespace {
 
 // The first control below the window, in the order Tab takes, that the keyboard can reach and
-// act on (a text that only shows something is passed over); pages and splitters are looked into.
-wxWindow* firstFocusable(wxWindow* window) {
+// act on (a text that only shows something is passed over) and, with `asking`, that holds
+// what its page asks of the user; pages and splitters are looked into.
+wxWindow* firstFocusable(wxWindow* window, bool asking) {
     for (wxWindow* child : window->GetChildren()) {
         if (!child->IsShown() || !child->IsEnabled() || child->IsTopLevel()) continue;
         if (const auto* text = dynamic_cast<wxTextCtrl*>(child); text && !text->IsEditable()) continue;
         if (dynamic_cast<ChildWindow*>(child) || isSplitter(child)) {
-            if (wxWindow* below = firstFocusable(child)) return below;
-        } else if (child->CanAcceptFocusFromKeyboard()) {
+            if (wxWindow* below = firstFocusable(child, asking)) return below;
+        } else if (child->CanAcceptFocusFromKeyboard() && (!asking || asksSomething(child))) {
             return child;
         }
     }
     return nullptr;
 }
 
+// Whether the window and every window it is in, up to `top`, are shown (on the screen once
+// `top` is: the frame's windows are shown before their frame is).
+bool shownWithin(const wxWindow* window, const wxWindow* top) {
+    for (; window && window != top; window = window->GetParent())
+        if (!window->IsShown()) return false;
+    return window == top;
+}
+
 }  // namespace
 
+// The keyboard starts where the page's user acts: on what the page asks (a tree's items, a
+// choice among radio buttons, a value to type), else on the page's default button, as a
+// wizard's Next or Finish; a page of neither, on its first control, or the frame's.
 bool FrameWindow::FocusShownPage() {
     wxWindow* page = shownPage();
-    wxWindow* target = page ? firstFocusable(page) : nullptr;
-    if (!target && mainWindow_) target = firstFocusable(mainWindow_);
+    wxWindow* target = page ? firstFocusable(page, true) : nullptr;
+    if (!target) {
+        wxWindow* button = WindowRegistry::GetDefaultButton();
+        if (button && IsDescendant(button) && shownWithin(button, this)) target = button;
+    }
+    if (!target && page) target = firstFocusable(page, false);
+    if (!target && mainWindow_) target = firstFocusable(mainWindow_, false);
     if (!target) return false;
     target->SetFocus();
     return true;
 }
 
 // Esc is the close box: on a wizard page as in a dialog, the way out (which the page's close
-// section or the confirmation decides).
+// section or the confirmation decides). Alt with a control's access key acts on the control
+// shown that marks it.
 void FrameWindow::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
         Close();
         return;
     }
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed != WXK_NONE && (event.GetModifiers() & ~wxMOD_SHIFT) == wxMOD_ALT && pressAccessKey(this, typed)) return;
     event.Skip();
 }
 

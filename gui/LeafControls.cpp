@@ -146,6 +146,13 @@ void setChoiceFonts(wxWindow* control, const CStdString& face, const CStdString&
     if (auto* choice = dynamic_cast<ChoiceControl*>(control)) choice->SetFonts(face, fixedFace);
 }
 
+bool asksSomething(const wxWindow* control) {
+    if (const auto* text = dynamic_cast<const wxTextCtrl*>(control)) return text->IsEditable();
+    return dynamic_cast<const Tree*>(control) || dynamic_cast<const RadioButton*>(control) ||
+           dynamic_cast<const BitmapListBox*>(control) || dynamic_cast<const wxComboBox*>(control) ||
+           dynamic_cast<const EditBox*>(control) || dynamic_cast<const IPAddressBox*>(control);
+}
+
 bool isCheckBox(const wxWindow* window) { return dynamic_cast<const CheckBox*>(window) != nullptr; }
 
 bool choiceIsChecked(const wxWindow* window) {

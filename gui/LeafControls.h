@@ -46,6 +46,11 @@ bool isEditBox(const wxWindow* window);
 CStdString editBoxText(const wxWindow* editBox);
 bool editBoxIsIpAddress(const wxWindow* editBox);
 
+// Whether the control holds what its page asks of the user: items of a tree, a choice among
+// radio buttons, languages or a combo box's items, a value to type. A text or list shows
+// something; a check box is an option that may stay as it is.
+bool asksSomething(const wxWindow* control);
+
 // The splitter and its sash.
 wxWindow* createSplitter(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, std::int32_t style);
 

@@ -20,6 +20,7 @@
 #include "foundation/LanguageCodes.h"
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
+#include "gui/AccessKeys.h"
 #include "gui/Toolkit.h"
 #include "platform/CodePage.h"
 #include "platform/System.h"
@@ -89,30 +90,6 @@ int journalBox(const MessageBoxRequest& request) {
                                  request.text.utf8_string(), answer))
         return wxID_CANCEL;
     return answerFromText(answer, request.flags);
-}
-
-// The character a key press gives, upper case where the character has cases.
-wxUniChar foldedKey(wxUniChar c) { return wxToupper(static_cast<wxChar>(c.GetValue())); }
-
-// The character after the text's first single "&" ("&&" is an ampersand), as the system's
-// button texts mark their access keys; 0 when there is none.
-wxUniChar markedAccessKey(const wxString& text) {
-    for (std::size_t i = 0; i + 1 < text.length(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] != '&') return text[i + 1];
-        ++i;
-    }
-    return 0;
-}
-
-// Whether a character can be an access key that is found by itself: a letter or digit.
-bool canBeAccessKey(wxUniChar c) {
-    const auto code = static_cast<std::uint32_t>(c.GetValue());
-    if (code < 0x80) return std::isalnum(static_cast<int>(code)) != 0;
-    // Beyond ASCII: letters of every script, but no blank, punctuation or mark.
-    return !(code <= 0xBF || code == 0xD7 || code == 0xF7 || (code >= 0x0591 && code <= 0x05C7) ||
-             (code >= 0x064B && code <= 0x065F) || code == 0x0670 || (code >= 0x2000 && code <= 0x206F) ||
-             code == 0x3000);
 }
 
 // The buttons' texts with their access keys: a text that marks one keeps it (a blank or a

@@ -54,6 +54,12 @@ void RadioButton::Click() {
     Refresh(false);
 }
 
+void RadioButton::Choose() {
+    SetFocus();
+    SetChecked(true);
+    Click();
+}
+
 void RadioButton::SetChecked(bool checked) {
     checked_ = checked;
     if (checked) UncheckGroup();

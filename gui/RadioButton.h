@@ -30,6 +30,7 @@ public:
     // Checking unchecks the rest of the group; nothing is told to the page.
     void SetChecked(bool checked) override;
     bool IsChecked() const override { return checked_; }
+    void Choose() override;
     bool Enable(bool enable = true) override;
     bool Show(bool show = true) override;
     bool StartsGroup() const { return (GetWindowStyleFlag() & kGroupStyle) != 0; }

@@ -104,7 +104,7 @@ TEST_F(DemoTemplatesTest, TheDemoDescriptionBuildsInEveryLanguageWithTheNamesIts
         EXPECT_EQ(pages, (Lines{"Main", "Welcome", "Select", "Progress", "Done"}));
         const TemplateItem* main = app().FindTemplateItem("ROOT", "MAIN");
         ASSERT_NE(main, nullptr);
-        EXPECT_EQ(main->width, 500);
+        EXPECT_EQ(main->width, 640);
         EXPECT_EQ(main->controlData->GetText(), NlsFile::GetString("Uninstall.WizardTitle"));
         EXPECT_FALSE(main->controlData->GetText().empty());
 

@@ -715,4 +715,27 @@ TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
     EXPECT_EQ(tree_->GetFocusedItem(), at("Group.Two"));
 }
 
+// The arrow that goes into an item points the way the tree reads: Right from left to right,
+// Left in a tree laid out right to left; the other one goes back out.
+TEST_F(CheckTreeTest, TheArrowKeysOpenAndCloseItemsTheWayTheTreeReads) {
+    add("Group");
+    add("Group.One");
+    for (const wxLayoutDirection direction : {wxLayout_LeftToRight, wxLayout_RightToLeft}) {
+        SCOPED_TRACE(direction == wxLayout_RightToLeft ? "right to left" : "left to right");
+        tree_->SetLayoutDirection(direction);
+        const int in = direction == wxLayout_RightToLeft ? WXK_LEFT : WXK_RIGHT;
+        const int out = direction == wxLayout_RightToLeft ? WXK_RIGHT : WXK_LEFT;
+        tree_->Collapse(at("Group"));
+        tree_->SelectItem(at("Group"));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, in);
+        EXPECT_TRUE(tree_->IsExpanded(at("Group")));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, in);
+        EXPECT_EQ(tree_->GetFocusedItem(), at("Group.One"));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, out);
+        EXPECT_EQ(tree_->GetFocusedItem(), at("Group"));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, out);
+        EXPECT_FALSE(tree_->IsExpanded(at("Group")));
+    }
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <wx/eventfilter.h>
 
+#include "gui/CheckBox.h"
+#include "gui/CheckTree.h"
 #include "gui/RadioButton.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
@@ -113,5 +115,66 @@ INSTANTIATE_TEST_SUITE_P(Keys, WizardKeysRealInputTest,
                                            KeysCase{"DownUp", {}, {WXK_DOWN, WXK_UP}, false},
                                            KeysCase{"HebrewLeft", {"/L:he"}, {WXK_LEFT}, true, true}),
                          [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+
+// The wizard's own keys: the keyboard starts on Next, Alt+K ticks the Keep box (which takes
+// the keyboard), Alt+N goes on to the selection, whose tree takes the keyboard and marks its
+// item, and Alt+B goes back with the box still ticked.
+TEST_F(WizardRealInputTest, TheAccessKeysActOnTheButtonsAndTheKeepBox) {
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    wxWindow* next = WindowRegistry::GetWindowByName("Next");
+    auto* keep = dynamic_cast<CheckBox*>(WindowRegistry::GetWindowByName("KeepSettingsBox"));
+    ASSERT_TRUE(next && keep);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == next; })) << focusedName();
+    guitest::saveScreenshot(frame_, "real-keys-welcome");
+
+    input_.Char('k', wxMOD_ALT);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return keep->IsChecked() && wxWindow::FindFocus() == keep; }))
+        << focusedName();
+    EXPECT_TRUE(guitest::pumpUntil([&] { return WindowRegistry::GetValue(keep->GetId()) == "true"; }));
+    guitest::saveScreenshot(frame_, "real-keys-keep");
+
+    input_.Char('n', wxMOD_ALT);
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); }));
+    Tree* tree = road::uninstallTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == tree; })) << focusedName();
+    // The item the keyboard is on carries the focus mark, which goes when the keyboard leaves.
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(tree->GetFocusedItem(), label, true));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree->DrawnFocusMark() == label; }));
+    guitest::saveScreenshot(frame_, "real-keys-select");
+    input_.Char(WXK_TAB);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() != tree; }));
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree->DrawnFocusMark().IsEmpty(); }));
+
+    input_.Char('b', wxMOD_ALT);
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Welcome"); }));
+    EXPECT_TRUE(keep->IsChecked());
+    EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == next; })) << focusedName();
+}
+
+// In Hebrew the tree reads right to left: Right closes the item the keyboard is on, Left
+// opens it and then goes into it.
+TEST_F(WizardRealInputTest, InHebrewLeftOpensATreeItemAndRightClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(startWizard({"/L:he"}));
+    Tree* tree = run_.toSelection();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive() && wxWindow::FindFocus() == tree; }));
+    const wxTreeItemId printers = tree->GetFocusedItem();
+    ASSERT_TRUE(printers.IsOk());
+    ASSERT_TRUE(tree->IsExpanded(printers));
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(printers, cookie);
+
+    input_.Char(WXK_RIGHT);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return !tree->IsExpanded(printers); }));
+    EXPECT_EQ(tree->GetFocusedItem(), printers);
+    input_.Char(WXK_LEFT);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return tree->IsExpanded(printers); }));
+    EXPECT_EQ(tree->GetFocusedItem(), printers);
+    input_.Char(WXK_LEFT);
+    EXPECT_TRUE(guitest::pumpUntil([&] { return tree->GetFocusedItem() == first; }));
+    guitest::saveScreenshot(frame_, "real-keys-he-tree");
+}
 
 }  // namespace

@@ -87,6 +87,13 @@ protected:
         input_.MouseClick();
     }
 
+    // The registered name of the window that has the keyboard: what a failed wait shows.
+    static std::string focusedName() {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return "the keyboard is on " +
+               (focus ? "\"" + WindowRegistry::GetName(focus->GetId()) + "\"" : std::string("nothing"));
+    }
+
     // Whether the run's debug log has the text.
     bool logHas(const std::string& text) {
         return demo::readHostFile(plat::Machine::current()->root() / "drive_c/WINDOWS/Temp/demoprint.log").find(text) !=

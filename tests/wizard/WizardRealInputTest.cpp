@@ -15,6 +15,8 @@
 #include <wx/uiaction.h>
 
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Spooler.h"
+#include "platform/fixtures/Spooler.h"
 #include "tests/wizard/WizardRealInput.h"
 #include "tests/wizard/WizardRoad.h"
 #include "tests/wizard/WizardRun.h"
@@ -218,5 +220,51 @@ TEST_F(WizardRealInputTest, EnterOnTheSelectionPageAsksToRemove) {
     EXPECT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
     guitest::saveScreenshot(frame_, "real-enter-on-select-done");
 }
+
+// A product's name of 90 characters: after a removal that kept a printer for its documents,
+// the finish page's title and text stand whole and the title says the product went in part,
+// in each language (the parameter: the language's switch, none for English, and the title's
+// last words).
+struct LongNameCase {
+    const char* language;
+    std::vector<std::string> outcome;
+};
+
+class WizardLongNameRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(WizardLongNameRealInputTest, TheFinishPageSaysWhatTheRunDidWhateverTheProductsName) {
+    const LongNameCase& c = GetParam();
+    ASSERT_TRUE(demo::install(machine("demo"), false));
+    use(machine("demo"));
+    ASSERT_TRUE(setProductName(
+        machine("demo"), "Demo Imaging Printer Suite for Professional Offices and Workgroups 10.5 Enterprise Edition"));
+    ASSERT_NE(plat::seedJob("Demo Laser 4000 PS", "report.txt", plat::kJobStatusSpooling), 0u);
+    std::vector<CStdString> switches;
+    if (*c.language) switches.push_back(std::string("/L:") + c.language);
+    ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
+    ASSERT_NO_FATAL_FAILURE(click("Next"));
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); }));
+    ASSERT_NO_FATAL_FAILURE(click("Remove"));
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000));
+    guitest::pumpEvents(5);
+
+    wxWindow* title = WindowRegistry::GetWindowByName("DonePartlyTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsShown());
+    EXPECT_FALSE(WindowRegistry::GetWindowByName("DoneTitle")->IsShown());
+    const std::string words = road::shownWords(title);
+    for (const std::string& word : c.outcome) EXPECT_NE(words.find(word), std::string::npos) << words;
+    EXPECT_EQ(road::textsCutOff(WindowRegistry::GetWindowByName("Done")), std::vector<std::string>{});
+    guitest::saveScreenshot(frame_, std::string("real-long-name-done-") + (*c.language ? c.language : "en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Language, WizardLongNameRealInputTest,
+    ::testing::Values(LongNameCase{"", {"has been partly removed"}}, LongNameCase{"de", {"wurde teilweise entfernt"}},
+                      // "removed", "partly"
+                      LongNameCase{"he", {"\xd7\x94\xd7\x95\xd7\xa1\xd7\xa8", "\xd7\x97\xd7\x9c\xd7\xa7\xd7\x99"}}),
+    [](const ::testing::TestParamInfo<LongNameCase>& info) {
+        return std::string(*info.param.language ? info.param.language : "en");
+    });
 
 }  // namespace

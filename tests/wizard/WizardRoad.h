@@ -173,15 +173,25 @@ inline std::vector<std::string> textsCutOff(wxWindow* top) {
 }
 
 // The words of a text as they read, one blank between them: an HTML window's in the order they
-// were laid out, or a text control's value; without the marks and joins that keep a mirrored
-// line in its order.
+// were laid out (the pieces of a word split by a tag, as an underlined access key, touch each
+// other on their line and stay one word), or a text control's value; without the marks and
+// joins that keep a mirrored line in its order.
 inline std::string shownWords(wxWindow* window) {
     wxString text;
     if (auto* plain = dynamic_cast<wxTextCtrl*>(window)) {
         text = plain->GetValue();
     } else if (auto* html = dynamic_cast<wxHtmlWindow*>(window); html && html->GetInternalRepresentation()) {
-        forEachTerminal(html->GetInternalRepresentation()->GetFirstChild(), [&](const wxHtmlCell& cell) {
-            text += const_cast<wxHtmlCell&>(cell).ConvertToText(nullptr) + ' ';
+        const wxHtmlContainerCell* page = html->GetInternalRepresentation();
+        wxRect before;
+        forEachTerminal(page->GetFirstChild(), [&](const wxHtmlCell& cell) {
+            const wxString words = const_cast<wxHtmlCell&>(cell).ConvertToText(nullptr);
+            if (words.empty()) return;
+            const wxRect here(cell.GetAbsPos(page), wxSize(cell.GetWidth(), cell.GetHeight()));
+            const bool touching =
+                here.y == before.y && (here.x == before.GetRight() + 1 || here.GetRight() + 1 == before.x);
+            if (!text.empty() && !touching) text += ' ';
+            text += words;
+            before = here;
         });
     }
     text.Replace(wxString(wxUniChar(0x200F)), "");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -203,19 +204,32 @@ INSTANTIATE_TEST_SUITE_P(Script, WizardAfterDeletedPrinterTest, ::testing::Value
                              return std::string(info.param ? "Cgf" : "Block");
                          });
 
-// The pages in each language (the parameter: the language's switch, none for English), on a
-// machine where jobs wait in both printers' queues and a program of the suite is in use, so
-// that the notes and the restart choice show too: every text of every page, every button's
-// caption and every label stand whole in their controls, and a text that tells the user to
-// click a button names it as the button shown says it.
-class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<const char*> {
+// The pages in each language (the switch's language, none for English) with the demo's
+// product name or one of 90 characters, on a machine where jobs wait in both printers' queues
+// and a program of the suite is in use, so that the notes and the restart choice show too:
+// every text of every page, every button's caption and every label stand whole in their
+// controls, and a text that tells the user to click a button names it as the button shown
+// says it.
+struct TextsCase {
+    const char* language;
+    const char* product;  // none: the demo's own
+};
+
+void PrintTo(const TextsCase& c, std::ostream* out) {
+    *out << (*c.language ? c.language : "en") << (*c.product ? " " : "") << c.product;
+}
+
+class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<TextsCase> {
 protected:
-    std::string language() const { return *GetParam() ? GetParam() : "en"; }
+    std::string language() const { return *GetParam().language ? GetParam().language : "en"; }
+    std::string shotName(const std::string& page) const {
+        return "texts-" + language() + (*GetParam().product ? "-long-" : "-") + page;
+    }
 
     void look(wxWindow* frame, const std::string& page) {
         guitest::pumpEvents(5);
         EXPECT_EQ(road::textsCutOff(frame), std::vector<std::string>{}) << page;
-        guitest::saveScreenshot(frame, "texts-" + language() + "-" + page);
+        guitest::saveScreenshot(frame, shotName(page));
     }
 
     // The text names the button, which shows, by its caption (without the arrows of Back and Next).
@@ -236,13 +250,16 @@ protected:
 TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
     ASSERT_TRUE(demo::install(machine("demo"), false));
     use(machine("demo"));
+    if (*GetParam().product) {
+        ASSERT_TRUE(setProductName(machine("demo"), GetParam().product));
+    }
     for (const char* printer : {kBusyPrinter, kKeptPrinter})
         ASSERT_NE(plat::seedJob(printer, "report.txt", plat::kJobStatusSpooling), 0u);
     ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
                                   plat::kErrorSharingViolation));
     WizardRun run;
     std::vector<CStdString> switches;
-    if (*GetParam()) switches.push_back(std::string("/L:") + GetParam());
+    if (*GetParam().language) switches.push_back(std::string("/L:") + GetParam().language);
     ASSERT_NO_FATAL_FAILURE(run.start(switches));
     wxFrame* frame = run.app().mainFrame;
     // The models' list fills in the background.
@@ -278,9 +295,16 @@ TEST_P(WizardTextsTest, EveryTextStandsWholeAndNamesTheButtonsAsShown) {
     run.finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(Language, WizardTextsTest, ::testing::Values("", "de", "he"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(*info.param ? info.param : "en");
+const char* const kLongProduct =
+    "Demo Imaging Printer Suite for Professional Offices and Workgroups 10.5 Enterprise Edition";
+
+INSTANTIATE_TEST_SUITE_P(Language, WizardTextsTest,
+                         ::testing::Values(TextsCase{"", ""}, TextsCase{"de", ""}, TextsCase{"he", ""},
+                                           TextsCase{"", kLongProduct}, TextsCase{"de", kLongProduct},
+                                           TextsCase{"he", kLongProduct}),
+                         [](const ::testing::TestParamInfo<TextsCase>& info) {
+                             return std::string(*info.param.language ? info.param.language : "en") +
+                                    (*info.param.product ? "LongName" : "");
                          });
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,23 @@ inline std::vector<std::string> demoTree(bool laserBusy) {
         "Bar-code fonts|2|on",
         "Status Monitor|2|on",
     };
+}
+
+// Gives the product on the machine in the folder another name: its language files' common
+// name, which every text of the wizard shows. False when no such file was found or written.
+inline bool setProductName(const fs::path& root, const std::string& name) {
+    bool written = false;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "drive_c")) {
+        if (!entry.is_regular_file() || demo::lower(entry.path().filename().string()) != "common.nls") continue;
+        std::string text = demo::readHostFile(entry.path());
+        const std::string key = "ProductName=";
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos) continue;
+        text.replace(at + key.size(), text.find_first_of("\r\n", at) - at - key.size(), name);
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << text;
+        written = true;
+    }
+    return written;
 }
 
 // The application in this process on the current machine, started as the installed program

@@ -25,6 +25,7 @@
 #include "gui/LeafControls.h"
 #include "gui/ListBox.h"
 #include "gui/RadioButton.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TestFiles.h"
 #include "gui/tests/WindowTestSupport.h"
@@ -86,7 +87,7 @@ protected:
         ASSERT_NE(app().mainFrame, nullptr);
         // Shown, and laid out at the size its template gives.
         const bool laidOut = guitest::pumpUntil([&] {
-            return app().mainFrame->IsShownOnScreen() && app().mainFrame->GetClientSize() == wxSize(500, 360);
+            return app().mainFrame->IsShownOnScreen() && app().mainFrame->GetClientSize() == wxSize(640, 406);
         });
         ASSERT_TRUE(laidOut) << app().mainFrame->IsShownOnScreen() << " " << app().mainFrame->GetClientSize().x << "x"
                              << app().mainFrame->GetClientSize().y << " size " << app().mainFrame->GetSize().x << "x"
@@ -179,8 +180,10 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_FALSE(window("SpoolerNote")->IsShown());
     auto* keep = dynamic_cast<CheckBox*>(window("KeepSettingsBox"));
     ASSERT_NE(keep, nullptr);
-    EXPECT_EQ(keep->LabelText(), "Keep my settings");
-    EXPECT_EQ(window("WelcomeTitle")->GetPosition(), wxPoint(140, 20));
+    // The label marks its access key; the box shows it underlined.
+    EXPECT_EQ(keep->LabelText(), "&Keep my settings");
+    EXPECT_NE(keep->GetLabelWindow()->GetPageText().find("<u>K</u>eep my settings"), std::string::npos);
+    EXPECT_EQ(window("WelcomeTitle")->GetPosition(), wxPoint(140, 16));
     // Main.EnableControls set the buttons up before the frame was shown.
     EXPECT_TRUE(window("Next")->IsShown());
     EXPECT_FALSE(window("Remove")->IsShown());
@@ -347,11 +350,11 @@ TEST_F(WizardTest, EscIsTheCloseBox) {
     EXPECT_TRUE(app().mainFrame->IsShown());
 }
 
-// The keyboard starts on the page's first control, so Tab walks the page before the frame's
-// buttons; in either reading direction.
-TEST_F(WizardTest, TheKeyboardStartsOnThePage) {
+// The keyboard starts where the user acts: on Next on the welcome page, which only shows
+// the models' list and offers the Keep box; in either reading direction.
+TEST_F(WizardTest, TheKeyboardStartsOnNext) {
     start({"/L:he"});
-    EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == window("ModelList"); }))
+    EXPECT_TRUE(guitest::pumpUntil([&] { return wxWindow::FindFocus() == window("Next"); }))
         << WindowRegistry::GetName(wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0);
 }
 
@@ -359,12 +362,12 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     start({"/L:he"});
     wxWindow* title = window("WelcomeTitle");
     ASSERT_NE(title, nullptr);
-    // 340 wide at x 140 in a 500-pixel page.
-    EXPECT_EQ(title->GetPosition(), wxPoint(20, 20));
+    // 480 wide at x 140 in a 640-pixel page.
+    EXPECT_EQ(title->GetPosition(), wxPoint(20, 16));
     EXPECT_EQ(title->GetLayoutDirection(), wxLayout_RightToLeft);
     // The pages and the frame keep their own layout; the Cancel button moves to the left.
     EXPECT_EQ(window("Welcome")->GetLayoutDirection(), wxLayout_LeftToRight);
-    EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 323));
+    EXPECT_EQ(window("Cancel")->GetPosition(), wxPoint(15, 369));
     // The list's texts stand at the right of their columns.
     auto* models = dynamic_cast<ListBox*>(window("ModelList"));
     ASSERT_NE(models, nullptr);
@@ -373,8 +376,8 @@ TEST_F(WizardTest, InHebrewThePagesControlsStandMirroredAndReadRightToLeft) {
     ASSERT_TRUE(models->GetColumn(0, column));
     EXPECT_EQ(column.GetAlign(), wxLIST_FORMAT_RIGHT);
     // The banner goes with the mirrored controls, so the texts do not stand on it.
-    // 120 wide in a 500-pixel page.
-    EXPECT_EQ(dynamic_cast<ChildWindow*>(window("Welcome"))->BackgroundImagePosition(), wxPoint(380, 0));
+    // 120 wide in a 640-pixel page.
+    EXPECT_EQ(dynamic_cast<ChildWindow*>(window("Welcome"))->BackgroundImagePosition(), wxPoint(520, 0));
     guitest::saveScreenshot(app().mainFrame, "wizard-welcome-he");
 }
 
