@@ -240,12 +240,14 @@ bool FileAction::deleteDirectory(bool doIt) {
                       << "." << std::endl;
         return false;
     }
+    OwnFiles own;
     if (const KeptFolders::Reason reason = KeptFolders().reasonFor(full)) {
         getDebugLog() << "FileAction::deleteDirectory: refusing to delete " << full << " ("
                       << KeptFolders::explain(reason) << ")" << std::endl;
+        own.wipe(full, "FileAction::deleteDirectory");  // the product's own files in it still go
         return false;
     }
-    if (!WipeOutDirectory(p)) {
+    if (!own.wipe(full, "FileAction::deleteDirectory")) {
         getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
                       << std::endl;
         return false;

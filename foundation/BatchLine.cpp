@@ -29,7 +29,9 @@ const char* refusalFor(const CStdString& path, BatchEntry kind, const KeptFolder
     normal = plat::fullWindowsPath(path);
     if (normal.empty()) return "a name Windows refuses";
     if (kind == BatchEntry::kPlace || !kept) return nullptr;
-    if (const KeptFolders::Reason reason = kept->reasonFor(normal)) return KeptFolders::explain(reason);
+    const KeptFolders::Reason reason =
+        kind == BatchEntry::kFile ? kept->reasonForFile(normal) : kept->reasonFor(normal);
+    if (reason) return KeptFolders::explain(reason);
     if (kind == BatchEntry::kFile) {
         // "del" of a folder deletes the files in it.
         const std::uint32_t attributes = plat::getFileAttributes(normal);

@@ -1,6 +1,8 @@
 #include "foundation/KeptFolders.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -36,6 +38,26 @@ bool isOrHolds(const std::string& folder, const std::string& kept, char separato
     if (folder.empty() || kept.size() < folder.size()) return false;
     if (kept.size() > folder.size() && kept[folder.size()] != separator) return false;
     return plat::equalsNoCaseAscii(std::string_view(kept).substr(0, folder.size()), folder);
+}
+
+// The length of the prefix that makes "\\?\C:\\x" the path "C:\\x" and "\\?\UNC\\srv\\share" the path
+// "\\\\srv\\share" (so do "\\.\" and the same with "/"): Windows takes such a path as it stands,
+// and names the same place by it. 0 for any other path.
+std::size_t longPrefixLength(const std::string& path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() < 6 || !separator(path[0]) || !separator(path[1]) || (path[2] != '?' && path[2] != '.') ||
+        !separator(path[3]))
+        return 0;
+    if (path.size() >= 8 && plat::equalsNoCaseAscii(std::string_view(path).substr(4, 3), "UNC") && separator(path[7]))
+        return 8;
+    // Anything else after the prefix is no file's path.
+    return path[5] == ':' && std::isalpha(static_cast<unsigned char>(path[4])) ? 4 : 0;
+}
+
+std::string withoutLongPrefix(const std::string& path) {
+    const std::size_t prefix = longPrefixLength(path);
+    if (prefix == 8) return "\\\\" + path.substr(8);
+    return prefix == 0 ? path : path.substr(prefix);
 }
 
 // The host place a Windows path leads to, without a trailing separator; empty when it leads
@@ -76,8 +98,7 @@ KeptFolders::KeptFolders() {
     takeAtStart();
     AtStart& taken = atStart();
     std::lock_guard<std::mutex> guard(taken.lock);
-    folders_ = taken.folders->folders_;
-    profiles_ = taken.folders->profiles_;
+    *this = *taken.folders;
 }
 
 KeptFolders::Place KeptFolders::placeOf(const std::string& full) { return {full, hostPlace(full)}; }
@@ -114,24 +135,42 @@ KeptFolders::KeptFolders(Taken) {
         }
     }
     if (plat::printProcessorDirectory(processors)) folders.push_back(normalFolderPath(processors));
-    for (const auto& folder : SystemPath::allShellFolders()) folders.push_back(normalFolderPath(folder));
     std::string profile;
     // The native program folder of 64-bit Windows, which the registry's 32-bit view hides.
     for (const char* name : {"ALLUSERSPROFILE", "ProgramW6432"})
         if (plat::getEnvironmentVariable(name, profile)) folders.push_back(normalFolderPath(profile));
+    std::vector<std::string> users;
     if (plat::getEnvironmentVariable("USERPROFILE", profile)) {
         const std::string home = normalFolderPath(profile);
         folders.push_back(home);
+        users.push_back(home);
         const std::string all = parentOf(home);
         if (all.size() > 3) profiles_ = placeOf(all);  // profiles straight on a drive: none to tell apart
     }
+    const std::size_t windowsNeeds = folders.size();
+    for (const auto& folder : SystemPath::allShellFolders()) folders.push_back(normalFolderPath(folder));
     for (const auto& folder : folders)
         if (!folder.empty()) folders_.push_back(placeOf(folder));
+    // The users' folders below the Windows folder (the 9x family's Start menu and application
+    // data): a product's own groups and folders there stay deletable. A shell folder that is
+    // one of Windows' own (the fonts) is no user's.
+    for (std::size_t i = windowsNeeds; i < folders.size(); ++i) {
+        const bool windowsOwn =
+            std::any_of(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(windowsNeeds),
+                        [&](const std::string& f) { return plat::equalsNoCaseAscii(f, folders[i]); });
+        if (!folders[i].empty() && !windowsOwn) users.push_back(folders[i]);
+    }
+    // The temporary folder is every program's scratch: what a program made there is its own.
+    users.push_back(normalFolderPath(plat::tempPath()));
+    if (!windows.empty()) users.push_back(windows + "\\Temp");
+    for (const auto& folder : users)
+        if (!folder.empty()) users_.push_back(placeOf(folder));
+    if (!windows.empty()) windows_ = placeOf(windows);
 }
 
-KeptFolders::Reason KeptFolders::reasonFor(const CStdString& folder) const {
-    if (hasControlCharacter(folder)) return kControlCharacter;
-    const std::string full = normalFolderPath(folder);
+KeptFolders::Reason KeptFolders::reasonOf(const CStdString& path, bool belowWindows) const {
+    if (hasControlCharacter(path)) return kControlCharacter;
+    const std::string full = normalFolderPath(path);
     if (full.size() <= 3 || isShareRoot(full)) return kRoot;
     const std::string host = hostPlace(full);
     for (const auto& kept : folders_)
@@ -140,6 +179,11 @@ KeptFolders::Reason KeptFolders::reasonFor(const CStdString& folder) const {
     if (!profiles_.path.empty() && plat::equalsNoCaseAscii(parentOf(full), profiles_.path)) return kNeeded;
     if (!profiles_.host.empty() && !host.empty() && plat::equalsNoCaseAscii(parentOf(host, '/'), profiles_.host))
         return kNeeded;
+    const auto below = [&](const Place& place) {
+        return (full.size() > place.path.size() && isOrHolds(place.path, full)) ||
+               (!place.host.empty() && host.size() > place.host.size() && isOrHolds(place.host, host, '/'));
+    };
+    if (belowWindows && below(windows_) && std::none_of(users_.begin(), users_.end(), below)) return kNeeded;
     return kNotKept;
 }
 
@@ -159,30 +203,52 @@ const char* KeptFolders::explain(Reason reason) {
 
 std::string normalFolderPath(const std::string& folder) {
     if (folder.empty()) return {};
-    std::string full = plat::fullWindowsPath(folder);
+    std::string full = plat::fullWindowsPath(withoutLongPrefix(folder));
     while (full.size() > 3 && full.back() == '\\') full.pop_back();
     return full;
 }
 
-bool matchesAnyFile(const CStdString& pattern) {
-    return !pattern.empty() && pattern.find_first_not_of("*?.") == std::string::npos;
+std::string PlaceKeys::key(const CStdString& path) {
+    if (hasControlCharacter(path)) return {};
+    const std::string full = normalFolderPath(path);
+    if (full.size() < 2) return {};
+    // "C:" or "\\computer\share", then what lies below it.
+    std::size_t rootEnd = 2;
+    if (full[0] == '\\') {
+        rootEnd = full.find('\\', 2);
+        rootEnd = rootEnd == std::string::npos ? std::string::npos : full.find('\\', rootEnd + 1);
+        if (rootEnd == std::string::npos) rootEnd = full.size();
+    }
+    std::string below = rootEnd + 1 < full.size() ? plat::lowerCaseAscii(full.substr(rootEnd)) : std::string();
+    std::replace(below.begin(), below.end(), '\\', '/');
+    return rootKey(full.substr(0, rootEnd)) + below;
+}
+
+std::string PlaceKeys::rootKey(const std::string& root) {
+    const std::string lower = plat::lowerCaseAscii(root);
+    for (const auto& [known, key] : roots_)
+        if (known == lower) return key;
+    // The host folder the root leads to, else its own text; either way parted by "/" only.
+    std::string key = plat::lowerCaseAscii(hostPlace(root + "\\"));
+    if (key.empty()) key = lower;
+    std::replace(key.begin(), key.end(), '\\', '/');
+    roots_.emplace_back(lower, key);
+    return key;
+}
+
+std::string PlaceKeys::parentKey(const std::string& key) {
+    const std::size_t slash = key.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : key.substr(0, slash);
 }
 
 bool isSamePlace(const CStdString& a, const CStdString& b) {
-    if (hasControlCharacter(a) || hasControlCharacter(b)) return false;
-    const std::string first = normalFolderPath(a), second = normalFolderPath(b);
-    if (first.empty() || second.empty()) return false;
-    if (plat::equalsNoCaseAscii(first, second)) return true;
-    const std::string firstHost = hostPlace(first);
-    return !firstHost.empty() && plat::equalsNoCaseAscii(firstHost, hostPlace(second));
+    PlaceKeys keys;
+    const std::string first = keys.key(a);
+    return !first.empty() && first == keys.key(b);
 }
 
-bool isSameFile(const std::string& place, const std::string& other) {
-    const auto name = [](const std::string& path) {
-        const std::size_t slash = path.rfind('\\');
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    };
-    return plat::equalsNoCaseAscii(name(place), name(other)) && isSamePlace(place, other);
+bool hasWildcard(const CStdString& path) {
+    return path.find_first_of("*?", longPrefixLength(path)) != std::string::npos;
 }
 
 bool hasControlCharacter(const CStdString& text) { return std::any_of(text.begin(), text.end(), isControl); }

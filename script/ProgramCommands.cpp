@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/OwnFiles.h"
 #include "foundation/BatchLine.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
@@ -146,19 +147,16 @@ CommandResult runDeleteDir(wxWindow*, Arguments& a) {
     const std::string full = normalFolderPath(folder);
     // A root is refused where every wipe refuses it.
     const KeptFolders::Reason reason = KeptFolders().reasonFor(folder);
-    if (reason == KeptFolders::kNeeded) {
+    if (reason == KeptFolders::kNeeded)
         getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << full
                       << " (a folder Windows or the users' profiles need)" << std::endl;
-        return CommandResult::kContinue;
-    }
     if (reason == KeptFolders::kControlCharacter) {
         getDebugLog() << "ScriptControl::RunScript:DeleteDir: Refusing to delete " << printablePath(folder) << " ("
                       << KeptFolders::explain(reason) << ")" << std::endl;
         return CommandResult::kContinue;
     }
-    PathObject path;
-    path.setFolder(full.empty() ? std::string(folder) : full);
-    WipeOutDirectory(path);
+    // In a kept folder only the product's own files go; another product's folder stays whole.
+    OwnFiles().wipe(folder, "ScriptControl::RunScript:DeleteDir");
     return CommandResult::kContinue;
 }
 

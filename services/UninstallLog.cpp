@@ -78,10 +78,7 @@ std::size_t fileFingerprint(const PathObject& path) {
 
 }  // namespace
 
-bool isUninstallLogFile(const CStdString& path) {
-    const std::string place = normalFolderPath(path);
-    return !place.empty() && isSameFile(place, normalFolderPath(UninstallLog::getFilePath()));
-}
+bool isUninstallLogFile(const CStdString& path) { return isSamePlace(path, UninstallLog::getFilePath()); }
 
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "foundation/DebugLog.h"
 
@@ -70,12 +71,28 @@ std::string lowered(const std::string& text) {
 // ---- the reference index ----------------------------------------------------------------
 
 void UninstallLog::ReferenceIndex::reset() {
+    places_ = PlaceKeys();
     built = false;
     weightsValid = false;
     ids.clear();
     holders.clear();
     dependsOn.clear();
     for (auto& family : weights) family.clear();
+}
+
+std::string UninstallLog::ReferenceIndex::holderKey(const std::string& section, const std::string& entry) const {
+    const std::size_t comma = section.find(',');
+    const std::string_view first = std::string_view(section).substr(0, comma);
+    const std::string_view files = kFamilySuffix[kFamily[kUnstFile]];
+    const bool isFiles = first.size() >= files.size() && equalNoCase(first.data() + first.size() - files.size(),
+                                                                     files.size(), files.data(), files.size());
+    return isFiles ? itemKey(kFamily[kUnstFile], entry) : entry;
+}
+
+std::string UninstallLog::ReferenceIndex::itemKey(std::size_t family, const std::string& item) const {
+    if (family != kFamily[kUnstFile]) return item;
+    std::string key = places_.key(item);
+    return key.empty() ? item : key;
 }
 
 void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
@@ -87,7 +104,9 @@ void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
         const IniSection* section = log.GetSectionAt(i);
         if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
         const std::uint32_t sid = id(section->GetName());
-        forEachEntry(section, [&](const CStdString& entry, const CStdString&) { holders[entry].add(sid); });
+        const std::string& name = section->GetName();
+        forEachEntry(section,
+                     [&](const CStdString& entry, const CStdString&) { holders[holderKey(name, entry)].add(sid); });
     }
     built = true;
 }
@@ -166,7 +185,7 @@ void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
 
 std::int64_t UninstallLog::ReferenceIndex::count(std::size_t family, const CStdString& item) const {
     std::int64_t tree = 0, links = 0;
-    auto found = holders.find(item);
+    auto found = holders.find(itemKey(family, item));
     if (found == holders.end()) return 0;
     const auto& familyWeights = weights[family];
     for (std::uint32_t i = 0; i < found->second.size(); ++i) {

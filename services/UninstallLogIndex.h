@@ -17,6 +17,7 @@
 
 #include "foundation/CStdStr.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
 #include "platform/Assert.h"
 #include "services/UninstallLog.h"
 
@@ -149,6 +150,8 @@ void PathCounter::run(const CStdString& root, ChildrenFn children, const char* w
 // Which sections hold each entry, and how much each section weighs in a reference count:
 // the number of ways the owners' component walks reach a component whose section it is.
 // With it, counting the references of one item is a look-up instead of a walk of the tree.
+// A "_Files" section's entries are held by the places they name (PlaceKeys), so every spelling
+// of one file or folder counts as the same item.
 // Entries are tracked as the log's own operations change them; the weights are recomputed
 // when a section they were derived from (links, shared flags, owner lists) changes.
 class UninstallLog::ReferenceIndex {
@@ -174,13 +177,13 @@ public:
 
     void entryAdded(const CStdString& section, const CStdString& entry) {
         const std::uint32_t sid = id(section);
-        holders[entry].add(sid);
+        holders[holderKey(section, entry)].add(sid);
         touched(sid);
     }
 
     void entryRemoved(const CStdString& section, const CStdString& entry) {
         const std::uint32_t sid = id(section);
-        auto it = holders.find(entry);
+        auto it = holders.find(holderKey(section, entry));
         if (it != holders.end()) {
             it->second.remove(sid);
             if (it->second.empty()) holders.erase(it);
@@ -194,6 +197,9 @@ public:
 
     void reset();
 
+    // What holds the entry of the section: the place it names in a "_Files" section, else its text.
+    std::string holderKey(const std::string& section, const std::string& entry) const;
+
     // Which sections hold each entry; only the first section of a repeated name counts, as
     // the model's look-ups see only that one.
     void indexEntries(const UninstallLog& log);
@@ -205,7 +211,11 @@ public:
     std::string differences(const UninstallLog& log) const;
 
 private:
+    // The item of a family as holders knows it: a file or folder by its place.
+    std::string itemKey(std::size_t family, const std::string& item) const;
     void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
+
+    mutable PlaceKeys places_;
     void addLinkWalk(const UninstallLog& log);
 };
 

@@ -339,6 +339,27 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
           "FileAction::delayedCopy: refusing to replace the uninstall log W:\\system32\\qenfiles.ulf",
           "FileAction::mergeFiles: refusing to replace the uninstall log " + ulf,
           "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\." + need}},
+        {"another product's folder, and Windows' folders that no list names",
+         "File, DELETEWITHWILDCARD, C:\\Program Files\\Other\\*.*\r\nFile, DELETEDIR, C:\\Program Files\\Other\\\r\n"
+         "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\drivers\\etc\\*\r\nFile, DELETEDIR, $SYSTEM_DIR$\\wbem\\\r\n"
+         "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Media\\*.wav\r\n"
+         "File, DELETEWITHWILDCARD, C:\\Program Files\\Demo\\*.tmp\r\n",
+         [&] {
+             for (const std::string& file :
+                  {system + "drivers\\etc\\hosts", system + "wbem\\wmic.exe", system + "wbem\\demo.mof",
+                   std::string("C:\\WINDOWS\\Media\\ding.wav"), std::string("C:\\Program Files\\Demo\\cache.tmp")})
+                 tm().writeFile(file, "x");
+             UninstallLog& log = getUninstallLog();
+             log.SetValue("Viewer_Files,P2", "C:/Program Files/Other/./", "2");
+             log.addItem(kUnstFile, "Demo", system + "wbem\\demo.mof");
+             ASSERT_TRUE(log.Save());
+         },
+         {"C:\\Program Files\\Other\\other.exe", system + "drivers\\etc\\hosts", system + "wbem\\wmic.exe",
+          "C:\\WINDOWS\\Media\\ding.wav"},
+         {system + "wbem\\demo.mof", "C:\\Program Files\\Demo\\cache.tmp"},
+         {"FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Other (another product's records name "
+          "it or what it holds)",
+          "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\wbem" + need}},
         {"other actions that would write over the uninstall log",
          "TextFile, DELETE, $SYSTEM_DIR$\\QenFiles.ulf, Viewer\r\nTextFile, APPEND, W:\\system32\\qenfiles.ulf, [x]\r\n"
          "IniFile, APPEND, $SYSTEM_DIR$\\.\\QenFiles.ulf, Install, Evil, 1\r\n"

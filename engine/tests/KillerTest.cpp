@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/Action.h"
 #include "engine/Killer.h"
@@ -129,6 +131,26 @@ TEST_F(KillerTest, FoldersWindowsAndOtherProductsNeedStayWhileTheProductsOwnItem
               "WipeOutDirectory: refusing to wipe C:\\WINDOWS\\system32\\spool (a folder Windows, other products or "
               "the users need)\r\n"
               "RemoveLink: refusing to remove C:\\Program Files\r\n");
+}
+
+// Another product's records keep what they name in any spelling, and a folder record below the
+// Windows folder takes none of Windows' files.
+TEST_F(KillerTest, AnotherProductsRecordsInAnySpellingAndWindowsFoldersStay) {
+    const std::vector<std::string> files = {"C:\\WINDOWS\\system32\\wbem\\wmic.exe",
+                                            "C:\\Program Files\\Other\\other.exe", "C:\\Shared\\s.dll"};
+    for (const auto& file : files) tm.writeFile(file, "x");
+    UninstallLog log(2);
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    log.addItem(kUnstFile, "Viewer", "C:/Program Files/Other/./other.exe");
+    log.addItem(kUnstFile, "Viewer", "\\\\?\\C:\\Shared\\s.dll.");
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.addItem(kUnstFile, "Demo", "C:\\Shared\\s.dll");
+    log.addItem(kUnstFolder, "Demo", "C:\\Program Files\\Other");
+    log.addItem(kUnstFolder, "Demo", "C:\\WINDOWS\\system32\\wbem");
+    Killer(&log, "Demo", nullptr).run();
+    for (const auto& file : files) EXPECT_TRUE(exists(file)) << file;
 }
 
 TEST_F(KillerTest, RegistryValuesAndKeysAndEntrySplitting) {

@@ -10,6 +10,7 @@
 #include "engine/CustomFactory.h"
 #include "engine/OwnFiles.h"
 #include "engine/tests/ComponentTestSupport.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -102,4 +103,50 @@ TEST_F(OwnFilesTest, AWizardsWildcardTakesOnlyTheProductsOwnFiles) {
         EXPECT_NE(exists(kSystem + name), own) << name;
     }
     EXPECT_TRUE(exists(UninstallLog::getFilePath()));
+}
+
+// Outside the kept folders every file may go but one another product's records name, in any
+// spelling, or one in a folder they name; a wipe takes no folder that holds such a file or lies
+// in such a folder. Below the Windows folder every folder is kept, named in a list or not.
+TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpelt) {
+    ASSERT_TRUE(plat::addDrive('S', tm().host("C:\\Prog\\Shared").string(), "fixed"));
+    tm().writeFile(UninstallLog::getFilePath(),
+                   "[Install]\r\nDemo,P1=1\r\nViewer,P2=1\r\n\r\n"
+                   "[Demo_Files,P1]\r\nC:\\Prog\\Demo\\demo.exe=1\r\nC:\\Prog\\Demo=2\r\nC:\\Prog\\Shared\\s.dll=1\r\n"
+                   "C:\\WINDOWS\\system32\\wbem\\demo.mof=1\r\nC:\\WINDOWS\\system32\\wbem=2\r\n\r\n"
+                   "[Viewer_Files,P2]\r\nc:/prog/viewer/./VIEWER.EXE.=1\r\n\\\\?\\C:\\Prog\\Plugins=2\r\n"
+                   "C:\\Prog\\Demo\\viewer.dll=1\r\nS:\\S.DLL=1\r\n\r\n");
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    ASSERT_TRUE(log.Load(false, false));
+    const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe", "C:\\Prog\\Demo\\cache.tmp",
+                                            "C:\\Prog\\Viewer\\readme.txt", "C:\\Prog\\Mine\\x.tmp",
+                                            "C:\\WINDOWS\\system32\\wbem\\demo.mof"};
+    const std::vector<std::string> stay = {"C:\\Prog\\Demo\\viewer.dll",
+                                           "C:\\Prog\\Viewer\\viewer.exe",
+                                           "C:\\Prog\\Plugins\\Sub\\p.dll",
+                                           "C:\\Prog\\Shared\\s.dll",
+                                           "C:\\WINDOWS\\system32\\wbem\\wmic.exe",
+                                           "C:\\WINDOWS\\system32\\drivers\\etc\\hosts",
+                                           "C:\\WINDOWS\\Media\\ding.wav"};
+    for (const auto& files : {mayGo, stay})
+        for (const auto& file : files) tm().writeFile(file, "x");
+    OwnFiles own(log, "");
+    for (const auto& file : mayGo) EXPECT_EQ(own.judge(file), OwnFiles::kMayGo) << file;
+    for (const auto& file : stay) EXPECT_EQ(own.judge(file), OwnFiles::kNotOwn) << file;
+    for (const char* folder : {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins\\Sub", "C:\\Prog\\Shared"})
+        EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kNotOwn) << folder;
+    EXPECT_EQ(own.judgeFolder("C:\\Prog\\Mine"), OwnFiles::kMayGo);
+    EXPECT_EQ(own.judgeFolder("C:\\WINDOWS\\system32"), OwnFiles::kTheLog);
+
+    // The wizard's single action of a file line, with the product's log loaded.
+    getUninstallLog().SetProductKey("P1");
+    ASSERT_TRUE(getUninstallLog().Load(false, false));
+    getUninstallLog().setCurrentComponent("");
+    for (const char* mask :
+         {"C:\\Prog\\Viewer\\*.*", "C:\\Prog\\Plugins\\Sub\\*", "C:\\Prog\\Demo\\*.*", "C:\\Prog\\Shared\\*.dll",
+          "C:\\WINDOWS\\system32\\wbem\\*", "C:\\WINDOWS\\system32\\drivers\\etc\\*", "C:\\WINDOWS\\Media\\*.wav"})
+        EXPECT_TRUE(performAction("File", Fields{"DELETEWITHWILDCARD", mask})) << mask;
+    for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
+    for (const auto& file : {mayGo[0], mayGo[1], mayGo[4]}) EXPECT_FALSE(exists(file)) << file;
 }

@@ -347,7 +347,7 @@ TEST(FileOp, WipeOutDirectoryRefusesRootsAndSystemFoldersAndNeverFollowsLinks) {
     EXPECT_TRUE(fs::is_directory(tm.host("C:\\WINDOWS\\system32")));
     EXPECT_TRUE(contains(log.text(), "WipeOutDirectory: refusing to wipe C:\\WINDOWS\\System32"));
     EXPECT_FALSE(KeptFolders().keeps("\\\\srv\\share\\dir"));
-    EXPECT_FALSE(KeptFolders().keeps("C:\\WINDOWS\\Acme"));
+    EXPECT_FALSE(KeptFolders().keeps("C:\\Program Files\\Acme"));
     EXPECT_FALSE(WipeOutDirectory(PathObject("C:\\keep\\precious.txt")));
     EXPECT_TRUE(contains(log.text(), "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\keep\\precious.txt"));
 }

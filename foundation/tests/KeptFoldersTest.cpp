@@ -27,21 +27,24 @@ TEST(KeptFolders, WindowsTheProductsAndTheUsersFoldersAreKeptAProductsOwnAreNot)
          {"C:\\", "C:", "d:\\", "\\\\srv\\share", "\\\\srv\\share\\", "\\\\srv\\share\\dir\\..", "c:\\windows\\",
           "C:\\WINDOWS\\System32", "C:\\WINDOWS\\Temp\\..", "C:\\WINDOWS\\Temp", "C:\\WINDOWS\\inf",
           "C:\\WINDOWS\\INF.", "C:\\WINDOWS\\Fonts", "C:\\WINDOWS\\Help", "C:\\WINDOWS\\Driver Cache",
-          "C:\\WINDOWS\\Driver Cache\\i386", "C:\\WINDOWS\\system32\\drivers",
-          "C:\\WINDOWS\\system32\\Acme\\..\\spool", "C:\\WINDOWS\\system32\\spool\\drivers",
-          "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86", "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\",
-          "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\2", "C:\\WINDOWS\\system32\\spool\\drivers\\color",
-          "C:\\WINDOWS\\system32\\spool\\prtprocs\\W32X86", "C:\\WINDOWS\\system32\\spool\\PRINTERS",
-          "C:\\Program Files", "C:\\Program Files\\Acme\\..\\.", "C:\\Program Files\\Common Files\\",
-          "C:\\Documents and Settings", "C:\\Documents and Settings\\Administrator",
-          "C:\\Documents and Settings\\Default User", "c:\\documents and settings\\all users\\desktop",
-          "C:\\Documents and Settings\\All Users\\Start Menu",
+          "C:\\WINDOWS\\Driver Cache\\i386", "C:\\WINDOWS\\system32\\drivers", "C:\\WINDOWS\\system32\\Acme\\..\\spool",
+          "C:\\WINDOWS\\system32\\spool\\drivers", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86",
+          "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\2",
+          "C:\\WINDOWS\\system32\\spool\\drivers\\color", "C:\\WINDOWS\\system32\\spool\\prtprocs\\W32X86",
+          "C:\\WINDOWS\\system32\\spool\\PRINTERS", "C:\\Program Files", "C:\\Program Files\\Acme\\..\\.",
+          "C:\\Program Files\\Common Files\\", "C:\\Documents and Settings",
+          "C:\\Documents and Settings\\Administrator", "C:\\Documents and Settings\\Default User",
+          "c:\\documents and settings\\all users\\desktop", "C:\\Documents and Settings\\All Users\\Start Menu",
           "C:\\Documents and Settings\\Administrator\\Start Menu\\Programs",
-          "C:\\Documents and Settings\\Administrator\\My Documents"},
+          "C:\\Documents and Settings\\Administrator\\My Documents",
+          // Below the Windows folder every folder, named anywhere or not.
+          "C:\\WINDOWS\\Acme", "C:\\WINDOWS\\infs", "C:\\WINDOWS\\system32\\Acme",
+          "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\Acme", "C:\\WINDOWS\\Driver Cache\\i386\\Acme",
+          "C:\\WINDOWS\\system32\\drivers\\etc", "C:\\WINDOWS\\system32\\wbem", "C:\\WINDOWS\\Media",
+          "\\\\?\\C:\\WINDOWS\\Media"},
          {"C:\\Acme", "C:\\Program Files\\Acme", "C:\\Program Files\\Common Files\\Acme",
-          "C:\\Program Files\\Common Files\\..\\Acme", "C:\\WINDOWS\\Acme", "C:\\WINDOWS\\infs",
-          "C:\\WINDOWS\\Temp\\Acme", "C:\\WINDOWS\\system32\\Acme", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\Acme",
-          "C:\\WINDOWS\\Driver Cache\\i386\\Acme", "\\\\srv\\share\\dir",
+          "C:\\Program Files\\Common Files\\..\\Acme", "C:\\WINDOWS\\..\\Acme", "C:\\WINDOWSX\\Acme",
+          "C:\\WINDOWS\\Temp\\Acme", "\\\\srv\\share\\dir",
           "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Acme",
           "C:\\Documents and Settings\\Administrator\\Application Data\\Acme"}},
         {"vista",
@@ -51,11 +54,14 @@ TEST(KeptFolders, WindowsTheProductsAndTheUsersFoldersAreKeptAProductsOwnAreNot)
          {"C:\\Acme", "C:\\ProgramData\\Acme", "C:\\Users\\Administrator\\AppData\\Roaming\\Acme"}},
         {"98",
          {"C:\\WINDOWS\\Desktop", "C:\\WINDOWS\\Start Menu", "C:\\WINDOWS\\SYSTEM", "C:\\Program Files",
-          "C:\\My Documents"},
-         {"C:\\Acme", "C:\\WINDOWS\\SYSTEM\\Acme", "C:\\WINDOWS\\Start Menu\\Programs\\Acme"}},
-        {"2000", {"C:\\WINNT", "C:\\WINNT\\system32\\spool\\drivers\\W32X86\\3", "C:\\WINNT\\inf"},
-         {"C:\\WINDOWS", "C:\\WINNT\\Acme"}},
-        {"xp64", {"C:\\Program Files (x86)", "C:\\Program Files", "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3"},
+          "C:\\My Documents", "C:\\WINDOWS\\SYSTEM\\Acme", "C:\\WINDOWS\\Fonts\\Acme"},
+         // The users' folders below the Windows folder hold a product's own.
+         {"C:\\Acme", "C:\\WINDOWS\\Start Menu\\Programs\\Acme"}},
+        {"2000",
+         {"C:\\WINNT", "C:\\WINNT\\system32\\spool\\drivers\\W32X86\\3", "C:\\WINNT\\inf", "C:\\WINNT\\Acme"},
+         {"C:\\WINDOWS"}},
+        {"xp64",
+         {"C:\\Program Files (x86)", "C:\\Program Files", "C:\\WINDOWS\\system32\\spool\\drivers\\x64\\3"},
          {"C:\\Program Files (x86)\\Acme"}},
     };
     for (const auto& family : families) {
@@ -75,42 +81,54 @@ TEST(KeptFolders, RootsAreToldFromTheFoldersWindowsNeeds) {
         EXPECT_EQ(kept.reasonFor(needed), KeptFolders::kNeeded) << needed;
 }
 
-TEST(KeptFolders, OnlyAPatternThatNamesNoFileOfItsOwnMatchesAnyFile) {
-    for (const char* pattern : {"*.*", "*", "?*", "*.???", "**"}) EXPECT_TRUE(matchesAnyFile(pattern)) << pattern;
-    for (const char* pattern : {"*.dll", "Acme*.*", "a*", ""}) EXPECT_FALSE(matchesAnyFile(pattern)) << pattern;
-}
-
 // In a kept folder no mask is narrow enough by its spelling: its matches are judged one by
 // one. Elsewhere any mask goes.
 TEST(KeptFolders, InAKeptFolderEveryMaskIsJudgedFileByFile) {
     plat::TestMachine machine("xp");
     const KeptFolders kept;
-    for (const char* mask :
-         {"C:\\WINDOWS\\system32\\*.exe", "C:\\WINDOWS\\system32\\?*.dll", "C:\\WINDOWS\\Fonts\\*.ttf",
-          "c:\\windows\\fonts\\*.TTF", "C:\\WINDOWS\\system32\\*.*", "C:\\WINDOWS\\system32\\*",
-          "C:\\WINDOWS\\system32\\*.exe.*", "C:\\WINDOWS\\system32\\.*", "C:\\WINDOWS\\inf\\oem*.inf\\..\\*.inf",
-          "C:\\Program Files\\*", "C:\\*.sys", "C:*.sys", "C:\\WINDOWS\\system32\\*e*", "C:\\WINDOWS\\system32\\q*.dll",
-          "C:\\WINDOWS\\Fonts\\*b*", "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\T*",
-          "C:\\WINDOWS\\system32\\demo*.dll", "C:\\WINDOWS\\Fonts\\demo*.ttf", "C:\\WINDOWS\\system32\\demo.*"})
+    for (const char* mask : {"C:\\WINDOWS\\system32\\*.exe",
+                             "C:\\WINDOWS\\system32\\?*.dll",
+                             "C:\\WINDOWS\\Fonts\\*.ttf",
+                             "c:\\windows\\fonts\\*.TTF",
+                             "C:\\WINDOWS\\system32\\*.*",
+                             "C:\\WINDOWS\\system32\\*",
+                             "C:\\WINDOWS\\system32\\*.exe.*",
+                             "C:\\WINDOWS\\system32\\.*",
+                             "C:\\WINDOWS\\inf\\oem*.inf\\..\\*.inf",
+                             "C:\\Program Files\\*",
+                             "C:\\*.sys",
+                             "C:*.sys",
+                             "C:\\WINDOWS\\system32\\*e*",
+                             "C:\\WINDOWS\\system32\\q*.dll",
+                             "C:\\WINDOWS\\Fonts\\*b*",
+                             "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3\\T*",
+                             "C:\\WINDOWS\\system32\\demo*.dll",
+                             "C:\\WINDOWS\\Fonts\\demo*.ttf",
+                             "C:\\WINDOWS\\system32\\demo.*",
+                             "C:\\WINDOWS\\system32\\Demo\\*",
+                             "C:\\WINDOWS\\system32\\drivers\\etc\\*",
+                             "C:\\WINDOWS\\Media\\*.wav"})
         EXPECT_NE(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
-    for (const char* mask :
-         {"C:\\Program Files\\Demo\\*.*", "C:\\WINDOWS\\system32\\Demo\\*", "C:\\Program Files\\Demo\\Sub\\..\\*e*"})
+    for (const char* mask : {"C:\\Program Files\\Demo\\*.*", "C:\\Program Files\\Demo\\Sub\\..\\*e*"})
         EXPECT_EQ(kept.reasonForMask(mask), KeptFolders::kNotKept) << mask;
 }
 
-// Paths name the same place whatever their case, ".", "..", "/", trailing dots and blanks, or
-// a drive letter mapped onto a folder.
+// Paths name the same place whatever their case, ".", "..", "/", trailing dots and blanks,
+// "\\\\?\\", or a drive letter mapped onto a folder.
 TEST(KeptFolders, PathsNameTheSamePlaceAsWindowsComparesThem) {
     plat::TestMachine machine("xp");
     ASSERT_TRUE(plat::addDrive('W', machine.host("C:\\WINDOWS").string(), "fixed"));
     const char* const log = "C:\\WINDOWS\\system32\\QenFiles.ulf";
     for (const char* same : {"c:\\windows\\SYSTEM32\\qenfiles.ulf", "C:\\WINDOWS\\system32\\.\\QenFiles.ulf. .",
                              "C:/WINDOWS/Temp/../system32/QenFiles.ulf", "W:\\system32\\QenFiles.ulf",
-                             "w:\\Fonts\\..\\SYSTEM32\\QENFILES.ULF"})
+                             "w:\\Fonts\\..\\SYSTEM32\\QENFILES.ULF", "\\\\?\\C:\\WINDOWS\\system32\\QenFiles.ulf",
+                             "//?/w:/System32/QenFiles.ulf", "\\\\.\\C:\\WINDOWS\\system32\\QenFiles.ulf"})
         EXPECT_TRUE(isSamePlace(same, log)) << same;
     for (const char* other : {"C:\\WINDOWS\\system32\\QenFiles.ul", "C:\\WINDOWS\\QenFiles.ulf", "W:\\QenFiles.ulf",
-                              "C:\\WINDOWS\\system32\\QenFiles.ulf\\x", ""})
+                              "C:\\WINDOWS\\system32\\QenFiles.ulf\\x", "", "\\\\?\\QenFiles.ulf",
+                              "\\\\?\\UNC\\C:\\WINDOWS\\system32\\QenFiles.ulf"})
         EXPECT_FALSE(isSamePlace(other, log)) << other;
+    EXPECT_TRUE(isSamePlace("\\\\?\\UNC\\srv\\share\\Dir\\a.dll", "\\\\SRV\\share\\dir\\.\\A.DLL."));
     EXPECT_FALSE(isSamePlace(std::string("C:\\WINDOWS\\system32\\QenFiles.ulf\0", 33), log));
 }
 
@@ -150,12 +168,15 @@ TEST(KeptFolders, FoldersAreComparedByThePlacesTheyLeadTo) {
     plat::TestMachine machine("xp");
     ASSERT_TRUE(plat::addDrive('W', machine.host("C:\\WINDOWS").string(), "fixed"));
     ASSERT_TRUE(plat::addDrive('P', machine.host("C:\\Documents and Settings").string(), "fixed"));
+    ASSERT_TRUE(plat::addDrive('Q', machine.host("C:\\Program Files").string(), "fixed"));
     const KeptFolders kept;
     for (const char* folder : {"W:\\inf\\", "w:\\INF", "W:\\system32", "W:\\Fonts\\.", "W:\\Acme\\..\\Fonts",
-                               "W:\\system32\\spool\\drivers\\W32X86\\3", "P:\\Administrator", "P:\\Someone"})
+                               "W:\\system32\\spool\\drivers\\W32X86\\3", "P:\\Administrator", "P:\\Someone",
+                               "W:\\Acme", "W:\\system32\\Acme"})
         EXPECT_EQ(kept.reasonFor(folder), KeptFolders::kNeeded) << folder;
-    for (const char* folder : {"W:\\Acme", "W:\\system32\\Acme", "P:\\Administrator\\Application Data\\Acme"})
+    for (const char* folder : {"Q:\\Acme", "P:\\Administrator\\Application Data\\Acme"})
         EXPECT_EQ(kept.reasonFor(folder), KeptFolders::kNotKept) << folder;
     EXPECT_EQ(kept.reasonForMask("W:\\system32\\*.exe"), KeptFolders::kNeeded);
-    EXPECT_EQ(kept.reasonForMask("W:\\system32\\Acme\\*.*"), KeptFolders::kNotKept);
+    EXPECT_EQ(kept.reasonForMask("W:\\system32\\Acme\\*.*"), KeptFolders::kNeeded);
+    EXPECT_EQ(kept.reasonForMask("Q:\\Acme\\*.*"), KeptFolders::kNotKept);
 }

@@ -35,6 +35,12 @@ bool below(const CStdString& inner, const CStdString& outer) {
            sameName(CStdString(inner.substr(0, outer.size())), outer);
 }
 
+// Whether the place `inner` lies below the place `outer` (PlaceKeys).
+bool placeBelow(const std::string& inner, const std::string& outer) {
+    return !outer.empty() && inner.size() > outer.size() && inner[outer.size()] == '/' &&
+           inner.compare(0, outer.size(), outer) == 0;
+}
+
 // A full path as Windows compares it ("." and ".." resolved, trailing dots and blanks
 // dropped); empty for a path that is not a full one or that names no one file (wildcards,
 // control characters), which could only match by accident.
@@ -42,8 +48,7 @@ CStdString fullPath(const CStdString& text) {
     const bool drive =
         text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' && isSeparator(text[2]);
     const bool share = text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1]);
-    if ((!drive && !share) || text.find_first_of("*?") != std::string::npos || hasControlCharacter(text))
-        return CStdString();
+    if ((!drive && !share) || hasWildcard(text) || hasControlCharacter(text)) return CStdString();
     return normalFolderPath(text);
 }
 
@@ -70,6 +75,7 @@ void KeptSettings::addFile(const CStdString& path, const CStdString& component, 
         getDebugLog() << "KeptSettings::add: " << component << ": not a setting: " << printablePath(line) << std::endl;
         return;
     }
+    setting.place = PlaceKeys().key(setting.path);
     settings_.push_back(setting);
 }
 
@@ -161,8 +167,10 @@ CStdString KeptSettings::recordOf(const Setting& setting) {
 KeptSettings::Role KeptSettings::roleOf(unsigned type, const CStdString& entry, std::vector<const Setting*>* held,
                                         bool wholeKeys) const {
     CStdString path, root, value;
+    std::string place;
     if (type == kUnstFile || type == kUnstFolder) {
         path = fullPath(entry);
+        place = PlaceKeys().key(path);
     } else {
         splitRegistryEntry(entry, root, path, value);
         path = keyPath(path);
@@ -173,9 +181,9 @@ KeptSettings::Role KeptSettings::roleOf(unsigned type, const CStdString& entry, 
         bool holds = false;
         switch (type) {
             case kUnstFile:
-                if (setting.file && sameName(setting.path, path)) return Role::kSetting;
+                if (setting.file && setting.place == place) return Role::kSetting;
                 break;
-            case kUnstFolder: holds = setting.file && below(setting.path, path); break;
+            case kUnstFolder: holds = setting.file && placeBelow(setting.place, place); break;
             case kUnstRegValue:
                 if (!setting.file && sameName(setting.root, root) &&
                     (setting.wholeKey ? wholeKeys && (sameName(setting.path, path) || below(path, setting.path))

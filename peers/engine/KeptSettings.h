@@ -55,9 +55,10 @@ public:
 private:
     struct Setting {
         bool file = false;
-        CStdString root;   // registry
-        CStdString path;   // a file's normalised full path, or a registry key
-        CStdString value;  // registry
+        CStdString root;    // registry
+        CStdString path;    // a file's normalised full path, or a registry key
+        std::string place;  // a file's place (PlaceKeys), by which records are compared
+        CStdString value;   // registry
         bool wholeKey = false;
     };
     enum class Role { kOther, kSetting, kHolder };

@@ -218,7 +218,9 @@ TEST_F(ProgramCommandsTest, DeleteDirRemovesAProductsFolderAndKeepsWhatWindowsAn
     EXPECT_EQ(logLines().size(), all.size());
 }
 
-TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrinterDriversButNotAProductsFolder) {
+// Every folder below the Windows folder is kept, a product's own among them: only the files the
+// uninstall log records as the product's own would go from it.
+TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsEveryFolderBelowTheWindowsFolder) {
     const std::string version = "C:\\WINDOWS\\system32\\spool\\drivers\\W32X86\\3";
     CGFControl cgf;
     VariableMap variables;
@@ -235,7 +237,8 @@ TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrint
         for (const std::string& file : Lines{"C:\\WINDOWS\\inf\\oem0.inf", version + "\\other.dll",
                                              version + "\\Demo\\demo.dll"})
             machine_.writeFile(file, "x");
-        for (const std::string& folder : Lines{"C:\\WINDOWS\\inf", "C:\\WINDOWS\\system32\\spool", version}) {
+        for (const std::string& folder : Lines{"C:\\WINDOWS\\inf", "C:\\WINDOWS\\system32\\spool", version,
+                                               version + "\\Demo", "C:\\WINDOWS\\system32\\wbem"}) {
             const std::size_t logged = logLines().size();
             language.deleteDir(folder);
             const Lines all = logLines();
@@ -245,8 +248,7 @@ TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsTheInfStoreAndThePrint
         }
         EXPECT_TRUE(exists("C:\\WINDOWS\\inf\\oem0.inf"));
         EXPECT_TRUE(exists(version + "\\other.dll"));
-        language.deleteDir(version + "\\Demo");
-        EXPECT_FALSE(exists(version + "\\Demo"));
+        EXPECT_TRUE(exists(version + "\\Demo\\demo.dll"));
     }
 }
 
@@ -269,10 +271,34 @@ TEST_F(ProgramCommandsTest, DeleteDirKeepsWhatTheRunKeptAtItsStartWhereverAPathL
                                  "ScriptControl::RunScript:DeleteDir: Refusing to delete W:\\inf (a folder Windows or "
                                  "the users' profiles need)",
                                  "ScriptControl::RunScript:DeleteDir: Refusing to delete C:\\Program Files?x (a path "
-                                 "with a control character)"}));
+                                 "with a control character)",
+                                 "ScriptControl::RunScript:DeleteDir: Refusing to delete W:\\Acme (a folder Windows or "
+                                 "the users' profiles need)"}));
     EXPECT_TRUE(exists("C:\\Program Files\\Other\\other.exe"));
     EXPECT_TRUE(exists("C:\\WINDOWS\\inf\\oem0.inf"));
-    EXPECT_FALSE(exists("C:\\WINDOWS\\Acme"));
+    EXPECT_TRUE(exists("C:\\WINDOWS\\Acme\\acme.dll"));
+}
+
+// Outside the kept folders a folder that another product's records name, or that holds what
+// they name (in any spelling), stays whole; one they do not name goes.
+TEST_F(ProgramCommandsTest, DeleteDirLeavesTheFoldersOfAnotherProductsRecords) {
+    machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf",
+                       "[Install]\r\nViewer,OTHERAPP=1\r\n\r\n[Viewer_Files,OTHERAPP]\r\n"
+                       "c:/program files/other viewer/./VIEWER.EXE.=1\r\n\\\\?\\C:\\Program Files\\Plugins=2\r\n");
+    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt",
+                             "C:\\Program Files\\Plugins\\Sub\\p.dll", "C:\\Program Files\\Acme\\Cache\\c.tmp"})
+        machine_.writeFile(file, "x");
+    for (const char* folder :
+         {"C:\\Program Files\\Other Viewer", "C:\\Program Files\\Plugins\\Sub", "C:\\Program Files\\Acme\\Cache"})
+        run(std::string("DeleteDir,") + folder);
+    EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program Files\\Other "
+                                 "Viewer (another product's records name it or what it holds)",
+                                 "ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program "
+                                 "Files\\Plugins\\Sub (another product's records name it or what it holds)"}));
+    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt",
+                             "C:\\Program Files\\Plugins\\Sub\\p.dll"})
+        EXPECT_TRUE(exists(file)) << file;
+    EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Cache"));
 }
 
 TEST_F(ProgramCommandsTest, ShellHelpAndPrinterCommandsReachTheMachine) {

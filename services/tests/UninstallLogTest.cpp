@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/StringTokenizer.h"
@@ -343,6 +344,30 @@ TEST_F(UninstallLogTest, ReferenceCountsAcrossOwners) {
     EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\d.dll"), 3);
     EXPECT_TRUE(log.RemoveComponent("B", false));
     EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\d.dll"), 1);
+}
+
+// Another product's record of the file in another spelling counts as a record of it: "/",
+// ".", trailing dots, "\\?\" and a drive letter mapped onto the folder.
+TEST_F(UninstallLogTest, ReferenceCountsCompareRecordsAsPlaces) {
+    ASSERT_TRUE(plat::addDrive('S', tm.host("C:\\Shared").string(), "fixed"));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"C:\\Shared\\a.dll", "C:/Shared/a.dll"},          {"C:\\Shared\\b.dll", "C:\\Shared\\.\\b.dll"},
+        {"C:\\Shared\\c.dll", "C:\\Shared\\c.dll. "},      {"C:\\Shared\\d.dll", "S:\\D.DLL"},
+        {"C:\\Shared\\e.dll", "\\\\?\\C:\\Shared\\e.dll"}, {"\\\\srv\\share\\f.dll", "\\\\?\\UNC\\srv\\share\\f.dll"},
+    };
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    for (const auto& [plain, spelling] : files) log.addItem(kUnstFile, "Viewer", spelling);
+    log.SetProductKey("P1");
+    log.AddComponent("A", "Install", false);
+    for (const auto& [plain, spelling] : files) {
+        log.addItem(kUnstFile, "A", plain);
+        EXPECT_EQ(log.countItemReferences(kUnstFile, plain), 2) << spelling;
+        log.removeItem(kUnstFile, "A", plain);
+        EXPECT_EQ(log.countItemReferences(kUnstFile, plain), 1) << spelling;
+    }
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\Shared\\a.dl"), 0);
+    EXPECT_EQ(log.checkIndexes(), "");
 }
 
 TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
