@@ -5,6 +5,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Mutex.h"
 #include "platform/Clock.h"
+#include "platform/WorkMeter.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ MutexAction::MutexAction(std::vector<CStdString> parameters) {
 bool MutexAction::Perform() {
     if (operation_ != kCreate) return true;
     Mutex mutex(mutexName_);
-    if (mutex.wait(kObtainWithinMs) && holdTime_ > 0) plat::sleepMs(static_cast<std::uint32_t>(holdTime_));
+    // Held no longer than the thread may wait (a script's event is bounded).
+    if (mutex.wait(kObtainWithinMs) && holdTime_ > 0 && plat::mayWait(static_cast<std::uint32_t>(holdTime_)))
+        plat::sleepMs(static_cast<std::uint32_t>(holdTime_));
     mutex.close();
     return true;
 }

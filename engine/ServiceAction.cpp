@@ -6,6 +6,7 @@
 #include "foundation/RebootReplace.h"
 #include "foundation/StringTokenizer.h"
 #include "platform/Clock.h"
+#include "platform/WorkMeter.h"
 #include "services/ServiceControl.h"
 #include "services/SpoolerControl.h"
 
@@ -69,10 +70,19 @@ bool ServiceAction::Perform() {
     switch (operation_) {
         case kCreate: return createService();
         case kDelete: return deleteService();
-        case kRecycle:
+        case kRecycle: {
+            const auto pause = static_cast<std::uint32_t>(pause_ > 0 ? pause_ : 0);
+            // A script's event may wait only so long: the service is left as it is rather
+            // than stopped for longer than that.
+            if (!plat::mayWait(pause)) {
+                getDebugLog() << "ServiceAction::Perform: Service " << serviceName_ << " not restarted: a pause of "
+                              << pause << " ms is more than may be waited now." << std::endl;
+                return false;
+            }
             if (!stopService()) return false;
-            plat::sleepMs(static_cast<std::uint32_t>(pause_ > 0 ? pause_ : 0));
+            plat::sleepMs(pause);
             return startService();
+        }
         case kSetDescription: return setDesc();
         case kStart: return startService();
         case kStop: return stopService();

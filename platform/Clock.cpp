@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Machine.h"
+#include "platform/WorkMeter.h"
 
 namespace plat {
 
@@ -65,6 +66,7 @@ void reloadClockSettings() {
 
 void sleepMs(std::uint32_t ms) {
     load();
+    threadWorkMeter().waitedMs += ms;
     if (state().fast) {
         virtualMs() += ms;
         std::this_thread::yield();

@@ -19,6 +19,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Machine.h"
+#include "platform/WorkMeter.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -353,6 +354,7 @@ WaitResult NamedMutex::wait(std::uint32_t timeoutMs) {
         return WaitResult::Failed;
     }
     auto* m = static_cast<pthread_mutex_t*>(payload());
+    const MeteredWait waiting;
     int rc;
     if (timeoutMs == kInfinite) {
         rc = pthread_mutex_lock(m);
@@ -411,6 +413,7 @@ WaitResult NamedEvent::wait(std::uint32_t timeoutMs) {
         return WaitResult::Failed;
     }
     auto* word = static_cast<std::uint32_t*>(payload());
+    const MeteredWait waiting;
     std::atomic_ref<std::uint32_t> signal(*word);
     const timespec deadline = deadlineAfter(timeoutMs == kInfinite ? 0 : timeoutMs);
     for (;;) {

@@ -301,6 +301,7 @@ bool waitProcess(Process& process, std::uint32_t timeoutMs, std::uint32_t& exitC
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
+    const MeteredWait waiting;
     while (true) {
         int status = 0;
         pid_t r = ::waitpid(process.pid, &status, WNOHANG);

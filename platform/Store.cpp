@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/WorkMeter.h"
+
 namespace plat {
 
 Store::Store(const std::filesystem::path& file, const std::string& schema) {
@@ -59,8 +61,22 @@ Statement::Statement(Store& store, const char* sql) : guard_(store.lock()), stor
     }
 }
 
+namespace {
+
+// What the statement's runs since the last look walked, into the thread's meter.
+void meterRuns(sqlite3_stmt* stmt) {
+    const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    if (steps <= 0) return;
+    WorkMeter& meter = threadWorkMeter();
+    meter.storeSteps += static_cast<std::uint64_t>(steps);
+    if (!sqlite3_stmt_readonly(stmt)) ++meter.storeChanges;
+}
+
+}  // namespace
+
 Statement::~Statement() {
     if (!stmt_) return;
+    meterRuns(stmt_);
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     if (!store_.cache_.emplace(sqlite3_sql(stmt_), stmt_).second) sqlite3_finalize(stmt_);
@@ -114,6 +130,7 @@ bool Statement::run() {
 
 void Statement::reset() {
     if (stmt_) {
+        meterRuns(stmt_);
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }

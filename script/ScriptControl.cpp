@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 #include <wx/evtloop.h>
@@ -51,7 +52,18 @@ struct WorkState {
     std::uint64_t logLines = 0;
     std::uint64_t logBytes = 0;
     plat::WorkMeter meter;
-    std::uint64_t fileBytes = 0;  // file bytes charged that make no whole step yet
+    std::uint64_t fileBytes = 0;   // file bytes charged that make no whole step yet
+    std::uint64_t storeSteps = 0;  // store steps charged that make no whole step yet
+    // The event's clocks: its processor time and waiting counted from these, the thread's
+    // processor time and its meter's waiting when the event started (less what the event had
+    // used before, when it goes on), and its pauses refused since refusedAt.
+    std::uint64_t cpuLimitMs = ScriptControl::kDefaultCpuCeilingMs;
+    std::uint64_t waitLimitMs = ScriptControl::kDefaultWaitCeilingMs;
+    std::uint64_t cpuStart = 0;
+    std::uint64_t waitedStart = 0;
+    std::uint64_t refusedAt = 0;
+    // Steps charged since the clocks were last looked at.
+    std::int64_t sinceClocks = 0;
     // What an event left of its budget when it ended with command lines queued, which the
     // page runs next, maybe after it read more sections (EventScope).
     struct Carried {
@@ -60,15 +72,79 @@ struct WorkState {
         std::size_t bytes = 0;
         bool spent = false;
         const void* loop = nullptr;
+        std::uint64_t cpuUsed = 0;
+        std::uint64_t waitedMs = 0;
     } carried;
     std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
     std::uint64_t traceEvent = 0;
     PathObject tracePath;  // asked for in event traceEvent
 };
 
+// A ceiling from the environment, else the default.
+std::uint64_t ceilingFromEnvironment(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    return *end == '\0' && value > 0 ? value : fallback;
+}
+
 WorkState& work() {
-    static WorkState* current = new WorkState;  // lives to the end of the process
+    static WorkState* current = [] {
+        auto* made = new WorkState;  // lives to the end of the process
+        made->cpuLimitMs = ceilingFromEnvironment("UNINSTALLER_EVENT_CPU_MS", ScriptControl::kDefaultCpuCeilingMs);
+        made->waitLimitMs = ceilingFromEnvironment("UNINSTALLER_EVENT_WAIT_MS", ScriptControl::kDefaultWaitCeilingMs);
+        return made;
+    }();
     return *current;
+}
+
+// The event's processor time (microseconds) and waiting (milliseconds) so far.
+std::uint64_t cpuUsed(const WorkState& current) {
+    const std::uint64_t now = plat::threadCpuMicros();
+    return now > current.cpuStart ? now - current.cpuStart : 0;
+}
+std::uint64_t waitedMs(const WorkState& current) {
+    const std::uint64_t now = plat::threadWorkMeter().waitedMs;
+    return now > current.waitedStart ? now - current.waitedStart : 0;
+}
+
+// Starts the event's clocks with what it used before (nothing for a new event), and bounds
+// the thread's pauses by what the event may still wait; outside an event they are free.
+void startClocks(WorkState& current, bool inEvent, std::uint64_t cpuBefore, std::uint64_t waitedBefore) {
+    plat::WorkMeter& meter = plat::threadWorkMeter();
+    const std::uint64_t cpuNow = plat::threadCpuMicros();
+    current.cpuStart = cpuNow > cpuBefore ? cpuNow - cpuBefore : 0;
+    current.waitedStart = meter.waitedMs > waitedBefore ? meter.waitedMs - waitedBefore : 0;
+    current.refusedAt = meter.waitsRefused;
+    current.sinceClocks = 0;
+    meter.waitLimitMs = inEvent ? current.waitedStart + current.waitLimitMs : std::numeric_limits<std::uint64_t>::max();
+}
+
+// Stops the event's script at the bound, with its one log line.
+bool stopEvent(WorkState& current, const char* bound, std::uint64_t limit, const char* unit) {
+    current.spent = true;
+    getDebugLog() << "ScriptControl: Script stopped: the " << bound << " of one event went beyond " << limit << unit
+                  << std::endl;
+    return false;
+}
+
+// The processor clock is a system call: it is looked at once this many steps were charged
+// (a call of the script's, a command, costs more on its own).
+constexpr std::int64_t kStepsBetweenClocks = 64;
+
+// Whether the event is within its ceilings: its waiting (a pause refused goes beyond it) and,
+// once enough steps were charged since the last look, its processor time.
+bool withinCeilings(WorkState& current, std::int64_t steps) {
+    if (current.depth == 0) return true;  // no event's work
+    if (plat::threadWorkMeter().waitsRefused != current.refusedAt || waitedMs(current) > current.waitLimitMs)
+        return stopEvent(current, "waiting", current.waitLimitMs, " ms.");
+    current.sinceClocks += steps;
+    if (current.sinceClocks < kStepsBetweenClocks) return true;
+    current.sinceClocks = 0;
+    if (cpuUsed(current) > current.cpuLimitMs * 1000)
+        return stopEvent(current, "processor time", current.cpuLimitMs, " ms.");
+    return true;
 }
 
 // From here on, the calling thread's log lines and its work on files and programs are the
@@ -79,6 +155,7 @@ void startCounts(WorkState& current) {
     current.logBytes = log.bytesWritten();
     current.meter = plat::threadWorkMeter();
     current.fileBytes = 0;
+    current.storeSteps = 0;
 }
 
 // The steps of the bytes, with those carried from before; keeps what makes no whole step.
@@ -112,11 +189,13 @@ std::uint64_t takeGrowth(std::uint64_t now, std::uint64_t& charged) {
 std::int64_t stepsForMachineWork(WorkState& current, const plat::WorkMeter& grown) {
     const std::uint64_t bytes = current.fileBytes + grown.bytesRead + grown.bytesWritten;
     current.fileBytes = bytes % ScriptControl::kFileBytesPerWorkUnit;
-    const std::uint64_t steps = bytes / ScriptControl::kFileBytesPerWorkUnit +
-                                grown.entriesChanged * ScriptControl::kFileEntryWork +
-                                grown.entriesListed * ScriptControl::kListedEntryWork +
-                                grown.programsStarted * ScriptControl::kProgramWork +
-                                grown.documentsPrinted * ScriptControl::kPrintedDocumentWork;
+    const std::uint64_t storeSteps = current.storeSteps + grown.storeSteps;
+    current.storeSteps = storeSteps % ScriptControl::kStoreStepsPerWorkUnit;
+    const std::uint64_t steps =
+        bytes / ScriptControl::kFileBytesPerWorkUnit + grown.entriesChanged * ScriptControl::kFileEntryWork +
+        grown.entriesListed * ScriptControl::kListedEntryWork + grown.programsStarted * ScriptControl::kProgramWork +
+        grown.documentsPrinted * ScriptControl::kPrintedDocumentWork +
+        storeSteps / ScriptControl::kStoreStepsPerWorkUnit + grown.storeChanges * ScriptControl::kStoreChangeWork;
     return static_cast<std::int64_t>(std::min<std::uint64_t>(steps, INT64_MAX / 2));
 }
 
@@ -130,6 +209,8 @@ std::int64_t machineWork(WorkState& current) {
     grown.entriesListed = takeGrowth(now.entriesListed, current.meter.entriesListed);
     grown.programsStarted = takeGrowth(now.programsStarted, current.meter.programsStarted);
     grown.documentsPrinted = takeGrowth(now.documentsPrinted, current.meter.documentsPrinted);
+    grown.storeSteps = takeGrowth(now.storeSteps, current.meter.storeSteps);
+    grown.storeChanges = takeGrowth(now.storeChanges, current.meter.storeChanges);
     return stepsForMachineWork(current, grown);
 }
 
@@ -303,7 +384,14 @@ EventScope::EventScope() {
     WorkState& current = work();
     const void* loop = wxEventLoopBase::GetActive();
     fresh_ = current.depth == 0 || loop != current.loop;
-    saved_ = {current.left, current.bytes, current.spent, current.loop, current.depth};
+    const bool inEvent = current.depth > 0;
+    saved_ = {current.left,
+              current.bytes,
+              current.spent,
+              current.loop,
+              current.depth,
+              inEvent ? cpuUsed(current) : 0,
+              inEvent ? waitedMs(current) : 0};
     if (fresh_) {
         const WorkState::Carried carried = current.carried;
         current.carried.held = false;
@@ -313,6 +401,7 @@ EventScope::EventScope() {
         current.bytes = goesOn ? carried.bytes : 0;
         current.spent = goesOn && carried.spent;
         startCounts(current);
+        startClocks(current, true, goesOn ? carried.cpuUsed : 0, goesOn ? carried.waitedMs : 0);
         current.loop = loop;
         current.depth = 0;
         ++current.event;
@@ -323,16 +412,21 @@ EventScope::EventScope() {
 EventScope::~EventScope() {
     WorkState& current = work();
     if (fresh_) {
+        // A pause its last call was refused did not happen: the event ended at its bound.
+        if (!current.spent && plat::threadWorkMeter().waitsRefused != current.refusedAt)
+            stopEvent(current, "waiting", current.waitLimitMs, " ms.");
         // Lines were queued for the page to run next, maybe after it read more sections.
         if (!state().pending.empty())
-            current.carried = {true, current.left, current.bytes, current.spent, current.loop};
+            current.carried = {true,         current.left,     current.bytes,    current.spent,
+                               current.loop, cpuUsed(current), waitedMs(current)};
         current.left = saved_.left;
         current.bytes = saved_.bytes;
         current.spent = saved_.spent;
-        // The event that ended had its own lines and work.
+        // The event that ended had its own lines, work and time.
         startCounts(current);
         current.loop = saved_.loop;
         current.depth = saved_.depth;
+        startClocks(current, current.depth > 0, saved_.cpuUsed, saved_.waitedMs);
     } else {
         --current.depth;
     }
@@ -341,12 +435,10 @@ EventScope::~EventScope() {
 bool chargeWork(std::int64_t units) {
     WorkState& current = work();
     if (current.spent) return false;
-    current.left -= units + logWork(current) + machineWork(current);
-    if (current.left >= 0) return true;
-    current.spent = true;
-    getDebugLog() << "ScriptControl: Script stopped: the work of one event went beyond " << current.limit
-                  << " steps." << std::endl;
-    return false;
+    const std::int64_t steps = units + logWork(current) + machineWork(current);
+    current.left -= steps;
+    if (current.left < 0) return stopEvent(current, "work", static_cast<std::uint64_t>(current.limit), " steps.");
+    return withinCeilings(current, steps);
 }
 
 std::int64_t workForText(std::size_t bytes) { return 1 + static_cast<std::int64_t>(bytes / kBytesPerWorkUnit); }
@@ -380,6 +472,8 @@ bool payAhead(const plat::WorkMeter& work) {
     paid.entriesListed += work.entriesListed;
     paid.programsStarted += work.programsStarted;
     paid.documentsPrinted += work.documentsPrinted;
+    paid.storeSteps += work.storeSteps;
+    paid.storeChanges += work.storeChanges;
     return chargeWork(steps);
 }
 
@@ -394,6 +488,11 @@ bool workSpent() { return work().spent; }
 void setWorkLimit(std::int64_t units) {
     work().limit = units;
     if (work().depth == 0) work().left = units;
+}
+
+void setEventCeilings(std::uint64_t cpuMs, std::uint64_t waitMs) {
+    work().cpuLimitMs = cpuMs;
+    work().waitLimitMs = waitMs;
 }
 
 const PathObject& tracePath() {
@@ -433,6 +532,7 @@ void ResetForTests() {
     host.parsedBlocks.clear();
     host.sectionsRead = 0;
     setWorkLimit(kDefaultWorkLimit);
+    setEventCeilings(kDefaultCpuCeilingMs, kDefaultWaitCeilingMs);
     work().traceEvent = 0;
     if (getPageScript() == &pageScript()) setPageScript(nullptr);
 }

@@ -77,8 +77,14 @@ PageScript& pageScript();
 // at most about 128 MB), kFileEntryWork for a file or folder made, removed or renamed,
 // kListedEntryWork for a folder entry read, kProgramWork for a program started (a program
 // of the machine costs tens of milliseconds of processor time; how long it runs is not the
-// event's work) and kPrintedDocumentWork for a document printed (a test page is drawn at the
-// printer's resolution, up to over a hundred milliseconds).
+// event's work), kPrintedDocumentWork for a document printed (a test page is drawn at the
+// printer's resolution, up to over a hundred milliseconds), a step per kStoreStepsPerWorkUnit
+// steps the machine's store walked (the registry, printers, drivers, devices, services and
+// programs are in it) and kStoreChangeWork for each change written to it. An INI file read
+// costs kIniSectionWork more per section it has: a file of many small sections costs more to
+// parse than its bytes say. A row added to a list box costs, for each row the list then shows
+// (it is shown again whole, each row's text laid out), kShownRowWork and a step per byte of
+// the row added (taken as the size of each row).
 // The budget lies far above what a real script does in one event; an event that spends it
 // stops its script with one log line, so a script that would run for ever leaves the wizard
 // responsive within about two seconds of processor time.
@@ -92,7 +98,21 @@ constexpr std::uint64_t kFileEntryWork = 100;
 constexpr std::uint64_t kListedEntryWork = 1;
 constexpr std::uint64_t kProgramWork = 200000;
 constexpr std::uint64_t kPrintedDocumentWork = 300000;
+constexpr std::uint64_t kStoreStepsPerWorkUnit = 1;
+constexpr std::uint64_t kStoreChangeWork = 400;
+constexpr std::int64_t kIniSectionWork = 8;
+constexpr std::int64_t kShownRowWork = 10;
 
+// Whatever the prices miss, an event's script also stops once the event's own processor time
+// (the thread's, measured) or the time it spent waiting (sleeps, pauses, programs and named
+// objects waited for, as the thread's work meter counts them) goes beyond its ceiling, with
+// one log line that says which. The processor ceiling leaves the longest legitimate script
+// room on a machine twice as slow as ours; a pause that would take the event beyond its
+// waiting ceiling is not made (platform/WorkMeter.h). A modal window's own events have their
+// own time, which the event that opened it does not count. The environment variables
+// UNINSTALLER_EVENT_CPU_MS and UNINSTALLER_EVENT_WAIT_MS set other ceilings, in milliseconds.
+constexpr std::uint64_t kDefaultCpuCeilingMs = 6000;
+constexpr std::uint64_t kDefaultWaitCeilingMs = 5000;
 // Held while the host (or a driver called from outside it) does an event's script work: the
 // outermost scope starts a new event with the whole budget. A scope opened from an event loop
 // other than the one the work started in (a modal window a command opened) is an event of
@@ -115,6 +135,8 @@ private:
         bool spent;
         const void* loop;
         int depth;
+        std::uint64_t cpuUsed;  // microseconds
+        std::uint64_t waitedMs;
     } saved_;
 };
 
@@ -146,6 +168,8 @@ bool chargeResolvedText(CStdString& text);
 bool workSpent();
 // The budget of the events to come (benches and fuzzing; tests keep their events short).
 void setWorkLimit(std::int64_t units);
+// The ceilings of the events to come, in milliseconds (tests).
+void setEventCeilings(std::uint64_t cpuMs, std::uint64_t waitMs);
 // The script trace ("cgf.log" in the temporary folder), the folder asked for once an event.
 const PathObject& tracePath();
 

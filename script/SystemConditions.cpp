@@ -115,8 +115,11 @@ bool iniSectionKeyExists(ScriptBlock& block, const Arguments& a) {
     IniFile file(0);
     const CStdString path = resolvedArgument(a[0]);
     if (!payForFiles({path}, false)) return false;
-    // A file that is not there has no sections.
+    // A file that is not there has no sections. Its bytes were paid for; its sections cost
+    // more than their bytes to parse.
     if (FileOp::FileExists(PathObject(path))) file.Read(path);
+    if (!ScriptControl::chargeWork(static_cast<std::int64_t>(file.GetSectionCount()) * ScriptControl::kIniSectionWork))
+        return false;
     // The section is looked for as written; its value below under the resolved name.
     if (!file.FindSection(a[1])) return false;
     if (a.size() == 2) return true;

@@ -328,7 +328,11 @@ CommandResult runAddValue(wxWindow*, Arguments& a) {
         joined += text;
         first = false;
     }
-    addControlValue(a[0], resolveText(joined), soft);
+    const CStdString row = resolveText(joined);
+    addControlValue(a[0], row, soft);
+    // The list is shown again whole, each row it now has.
+    const auto rows = static_cast<std::int64_t>(getControlSize(a[0]));
+    ScriptControl::chargeWork(rows * (ScriptControl::kShownRowWork + static_cast<std::int64_t>(row.size())));
     return CommandResult::kContinue;
 }
 

@@ -59,10 +59,13 @@ struct PageLoadCase {
     // case); with it, the log is compared by its content, not in the snapshot: every other
     // record stays as the run without the script's actions leaves it.
     demo::LogContent logAdded = {};
+    // The machine's clock made fast: its sleeps and pauses take no time.
+    bool fastClock = false;
 };
 
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
 const std::string kStopped = "ScriptControl: Script stopped: the work of one event went beyond 4000000 steps.";
+const std::string kWaitedTooLong = "ScriptControl: Script stopped: the waiting of one event went beyond 5000 ms.";
 // The megabyte the file cases copy, as the snapshot has a copy of it.
 const std::string kPartBin = "size=1048576 crc32=9bd1a4ac attr=0x20";
 
@@ -217,6 +220,30 @@ const PageLoadCase kCases[] = {
      "[Main.Init]\nwhile 1 { RunUnInstallAction(\"r\", \"RunProgram\", \"C:\\noop.exe\", \"TRUE\", \"0\"); }\n"
      "[Main.Load]\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, std::vector<std::string>(20, kNoop)},
+    // What costs more than its bytes: an INI file of 30,000 small sections read 20 times (its
+    // sections are paid for as they are parsed).
+    {"AnINIFileOfSmallSectionsReadTwentyTimes",
+     "[Main.Init]\nRunSection(A)\nShowMessage(done,Reads,ok)\n[A]\nRunSection(B)\nRunSection(B)\nRunSection(B)\n"
+     "RunSection(B)\n[B]\nRunSection(C)\nRunSection(C)\nRunSection(C)\nRunSection(C)\nRunSection(C)\n"
+     "[C]\nif IniSectionKeyExists(C:\\src\\small.ini,S29999)\n{\nSetVariable(x,y)\n}\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nn = 0;\nwhile n < 20 { if IniSectionKeyExists(\"C:\\src\\small.ini\", \"S29999\") { m = 1; } n = n + 1; }\n"
+     "ShowMessage(\"done\", \"Reads\", \"ok\");\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
+    // A service's restart pauses (on a fast clock, which would not stop them): they end the
+    // event once it waited five seconds, and a pause of ten minutes is not made at all. The
+    // service runs as before.
+    {"AServiceRestartedWithAPauseEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,Service,Recycle,DemoStatus,1000)\nRunSection(A)\n"
+     "RunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 { RunUnInstallAction(\"r\", \"Service\", \"Recycle\", \"DemoStatus\", \"1000\"); }\n"
+     "[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kWaitedTooLong}, {}, {}, true},
+    {"AServiceRestartedWithATenMinutePause",
+     "[Main.Init]\nRunUnInstallAction(r,Service,Recycle,DemoStatus,600000)\nShowMessage(done,Pause,ok)\n"
+     "[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nRunUnInstallAction(\"r\", \"Service\", \"Recycle\", \"DemoStatus\", \"600000\");\n"
+     "ShowMessage(\"done\", \"Pause\", \"ok\");\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kWaitedTooLong}, {}, {}, true},
     // Far below the budget: 3.6 million steps (900,000 rounds of a step and three statements),
     // and 4,681 sections that run each other, finish.
     {"ALongLegitimateLoopFinishes",
@@ -267,6 +294,9 @@ protected:
                 ini += "K" + std::to_string(key) + "=C:\\Program Files\\Some Product\\file.dll\r\n";
         }
         write("C:\\src\\big.ini", ini);
+        std::string small;
+        for (int section = 0; section < 30000; ++section) small += "[S" + std::to_string(section) + "]\r\nk=v\r\n";
+        write("C:\\src\\small.ini", small);
         plat::Machine::use({});
         ASSERT_EQ(demo::runHost({MACHINE_TOOL, "stand-in", template_.string(), "C:\\noop.exe"}), 0);
     }
@@ -372,6 +402,7 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
         write(kScript, withCrLf(std::string("[ScriptVersion]\nVersion=") + (cgf ? "1.0" : "0.1") + "\n" +
                                 (cgf ? c.cgf : c.block)));
         plat::Machine::current()->setSetting("message_box_answer", c.answer);
+        if (c.fastClock) plat::Machine::current()->setSetting("fast_clock", "1");
 
         // The script itself goes with a removal; the runs without a window had the demo's.
         std::vector<std::string> skip{kDebugLog, kScript};

@@ -6,10 +6,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/PrintSink.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/StandInPrograms.h"
 #include "platform/TestMachine.h"
@@ -117,6 +119,37 @@ TEST(WorkMeter, CountsWhatEachCallDid) {
     EXPECT_EQ(plat::lastError(), plat::kErrorFileNotFound);
     EXPECT_FALSE(plat::getFileSize("C:\\src", size));
     EXPECT_EQ(plat::lastError(), plat::kErrorAccessDenied);
+}
+
+// The store's work: a value written is a change and the steps that found its place; a value
+// read only steps. The machine's sleeps count as waited, as asked on a fast clock; a bound on
+// the thread's waiting refuses a pause that would go beyond it.
+TEST(WorkMeter, CountsTheStoresWorkAndTheTimeWaited) {
+    plat::TestMachine tm;
+    plat::RegKey root, key;
+    ASSERT_TRUE(plat::regOpenPredefinedKey(plat::RegRoot::LocalMachine, root));
+    ASSERT_TRUE(plat::regCreateKey(root, "SOFTWARE\\Work", key));
+    plat::WorkMeter& meter = plat::threadWorkMeter();
+    const plat::WorkMeter before = meter;
+    ASSERT_TRUE(plat::regSetValue(key, "Name", plat::kRegSz, "x", 2));
+    EXPECT_GE(meter.storeChanges, before.storeChanges + 1);
+    EXPECT_GT(meter.storeSteps, before.storeSteps);
+    const plat::WorkMeter written = meter;
+    std::uint32_t type = 0;
+    std::vector<unsigned char> data;
+    ASSERT_TRUE(plat::regGetValue(key, "Name", type, data));
+    EXPECT_EQ(meter.storeChanges, written.storeChanges);
+    EXPECT_GT(meter.storeSteps, written.storeSteps);
+
+    plat::sleepMs(250);
+    EXPECT_EQ(meter.waitedMs, before.waitedMs + 250);
+    const std::uint64_t unbounded = meter.waitLimitMs;
+    EXPECT_TRUE(plat::mayWait(600000));
+    meter.waitLimitMs = meter.waitedMs + 100;
+    EXPECT_TRUE(plat::mayWait(100));
+    EXPECT_FALSE(plat::mayWait(101));
+    EXPECT_EQ(meter.waitsRefused, before.waitsRefused + 1);
+    meter.waitLimitMs = unbounded;
 }
 
 TEST(WorkMeter, EachThreadHasItsOwn) {

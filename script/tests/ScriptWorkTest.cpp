@@ -1,14 +1,18 @@
 // What one event's scripts may do: sections that run sections without end, loops that copy
-// long texts, and sections run again and again from one reading of their lines.
+// long texts, sections run again and again from one reading of their lines, and how long an
+// event may take and wait.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/StandInPrograms.h"
+#include "platform/WorkMeter.h"
 #include "script/CGFControl.h"
 #include "script/tests/ScriptTestSupport.h"
 
@@ -22,14 +26,19 @@ using Lines = std::vector<std::string>;
 constexpr std::int64_t kLimit = 200000;
 const char* const kStopped = "ScriptControl: Script stopped: the work of one event went beyond 200000 steps.";
 
-// Takes the commands Step and Closed (and records them); the host runs every other line.
+// Takes the commands Step, Closed and Pause (and records them); the host runs every other
+// line. Pause(ms) pauses as a command of the machine does, when the thread may wait so long.
 class StepExtension : public RecordingExtension {
 public:
     int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
-        return name == "Step" || name == "Closed" ? 1 : -1;
+        if (name == "Pause") {
+            const auto ms = static_cast<std::uint32_t>(std::strtoul(arguments.at(0).c_str(), nullptr, 10));
+            if (plat::mayWait(ms)) plat::sleepMs(ms);
+        }
+        return name == "Step" || name == "Closed" || name == "Pause" ? 1 : -1;
     }
-    std::vector<CStdString> commandNames() const override { return {"Step", "Closed"}; }
+    std::vector<CStdString> commandNames() const override { return {"Step", "Closed", "Pause"}; }
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 };
 
@@ -119,6 +128,9 @@ TEST_P(ScriptWorkTest, WorkOnFilesAndProgramsSpendsTheEventsBudget) {
     for (int k = 0; ini.size() < 65536; ++k)
         ini += "K" + std::to_string(k) + "=C:\\Program Files\\Some Product\\file.dll\r\n";
     machine_.writeFile("C:\\src\\big.ini", "[S]\r\n" + ini);
+    std::string small;
+    for (int section = 0; section < 2000; ++section) small += "[S" + std::to_string(section) + "]\r\nk=v\r\n";
+    machine_.writeFile("C:\\src\\small.ini", small);
     ASSERT_TRUE(plat::installStandInProgram("C:\\Tools\\go.exe", {}));
     for (int i = 0; i < 400; ++i) machine_.writeFile("C:\\Tree\\f" + std::to_string(i) + ".txt", "x");
     const struct {
@@ -133,6 +145,9 @@ TEST_P(ScriptWorkTest, WorkOnFilesAndProgramsSpendsTheEventsBudget) {
          "CopyFile(\"C:\\src\\part.bin\", \"C:\\Work\\part.bin\");", 2 * 16384 / 32, kLimit},
         {"INI", "if IniSectionKeyExists(C:\\src\\big.ini,S,K1)\r\n{\r\nStep(0)\r\n}",
          "IniSectionKeyExists(\"C:\\src\\big.ini\", \"S\", \"K1\");", 65536 / 32, kLimit},
+        // Many small sections cost more to parse than their bytes.
+        {"INI of small sections", "if IniSectionKeyExists(C:\\src\\small.ini,S1999)\r\n{\r\nStep(0)\r\n}",
+         "IniSectionKeyExists(\"C:\\src\\small.ini\", \"S1999\");", 2000 * ScriptControl::kIniSectionWork, kLimit},
         {"program", "RunProgram(C:\\Tools\\go.exe,wait)", "RunProgram(\"C:\\Tools\\go.exe\", \"wait\");",
          ScriptControl::kProgramWork, 2 * ScriptControl::kProgramWork + ScriptControl::kProgramWork / 3},
         // The tree goes in the first round; later rounds find nothing to delete.
@@ -150,7 +165,8 @@ TEST_P(ScriptWorkTest, WorkOnFilesAndProgramsSpendsTheEventsBudget) {
         loadEvent("Main");
         const long rounds = extension_.count("Step,1");
         EXPECT_LE(rounds, c.limit / c.work);
-        EXPECT_GE(rounds, c.limit / c.work / 4);
+        // A round also pays for its lines and for what its calls ask of the machine's store.
+        EXPECT_GE(rounds, c.limit / c.work / 6);
         const Lines log = logLines();
         EXPECT_EQ(std::count(log.begin(), log.end(),
                              "ScriptControl: Script stopped: the work of one event went beyond " +
@@ -195,6 +211,58 @@ TEST_P(ScriptWorkTest, WorkTheEventCannotAffordIsNotDone) {
     EXPECT_EQ(extension_.count("Step,0"), 1);
     EXPECT_EQ(machine_.machine().journalEntries("program").size(), 1u);
     EXPECT_EQ(extension_.count("Step,1"), 0);
+}
+
+// Whatever the prices miss, the event's processor time and its waiting end its script, each
+// with its own line; a pause that would go beyond the waiting ceiling is not made. The next
+// event has its own time, and outside an event pauses are free.
+TEST_P(ScriptWorkTest, TheEventsProcessorTimeAndWaitingAreBounded) {
+    const std::string block =
+        "[Main.Load]\r\nRunSection(A)\r\n[A]\r\n%s\r\nStep(1)\r\nRunSection(A)\r\nRunSection(A)\r\n";
+    const std::string cgf = "[Main.Load]\r\nwhile 1 { %s Step(1); }\r\n";
+    const auto script = [](std::string text, const std::string& line) {
+        return text.replace(text.find("%s"), 2, line);
+    };
+
+    // A budget that would last many seconds; the processor ceiling ends the loop first.
+    ScriptControl::setWorkLimit(20000000);
+    ScriptControl::setEventCeilings(30, 1000);
+    useScript(script(block, "Step(0)"), script(cgf, "x = 1;"));
+    machine_.writeFile(scripttest::kLog, "");
+    loadEvent("Main");
+    const Lines log = logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "ScriptControl: Script stopped: the processor time of one event went beyond 30 ms."),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.starts_with("ScriptControl: Script stopped"); }),
+              1);
+
+    // Pauses of 100 ms on the machine's clock: ten fit in the waiting ceiling, the eleventh is
+    // refused and ends the event.
+    extension_.lines.clear();
+    ScriptControl::setEventCeilings(60000, 1000);
+    useScript(script(block, "Pause(100)"), script(cgf, "Pause(100);"));
+    machine_.writeFile(scripttest::kLog, "");
+    std::uint64_t clock = plat::tickCount();
+    loadEvent("Main");
+    EXPECT_EQ(extension_.count("Step,1"), 10);
+    EXPECT_EQ(plat::tickCount() - clock, 1000u);
+    const Lines waited{"ScriptControl: Script stopped: the waiting of one event went beyond 1000 ms."};
+    EXPECT_EQ(logLines(), waited);
+
+    // One pause of ten minutes is not made at all.
+    extension_.lines.clear();
+    useScript("[Main.Load]\r\nPause(600000)\r\nStep(1)\r\n", "[Main.Load]\r\nPause(600000);\r\nStep(1);\r\n");
+    machine_.writeFile(scripttest::kLog, "");
+    clock = plat::tickCount();
+    loadEvent("Main");
+    EXPECT_EQ(plat::tickCount(), clock);
+    EXPECT_EQ(extension_.count("Step,1"), 0);
+    EXPECT_EQ(logLines(), waited);
+
+    // Outside an event the machine's pauses are not bounded.
+    EXPECT_TRUE(plat::mayWait(600000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptWorkTest, ::testing::ValuesIn(kLanguages),
