@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "foundation/CStdStr.h"
 #include "foundation/PathObject.h"
+#include "foundation/ZipArchive.h"
 
 class UnzipAction : public Action {
 public:
@@ -25,6 +26,10 @@ public:
 private:
     // Where the extraction puts an entry: below the target's folder.
     CStdString extractedPath(const CStdString& entry) const;
+    // Whether the entry may be written or recorded: not when it would reach the uninstall log
+    // (a log line says so).
+    bool mayWrite(const CStdString& entry) const;
+    ZipEntryJudge judge() const;
 
     int operation_ = kNone;
     PathObject archive_;

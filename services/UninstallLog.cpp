@@ -83,6 +83,16 @@ bool isUninstallLogFile(const CStdString& path) {
     return !place.empty() && isSameFile(place, normalFolderPath(UninstallLog::getFilePath()));
 }
 
+bool reachesUninstallLog(const CStdString& path) {
+    const std::string full = normalFolderPath(path);
+    if (full.empty()) return false;
+    const std::string log = normalFolderPath(UninstallLog::getFilePath());
+    for (std::size_t end = full.find('\\', 3);; end = full.find('\\', end + 1)) {
+        if (isSameFile(full.substr(0, end), log)) return true;
+        if (end == std::string::npos) return false;
+    }
+}
+
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),
       settings_(std::make_unique<SettingsIndex>()),

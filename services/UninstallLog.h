@@ -43,6 +43,11 @@ class UninstallLogJournal;
 // and "..", case, a relative path, a drive letter mapped onto its folder).
 bool isUninstallLogFile(const CStdString& path);
 
+// Whether writing the path would reach the uninstall log: the path, or a folder on its way
+// (a folder made there would take the log's place), names the log's own file. What an action
+// writes under a name from outside (an archive's entry, a cabinet's file) is judged by it.
+bool reachesUninstallLog(const CStdString& path);
+
 class UninstallLog {
 public:
     // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).
