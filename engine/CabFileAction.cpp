@@ -51,10 +51,11 @@ std::vector<CStdString> namesToExpand(const PathObject& cabinet, const CStdStrin
     }
     std::vector<CStdString> names;
     bool passedOver = false;
+    const std::string logPlace = uninstallLogPlace();
     for (const auto& file : files) {
         if (!plat::matchWildcard(fileName, file)) continue;
         const CStdString path = inFolder(target, file).getFullPath();
-        if (reachesUninstallLog(path)) {
+        if (reachesUninstallLog(path, logPlace)) {
             getDebugLog() << "CabFileAction::doExpand: refusing to replace the uninstall log " << path << std::endl;
             passedOver = true;
         } else if (hasWildcard(file)) {

@@ -10,8 +10,8 @@ namespace {
 
 // Wherever in the target an entry would land (below a sub-folder too), it must not be the log,
 // which holds every product's records, nor a folder in its place.
-bool reachesLog(const CStdString& path) {
-    if (!reachesUninstallLog(path)) return false;
+bool reachesLog(const CStdString& path, const std::string& logPlace) {
+    if (!reachesUninstallLog(path, logPlace)) return false;
     getDebugLog() << "UnzipAction::Perform: refusing to replace the uninstall log " << path << std::endl;
     return true;
 }
@@ -28,7 +28,7 @@ UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
 
 bool UnzipAction::Perform() {
     // The target folder would be made in the log's place before any entry is judged.
-    if (operation_ != kList && reachesLog(target_.getFolder())) return false;
+    if (operation_ != kList && reachesLog(target_.getFolder(), uninstallLogPlace())) return false;
     switch (operation_) {
     case kExtract:
         return extractFiles();
@@ -57,6 +57,7 @@ bool UnzipAction::listFiles(bool record) {
                       << std::endl;
         return false;
     }
+    const ZipEntryJudge mayWrite = judge();
     for (const auto& entry : entries_)
         if (mayWrite(entry)) writeToLog(kUnstFile, "", extractedPath(entry));
     return true;
@@ -65,10 +66,10 @@ bool UnzipAction::listFiles(bool record) {
 CStdString UnzipAction::extractedPath(const CStdString& entry) const { return target_.getFolder() + "\\" + entry; }
 
 ZipEntryJudge UnzipAction::judge() const {
-    return [this](const CStdString& entry) { return mayWrite(entry); };
+    return [this, logPlace = uninstallLogPlace()](const CStdString& entry) {
+        return !reachesLog(extractedPath(entry), logPlace);
+    };
 }
-
-bool UnzipAction::mayWrite(const CStdString& entry) const { return !reachesLog(extractedPath(entry)); }
 
 bool UnzipAction::extractFiles() {
     if (!FileOp::DirExists(target_, true)) {

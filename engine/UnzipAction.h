@@ -26,9 +26,8 @@ public:
 private:
     // Where the extraction puts an entry: below the target's folder.
     CStdString extractedPath(const CStdString& entry) const;
-    // Whether the entry may be written or recorded: not when it would reach the uninstall log
+    // Whether an entry may be written or recorded: not when it would reach the uninstall log
     // (a log line says so).
-    bool mayWrite(const CStdString& entry) const;
     ZipEntryJudge judge() const;
 
     int operation_ = kNone;

@@ -83,12 +83,13 @@ bool isUninstallLogFile(const CStdString& path) {
     return !place.empty() && isSameFile(place, normalFolderPath(UninstallLog::getFilePath()));
 }
 
-bool reachesUninstallLog(const CStdString& path) {
+std::string uninstallLogPlace() { return normalFolderPath(UninstallLog::getFilePath()); }
+
+bool reachesUninstallLog(const CStdString& path, const std::string& logPlace) {
     const std::string full = normalFolderPath(path);
     if (full.empty()) return false;
-    const std::string log = normalFolderPath(UninstallLog::getFilePath());
     for (std::size_t end = full.find('\\', 3);; end = full.find('\\', end + 1)) {
-        if (isSameFile(full.substr(0, end), log)) return true;
+        if (isSameFile(full.substr(0, end), logPlace)) return true;
         if (end == std::string::npos) return false;
     }
 }

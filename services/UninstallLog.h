@@ -46,7 +46,9 @@ bool isUninstallLogFile(const CStdString& path);
 // Whether writing the path would reach the uninstall log: the path, or a folder on its way
 // (a folder made there would take the log's place), names the log's own file. What an action
 // writes under a name from outside (an archive's entry, a cabinet's file) is judged by it.
-bool reachesUninstallLog(const CStdString& path);
+// Finding the log's file asks the machine: to judge many paths, take its place once.
+std::string uninstallLogPlace();
+bool reachesUninstallLog(const CStdString& path, const std::string& logPlace = uninstallLogPlace());
 
 class UninstallLog {
 public:
