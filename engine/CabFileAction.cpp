@@ -9,6 +9,8 @@
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "foundation/TextFile.h"
+#include "platform/Decompress.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 #include "services/UninstallLog.h"
 
@@ -30,6 +32,42 @@ PathObject inFolder(const PathObject& folder, const CStdString& fileName) {
     PathObject path = folder;
     path.setFileName(fileName);
     return path;
+}
+
+bool hasWildcard(const CStdString& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// The names to hand the expander, one run each: the file name as it is, unless it is a
+// wildcard that matches a cabinet file which would reach the uninstall log; then each other
+// file it matches by its own name. Such a file is passed over with a log line, as is one whose
+// own name holds a wildcard (asked for alone, it would bring others along). Empty when nothing
+// is left to expand.
+std::vector<CStdString> namesToExpand(const PathObject& cabinet, const CStdString& fileName, const PathObject& target) {
+    if (!hasWildcard(fileName)) return {fileName};
+    std::string bytes;
+    std::vector<std::string> files;
+    if (!plat::readFile(cabinet.getFullPath(), bytes) || !plat::listCabinet(bytes, files)) {
+        getDebugLog() << "CabFileAction::doExpand: could not list the files of " << cabinet.getFullPath() << std::endl;
+        return {};
+    }
+    std::vector<CStdString> names;
+    bool passedOver = false;
+    const std::string logPlace = uninstallLogPlace();
+    for (const auto& file : files) {
+        if (!plat::matchWildcard(fileName, file)) continue;
+        const CStdString path = inFolder(target, file).getFullPath();
+        if (reachesUninstallLog(path, logPlace)) {
+            getDebugLog() << "CabFileAction::doExpand: refusing to replace the uninstall log " << path << std::endl;
+            passedOver = true;
+        } else if (hasWildcard(file)) {
+            getDebugLog() << "CabFileAction::doExpand: passing over " << file << " of " << cabinet.getFullPath()
+                          << ", a name no file can have" << std::endl;
+            passedOver = true;
+        } else {
+            names.push_back(file);
+        }
+    }
+    if (!passedOver) return {fileName};
+    return names;
 }
 
 // The driver store's sub-folder for the machine's own processor (as the INF search takes it).
@@ -64,7 +102,7 @@ CabFileAction::CabFileAction(std::vector<CStdString> parameters) {
 bool CabFileAction::Perform() {
     // What is expanded or copied lands on the target's name, or on the file's in its folder.
     for (const PathObject& written : {inFolder(target_, fileName_), target_}) {
-        if (written.hasFileName() && isUninstallLogFile(written.getFullPath())) {
+        if (written.hasFileName() && reachesUninstallLog(written.getFullPath())) {
             getDebugLog() << "CabFileAction::Perform: refusing to replace the uninstall log " << written.getFullPath()
                           << std::endl;
             return false;
@@ -102,13 +140,18 @@ bool CabFileAction::doExpand() {
     const PathObject extracted = inFolder(target_, fileName_);
     const bool existed = FileOp::FileExists(extracted);
     if (existed && keepExisting_) return false;
-    if (!FileOp::DirExists(target_, true)) return false;
+    const std::vector<CStdString> names = namesToExpand(cabinet_, fileName_, target_);
+    if (names.empty() || !FileOp::DirExists(target_, true)) return false;
 
-    const CStdString commandLine = argument(expander.getFullPath()) + " \"" + cabinet_.getFullPath() + "\" " +
-                                      argument("-F:" + fileName_) + " \"" + target_.getFolder() + "\"";
     std::uint32_t exitCode = 0;
-    if (runProgramAndWait(commandLine, false, exitCode, false, nullptr, kShowValue, kDetachedNewGroup, false) != 0)
-        exitCode = static_cast<std::uint32_t>(-1);
+    for (const auto& name : names) {
+        const CStdString commandLine = argument(expander.getFullPath()) + " \"" + cabinet_.getFullPath() + "\" " +
+                                       argument("-F:" + name) + " \"" + target_.getFolder() + "\"";
+        std::uint32_t code = 0;
+        if (runProgramAndWait(commandLine, false, code, false, nullptr, kShowValue, kDetachedNewGroup, false) != 0)
+            code = static_cast<std::uint32_t>(-1);
+        if (code != 0) exitCode = code;
+    }
 
     if (target_.hasFileName()) {
         if (FileOp::FileExists(extracted)) {

@@ -20,7 +20,7 @@ IniFileAction::IniFileAction(std::vector<CStdString> parameters) {
 
 bool IniFileAction::Perform() {
     // Only the log's own save writes the uninstall log: every product's records are in it.
-    if (isUninstallLogFile(file_)) {
+    if (reachesUninstallLog(file_)) {
         getDebugLog() << "IniFileAction::Perform: refusing to change the uninstall log " << file_ << std::endl;
         return false;
     }

@@ -27,7 +27,7 @@ TextFileAction::TextFileAction(std::vector<CStdString> parameters) {
 
 bool TextFileAction::Perform() {
     // Only the log's own save writes the uninstall log: every product's records are in it.
-    if (isUninstallLogFile(path_)) {
+    if (reachesUninstallLog(path_)) {
         getDebugLog() << "TextFileAction::Perform: refusing to change the uninstall log " << path_ << std::endl;
         return false;
     }

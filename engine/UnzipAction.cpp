@@ -6,6 +6,18 @@
 #include "foundation/ZipArchive.h"
 #include "services/UninstallLog.h"
 
+namespace {
+
+// Wherever in the target an entry would land (below a sub-folder too), it must not be the log,
+// which holds every product's records, nor a folder in its place.
+bool reachesLog(const CStdString& path, const std::string& logPlace) {
+    if (!reachesUninstallLog(path, logPlace)) return false;
+    getDebugLog() << "UnzipAction::Perform: refusing to replace the uninstall log " << path << std::endl;
+    return true;
+}
+
+}  // namespace
+
 UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
     parameters.resize(3);
     operation_ = wordIndex(parameters[0], {"EXTRACT", "LIST", "EXTRACTANDLIST"});
@@ -15,16 +27,8 @@ UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
 }
 
 bool UnzipAction::Perform() {
-    // An entry of the log's name in its folder would be written over it (the list is the one
-    // the action took when it was made; no entry climbs out of the target folder).
-    const bool logsFolder = isSamePlace(target_.getFolder(), PathObject(UninstallLog::getFilePath()).getFolder());
-    for (const auto& entry : entries_) {
-        if (logsFolder && operation_ != kList && isUninstallLogFile(extractedPath(entry))) {
-            getDebugLog() << "UnzipAction::Perform: refusing to replace the uninstall log " << extractedPath(entry)
-                          << std::endl;
-            return false;
-        }
-    }
+    // The target folder would be made in the log's place before any entry is judged.
+    if (operation_ != kList && reachesLog(target_.getFolder(), uninstallLogPlace())) return false;
     switch (operation_) {
     case kExtract:
         return extractFiles();
@@ -53,11 +57,19 @@ bool UnzipAction::listFiles(bool record) {
                       << std::endl;
         return false;
     }
-    for (const auto& entry : entries_) writeToLog(kUnstFile, "", extractedPath(entry));
+    const ZipEntryJudge mayWrite = judge();
+    for (const auto& entry : entries_)
+        if (mayWrite(entry)) writeToLog(kUnstFile, "", extractedPath(entry));
     return true;
 }
 
 CStdString UnzipAction::extractedPath(const CStdString& entry) const { return target_.getFolder() + "\\" + entry; }
+
+ZipEntryJudge UnzipAction::judge() const {
+    return [this, logPlace = uninstallLogPlace()](const CStdString& entry) {
+        return !reachesLog(extractedPath(entry), logPlace);
+    };
+}
 
 bool UnzipAction::extractFiles() {
     if (!FileOp::DirExists(target_, true)) {
@@ -66,7 +78,7 @@ bool UnzipAction::extractFiles() {
         return false;
     }
     std::vector<CStdString> written;
-    const bool whole = ZipExtractAllListed(archive_, target_, entries_, &written);
+    const bool whole = ZipExtractAllListed(archive_, target_, entries_, &written, judge());
     if (!whole)
         getDebugLog() << "UnzipAction::extractFiles: could not extract " << archive_.getFullPath() << "." << std::endl;
     // Only what this extraction wrote is recorded, also after a failure, so that the removal
@@ -82,5 +94,5 @@ bool UnzipAction::extractAndListFiles() {
                       << std::endl;
         return false;
     }
-    return ZipExtractAllListed(archive_, target_, entries_);
+    return ZipExtractAllListed(archive_, target_, entries_, nullptr, judge());
 }

@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "foundation/CStdStr.h"
 #include "foundation/PathObject.h"
+#include "foundation/ZipArchive.h"
 
 class UnzipAction : public Action {
 public:
@@ -25,6 +26,9 @@ public:
 private:
     // Where the extraction puts an entry: below the target's folder.
     CStdString extractedPath(const CStdString& entry) const;
+    // Whether an entry may be written or recorded: not when it would reach the uninstall log
+    // (a log line says so).
+    ZipEntryJudge judge() const;
 
     int operation_ = kNone;
     PathObject archive_;

@@ -145,7 +145,7 @@ bool forEachEntry(unzFile archive, Visit visit, ZPOS64_T* reached = nullptr, ZPO
 }
 
 bool walk(unzFile archive, const char* path, bool listing, bool extracting, const char* folder,
-          std::vector<CStdString>* list, std::vector<CStdString>* written) {
+          std::vector<CStdString>* list, std::vector<CStdString>* written, const ZipEntryJudge& judge) {
     std::vector<char> buffer;
     if (extracting) buffer.resize(kWorkBufferSize);
     if (listing) list->clear();
@@ -159,6 +159,7 @@ bool walk(unzFile archive, const char* path, bool listing, bool extracting, cons
                 logRefused(archive);
                 return;
             }
+            if (judge && !judge(*name)) return;
             if (listing) list->push_back(*name);
             if (extracting) {
                 const CStdString target = folder && *folder ? CStdString(folder) + "\\" + *name : *name;
@@ -254,7 +255,7 @@ bool zip_extract_file(unzFile archive, const tm_unz& date, const CStdString& tar
 }
 
 bool ZipListContents(const char* archive, int mode, const char* folder, std::vector<CStdString>* list,
-                     std::vector<CStdString>* written) {
+                     std::vector<CStdString>* written, const ZipEntryJudge& judge) {
     if (!archive || !*archive) return false;
     const bool listing = list && (mode == kZipList || mode == kZipExtractAndList);
     const bool extracting = mode == kZipExtract || mode == kZipExtractAndList;
@@ -263,7 +264,7 @@ bool ZipListContents(const char* archive, int mode, const char* folder, std::vec
         getDebugLog() << "ZipListContents: could not open zip file " << archive << std::endl;
         return false;
     }
-    const bool result = walk(zip, archive, listing, extracting, folder, list, written);
+    const bool result = walk(zip, archive, listing, extracting, folder, list, written, judge);
     unzClose(zip);
     return result;
 }
@@ -277,9 +278,9 @@ bool ZipGetContents(const PathObject& archive, std::vector<CStdString>& list) {
 }
 
 bool ZipExtractAllListed(const PathObject& archive, const PathObject& target, std::vector<CStdString>& list,
-                         std::vector<CStdString>* written) {
+                         std::vector<CStdString>* written, const ZipEntryJudge& judge) {
     return ZipListContents(archive.getFullPath().c_str(), kZipExtractAndList, target.getFolder().c_str(), &list,
-                           written);
+                           written, judge);
 }
 
 bool ZipCheckBytes(const std::string& bytes, std::vector<CStdString>& list) {

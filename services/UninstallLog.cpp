@@ -80,6 +80,17 @@ std::size_t fileFingerprint(const PathObject& path) {
 
 bool isUninstallLogFile(const CStdString& path) { return isSamePlace(path, UninstallLog::getFilePath()); }
 
+std::string uninstallLogPlace() { return normalFolderPath(UninstallLog::getFilePath()); }
+
+bool reachesUninstallLog(const CStdString& path, const std::string& logPlace) {
+    const std::string full = normalFolderPath(path);
+    if (full.empty()) return false;
+    for (std::size_t end = full.find('\\', 3);; end = full.find('\\', end + 1)) {
+        if (isSameFile(full.substr(0, end), logPlace)) return true;
+        if (end == std::string::npos) return false;
+    }
+}
+
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),
       settings_(std::make_unique<SettingsIndex>()),

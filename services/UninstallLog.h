@@ -43,6 +43,13 @@ class UninstallLogJournal;
 // and "..", case, a relative path, a drive letter mapped onto its folder).
 bool isUninstallLogFile(const CStdString& path);
 
+// Whether writing the path would reach the uninstall log: the path, or a folder on its way
+// (a folder made there would take the log's place), names the log's own file. What an action
+// writes under a name from outside (an archive's entry, a cabinet's file) is judged by it.
+// Finding the log's file asks the machine: to judge many paths, take its place once.
+std::string uninstallLogPlace();
+bool reachesUninstallLog(const CStdString& path, const std::string& logPlace = uninstallLogPlace());
+
 class UninstallLog {
 public:
     // Load mode 2 makes an empty log; any other mode loads the file at once (Load(false, false)).

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine/IniFileAction.h"
 #include "engine/TextFileAction.h"
 #include "engine/UnzipAction.h"
@@ -5,6 +7,7 @@
 #include "foundation/tests/ZipMethodArchives.h"
 #include "platform/Files.h"
 #include "platform/TestArchives.h"
+#include "platform/fixtures/Paths.h"
 
 namespace {
 
@@ -97,6 +100,83 @@ TEST_F(ContentActionsTest, UnzipFailuresAreReportedAndRecordOnlyWhatCameOut) {
     EXPECT_TRUE(passedOver.Perform());
     EXPECT_EQ(recorded(kUnstFile), std::vector<std::string>{help + "two.txt"});
     EXPECT_EQ(tm().readFile(help + "one.txt"), "theirs");
+}
+
+// An entry that would land on the uninstall log, or make a folder in its place, is passed over
+// with a line, wherever below the target it lies and however it is spelt; the rest of the
+// archive is extracted and recorded, and the log keeps its bytes.
+TEST_F(ContentActionsTest, UnzipPassesOverEntriesThatReachTheUninstallLog) {
+    const std::string ulf = UninstallLog::getFilePath();
+    const struct {
+        const char* word;
+        std::string target;
+        std::string entry;  // as stored in the archive
+        std::string refused;
+        bool logSaved;
+    } cases[] = {
+        {"EXTRACT", "C:\\WINDOWS\\", "system32/QenFiles.ulf", "C:\\WINDOWS\\system32\\QenFiles.ulf", true},
+        {"EXTRACT", "C:\\WINDOWS\\", "system32\\QENFILES.ULF", "C:\\WINDOWS\\system32\\QENFILES.ULF", true},
+        {"ExtractAndList", "C:\\WINDOWS\\.\\", "system32/QenFiles.ulf", "C:\\WINDOWS\\.\\system32\\QenFiles.ulf", true},
+        {"EXTRACT", "C:\\WINDOWS\\system32\\", "qenfiles.ulf.", "C:\\WINDOWS\\system32\\qenfiles.ulf.", true},
+        {"EXTRACT", "W:\\", "system32/QenFiles.ulf", "W:\\system32\\QenFiles.ulf", true},
+        {"LIST", "C:\\WINDOWS\\", "system32/QenFiles.ulf", "C:\\WINDOWS\\system32\\QenFiles.ulf", true},
+        // Before the log's first save, a folder of its name would keep it from ever being written.
+        {"EXTRACT", "C:\\WINDOWS\\", "system32/QenFiles.ulf/x.txt", "C:\\WINDOWS\\system32\\QenFiles.ulf\\x.txt",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word + (" " + c.entry) + " into " + c.target);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed"));
+        if (c.logSaved) {
+            ASSERT_TRUE(getUninstallLog().Save());
+        }
+        const std::string logBytes = c.logSaved ? tm().readFile(ulf) : "";
+        tm().writeFile("C:\\src\\log.zip",
+                       plat::makeZip({{"readme.txt", "r"}, {c.entry, "[Install]\r\nEvil=1\r\n"}, {"zz.txt", "z"}}));
+        UnzipAction action(Fields{c.word, "C:\\src\\log.zip", c.target});
+        EXPECT_TRUE(action.Perform());
+        EXPECT_TRUE(logged("UnzipAction::Perform: refusing to replace the uninstall log " + c.refused + "\r\n"))
+            << debugLog();
+        if (c.logSaved) {
+            EXPECT_EQ(tm().readFile(ulf), logBytes);
+        } else {
+            EXPECT_FALSE(exists(ulf));
+        }
+        const std::vector<std::string> rest = {c.target + "readme.txt", c.target + "zz.txt"};
+        const bool listed = std::string(c.word) != "ExtractAndList";
+        EXPECT_EQ(recorded(kUnstFile), listed ? rest : std::vector<std::string>{});
+        EXPECT_EQ(exists(c.target + "zz.txt"), std::string(c.word) != "LIST");
+    }
+}
+
+// Before the log's first save, a text or INI file below a folder of the log's name would make
+// that folder and keep the log from ever being written.
+TEST_F(ContentActionsTest, TextAndIniFilesMakeNoFolderInTheUninstallLogsPlace) {
+    const std::string below = UninstallLog::getFilePath() + "\\x.txt";
+    const struct {
+        std::function<bool()> perform;
+        std::string line;
+    } cases[] = {
+        {[&] {
+             return TextFileAction(Fields{"APPEND", below, "x"}).Perform();
+         },
+         "TextFileAction::Perform: refusing to change the uninstall log " + below},
+        {[&] {
+             return IniFileAction(Fields{"APPEND", below, "S", "K", "V"}).Perform();
+         },
+         "IniFileAction::Perform: refusing to change the uninstall log " + below},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        EXPECT_FALSE(c.perform());
+        EXPECT_TRUE(logged(c.line + "\r\n")) << debugLog();
+        EXPECT_FALSE(exists(UninstallLog::getFilePath()));
+        EXPECT_TRUE(getUninstallLog().Save());
+    }
 }
 
 TEST_F(ContentActionsTest, TextFileAppendDeleteReplaceInBothEncodings) {

@@ -13,9 +13,10 @@
 #include "foundation/NlsFile.h"
 #include "foundation/RebootReplace.h"
 #include "platform/Devices.h"
-#include "platform/fixtures/DriverCache.h"
 #include "platform/InfStore.h"
 #include "platform/TestArchives.h"
+#include "platform/fixtures/DriverCache.h"
+#include "platform/fixtures/Paths.h"
 #include "services/DriversIni.h"
 
 namespace {
@@ -120,6 +121,62 @@ TEST_F(DeviceActionsTest, CabFileExpandsFromACabinetIntoAFileOrAFolder) {
         if (c.line) {
             EXPECT_TRUE(logged(c.line)) << debugLog();
         }
+    }
+}
+
+// A cabinet's file that would land on the uninstall log is not expanded, whether a wildcard or
+// its own name asks for it; what else a wildcard asks for still is, and the log keeps its bytes.
+TEST_F(DeviceActionsTest, CabFileNeverExpandsOverTheUninstallLog) {
+    const std::string system = "C:\\WINDOWS\\system32\\";
+    const std::string ulf = UninstallLog::getFilePath();
+    const struct {
+        const char* name;
+        Fields fields;
+        std::vector<std::pair<std::string, std::string>> cabinet;  // besides "ok.dll"
+        bool result;
+        bool okExpanded;
+        const char* line;
+    } cases[] = {
+        {"every file",
+         {"Expand", "C:\\src\\log.cab", "*", system},
+         {{"QenFiles.ulf", "[Install]"}},
+         true,
+         true,
+         "CabFileAction::doExpand: refusing to replace the uninstall log C:\\WINDOWS\\system32\\QenFiles.ulf"},
+        {"a mask through a drive mapped onto the Windows folder",
+         {"Expand", "C:\\src\\log.cab", "*.*", "W:\\SYSTEM32\\"},
+         {{"QENFILES.ULF.", "[Install]"}},
+         true,
+         true,
+         "CabFileAction::doExpand: refusing to replace the uninstall log W:\\SYSTEM32\\QENFILES.ULF."},
+        // Asked for by its own name, "QenFiles.ul?" would bring the log's namesake along.
+        {"a file named like a wildcard",
+         {"Expand", "C:\\src\\log.cab", "*", system},
+         {{"QenFiles.ul?", "[Install]"}, {"QenFiles.ulf", "[Install]"}},
+         true,
+         true,
+         "CabFileAction::doExpand: passing over QenFiles.ul? of C:\\src\\log.cab, a name no file can have"},
+        {"the log's own name",
+         {"Expand", "C:\\src\\log.cab", "qenfiles.ULF", system},
+         {{"QenFiles.ulf", "[Install]"}},
+         false,
+         false,
+         "CabFileAction::Perform: refusing to replace the uninstall log C:\\WINDOWS\\system32\\qenfiles.ULF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("xp");
+        ASSERT_TRUE(plat::addDrive('W', tm().host("C:\\WINDOWS").string(), "fixed"));
+        ASSERT_TRUE(getUninstallLog().Save());
+        const std::string logBytes = tm().readFile(ulf);
+        auto files = c.cabinet;
+        files.insert(files.begin(), {"ok.dll", "OK"});
+        tm().writeFile("C:\\src\\log.cab", plat::makeMszipCabinet(files));
+        CabFileAction action(c.fields);
+        EXPECT_EQ(action.Perform(), c.result);
+        EXPECT_EQ(tm().readFile(ulf), logBytes);
+        EXPECT_EQ(exists(system + "ok.dll"), c.okExpanded);
+        EXPECT_TRUE(logged(std::string(c.line) + "\r\n")) << debugLog();
     }
 }
 
