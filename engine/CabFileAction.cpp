@@ -34,8 +34,6 @@ PathObject inFolder(const PathObject& folder, const CStdString& fileName) {
     return path;
 }
 
-bool hasWildcard(const CStdString& name) { return name.find_first_of("*?") != std::string::npos; }
-
 // The names to hand the expander, one run each: the file name as it is, unless it is a
 // wildcard that matches a cabinet file which would reach the uninstall log; then each other
 // file it matches by its own name. Such a file is passed over with a log line, as is one whose
@@ -51,11 +49,11 @@ std::vector<CStdString> namesToExpand(const PathObject& cabinet, const CStdStrin
     }
     std::vector<CStdString> names;
     bool passedOver = false;
-    const std::string logPlace = uninstallLogPlace();
+    UninstallLogReach reachesLog;
     for (const auto& file : files) {
         if (!plat::matchWildcard(fileName, file)) continue;
         const CStdString path = inFolder(target, file).getFullPath();
-        if (reachesUninstallLog(path, logPlace)) {
+        if (reachesLog(path)) {
             getDebugLog() << "CabFileAction::doExpand: refusing to replace the uninstall log " << path << std::endl;
             passedOver = true;
         } else if (hasWildcard(file)) {

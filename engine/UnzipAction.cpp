@@ -10,8 +10,8 @@ namespace {
 
 // Wherever in the target an entry would land (below a sub-folder too), it must not be the log,
 // which holds every product's records, nor a folder in its place.
-bool reachesLog(const CStdString& path, const std::string& logPlace) {
-    if (!reachesUninstallLog(path, logPlace)) return false;
+bool reachesLog(const CStdString& path, UninstallLogReach& reachesUninstallLog) {
+    if (!reachesUninstallLog(path)) return false;
     getDebugLog() << "UnzipAction::Perform: refusing to replace the uninstall log " << path << std::endl;
     return true;
 }
@@ -28,7 +28,8 @@ UnzipAction::UnzipAction(std::vector<CStdString> parameters) {
 
 bool UnzipAction::Perform() {
     // The target folder would be made in the log's place before any entry is judged.
-    if (operation_ != kList && reachesLog(target_.getFolder(), uninstallLogPlace())) return false;
+    UninstallLogReach reaches;
+    if (operation_ != kList && reachesLog(target_.getFolder(), reaches)) return false;
     switch (operation_) {
     case kExtract:
         return extractFiles();
@@ -66,8 +67,8 @@ bool UnzipAction::listFiles(bool record) {
 CStdString UnzipAction::extractedPath(const CStdString& entry) const { return target_.getFolder() + "\\" + entry; }
 
 ZipEntryJudge UnzipAction::judge() const {
-    return [this, logPlace = uninstallLogPlace()](const CStdString& entry) {
-        return !reachesLog(extractedPath(entry), logPlace);
+    return [this, reaches = UninstallLogReach()](const CStdString& entry) mutable {
+        return !reachesLog(extractedPath(entry), reaches);
     };
 }
 

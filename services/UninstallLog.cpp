@@ -80,16 +80,15 @@ std::size_t fileFingerprint(const PathObject& path) {
 
 bool isUninstallLogFile(const CStdString& path) { return isSamePlace(path, UninstallLog::getFilePath()); }
 
-std::string uninstallLogPlace() { return normalFolderPath(UninstallLog::getFilePath()); }
+UninstallLogReach::UninstallLogReach() : log_(keys_.key(UninstallLog::getFilePath())) {}
 
-bool reachesUninstallLog(const CStdString& path, const std::string& logPlace) {
-    const std::string full = normalFolderPath(path);
-    if (full.empty()) return false;
-    for (std::size_t end = full.find('\\', 3);; end = full.find('\\', end + 1)) {
-        if (isSameFile(full.substr(0, end), logPlace)) return true;
-        if (end == std::string::npos) return false;
-    }
+bool UninstallLogReach::operator()(const CStdString& path) {
+    if (log_.empty()) return false;
+    const std::string key = keys_.key(path);
+    return key.compare(0, log_.size(), log_) == 0 && (key.size() == log_.size() || key[log_.size()] == '/');
 }
+
+bool reachesUninstallLog(const CStdString& path) { return UninstallLogReach()(path); }
 
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),

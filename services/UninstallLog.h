@@ -21,6 +21,7 @@
 #include "foundation/CStdStr.h"
 #include "foundation/CStdStringList.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/PathObject.h"
 
 // What a log entry stands for; the index into the section suffixes and entry kinds.
@@ -43,12 +44,21 @@ class UninstallLogJournal;
 // and "..", case, a relative path, a drive letter mapped onto its folder).
 bool isUninstallLogFile(const CStdString& path);
 
-// Whether writing the path would reach the uninstall log: the path, or a folder on its way
-// (a folder made there would take the log's place), names the log's own file. What an action
-// writes under a name from outside (an archive's entry, a cabinet's file) is judged by it.
-// Finding the log's file asks the machine: to judge many paths, take its place once.
-std::string uninstallLogPlace();
-bool reachesUninstallLog(const CStdString& path, const std::string& logPlace = uninstallLogPlace());
+// Whether writing a path would reach the uninstall log: the path, or a folder on its way (a
+// folder made there would take the log's place), is the log's own file, compared as places.
+// What an action writes under a name from outside (an archive's entry, a cabinet's file) is
+// judged by it. Finding the log's file and where a drive leads asks the machine once per
+// object: to judge many paths, keep one.
+class UninstallLogReach {
+public:
+    UninstallLogReach();
+    bool operator()(const CStdString& path);
+
+private:
+    PlaceKeys keys_;
+    std::string log_;  // the log's place key
+};
+bool reachesUninstallLog(const CStdString& path);
 
 class UninstallLog {
 public:
