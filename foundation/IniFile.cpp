@@ -81,24 +81,35 @@ std::string_view trimmedView(std::string_view text) {
 // starts with "[" and holds no "]", one with only bytes beyond ASCII before its first "[" (a
 // blank of a code page or of UTF-8 this reader does not skip), and one that ends like a header
 // behind visible text, without a "=" that would make it a pair (a damaged line).
+// A list of lines (list mode: a component file's action lists, whose lines may begin with a
+// bracketed label) is no file of Windows': there a header is "[name]" with nothing visible
+// after it, and with no "=" when bytes that show nothing stand around it.
 enum class Reading { kPair, kHeader, kDoubtful };
 
-Reading readingOf(std::string_view line) {
-    const std::string_view visible = visiblePart(trimmedView(line));
-    if (visible.starts_with('['))
-        return visible.find(']') == std::string_view::npos ? Reading::kDoubtful : Reading::kHeader;
+Reading readingOf(std::string_view line, bool listMode) {
+    const std::string_view trimmed = trimmedView(line);
+    const std::string_view visible = visiblePart(trimmed);
     const std::size_t open = visible.find('[');
     if (open == std::string_view::npos) return Reading::kPair;
+    const bool endsLikeHeader = visible.back() == ']' && visible.find('=') == std::string_view::npos;
+    if (listMode) {
+        if (open == 0 && visible.size() >= 2 && visible.back() == ']' &&
+            (visible.size() == trimmed.size() || visible.find('=') == std::string_view::npos))
+            return Reading::kHeader;
+        return endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
+    }
+    if (open == 0) return visible.find(']') == std::string_view::npos ? Reading::kDoubtful : Reading::kHeader;
     const bool beyondAscii = std::all_of(visible.begin(), visible.begin() + open,
                                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    const bool endsLikeHeader = visible.back() == ']' && visible.find('=') == std::string_view::npos;
     return beyondAscii || endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
 }
 
-// The name of a header line (one read as Reading::kHeader): up to its first "]", trimmed.
-std::string_view headerName(std::string_view line) {
+// The name of a header line (one read as Reading::kHeader): up to its first "]" (in list mode,
+// its last), trimmed.
+std::string_view headerName(std::string_view line, bool listMode) {
     const std::string_view visible = visiblePart(trimmedView(line));
-    return trimmedView(visible.substr(1, visible.find(']') - 1));
+    const std::size_t close = listMode ? visible.size() - 1 : visible.find(']');
+    return trimmedView(visible.substr(1, close - 1));
 }
 
 // What a line's pieces between its control characters are: a header among them (then the line
@@ -118,11 +129,11 @@ void forEachPiece(std::string_view line, Fn fn) {
     }
 }
 
-Pieces piecesOf(std::string_view line) {
+Pieces piecesOf(std::string_view line, bool listMode) {
     if (!hasControl(line)) return Pieces::kPlain;
     Pieces found = Pieces::kPlain;
     forEachPiece(line, [&](std::string_view piece) {
-        const Reading reading = readingOf(piece);
+        const Reading reading = readingOf(piece, listMode);
         if (reading == Reading::kHeader) {
             found = Pieces::kHeader;
             return false;
@@ -136,11 +147,11 @@ Pieces piecesOf(std::string_view line) {
 // A line of the file being written, made to read back as the one line it is: a line break
 // inside a name or a value is written as a blank, and so is every control character of a line
 // whose pieces between them would read as (or like) a header.
-void asOneLine(CStdString& line) {
+void asOneLine(CStdString& line, bool listMode) {
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    if (piecesOf(line) == Pieces::kPlain) return;
+    if (piecesOf(line, listMode) == Pieces::kPlain) return;
     for (char& c : line) {
         if (isControl(c)) c = ' ';
     }
@@ -580,7 +591,7 @@ bool IniSection::forEachLine(bool listMode, Fn fn) const {
     line = "[";
     line.append(this->name());
     line += ']';
-    asOneLine(line);
+    asOneLine(line, listMode);
     if (!fn(line, true)) return false;
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
@@ -600,19 +611,20 @@ bool IniSection::forEachLine(bool listMode, Fn fn) const {
             line += '=';
             line.append(text);
         }
-        asOneLine(line);
+        asOneLine(line, listMode);
         if (!fn(line, false)) return false;
     }
     return true;
 }
 
 bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
-    return forEachLine(listMode, [&faulty](const CStdString& line, bool header) {
-        const Reading reading = readingOf(line);
+    return forEachLine(listMode, [&faulty, listMode](const CStdString& line, bool header) {
+        const Reading reading = readingOf(line, listMode);
         // A header read back names this section (the reader trims its name): a "]" in the name
         // would cut it, and a header of no name is none.
-        const bool ok = header ? reading == Reading::kHeader && !headerName(line).empty() &&
-                                     headerName(line) == trimmedView(std::string_view(line).substr(1, line.size() - 2))
+        const std::string_view name = header ? headerName(line, listMode) : std::string_view();
+        const bool ok = header ? reading == Reading::kHeader && !name.empty() &&
+                                     name == trimmedView(std::string_view(line).substr(1, line.size() - 2))
                                : reading == Reading::kPair;
         if (!ok) faulty = line;
         return ok;
@@ -687,9 +699,9 @@ bool IniFile::Read(const CStdString& path) {
         if (visible.empty() || visible[0] == '#' || visible[0] == ';') return;
         // Behind bytes that show nothing a header is a header, and so is one with text behind
         // it; unseen, its pairs would join the section before it (and go with it).
-        const Reading reading = readingOf(visible);
+        const Reading reading = readingOf(visible, listMode_);
         if (reading == Reading::kHeader) {
-            name.assign(headerName(visible));
+            name.assign(headerName(visible, listMode_));
             if (name.empty()) {
                 // Windows reads the pairs that follow as a section of no name, this reader as
                 // the section's before it.
@@ -724,7 +736,7 @@ bool IniFile::Read(const CStdString& path) {
     while (file.ReadString(line)) {
         ++lineNumber;
         if (file.LastLineCut() && !doubtfulLine_) doubtfulLine_ = lineNumber;
-        const Pieces pieces = piecesOf(line);
+        const Pieces pieces = piecesOf(line, listMode_);
         if (pieces == Pieces::kDoubtful && !doubtfulLine_) doubtfulLine_ = lineNumber;
         if (pieces != Pieces::kHeader) {
             readLine(line);

@@ -557,6 +557,16 @@ TEST(IniFileTest, HeadersWithTextBehindAreHeaders) {
         EXPECT_EQ(walk(*ini.GetSectionAt(1)), (Pairs{{"C:\\Other\\o.dll", "1"}}));
         EXPECT_EQ(ini.GetDoubtfulLine(), 0u);
     }
+
+    // A list of lines (a component file's actions) is no file of Windows': a line may begin with
+    // a bracketed label, and a header has nothing after its "]". Such a list is written back.
+    tm.writeFile("C:\\t\\l.cif", "[P_Actions]\r\nA\r\n[XP]B\r\n[2K,XP]C=1\r\n[Q] ;x\r\n");
+    IniFile list(1);
+    ASSERT_TRUE(list.Read("C:\\t\\l.cif"));
+    EXPECT_EQ(sectionNames(list), std::vector<std::string>{"P_Actions"});
+    EXPECT_EQ(walk(*list.GetSectionAt(0)),
+              (Pairs{{"KEY#001", "A"}, {"KEY#002", "[XP]B"}, {"[2K,XP]C", "1"}, {"KEY#003", "[Q] ;x"}}));
+    EXPECT_TRUE(list.Write("C:\\t\\l2.cif"));
 }
 
 // Lines that may still hide a header are told by their number: a bracketed name at the end of
@@ -657,7 +667,7 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         {"S", " [x", "1", false, " [x=1"},
         {"S", "\xA0[x]y", "", false, "\xA0[x]y="},
         {"S", "\xE2\x80\x8B[x]", "1", false, "\xE2\x80\x8B[x]=1"},
-        {"S", "KEY#001", "[x] y", true, "[x] y"},
+        {"S", "KEY#001", "[x]", true, "[x]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
