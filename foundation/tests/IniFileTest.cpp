@@ -552,7 +552,7 @@ TEST(IniFileTest, HeadersWithTextBehindAreHeaders) {
         tm.writeFile("C:\\t\\h.ini", "[Suite_Files,SUITE]\r\na=1\r\n" + c.header + "\r\nC:\\Other\\o.dll=1\r\n");
         IniFile ini;
         ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
-        EXPECT_EQ(sectionNames(ini), (std::vector<std::string>{"Suite_Files,SUITE", c.name}));
+        ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"Suite_Files,SUITE", c.name}));
         EXPECT_EQ(walk(*ini.GetSectionAt(0)), (Pairs{{"a", "1"}}));
         EXPECT_EQ(walk(*ini.GetSectionAt(1)), (Pairs{{"C:\\Other\\o.dll", "1"}}));
         EXPECT_EQ(ini.GetDoubtfulLine(), 0u);
