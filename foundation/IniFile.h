@@ -11,10 +11,11 @@
 // no-break spaces and byte-order marks in front of the "[" are skipped, and a control character
 // (a byte below 0x20 but the tab) ends the line before it, and starts the one after it, where
 // that makes a header of a piece of the line. Any other line keeps its control characters.
-// Lines the reader may take otherwise than Windows are told (GetDoubtfulLine). Writing blanks a
-// line break inside a name or a value, and every control character of a line that would read
-// otherwise; a model with a line that still would (a pair that reads as a header, a section
-// name with a "]") is not written.
+// Lines the reader may take otherwise than Windows are told (GetDoubtfulLine). In list mode (a
+// component file's lists of lines, which may begin with a bracketed label) a header is the whole
+// line in brackets. Writing blanks a line break inside a name or a value, and every control
+// character of a line that would read otherwise; a model with a line that still would (a pair
+// that reads as a header, a section name with a "]") is not written.
 
 #include <cstdint>
 #include <iterator>
