@@ -4,7 +4,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstring>
+#include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "foundation/DebugLog.h"
 #include "foundation/TextFile.h"
@@ -65,23 +68,6 @@ std::string_view visiblePart(std::string_view text) {
     return text;
 }
 
-bool bracketed(std::string_view text) { return text.size() >= 2 && text.front() == '[' && text.back() == ']'; }
-
-// Whether a line, trimmed of white space, is a header: "[name]", or that with bytes that show
-// nothing around it and no "=" (such a line with one is a pair).
-bool isHeader(std::string_view trimmed) {
-    const std::string_view visible = visiblePart(trimmed);
-    return bracketed(visible) && (visible.size() == trimmed.size() || visible.find('=') == std::string_view::npos);
-}
-
-// Whether a line that is no header ends like one behind visible text, without a "=" that would
-// make it a pair: a header that something in front of it hid, or a damaged line.
-bool endsLikeHeader(std::string_view trimmed) {
-    const std::string_view visible = visiblePart(trimmed);
-    return !visible.empty() && visible.back() == ']' && visible.find('[') != std::string_view::npos &&
-           visible.find('=') == std::string_view::npos;
-}
-
 std::string_view trimmedView(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -89,11 +75,48 @@ std::string_view trimmedView(std::string_view text) {
     return text;
 }
 
+// How the reader takes a line (or a piece of one), as Windows' own profile reader does: one that
+// starts with "[" (behind bytes that show nothing) is a header named up to its first "]",
+// whatever follows. A line the reader may take otherwise than Windows is doubtful: one that
+// starts with "[" and holds no "]", one with only bytes beyond ASCII before its first "[" (a
+// blank of a code page or of UTF-8 this reader does not skip), and one that ends like a header
+// behind visible text, without a "=" that would make it a pair (a damaged line).
+// A list of lines (list mode: a component file's action lists, whose lines may begin with a
+// bracketed label) is no file of Windows': there a header is "[name]" with nothing visible
+// after it, and with no "=" when bytes that show nothing stand around it.
+enum class Reading { kPair, kHeader, kDoubtful };
+
+Reading readingOf(std::string_view line, bool listMode) {
+    const std::string_view trimmed = trimmedView(line);
+    const std::string_view visible = visiblePart(trimmed);
+    const std::size_t open = visible.find('[');
+    if (open == std::string_view::npos) return Reading::kPair;
+    const bool endsLikeHeader = visible.back() == ']' && visible.find('=') == std::string_view::npos;
+    if (listMode) {
+        if (open == 0 && visible.size() >= 2 && visible.back() == ']' &&
+            (visible.size() == trimmed.size() || visible.find('=') == std::string_view::npos))
+            return Reading::kHeader;
+        return endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
+    }
+    if (open == 0) return visible.find(']') == std::string_view::npos ? Reading::kDoubtful : Reading::kHeader;
+    const bool beyondAscii = std::all_of(visible.begin(), visible.begin() + open,
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return beyondAscii || endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
+}
+
+// The name of a header line (one read as Reading::kHeader): up to its first "]" (in list mode,
+// its last), trimmed.
+std::string_view headerName(std::string_view line, bool listMode) {
+    const std::string_view visible = visiblePart(trimmedView(line));
+    const std::size_t close = listMode ? visible.size() - 1 : visible.find(']');
+    return trimmedView(visible.substr(1, close - 1));
+}
+
 // What a line's pieces between its control characters are: a header among them (then the line
-// is read as those pieces, each a line), one that ends like a header, or neither. Any line
+// is read as those pieces, each a line), a doubtful one, or neither. Any line
 // without a header piece keeps its control characters (a path that holds one is refused where
 // it is used).
-enum class Pieces { kPlain, kHeader, kEndsLikeHeader };
+enum class Pieces { kPlain, kHeader, kDoubtful };
 
 // Calls fn with each piece of the line between its control characters, in order, while it
 // returns true.
@@ -106,16 +129,16 @@ void forEachPiece(std::string_view line, Fn fn) {
     }
 }
 
-Pieces piecesOf(std::string_view line) {
+Pieces piecesOf(std::string_view line, bool listMode) {
     if (!hasControl(line)) return Pieces::kPlain;
     Pieces found = Pieces::kPlain;
     forEachPiece(line, [&](std::string_view piece) {
-        piece = trimmedView(piece);
-        if (isHeader(piece)) {
+        const Reading reading = readingOf(piece, listMode);
+        if (reading == Reading::kHeader) {
             found = Pieces::kHeader;
             return false;
         }
-        if (endsLikeHeader(piece)) found = Pieces::kEndsLikeHeader;
+        if (reading == Reading::kDoubtful) found = Pieces::kDoubtful;
         return true;
     });
     return found;
@@ -124,11 +147,11 @@ Pieces piecesOf(std::string_view line) {
 // A line of the file being written, made to read back as the one line it is: a line break
 // inside a name or a value is written as a blank, and so is every control character of a line
 // whose pieces between them would read as (or like) a header.
-void asOneLine(CStdString& line) {
+void asOneLine(CStdString& line, bool listMode) {
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    if (piecesOf(line) == Pieces::kPlain) return;
+    if (piecesOf(line, listMode) == Pieces::kPlain) return;
     for (char& c : line) {
         if (isControl(c)) c = ' ';
     }
@@ -167,72 +190,274 @@ bool splitNameValue(const CStdString& line, CStdString& name, CStdString& value)
     return ok;
 }
 
+// ---- the store ------------------------------------------------------------------------
+
+// Blocks carved one after the other out of large chunks, freed all at once: the sections a
+// file read cost their bytes and nothing for each allocation.
+class IniStore {
+public:
+    void* allocate(std::size_t size, std::size_t align) {
+        top_ = alignUp(top_, align);
+        if (!top_ || static_cast<std::size_t>(end_ - top_) < size) {
+            const std::size_t chunk = std::max(size + align, next_);
+            next_ = std::min<std::size_t>(next_ * 2, kLargestChunk);
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+            top_ = alignUp(chunks_.back().get(), align);
+            end_ = chunks_.back().get() + chunk;
+        }
+        char* block = top_;
+        top_ += size;
+        return block;
+    }
+    // Grows the last block given out in place when it is the block and there is room.
+    bool extend(const void* block, std::size_t size, std::size_t more) {
+        if (static_cast<const char*>(block) + size != top_ || static_cast<std::size_t>(end_ - top_) < more)
+            return false;
+        top_ += more;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+    static char* alignUp(char* at, std::size_t align) {
+        const auto value = reinterpret_cast<std::uintptr_t>(at);
+        return reinterpret_cast<char*>((value + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1));
+    }
+
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* top_ = nullptr;
+    char* end_ = nullptr;
+    std::size_t next_ = std::size_t{64} << 10;
+};
+
 // ---- IniSection -----------------------------------------------------------------------
 
-std::size_t IniSection::slotOf(const CStdString& name, std::uint32_t hash) const {
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = index_[i];
-        if (slot.place == 0) return i;
-        if (slot.place == kVacated || slot.hash != hash) continue;
-        const std::string_view known = nameOf(order_[slot.place - 1]);
-        if (equalNoCase(known.data(), known.size(), name.data(), name.size())) return i;
+namespace {
+
+// A section of at most this many names is searched name by name; a larger one is indexed.
+constexpr std::size_t kLinear = 16;
+constexpr std::uint32_t kRemoved = UINT32_MAX;
+constexpr std::uint32_t kVacated = UINT32_MAX;
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && equalNoCase(a.data(), a.size(), b.data(), b.size());
+}
+
+}  // namespace
+
+struct IniSection::Frozen {
+    std::uint32_t nameSize;
+    // Pairs, and live names (fewer where a name repeats); at most kLinear.
+    std::uint16_t count;
+    std::uint16_t live;
+
+    // Where the pairs stand, from the block's start: behind the name.
+    static std::size_t pairsAt(std::size_t nameSize) {
+        return (sizeof(Frozen) + nameSize + alignof(Pair) - 1) / alignof(Pair) * alignof(Pair);
     }
-}
+    const char* name() const { return reinterpret_cast<const char*>(this + 1); }
+    const Pair* pairs() const {
+        return reinterpret_cast<const Pair*>(reinterpret_cast<const char*>(this) + pairsAt(nameSize));
+    }
+    // The order, where a name repeats; else the pairs are the order.
+    const Entry* order() const { return reinterpret_cast<const Entry*>(pairs() + count); }
+    // Each pair's name and value, back to back, behind the order.
+    const char* texts() const { return reinterpret_cast<const char*>(order() + (live == count ? 0 : live)); }
+};
 
-const IniSection::Entry* IniSection::find(const CStdString& name) const {
-    if (index_.empty()) return nullptr;
-    const Slot& slot = index_[slotOf(name, hashOf(name))];
-    return slot.place == 0 ? nullptr : &order_[slot.place - 1];
-}
+struct IniSection::Body {
+    // A slot of the name index: the name's hash and its entry's raw place plus one (zero: an
+    // empty slot; kVacated: a removed name's, which a search passes over).
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t place;
+    };
 
-void IniSection::rebuildIndex(std::size_t room) const {
-    // The places of the entries left once the removed ones are out of the order.
-    std::vector<std::uint32_t> moved;
-    if (removed_) {
-        moved.assign(order_.size() + 1, 0);
-        std::uint32_t kept = 0;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            if (order_[i].first == kRemoved) continue;
-            order_[kept] = order_[i];
-            moved[i + 1] = ++kept;
+    // The name, then each pair's name and value, back to back.
+    std::string text;
+    std::uint32_t nameSize = 0;
+    // Every pair added; a pair's id is its index.
+    std::vector<Pair> pairs;
+    // Live names in order of first addition, with the entries of names removed since the order
+    // was last compacted (removed counts them, their `first` is kRemoved): a removal only marks
+    // its entry and slot.
+    std::vector<Entry> order;
+    std::size_t removed = 0;
+    // Open addressing over order (a power-of-two size, at most three quarters full counting the
+    // slots of removed names), only for a section of more than kLinear entries.
+    std::vector<Slot> index;
+    std::uint32_t layout = 0;
+    // The section's object stands in its file's store (the file ends it; detaching copies it).
+    bool inStore = false;
+
+    std::string_view textOf(std::uint32_t at, std::uint32_t size) const { return {text.data() + at, size}; }
+    std::string_view nameOf(const Pair& pair) const { return textOf(pair.at, pair.nameSize); }
+    std::string_view valueOf(const Pair& pair) const { return textOf(pair.at + pair.nameSize, pair.valueSize); }
+    std::string_view nameOf(const Entry& entry) const { return nameOf(pairs[entry.first]); }
+
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const {
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = index[i];
+            if (slot.place == 0) return i;
+            if (slot.place == kVacated || slot.hash != hash) continue;
+            if (sameName(nameOf(order[slot.place - 1]), name)) return i;
         }
-        order_.resize(kept);
-        removed_ = 0;
     }
-    std::size_t size = 16;
-    while (4 * (order_.size() + room) > 3 * size) size *= 2;
-    std::vector<Slot> old(size, Slot{0, 0});
-    old.swap(index_);
-    // The names are known to differ, so each goes to the first free slot from its hash.
-    const std::size_t mask = size - 1;
-    for (const Slot& slot : old) {
-        if (slot.place == 0 || slot.place == kVacated) continue;
-        std::size_t i = slot.hash & mask;
-        while (index_[i].place != 0) i = (i + 1) & mask;
-        index_[i] = Slot{slot.hash, moved.empty() ? slot.place : moved[slot.place]};
+
+    std::size_t find(std::string_view name) const {
+        if (!index.empty()) {
+            const Slot& slot = index[slotOf(name, hashOf(name))];
+            return slot.place == 0 ? std::string_view::npos : slot.place - 1;
+        }
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i].first != kRemoved && sameName(nameOf(order[i]), name)) return i;
+        return std::string_view::npos;
     }
+
+    // Takes the removed entries out of the order and makes the index anew (none for a small
+    // section), with room for `room` more names.
+    void rebuild(std::size_t room) {
+        if (removed) {
+            std::erase_if(order, [](const Entry& entry) { return entry.first == kRemoved; });
+            removed = 0;
+            ++layout;
+        }
+        index.clear();
+        if (order.size() + room <= kLinear) return;
+        std::size_t size = 16;
+        while (4 * (order.size() + room) > 3 * size) size *= 2;
+        index.assign(size, Slot{0, 0});
+        const std::size_t mask = size - 1;
+        for (std::size_t place = 0; place < order.size(); ++place) {
+            const std::uint32_t hash = hashOf(nameOf(order[place]));
+            std::size_t i = hash & mask;
+            while (index[i].place != 0) i = (i + 1) & mask;
+            index[i] = Slot{hash, static_cast<std::uint32_t>(place + 1)};
+        }
+    }
+};
+
+IniSection::IniSection() : IniSection(CStdString()) {}
+
+IniSection::IniSection(const CStdString& name) : body_(new Body) {
+    body_->text = name;
+    body_->nameSize = static_cast<std::uint32_t>(name.size());
+}
+
+IniSection::IniSection(const Frozen* frozen) : frozen_(frozen) {}
+
+bool IniSection::inStore() const { return frozen_ || body_->inStore; }
+
+IniSection::~IniSection() { delete body_; }
+
+std::string_view IniSection::name() const {
+    return body_ ? std::string_view(body_->text.data(), body_->nameSize)
+                 : std::string_view(frozen_->name(), frozen_->nameSize);
+}
+
+std::size_t IniSection::rawCount() const { return body_ ? body_->order.size() : frozen_->live; }
+
+bool IniSection::entryAt(std::size_t raw, std::string_view& name, std::string_view& value) const {
+    if (!body_) {
+        if (frozen_->live == frozen_->count) {
+            pairAt(raw, name, value);
+            return true;
+        }
+        const Entry& entry = frozen_->order()[raw];
+        std::string_view unused;
+        pairAt(entry.first, name, unused);
+        pairAt(entry.latest, unused, value);
+        return true;
+    }
+    const Entry& entry = body_->order[raw];
+    if (entry.first == kRemoved) return false;
+    name = body_->nameOf(body_->pairs[entry.first]);
+    value = body_->valueOf(body_->pairs[entry.latest]);
+    return true;
+}
+
+std::size_t IniSection::pairCount() const { return body_ ? body_->pairs.size() : frozen_->count; }
+
+void IniSection::pairAt(std::size_t id, std::string_view& name, std::string_view& value) const {
+    if (body_) {
+        name = body_->nameOf(body_->pairs[id]);
+        value = body_->valueOf(body_->pairs[id]);
+        return;
+    }
+    const Pair& pair = frozen_->pairs()[id];
+    name = std::string_view(frozen_->texts() + pair.at, pair.nameSize);
+    value = std::string_view(frozen_->texts() + pair.at + pair.nameSize, pair.valueSize);
+}
+
+std::size_t IniSection::find(std::string_view name) const {
+    if (body_) return body_->find(name);
+    std::string_view known, value;
+    for (std::size_t i = 0; i < frozen_->live; ++i) {
+        entryAt(i, known, value);
+        if (sameName(known, name)) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::uint32_t IniSection::layout() const { return body_ ? body_->layout : 0; }
+
+std::size_t IniSection::GetValueCount() const { return body_ ? body_->order.size() - body_->removed : frozen_->live; }
+
+IniSection::Body& IniSection::thaw() {
+    if (body_) return *body_;
+    // The order of a frozen section is its pairs': a body's order starts the same, so places
+    // (and walks under way) stay.
+    auto body = std::make_unique<Body>();
+    const std::uint32_t count = frozen_->count;
+    const Pair* pairs = frozen_->pairs();
+    const std::uint32_t nameSize = frozen_->nameSize;
+    const std::size_t size = count ? pairs[count - 1].at + pairs[count - 1].nameSize + pairs[count - 1].valueSize : 0;
+    body->text.reserve(nameSize + size);
+    body->text.assign(frozen_->name(), nameSize).append(frozen_->texts(), size);
+    body->nameSize = nameSize;
+    body->pairs.assign(pairs, pairs + count);
+    for (Pair& pair : body->pairs) pair.at += nameSize;
+    body->inStore = true;
+    if (frozen_->live == count) {
+        body->order.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) body->order.push_back(Entry{i, i});
+    } else {
+        body->order.assign(frozen_->order(), frozen_->order() + frozen_->live);
+    }
+    body->rebuild(0);
+    body_ = body.release();
+    frozen_ = nullptr;
+    return *body_;
+}
+
+void IniSection::compact() {
+    if (body_ && body_->removed) body_->rebuild(0);
 }
 
 void IniSection::reserve(std::size_t pairs, std::size_t characters) {
-    text_.reserve(text_.size() + characters);
-    dups_.reserve(dups_.size() + pairs);
-    order_.reserve(order_.size() + pairs);
+    Body& body = thaw();
+    body.text.reserve(body.text.size() + characters);
+    body.pairs.reserve(body.pairs.size() + pairs);
+    body.order.reserve(body.order.size() + pairs);
     // Removed entries keep their slots until the index is made anew: they count as taken.
-    if (4 * (order_.size() + pairs) > 3 * index_.size()) rebuildIndex(pairs);
+    if (body.order.size() + pairs > kLinear && 4 * (body.order.size() + pairs) > 3 * body.index.size())
+        body.rebuild(pairs);
 }
 
 bool IniSection::GetValue(const CStdString& name, CStdString& value) const {
-    const Entry* entry = find(name);
-    if (!entry) return false;
-    value.assign(valueOf(*entry));
+    const std::size_t raw = find(name);
+    if (raw == std::string_view::npos) return false;
+    std::string_view known, latest;
+    entryAt(raw, known, latest);
+    value.assign(latest);
     return true;
 }
 
 bool IniSection::First() {
     compact();
     cursor_ = 0;
-    return !order_.empty();
+    return GetValueCount() != 0;
 }
 
 void IniSection::Next() {
@@ -242,88 +467,138 @@ void IniSection::Next() {
 
 bool IniSection::GetCurrentValue(CStdString& name, CStdString& value) {
     compact();
-    if (cursor_ >= order_.size()) return false;
-    const Entry& entry = order_[cursor_];
-    name.assign(nameOf(entry));
-    value.assign(valueOf(entry));
+    if (cursor_ >= rawCount()) return false;
+    std::string_view known, latest;
+    entryAt(cursor_, known, latest);
+    name.assign(known);
+    value.assign(latest);
     return true;
 }
 
 bool IniSection::GetCurrentValueWithDups(CStdString& name, CStdString& value) {
-    if (dupCursor_ >= dups_.size()) return false;
-    name.assign(nameOf(dups_[dupCursor_]));
-    value.assign(valueOf(dups_[dupCursor_]));
+    if (dupCursor_ >= pairCount()) return false;
+    std::string_view known, text;
+    pairAt(dupCursor_, known, text);
+    name.assign(known);
+    value.assign(text);
     return true;
 }
 
 void IniSection::AddValue(const CStdString& name, const CStdString& value) {
-    const auto id = static_cast<std::uint32_t>(dups_.size());
-    if (4 * (order_.size() + 1) > 3 * index_.size()) {
-        // Room for a typical section's pairs at once.
-        if (order_.empty()) {
-            text_.reserve(128);
-            dups_.reserve(8);
-            order_.reserve(8);
-        }
-        rebuildIndex();
+    Body& body = thaw();
+    const auto id = static_cast<std::uint32_t>(body.pairs.size());
+    if (body.order.size() + 1 > kLinear && 4 * (body.order.size() + 1) > 3 * body.index.size()) body.rebuild(1);
+    const auto at = static_cast<std::uint32_t>(body.text.size());
+    std::uint32_t hash = 0;
+    std::size_t slot = 0, raw = std::string_view::npos;
+    if (body.index.empty()) {
+        raw = body.find(name);
+    } else {
+        hash = hashOf(name);
+        slot = body.slotOf(name, hash);
+        if (body.index[slot].place != 0) raw = body.index[slot].place - 1;
     }
-    const std::uint32_t hash = hashOf(name);
-    Slot& slot = index_[slotOf(name, hash)];
-    const auto at = static_cast<std::uint32_t>(text_.size());
-    text_.append(name).append(value);
-    dups_.push_back(Pair{at, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(at + name.size()),
-                         static_cast<std::uint32_t>(value.size())});
-    if (slot.place != 0) {
-        order_[slot.place - 1].latest = id;
+    body.text.append(name).append(value);
+    body.pairs.push_back(Pair{at, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(value.size())});
+    if (raw != std::string_view::npos) {
+        body.order[raw].latest = id;
         return;
     }
-    order_.push_back(Entry{id, id});
-    slot = Slot{hash, static_cast<std::uint32_t>(order_.size())};
+    body.order.push_back(Entry{id, id});
+    if (!body.index.empty()) body.index[slot] = Body::Slot{hash, static_cast<std::uint32_t>(body.order.size())};
 }
 
 void IniSection::RemoveValue(const CStdString& name) {
-    if (index_.empty()) return;
-    Slot& slot = index_[slotOf(name, hashOf(name))];
-    if (slot.place == 0) return;
+    if (find(name) == std::string_view::npos) return;
+    Body& body = thaw();
     // Closing the gap in the order here would cost the section's size for each name removed.
-    order_[slot.place - 1].first = kRemoved;
-    slot.place = kVacated;
-    ++removed_;
+    if (body.index.empty()) {
+        body.order[body.find(name)].first = kRemoved;
+    } else {
+        Body::Slot& slot = body.index[body.slotOf(name, hashOf(name))];
+        body.order[slot.place - 1].first = kRemoved;
+        slot.place = kVacated;
+    }
+    ++body.removed;
+    ++body.layout;
 }
 
 void IniSection::Merge(const IniSection& other, bool overwrite) {
-    std::vector<const Entry*> sorted;
-    sorted.reserve(other.order_.size());
-    for (const Entry& entry : other.order_) {
-        if (entry.first != kRemoved) sorted.push_back(&entry);
-    }
-    std::sort(sorted.begin(), sorted.end(), [&other](const Entry* x, const Entry* y) {
-        const std::string_view a = other.nameOf(*x), b = other.nameOf(*y);
-        return CollateNoCaseChars(a.data(), a.size(), b.data(), b.size()) < 0;
-    });
     // Copies: merging a section into itself grows the texts read from.
     std::vector<std::pair<CStdString, CStdString>> pairs;
-    pairs.reserve(sorted.size());
-    for (const Entry* entry : sorted)
-        pairs.emplace_back(CStdString(other.nameOf(*entry)), CStdString(other.valueOf(*entry)));
+    pairs.reserve(other.GetValueCount());
+    std::string_view name, value;
+    for (std::size_t raw = 0; raw < other.rawCount(); ++raw)
+        if (other.entryAt(raw, name, value)) pairs.emplace_back(CStdString(name), CStdString(value));
+    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
+        return CollateNoCaseChars(x.first.data(), x.first.size(), y.first.data(), y.first.size()) < 0;
+    });
     CStdString existing;
-    for (const auto& [name, value] : pairs)
-        if (overwrite || !GetValue(name, existing)) AddValue(name, value);
+    for (const auto& [key, text] : pairs)
+        if (overwrite || !GetValue(key, existing)) AddValue(key, text);
 }
 
-bool IniSection::Write(TextFile& file, bool listMode) const {
+void IniSection::adopt(IniStore& store, const std::vector<std::pair<CStdString, CStdString>>& pairs,
+                       std::size_t count) {
+    if (!count) return;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < count; ++i) characters += pairs[i].first.size() + pairs[i].second.size();
+    if (!frozen_ || frozen_->count != 0 || count > kLinear) {
+        reserve(count, characters);
+        for (std::size_t i = 0; i < count; ++i) AddValue(pairs[i].first, pairs[i].second);
+        return;
+    }
+    // The order: each name at its first pair, with its latest.
+    Entry order[kLinear];
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t known = 0;
+        while (known < live && !sameName(pairs[order[known].first].first, pairs[i].first)) ++known;
+        if (known == live) order[live++].first = static_cast<std::uint32_t>(i);
+        order[known].latest = static_cast<std::uint32_t>(i);
+    }
+    // The block of the name alone grows into the whole section's, in place when nothing was
+    // stored after it (the usual case: the header was the last thing read).
+    const std::size_t start = sizeof(Frozen) + frozen_->nameSize;
+    const std::size_t orderSize = live == count ? 0 : live * sizeof(Entry);
+    const std::size_t size = Frozen::pairsAt(frozen_->nameSize) + count * sizeof(Pair) + orderSize + characters;
+    void* block = const_cast<Frozen*>(frozen_);
+    if (!store.extend(block, start, size - start)) {
+        block = store.allocate(size, alignof(Frozen));
+        std::memcpy(block, frozen_, start);
+    }
+    auto* frozen = static_cast<Frozen*>(block);
+    frozen->count = static_cast<std::uint16_t>(count);
+    frozen->live = static_cast<std::uint16_t>(live);
+    auto* out = const_cast<Pair*>(frozen->pairs());
+    if (orderSize) std::memcpy(const_cast<Entry*>(frozen->order()), order, orderSize);
+    char* texts = const_cast<char*>(frozen->texts());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& [key, text] = pairs[i];
+        std::memcpy(texts + at, key.data(), key.size());
+        std::memcpy(texts + at + key.size(), text.data(), text.size());
+        out[i] = Pair{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(key.size()),
+                      static_cast<std::uint32_t>(text.size())};
+        at += key.size() + text.size();
+    }
+    frozen_ = frozen;
+}
+
+template <typename Fn>
+bool IniSection::forEachLine(bool listMode, Fn fn) const {
     CStdString line, name, value;
-    line = "[" + name_ + "]";
-    asOneLine(line);
-    line += '\n';
-    bool ok = file.WriteString(line);
+    line = "[";
+    line.append(this->name());
+    line += ']';
+    asOneLine(line, listMode);
+    if (!fn(line, true)) return false;
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
     const bool plain = typeid(*this) == typeid(IniSection);
-    for (const Entry& entry : order_) {
-        if (entry.first == kRemoved) continue;
-        const std::string_view key = nameOf(entry);
-        std::string_view text = valueOf(entry);
+    std::string_view key, text;
+    for (std::size_t raw = 0; raw < rawCount(); ++raw) {
+        if (!entryAt(raw, key, text)) continue;
         if (!plain) {
             name.assign(key);
             if (!GetValue(name, value)) continue;
@@ -336,21 +611,45 @@ bool IniSection::Write(TextFile& file, bool listMode) const {
             line += '=';
             line.append(text);
         }
-        asOneLine(line);
+        asOneLine(line, listMode);
+        if (!fn(line, false)) return false;
+    }
+    return true;
+}
+
+bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
+    return forEachLine(listMode, [&faulty, listMode](const CStdString& line, bool header) {
+        const Reading reading = readingOf(line, listMode);
+        // A header read back names this section (the reader trims its name): a "]" in the name
+        // would cut it, and a header of no name is none.
+        const std::string_view name = header ? headerName(line, listMode) : std::string_view();
+        const bool ok = header ? reading == Reading::kHeader && !name.empty() &&
+                                     name == trimmedView(std::string_view(line).substr(1, line.size() - 2))
+                               : reading == Reading::kPair;
+        if (!ok) faulty = line;
+        return ok;
+    });
+}
+
+bool IniSection::Write(TextFile& file, bool listMode) const {
+    bool ok = true;
+    forEachLine(listMode, [&](CStdString& line, bool) {
         line += '\n';
         ok = file.WriteString(line) && ok;
-    }
+        return true;
+    });
     return file.WriteString("\n") && ok;
 }
 
 // ---- IniFile --------------------------------------------------------------------------
 
-std::size_t IniFile::NoCaseHash::operator()(const CStdString& text) const {
-    return hashNoCase(text.data(), text.size());
-}
-
-bool IniFile::NoCaseEqual::operator()(const CStdString& x, const CStdString& y) const {
-    return equalNoCase(x.data(), x.size(), y.data(), y.size());
+void IniFile::SectionDelete::operator()(IniSection* section) const {
+    if (!section->inStore()) {
+        delete section;
+        return;
+    }
+    // Only plain sections stand in the store; their bytes go with it.
+    section->~IniSection();
 }
 
 IniFile::IniFile(int listMode) : listMode_(listMode != 0) {}
@@ -377,17 +676,17 @@ bool IniFile::Read(const CStdString& path) {
     TextFile file;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
     IniSection* current = nullptr;
-    // A section's pairs are gathered and added at its end, with room made for all of them at
-    // once. Grown pair by pair, a section's buffers double several times and leave the smaller
-    // ones behind: on a large log, a first read then touches half as much fresh memory again,
-    // and in a fresh process each new page costs more than the reading of its text.
+    // A section's pairs are gathered and added at its end: a few with names all different (most
+    // sections) are frozen into the store with the section, in one block; others get room for
+    // all of them at once. Grown pair by pair, a section's buffers double several times and
+    // leave the smaller ones behind: on a large log, a first read then touches half as much
+    // fresh memory again, and in a fresh process each new page costs more than the reading of
+    // its text.
     std::vector<std::pair<CStdString, CStdString>> pending;
     std::size_t count = 0;
+    if (!store_) store_ = std::make_unique<IniStore>();
     const auto addPending = [&] {
-        std::size_t characters = 0;
-        for (std::size_t i = 0; i < count; ++i) characters += pending[i].first.size() + pending[i].second.size();
-        if (count) current->reserve(count, characters);
-        for (std::size_t i = 0; i < count; ++i) current->AddValue(pending[i].first, pending[i].second);
+        if (count) current->adopt(*store_, pending, count);
         count = 0;
     };
     doubtfulLine_ = 0;
@@ -398,13 +697,15 @@ bool IniFile::Read(const CStdString& path) {
         text.TrimRight();
         const std::string_view visible = visiblePart(text);
         if (visible.empty() || visible[0] == '#' || visible[0] == ';') return;
-        // Behind bytes that show nothing a header is a header; unseen, its pairs would join the
-        // section before it (and go with it).
-        if (isHeader(text)) {
-            name.assign(visible.substr(1, visible.size() - 2));
-            name.TrimLeft();
-            name.TrimRight();
+        // Behind bytes that show nothing a header is a header, and so is one with text behind
+        // it; unseen, its pairs would join the section before it (and go with it).
+        const Reading reading = readingOf(visible, listMode_);
+        if (reading == Reading::kHeader) {
+            name.assign(headerName(visible, listMode_));
             if (name.empty()) {
+                // Windows reads the pairs that follow as a section of no name, this reader as
+                // the section's before it.
+                if (!doubtfulLine_) doubtfulLine_ = lineNumber;
                 getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber << "]: Empty section" << std::endl;
                 return;
             }
@@ -413,7 +714,7 @@ bool IniFile::Read(const CStdString& path) {
             listCounter_ = 0;
             return;
         }
-        if (!doubtfulLine_ && endsLikeHeader(text)) doubtfulLine_ = lineNumber;
+        if (!doubtfulLine_ && reading == Reading::kDoubtful) doubtfulLine_ = lineNumber;
         if (!current) {
             getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
                           << "]: Data found that does not belong to any section" << std::endl;
@@ -422,8 +723,8 @@ bool IniFile::Read(const CStdString& path) {
         if (count == pending.size()) pending.emplace_back();
         auto& [pairName, pairValue] = pending[count];
         if (!splitNameValue(text, pairName, pairValue)) {
-            getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber
-                          << "]: Could not parse name=value line" << std::endl;
+            getDebugLog() << "IniFile::Read " << path << " [line " << lineNumber << "]: Could not parse name=value line"
+                          << std::endl;
             return;
         }
         if (pairValue.empty() && listMode_) {
@@ -435,8 +736,8 @@ bool IniFile::Read(const CStdString& path) {
     while (file.ReadString(line)) {
         ++lineNumber;
         if (file.LastLineCut() && !doubtfulLine_) doubtfulLine_ = lineNumber;
-        const Pieces pieces = piecesOf(line);
-        if (pieces == Pieces::kEndsLikeHeader && !doubtfulLine_) doubtfulLine_ = lineNumber;
+        const Pieces pieces = piecesOf(line, listMode_);
+        if (pieces == Pieces::kDoubtful && !doubtfulLine_) doubtfulLine_ = lineNumber;
         if (pieces != Pieces::kHeader) {
             readLine(line);
             continue;
@@ -458,6 +759,15 @@ bool IniFile::Write(const CStdString& path) {
         getDebugLog() << "IniFile::Write: empty file name!" << std::endl;
         return false;
     }
+    // A line that would read back otherwise (a pair as a header, a header as another section's)
+    // would move the pairs after it into another section.
+    CStdString faulty;
+    for (const auto& section : sections_) {
+        if (section->readsBack(listMode_, faulty)) continue;
+        getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << faulty
+                      << "\" would not read back as written." << std::endl;
+        return false;
+    }
     TextFile file;
     if (!file.Open(path, TextFile::kWrite, encoding_)) {
         getDebugLog() << "IniFile::Write: Failed to open " << path << " for writing." << std::endl;
@@ -471,19 +781,49 @@ bool IniFile::Write(const CStdString& path) {
     return ok;
 }
 
-IniSection* IniFile::GetSection(const CStdString& name) {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : it->second.front();
+std::size_t IniFile::slotOf(std::string_view name, std::uint32_t hash) const {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (slot.place == 0 || (slot.hash == hash && sameName(sections_[slot.place - 1]->name(), name))) return i;
+    }
 }
 
+void IniFile::rebuildIndex() {
+    std::size_t size = 16;
+    while (4 * (sections_.size() + 1) > 3 * size) size *= 2;
+    index_.assign(size, Slot{0, 0});
+    for (std::size_t place = 0; place < sections_.size(); ++place) {
+        const std::string_view name = sections_[place]->name();
+        const std::uint32_t hash = hashOf(name);
+        Slot& slot = index_[slotOf(name, hash)];
+        // The first section of a repeated name stays the one found.
+        if (slot.place == 0) slot = Slot{hash, static_cast<std::uint32_t>(place + 1)};
+    }
+}
+
+IniSection* IniFile::GetSection(const CStdString& name) { return const_cast<IniSection*>(FindSection(name)); }
+
 const IniSection* IniFile::FindSection(const CStdString& name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : it->second.front();
+    if (index_.empty()) return nullptr;
+    const Slot& slot = index_[slotOf(name, hashOf(name))];
+    return slot.place == 0 ? nullptr : sections_[slot.place - 1].get();
 }
 
 IniSection* IniFile::GetOrAddSection(const CStdString& name) {
     if (IniSection* found = GetSection(name)) return found;
-    return appendSection(std::make_unique<IniSection>(name));
+    return newSection(name);
+}
+
+IniSection* IniFile::newSection(std::string_view name) {
+    if (!store_) store_ = std::make_unique<IniStore>();
+    // The object, then the block that holds its name (and, once read, its pairs).
+    void* place = store_->allocate(sizeof(IniSection), alignof(IniSection));
+    auto* frozen = static_cast<IniSection::Frozen*>(
+        store_->allocate(sizeof(IniSection::Frozen) + name.size(), alignof(IniSection::Frozen)));
+    *frozen = IniSection::Frozen{static_cast<std::uint32_t>(name.size()), 0, 0};
+    std::memcpy(frozen + 1, name.data(), name.size());
+    return appendSection(new (place) IniSection(frozen));
 }
 
 void IniFile::AddSection(IniSection* section) {
@@ -491,32 +831,58 @@ void IniFile::AddSection(IniSection* section) {
         getDebugLog() << "IniFile::AddSection: attempted to add a NULL section!" << std::endl;
         return;
     }
-    appendSection(std::unique_ptr<IniSection>(section));
+    appendSection(section);
 }
 
-IniSection* IniFile::appendSection(std::unique_ptr<IniSection> section) {
-    IniSection* raw = section.get();
-    sections_.push_back(std::move(section));
-    index_[raw->GetName()].push_back(raw);
-    return raw;
+IniSection* IniFile::appendSection(IniSection* section) {
+    sections_.emplace_back(section);
+    if (4 * (sections_.size() + 1) > 3 * index_.size()) {
+        // Twice the size, from the slots: the names they hold differ, and their hashes are known.
+        std::vector<Slot> old(std::max<std::size_t>(16, 2 * index_.size()), Slot{0, 0});
+        old.swap(index_);
+        const std::size_t mask = index_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.place == 0) continue;
+            std::size_t i = slot.hash & mask;
+            while (index_[i].place != 0) i = (i + 1) & mask;
+            index_[i] = slot;
+        }
+    }
+    const std::string_view name = section->name();
+    const std::uint32_t hash = hashOf(name);
+    Slot& slot = index_[slotOf(name, hash)];
+    if (slot.place == 0) slot = Slot{hash, static_cast<std::uint32_t>(sections_.size())};
+    return section;
 }
 
 IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
-    auto it = index_.find(name);
-    if (it == index_.end()) return nullptr;
-    IniSection* target = it->second.front();
-    it->second.erase(it->second.begin());
-    if (it->second.empty()) index_.erase(it);
-    auto place = std::find_if(sections_.begin(), sections_.end(), [target](const auto& s) { return s.get() == target; });
-    std::unique_ptr<IniSection> owned = std::move(*place);
+    if (index_.empty()) return nullptr;
+    const Slot& slot = index_[slotOf(name, hashOf(name))];
+    if (slot.place == 0) return nullptr;
+    const auto place = sections_.begin() + (slot.place - 1);
+    IniSection* target = place->release();
     sections_.erase(place);
-    if (detach) return owned.release();
-    return nullptr;
+    rebuildIndex();
+    if (!detach) {
+        SectionDelete()(target);
+        return nullptr;
+    }
+    if (!target->inStore()) return target;
+    // The caller deletes what it gets: a section of the store goes out as a copy on the heap.
+    target->thaw().inStore = false;
+    auto* copy = new IniSection;
+    delete copy->body_;
+    copy->body_ = std::exchange(target->body_, nullptr);
+    copy->cursor_ = target->cursor_;
+    copy->dupCursor_ = target->dupCursor_;
+    target->~IniSection();  // its bytes go with the store
+    return copy;
 }
 
 void IniFile::Clear() {
     index_.clear();
     sections_.clear();
+    store_.reset();
 }
 
 CStdString IniFile::GetValue(const CStdString& section, const CStdString& name) const {
@@ -535,7 +901,7 @@ void IniFile::SetValue(const CStdString& section, const CStdString& name, const 
         return;
     }
     IniSection* target = GetSection(section);
-    if (!target) target = appendSection(std::make_unique<IniSection>(section));
+    if (!target) target = newSection(section);
     target->AddValue(name, value);
 }
 
@@ -543,12 +909,24 @@ void IniFile::SetFileName(const CStdString& name) {
     if (&name != &fileName_) fileName_ = name;
 }
 
-bool IniPairs::read(const IniSection* section, std::size_t place, Pair& pair) {
-    if (!section) return false;
-    section->compact();
-    if (place >= section->order_.size()) return false;
-    const IniSection::Entry& entry = section->order_[place];
-    pair.name.assign(section->nameOf(entry));
-    pair.value.assign(section->valueOf(entry));
-    return true;
+bool IniPairs::Iterator::read() {
+    if (!section_) return false;
+    // While the section's places stay, the next live entry follows the last one read; after a
+    // removal (or a compaction) the walk finds its place again by counting live entries.
+    if (!placed_ || layout_ != section_->layout()) {
+        placed_ = true;
+        layout_ = section_->layout();
+        raw_ = 0;
+        std::string_view name, value;
+        for (std::size_t live = 0; raw_ < section_->rawCount(); ++raw_)
+            if (section_->entryAt(raw_, name, value) && live++ == place_) break;
+    }
+    std::string_view name, value;
+    for (; raw_ < section_->rawCount(); ++raw_) {
+        if (!section_->entryAt(raw_, name, value)) continue;
+        pair_.name.assign(name);
+        pair_.value.assign(value);
+        return true;
+    }
+    return false;
 }

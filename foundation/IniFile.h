@@ -6,35 +6,43 @@
 // which they were added, values the order of their first addition; every pair ever added
 // to a section is also kept, in order, for walks that need repeated names.
 //
-// Reading: LF ends a line. A header is "[name]" with nothing visible around it: blanks, DEL,
-// no-break spaces and byte-order marks in front of its "[" or behind its "]" are skipped (then
-// the line must hold no "=", or it is a pair), and a control character (a byte below 0x20 but
-// the tab) ends the line before it, and starts the one after it, where that makes a header of a
-// piece of the line. Any other line keeps its control characters. Writing blanks a line break
-// inside a name or a value, and every control character of a line that would read otherwise.
+// Reading, as Windows' own profile reader reads: LF ends a line. A line that starts with "[" is
+// a header, named by its text up to the first "]" (trimmed), whatever follows. Blanks, DEL,
+// no-break spaces and byte-order marks in front of the "[" are skipped, and a control character
+// (a byte below 0x20 but the tab) ends the line before it, and starts the one after it, where
+// that makes a header of a piece of the line. Any other line keeps its control characters.
+// Lines the reader may take otherwise than Windows are told (GetDoubtfulLine). In list mode (a
+// component file's lists of lines, which may begin with a bracketed label) a header is the whole
+// line in brackets. Writing blanks a line break inside a name or a value, and every control
+// character of a line that would read otherwise; a model with a line that still would (a pair
+// that reads as a header, a section name with a "]") is not written.
 
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "foundation/CStdStr.h"
 
 class TextFile;
+class IniStore;
 
+// Threads: a section, and a file, is one writer's at a time; while nobody changes it, any number
+// of threads may read it at once through its const methods (which never write, not even to the
+// section's own bookkeeping). First, Next and the GetCurrent walks move the section's cursors:
+// they are changes.
 class IniSection {
 public:
-    IniSection() = default;
-    explicit IniSection(const CStdString& name) : name_(name) {}
-    virtual ~IniSection() = default;
+    IniSection();
+    explicit IniSection(const CStdString& name);
+    virtual ~IniSection();
     IniSection(const IniSection&) = delete;
     IniSection& operator=(const IniSection&) = delete;
 
-    const CStdString& GetName() const { return name_; }
+    CStdString GetName() const { return CStdString(name()); }
 
     // The value of a name (ignoring case); false, value untouched, when it is missing.
     virtual bool GetValue(const CStdString& name, CStdString& value) const;
@@ -59,84 +67,80 @@ public:
 
     // Writes "[name]", the pairs and one empty line; false when a write failed.
     bool Write(TextFile& file, bool listMode) const;
+    // Whether every line Write puts down reads back as it stands: the header as this section's,
+    // each pair as a pair. Else false, with the first line that does not in `faulty`.
+    bool readsBack(bool listMode, CStdString& faulty) const;
 
-    std::size_t GetValueCount() const { return order_.size() - removed_; }
+    std::size_t GetValueCount() const;
 
 private:
     friend class IniFile;
+    friend class IniPairs;
 
-    // A pair added: where its name and its value stand in text_.
+    // A pair added: its name at `at` in the section's texts, its value right behind it.
     struct Pair {
-        std::uint32_t name;
+        std::uint32_t at;
         std::uint32_t nameSize;
-        std::uint32_t value;
         std::uint32_t valueSize;
     };
-    // A live name: its first pair in dups_ (so the spelling of its first addition) and its
-    // latest pair, which holds the value.
+    // A live name: its first pair (so the spelling of its first addition) and its latest pair,
+    // which holds the value.
     struct Entry {
         std::uint32_t first;
         std::uint32_t latest;
     };
-    // A slot of the name index: the name's hash and its entry's place in order_ plus one
-    // (zero: an empty slot; kVacated: a removed name's, which a search passes over).
-    struct Slot {
-        std::uint32_t hash;
-        std::uint32_t place;
-    };
-    static constexpr std::uint32_t kVacated = UINT32_MAX;
-    // The `first` of an entry whose name was removed.
-    static constexpr std::uint32_t kRemoved = UINT32_MAX;
+    // A small section as read, in its file's store, until its first change: its name, its
+    // pairs, its order (where a name repeats) and its texts in one block.
+    struct Frozen;
+    // A section that changed or was made alone: every pair added, the live names in order and,
+    // for a large section, an index of them.
+    struct Body;
 
-    std::string_view text(std::uint32_t at, std::uint32_t size) const { return {text_.data() + at, size}; }
-    std::string_view nameOf(const Pair& pair) const { return text(pair.name, pair.nameSize); }
-    std::string_view valueOf(const Pair& pair) const { return text(pair.value, pair.valueSize); }
-    std::string_view nameOf(const Entry& entry) const { return nameOf(dups_[entry.first]); }
-    std::string_view valueOf(const Entry& entry) const { return valueOf(dups_[entry.latest]); }
-    // The entry of a name (ignoring case), or null.
-    const Entry* find(const CStdString& name) const;
-    // The slot that holds the name, or the empty slot where it would go.
-    std::size_t slotOf(const CStdString& name, std::uint32_t hash) const;
-    // Makes the index anew, large enough for `room` more names than the order holds; takes the
-    // removed entries out of the order first.
-    void rebuildIndex(std::size_t room = 1) const;
-    // The order without removed entries, for walks by place.
-    void compact() const {
-        if (removed_) rebuildIndex(0);
-    }
-    // Room for that many more pairs with that many characters of names and values together,
-    // so that adding them allocates nothing.
+    // A section of a file, kept in the file's store.
+    explicit IniSection(const Frozen* frozen);
+    // Whether the object stands in its file's store.
+    bool inStore() const;
+
+    std::string_view name() const;
+    // The entries of the order by raw place (removed ones included), and every pair by id.
+    std::size_t rawCount() const;
+    // False for a removed entry.
+    bool entryAt(std::size_t raw, std::string_view& name, std::string_view& value) const;
+    std::size_t pairCount() const;
+    void pairAt(std::size_t id, std::string_view& name, std::string_view& value) const;
+    // The raw place of a live name (ignoring case), or npos.
+    std::size_t find(std::string_view name) const;
+    // Bumped whenever the live entries' raw places change (a removal, a compaction).
+    std::uint32_t layout() const;
+
+    // Makes the section changeable: a frozen one becomes a body.
+    Body& thaw();
+    // Takes the removed entries out of the order (a change: only non-const calls do it).
+    void compact();
+    // Room for that many more pairs with that many characters of names and values together.
     void reserve(std::size_t pairs, std::size_t characters);
+    // Sets the pairs of a section that has none, as read: frozen into the store where they fit
+    // (few, names all different), else added one by one.
+    void adopt(IniStore& store, const std::vector<std::pair<CStdString, CStdString>>& pairs, std::size_t count);
 
-    CStdString name_;
+    // Calls fn(line, isHeader) with each line Write puts down (without its line end), the
+    // header first, while it returns true; false when it stopped.
+    template <typename Fn>
+    bool forEachLine(bool listMode, Fn fn) const;
+
+    const Frozen* frozen_ = nullptr;
+    Body* body_ = nullptr;
     unsigned cursor_ = 0;
     unsigned dupCursor_ = 0;
-    // Every pair added; a pair's id is its index. The texts of all pairs stand back to back
-    // in one buffer: a section holds little more than its characters, and adding a pair
-    // copies its two texts there and seldom allocates.
-    std::string text_;
-    std::vector<Pair> dups_;
-    // Live names in order of first addition, and the entries of names removed since the order
-    // was last compacted (marked kRemoved; removed_ counts them): a removal only marks its
-    // entry and slot, and a walk by place (which sees the order as if each removal had closed
-    // its gap at once) compacts first. Compacting changes no live entry, so even const walks
-    // may do it.
-    mutable std::vector<Entry> order_;
-    mutable std::size_t removed_ = 0;
-    // Open addressing over order_ (a power-of-two size, at most three quarters full counting
-    // the slots of removed names, one per removed entry): a name is found in a probe or two,
-    // whatever the section's size, and adding one allocates nothing most of the time.
-    mutable std::vector<Slot> index_;
-
-    friend class IniPairs;
 };
 
 // A walk over a section's pairs in order of first addition with a position of its own:
 // `for (auto& [name, value] : IniPairs(section))`. It leaves the section's First/Next
 // cursors alone, so walks nest and a walk's body may use the section. Each pair is read as
 // stored (a derived section's own reading, such as define replacement, is not applied) when
-// the walk reaches it, into the walk's copy, which the body may change. A null section has
-// no pairs.
+// the walk reaches it, into the walk's copy, which the body may change. A name removed while
+// walking closes its gap at once (the walk's place counts live names). A null section has no
+// pairs. A walk only reads the section.
 class IniPairs {
 public:
     struct Pair {
@@ -146,17 +150,26 @@ public:
 
     class Iterator {
     public:
-        explicit Iterator(const IniSection* section) : section_(section) { valid_ = read(section_, place_, pair_); }
+        explicit Iterator(const IniSection* section) : section_(section) { valid_ = read(); }
         Pair& operator*() { return pair_; }
         Iterator& operator++() {
-            valid_ = read(section_, ++place_, pair_);
+            ++place_;
+            ++raw_;
+            valid_ = read();
             return *this;
         }
         bool operator==(std::default_sentinel_t) const { return !valid_; }
 
     private:
+        // The pair at place_ into pair_; false past the end.
+        bool read();
+
         const IniSection* section_;
         std::size_t place_ = 0;
+        // Where place_ stands in the order, while the section's layout is still `layout_`.
+        std::size_t raw_ = 0;
+        std::uint32_t layout_ = 0;
+        bool placed_ = false;
         bool valid_ = false;
         Pair pair_;
     };
@@ -167,9 +180,6 @@ public:
     std::default_sentinel_t end() const { return {}; }
 
 private:
-    // The pair at that place of the order into `pair`; false past the end.
-    static bool read(const IniSection* section, std::size_t place, Pair& pair);
-
     const IniSection* section_;
 };
 
@@ -188,14 +198,17 @@ public:
     // Adds the file's sections and pairs to the model; false when it cannot be opened.
     bool Read(const CStdString& path);
     // Replaces the file at the path with the whole model, in the model's encoding. False,
-    // with the old file left as it was, when anything could not be written.
+    // with the old file left as it was, when anything could not be written or a line would not
+    // read back as written.
     bool Write(const CStdString& path);
-    // The first line (counted from one) of the last Read that may hide a header the reader did
-    // not see: a line read as a pair (or as data outside any section) that holds no "=" and
-    // ends like a header with visible text before its "[" (the whole line, or a piece of it
-    // between control characters), or a UTF-16 line whose text went on after a zero unit (cut
-    // there). 0 when there was none. Files whose sections must all be seen (the uninstall log)
-    // are not written back then.
+    // The first line (counted from one) of the last Read that the reader may have taken
+    // otherwise than Windows (the whole line, or a piece of it between control characters): one
+    // read as a pair (or as data outside any section) that starts with "[" and holds no "]",
+    // that has only bytes beyond ASCII before its first "[", or that holds no "=" and ends like
+    // a header with visible text before its "["; a header of no name (Windows starts a section
+    // there, this reader goes on with the one before); or a UTF-16 line whose text went on after
+    // a zero unit (cut there). 0 when there was none. Files whose sections must all be seen (the
+    // uninstall log) are not written back then.
     unsigned GetDoubtfulLine() const { return doubtfulLine_; }
 
     // The first section of that name (ignoring case), or null.
@@ -204,8 +217,8 @@ public:
     virtual IniSection* GetOrAddSection(const CStdString& name);
     // Appends the section and takes ownership; names are not checked for repeats.
     void AddSection(IniSection* section);
-    // Takes the first section of that name out; with detach the caller owns and gets it,
-    // otherwise it is deleted and null is returned.
+    // Takes the first section of that name out; with detach the caller owns and gets it (a copy,
+    // where the file kept it in its store), otherwise it is deleted and null is returned.
     IniSection* RemoveSection(const CStdString& name, bool detach);
     void Clear();
 
@@ -225,18 +238,32 @@ public:
     static void MakeListKeyName(int number, CStdString& name);
 
 private:
-    IniSection* appendSection(std::unique_ptr<IniSection> section);
+    // Ends a section: in the store, or on the heap.
+    struct SectionDelete {
+        void operator()(IniSection* section) const;
+    };
+    // A slot of the section index: the name's hash and the place of the first section of that
+    // name in sections_ plus one (zero: an empty slot).
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t place;
+    };
+
+    IniSection* appendSection(IniSection* section);
+    // A new plain section of that name, in the store.
+    IniSection* newSection(std::string_view name);
+    // The slot of the name, or the empty slot where it would go.
+    std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
+    // Makes the section index anew from sections_.
+    void rebuildIndex();
 
     CStdString fileName_;
-    std::vector<std::unique_ptr<IniSection>> sections_;
-    struct NoCaseHash {
-        std::size_t operator()(const CStdString& text) const;
-    };
-    struct NoCaseEqual {
-        bool operator()(const CStdString& x, const CStdString& y) const;
-    };
-    // Sections by name, each name's sections in sequence order.
-    std::unordered_map<CStdString, std::vector<IniSection*>, NoCaseHash, NoCaseEqual> index_;
+    // The sections read (their objects, names, texts and pairs), packed; a section's first change
+    // moves its pairs out to the heap.
+    std::unique_ptr<IniStore> store_;
+    std::vector<std::unique_ptr<IniSection, SectionDelete>> sections_;
+    // Open addressing over sections_ (a power-of-two size, at most three quarters full).
+    std::vector<Slot> index_;
     int encoding_ = kAnsi;
     unsigned doubtfulLine_ = 0;
     bool listMode_ = false;

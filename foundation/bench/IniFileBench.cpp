@@ -13,9 +13,13 @@
 // The program reads its log once, in a fresh process: ColdRead starts this program anew for
 // each read, ours (IniFile::Read) and inih's (its INIReader, which also keeps every value for
 // look-ups; and, for reference, its parse alone, which keeps nothing), taking turns at going
-// first. It reports the medians and the median of the rounds' ratios ours/INIReader (target:
-// at most 1.00). It needs inih (Debian's libinih-dev) at build time; without it ColdRead
-// times ours alone.
+// first, on three files: the log above (ColdRead/0), 300,000 sections of one value each
+// (ColdRead/1, "[S000000]" then "k=v", 4.8 MB) and 100 sections of 800 values each
+// (ColdRead/2, "K0=C:\Program Files\Some Product\file000000.dll", 4.1 MB). It reports the
+// medians of each reader's times and of its process's peak memory, and the medians of the
+// rounds' ratios ours/INIReader (target: at most 1.00 for the times and for the memory). It
+// needs inih (Debian's libinih-dev, which scripts/bootstrap installs) at build time; without
+// it ColdRead times ours alone.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -62,8 +66,8 @@ std::string sectionName(int i) {
 std::string entryName(int section, int entry) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer,
-                  "C:\\Program Files\\Printer Vendor\\Printer Suite\\Component%05d\\bin\\module%02d_file.dll",
-                  section, entry);
+                  "C:\\Program Files\\Printer Vendor\\Printer Suite\\Component%05d\\bin\\module%02d_file.dll", section,
+                  entry);
     return buffer;
 }
 
@@ -74,6 +78,33 @@ std::uint64_t fileSize(const std::string& path) {
 }
 
 const plat::TestMachine* gMachine = nullptr;
+
+// The files of ColdRead's shapes: the log of scale 1, many small sections, a few wide ones.
+enum Shape { kLogShape = 0, kSmallSections = 1, kWideSections = 2 };
+
+std::string shapePath(int shape) {
+    return shape == kLogShape ? iniPath(1) : "C:\\bench\\shape" + std::to_string(shape) + ".ini";
+}
+
+void makeShapes(const plat::TestMachine& tm) {
+    std::string text;
+    char line[128];
+    for (int s = 0; s < 300000; ++s) {
+        std::snprintf(line, sizeof line, "[S%06d]\r\nk=v\r\n", s);
+        text += line;
+    }
+    tm.writeFile(shapePath(kSmallSections), text);
+    text.clear();
+    for (int s = 0, file = 0; s < 100; ++s) {
+        std::snprintf(line, sizeof line, "[W%03d]\r\n", s);
+        text += line;
+        for (int k = 0; k < 800; ++k, ++file) {
+            std::snprintf(line, sizeof line, "K%d=C:\\Program Files\\Some Product\\file%06d.dll\r\n", k, file);
+            text += line;
+        }
+    }
+    tm.writeFile(shapePath(kWideSections), text);
+}
 
 void makeFile(const plat::TestMachine& tm, int scale) {
     std::string text;
@@ -168,6 +199,19 @@ void RemoveEveryValue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The most memory this process has held at once, in kB (VmHWM: unlike the resource usage's
+// maximum, it starts anew with the program, not with the process that forked it).
+long peakKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long peak = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+    std::fclose(status);
+    return peak;
+}
+
 double cpuColdTimes() {
     timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -175,7 +219,8 @@ double cpuColdTimes() {
 }
 
 // One read in this process, which has done nothing else yet, by one of kColdReaders below.
-// Prints the milliseconds it took, wall and CPU, and its page faults; nothing when it failed.
+// Prints the milliseconds it took, wall and CPU, its page faults and the process's peak memory
+// (kB) at its end; nothing when it failed.
 int coldReadChild(const std::string& reader, const char* machineRoot, const std::string& path,
                   [[maybe_unused]] const char* hostPath) {
     if (!plat::Machine::use(machineRoot)) return 1;
@@ -196,31 +241,36 @@ int coldReadChild(const std::string& reader, const char* machineRoot, const std:
         ok = ini->ParseError() == 0;
     } else if (reader == "inih-parse") {
         std::size_t pairs = 0;
-        ok = ini_parse(hostPath, [](void* user, const char*, const char*, const char*) {
-            ++*static_cast<std::size_t*>(user);
-            return 1;
-        }, &pairs) == 0 && pairs > 0;
+        ok = ini_parse(
+                 hostPath,
+                 [](void* user, const char*, const char*, const char*) {
+                     ++*static_cast<std::size_t*>(user);
+                     return 1;
+                 },
+                 &pairs) == 0 &&
+             pairs > 0;
 #endif
     }
     const double cpu = cpuColdTimes() - cpuStart;
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ::getrusage(RUSAGE_SELF, &after);
     if (!ok) return 1;
-    std::printf("%.6f %.6f %ld\n", wall, cpu, after.ru_minflt - before.ru_minflt);
+    std::printf("%.6f %.6f %ld %ld\n", wall, cpu, after.ru_minflt - before.ru_minflt, peakKilobytes());
     std::fflush(stdout);
     std::_Exit(0);  // nothing freed: the process ends here
 }
 
-// Milliseconds, and page faults.
+// Milliseconds, page faults, and kB.
 struct ColdTimes {
     double wall = -1;  // negative: the read failed
     double cpu = -1;
     double faults = 0;
+    double peak = 0;
 };
 
-// Starts this program for one cold read of the file of that scale.
-ColdTimes coldRead(const char* reader, int scale) {
-    const std::string path = iniPath(scale), root = gMachine->root().string(), host = gMachine->host(path).string();
+// Starts this program for one cold read of the file of that shape.
+ColdTimes coldRead(const char* reader, int shape) {
+    const std::string path = shapePath(shape), root = gMachine->root().string(), host = gMachine->host(path).string();
     ColdTimes took;
     int ends[2];
     if (::pipe(ends) != 0) return took;
@@ -240,7 +290,8 @@ ColdTimes coldRead(const char* reader, int scale) {
     ::close(ends[0]);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return took;
-    if (std::sscanf(output.c_str(), "%lf %lf %lf", &took.wall, &took.cpu, &took.faults) != 3) took = ColdTimes{};
+    if (std::sscanf(output.c_str(), "%lf %lf %lf %lf", &took.wall, &took.cpu, &took.faults, &took.peak) != 4)
+        took = ColdTimes{};
     return took;
 }
 
@@ -259,18 +310,19 @@ constexpr std::size_t kColdReaderCount = std::size(kColdReaders);
 
 // Each iteration is one round: every reader once, each in a fresh process, the first place
 // going round from reader to reader. The CPU times are steadier than the wall times on a
-// shared machine; the page faults are the memory a read touches for the first time.
+// shared machine; the page faults are the memory a read touches for the first time, the peak
+// the most the process held at once.
 void ColdRead(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
+    const int shape = static_cast<int>(state.range(0));
     std::vector<ColdTimes> took[kColdReaderCount];
-    std::vector<double> ratios, cpuRatios, parseRatios;
+    std::vector<double> ratios, cpuRatios, peakRatios, parseRatios;
     std::size_t round = 0;
     bool failed = false;
     for (auto _ : state) {
         ColdTimes now[kColdReaderCount];
         for (std::size_t turn = 0; turn < kColdReaderCount && !failed; ++turn) {
             const std::size_t reader = (round + turn) % kColdReaderCount;
-            now[reader] = coldRead(kColdReaders[reader], scale);
+            now[reader] = coldRead(kColdReaders[reader], shape);
             failed = now[reader].wall < 0;
         }
         if (failed) {
@@ -282,6 +334,7 @@ void ColdRead(benchmark::State& state) {
         if (kColdReaderCount == 3) {
             ratios.push_back(now[0].wall / now[1].wall);
             cpuRatios.push_back(now[0].cpu / now[1].cpu);
+            peakRatios.push_back(now[0].peak / now[1].peak);
             parseRatios.push_back(now[0].wall / now[2].wall);
         }
         state.SetIterationTime(now[0].wall / 1e3);
@@ -297,6 +350,7 @@ void ColdRead(benchmark::State& state) {
         state.counters[name + "_ms"] = medianOf(reader, &ColdTimes::wall);
         state.counters[name + "_cpu_ms"] = medianOf(reader, &ColdTimes::cpu);
         state.counters[name + "_faults"] = medianOf(reader, &ColdTimes::faults);
+        state.counters[name + "_peak_MB"] = medianOf(reader, &ColdTimes::peak) / 1024;
     }
     if (kColdReaderCount == 1) {
         state.SetLabel("inih not built in (libinih-dev): ours alone");
@@ -304,13 +358,22 @@ void ColdRead(benchmark::State& state) {
     }
     state.counters["ratio"] = median(ratios);
     state.counters["cpu_ratio"] = median(cpuRatios);
+    state.counters["peak_ratio"] = median(peakRatios);
     state.counters["parse_ratio"] = median(parseRatios);
-    state.SetLabel("ratio, cpu_ratio: medians of the rounds' ours/inih (target: at most 1.00); parse_ratio: ours/inih-parse");
+    state.SetLabel(
+        "ratio, cpu_ratio, peak_ratio: medians of the rounds' ours/inih (target: at most 1.00); parse_ratio: "
+        "ours/inih-parse");
 }
 
 }  // namespace
 
-BENCHMARK(ColdRead)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ColdRead)
+    ->Arg(kLogShape)
+    ->Arg(kSmallSections)
+    ->Arg(kWideSections)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLineRead)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Write)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -325,6 +388,7 @@ int main(int argc, char** argv) {
     gMachine = &tm;
     makeFile(tm, 1);
     makeFile(tm, 2);
+    makeShapes(tm);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -345,6 +347,53 @@ TEST(IniFileTest, LargeSectionsAgreeWithAPlainListThroughRemovals) {
     EXPECT_EQ(walk(section), (Pairs{{"Name5", "new"}}));
 }
 
+// A section as read (kept packed until its first change) answers as one built pair by pair:
+// few pairs or many, names repeated or not, a header repeated, then changed.
+TEST(IniFileTest, ReadSectionsAnswerAsBuiltOnes) {
+    plat::TestMachine tm;
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "n" + std::to_string(i % 25) + "=" + std::to_string(i) + "\r\n";
+    const std::string texts[] = {
+        "[S]\r\na=1\r\n",
+        "[S]\r\na=1\r\nb=2\r\nA=3\r\nc=\r\nB=4\r\n",
+        "[S]\r\na=1\r\n[T]\r\nt=1\r\n[s]\r\nb=2\r\na=3\r\n",
+        "[S]\r\n[T]\r\n[S]\r\nx=1\r\n",
+        "[S]\r\n" + many,
+    };
+    const auto answers = [](IniSection& section) {
+        Pairs out = walkWithDups(section);
+        out.emplace_back("count", std::to_string(section.GetValueCount()));
+        for (const auto& [name, value] : IniPairs(section)) {
+            CStdString upper = name, found;
+            upper.MakeUpper();
+            out.emplace_back(name, section.GetValue(upper, found) ? std::string(found) : "missing");
+        }
+        const Pairs walked = walk(section);
+        out.insert(out.end(), walked.begin(), walked.end());
+        return out;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        tm.writeFile("C:\\t\\r.ini", text);
+        IniFile read("C:\\t\\r.ini");
+        IniSection built("S");
+        CStdString name, value;
+        IniSection& section = *read.GetSection("S");
+        while (section.GetCurrentValueWithDups(name, value)) {
+            built.AddValue(name, value);
+            section.Next();
+        }
+        IniFile fresh("C:\\t\\r.ini");
+        IniSection& again = *fresh.GetSection("S");
+        EXPECT_EQ(answers(again), answers(built));
+        again.AddValue("a", "new");
+        built.AddValue("a", "new");
+        again.RemoveValue("b");
+        built.RemoveValue("b");
+        EXPECT_EQ(answers(again), answers(built));
+    }
+}
+
 TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
     IniSection from("from");
     for (const char* n : {"beta", "Alpha", "gamma", "_under", "Zed", "delta"}) from.AddValue(n, CStdString(n) + "!");
@@ -479,6 +528,47 @@ TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
     }
 }
 
+// A line that starts with "[" is a header named up to its first "]", whatever follows: a comment,
+// text, or blanks of UTF-8 and of code pages that the reader does not skip. Its pairs never join
+// the section before it.
+TEST(IniFileTest, HeadersWithTextBehindAreHeaders) {
+    plat::TestMachine tm;
+    const struct {
+        std::string header;
+        std::string name;
+    } cases[] = {
+        {"[Foreign_Files,OTHER] ;old", "Foreign_Files,OTHER"},
+        {"[Foreign_Files,OTHER]x", "Foreign_Files,OTHER"},
+        {"[Foreign_Files,OTHER]\xC2\xA0", "Foreign_Files,OTHER"},      // no-break space
+        {"[Foreign_Files,OTHER]\xE2\x80\x8B", "Foreign_Files,OTHER"},  // zero-width space
+        {"[Foreign_Files,OTHER]\xE3\x80\x80", "Foreign_Files,OTHER"},  // ideographic space
+        {"[Foreign_Files,OTHER]\x85", "Foreign_Files,OTHER"},
+        {"[Foreign_Files,OTHER]=1", "Foreign_Files,OTHER"},
+        {"\xA0[ Foreign ]] x=[y]", "Foreign"},
+        {"[a[b]c]", "a[b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.header));
+        tm.writeFile("C:\\t\\h.ini", "[Suite_Files,SUITE]\r\na=1\r\n" + c.header + "\r\nC:\\Other\\o.dll=1\r\n");
+        IniFile ini;
+        ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
+        ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"Suite_Files,SUITE", c.name}));
+        EXPECT_EQ(walk(*ini.GetSectionAt(0)), (Pairs{{"a", "1"}}));
+        EXPECT_EQ(walk(*ini.GetSectionAt(1)), (Pairs{{"C:\\Other\\o.dll", "1"}}));
+        EXPECT_EQ(ini.GetDoubtfulLine(), 0u);
+    }
+
+    // A list of lines (a component file's actions) is no file of Windows': a line may begin with
+    // a bracketed label, and a header has nothing after its "]". Such a list is written back.
+    tm.writeFile("C:\\t\\l.cif", "[P_Actions]\r\nA\r\n[XP]B\r\n[2K,XP]C=1\r\n[Q] ;x\r\n");
+    IniFile list(1);
+    ASSERT_TRUE(list.Read("C:\\t\\l.cif"));
+    EXPECT_EQ(sectionNames(list), std::vector<std::string>{"P_Actions"});
+    EXPECT_EQ(walk(*list.GetSectionAt(0)),
+              (Pairs{{"KEY#001", "A"}, {"KEY#002", "[XP]B"}, {"[2K,XP]C", "1"}, {"KEY#003", "[Q] ;x"}}));
+    EXPECT_TRUE(list.Write("C:\\t\\l2.cif"));
+}
+
 // Lines that may still hide a header are told by their number: a bracketed name at the end of
 // a line with visible text before it and no "=", or a UTF-16 line whose text went on after a
 // zero unit. Pairs that merely hold brackets are no such lines.
@@ -488,11 +578,34 @@ TEST(IniFileTest, LinesThatMayHideAHeaderAreTold) {
         std::string line;
         unsigned doubtful;  // as the third line
     } cases[] = {
-        {"x[Second]", 3},           {"?[Second]", 3},         {"\xDC[Second]", 3},
-        {"\xAD[Second]", 3},        {"\xA0x\xA0[Second]", 3}, {"C:\\a\\to[Second]\xA0", 3},
-        {"x\x1A?[Second]", 3},      {"x=1\x1Ay[Second]", 3},  {"\x1Ax=1[Second]", 0},
-        {"\xA0[Sec=ond]", 0},       {"name=[Second]", 0},     {"C:\\Foo [beta]=1", 0},
-        {"Path=C:\\Foo [beta]", 0}, {"[Second]", 0},          {"plain", 0},
+        {"x[Second]", 3},
+        {"?[Second]", 3},
+        {"\xDC[Second]", 3},
+        {"\xAD[Second]", 3},
+        {"\xA0x\xA0[Second]", 3},
+        {"C:\\a\\to[Second]\xA0", 3},
+        {"x\x1A?[Second]", 3},
+        {"x=1\x1Ay[Second]", 3},
+        {"\x1Ax=1[Second]", 0},
+        {"\xA0[Sec=ond]", 0},
+        {"name=[Second]", 0},
+        {"C:\\Foo [beta]=1", 0},
+        {"Path=C:\\Foo [beta]", 0},
+        {"[Second]", 0},
+        {"plain", 0},
+        // Only bytes beyond ASCII before the "[": blanks Windows may skip, whatever follows.
+        {"\xC2\xA0[Second] ;old", 3},
+        {"\xE2\x80\x8B[Second]x", 3},
+        {"\x85[Second]=1", 3},
+        {"a=1\x1A\xE3\x80\x80[Second", 3},
+        // A "[" that opens no name, a header of no name.
+        {"[Second", 3},
+        {"[Second=1", 3},
+        {"[]", 3},
+        {" [ \t] ;x", 3},
+        {"C:\\Temp\\a[1].txt=1", 0},
+        {"\xC3\xA9t\xC3\xA9[1]=1", 0},
+        {"; [Second", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
@@ -520,20 +633,54 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));
     IniFile ini;
-    ini.SetValue("S\r\n[Evil]", "name\nx=y", "one\r\n[Injected]\r\nz=1");
+    ini.SetValue("S\r\n[Evil", "name\nx=y", "one\r\n[Injected]\r\nz=1");
     // A control character before a header ends the line when read: each of that line is written as a blank.
     ini.SetValue("S2", "k\x1A[Hidden]", CStdString("v\x0C[Also]\x1B\0w\tx"s));
     // A line that would read as it is keeps them.
     ini.SetValue("S2", "path", "C:\\a\x01b");
     ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
     EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
-              "[S  [Evil]]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
+              "[S  [Evil]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
               "[S2]\r\nk [Hidden]=v [Also]  w\tx\r\npath=C:\\a\x01b\r\n\r\n");
     IniFile back("C:\\t\\out.ini");
-    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil]", "S2"}));
+    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil", "S2"}));
     EXPECT_EQ(back.GetValue("S2", "path"), "C:\\a\x01b");
     // The model itself keeps what was set.
-    EXPECT_EQ(ini.GetValue("S\r\n[Evil]", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+    EXPECT_EQ(ini.GetValue("S\r\n[Evil", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+}
+
+// A model with a line that would read back otherwise is not written, the old file left as it
+// was: a section name that would be cut at its "]" or read as no name (its pairs would join
+// another section), a pair that would read as a header or be doubtful.
+TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    const struct {
+        std::string section, name, value;
+        bool listMode;
+        std::string line;  // the first line that would read otherwise
+    } cases[] = {
+        {"A]B", "k", "v", false, "[A]B]"},
+        {"", "k", "v", false, "[]"},
+        {" \t", "k", "v", false, "[ \t]"},
+        {"S", "[x]", "1", false, "[x]=1"},
+        {"S", " [x", "1", false, " [x=1"},
+        {"S", "\xA0[x]y", "", false, "\xA0[x]y="},
+        {"S", "\xE2\x80\x8B[x]", "1", false, "\xE2\x80\x8B[x]=1"},
+        {"S", "KEY#001", "[x]", true, "[x]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line));
+        tm.writeFile("C:\\t\\keep.ini", "[Old]\r\na=1\r\n\r\n");
+        IniFile ini(c.listMode);
+        ini.SetValue("First", "a", "1");
+        ini.GetOrAddSection(c.section)->AddValue(c.name, c.value);
+        ini.SetValue("Last", "b", "2");
+        EXPECT_FALSE(ini.Write("C:\\t\\keep.ini"));
+        EXPECT_EQ(tm.readFile("C:\\t\\keep.ini"), "[Old]\r\na=1\r\n\r\n");
+        EXPECT_TRUE(log.has("IniFile::Write: not writing C:\\t\\keep.ini: the line \"" + c.line +
+                            "\" would not read back as written.\r\n"));
+    }
 }
 
 TEST(IniFileTest, WriteFailuresKeepTheOldFile) {
@@ -565,4 +712,32 @@ TEST(IniFileTest, WriteFailuresKeepTheOldFile) {
               "IniFile::Write: Failed to write C:\\t\\keep.ini.\r\n");
     EXPECT_TRUE(big.Write("C:\\t\\keep.ini"));
     EXPECT_EQ(IniFile("C:\\t\\keep.ini").GetValue("s299", "K2999"), value);
+}
+
+// Readers of one section at once, while nobody changes it: its const calls write nothing, not
+// even to close the gaps removals left in its order. (Run under ThreadSanitizer.)
+TEST(IniThreadsTest, ReadersOfOneSectionShareIt) {
+    plat::TestMachine tm;
+    tm.writeFile("C:\\t\\r.ini", "[Small]\r\na=1\r\nb=2\r\n");
+    IniFile file("C:\\t\\r.ini");
+    IniSection& large = *file.GetOrAddSection("Large");
+    for (int i = 0; i < 100; ++i) large.AddValue("Name" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 100; i += 3) large.RemoveValue("name" + std::to_string(i));
+    const IniSection& small = *file.FindSection("small");
+    const auto read = [&](std::size_t& pairs) {
+        CStdString value, faulty;
+        for (int round = 0; round < 20; ++round) {
+            for (const IniSection* section : {const_cast<const IniSection*>(&large), &small}) {
+                for (const auto& [name, text] : IniPairs(section))
+                    pairs += section->GetValue(name, value) && value == text;
+                pairs += section->readsBack(false, faulty) ? 0 : 1000;
+            }
+        }
+    };
+    std::size_t first = 0, second = 0;
+    std::thread other(read, std::ref(second));
+    read(first);
+    other.join();
+    EXPECT_EQ(first, 20u * (66 + 2));
+    EXPECT_EQ(second, first);
 }
