@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -403,6 +404,14 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
                                 (cgf ? c.cgf : c.block)));
         plat::Machine::current()->setSetting("message_box_answer", c.answer);
         if (c.fastClock) plat::Machine::current()->setSetting("fast_clock", "1");
+        // The rows are about the prices and the waiting line: a slow build (the sanitizers) must
+        // reach neither backstop before the bound the row is about.
+        const bool aboutWaiting = std::find(c.logHas.begin(), c.logHas.end(), kWaitedTooLong) != c.logHas.end();
+        ::setenv("UNINSTALLER_EVENT_CPU_MS", "600000", 1);
+        if (aboutWaiting)
+            ::unsetenv("UNINSTALLER_EVENT_WAIT_MS");
+        else
+            ::setenv("UNINSTALLER_EVENT_WAIT_MS", "600000", 1);
 
         // The script itself goes with a removal; the runs without a window had the demo's.
         std::vector<std::string> skip{kDebugLog, kScript};
@@ -451,6 +460,8 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
         }
         plat::Machine::use({});
     }
+    ::unsetenv("UNINSTALLER_EVENT_CPU_MS");
+    ::unsetenv("UNINSTALLER_EVENT_WAIT_MS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, PageLoadScripts, ::testing::Values(false, true),
