@@ -69,8 +69,8 @@ bool BidiUnstAction::Perform() {
         failed_ = true;
         return false;
     }
-    plat::sleepMs(1000);
+    plat::pauseMs(1000);
     ServiceControl("qenbces", "", ServiceControl::kManagerAccess).stop(false);
-    plat::sleepMs(2000);
+    plat::pauseMs(2000);
     return true;
 }

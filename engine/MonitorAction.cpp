@@ -86,7 +86,7 @@ bool MonitorAction::deletePortMonitor() {
         // The spooler lets go of the monitor only when it restarts.
         SpoolerControl spooler;
         spooler.StopPrinting();
-        plat::sleepMs(2000);
+        plat::pauseMs(2000);
         spooler.StartPrinting();
     }
     std::vector<plat::PrinterInfo> printers;

@@ -24,9 +24,9 @@ MutexAction::MutexAction(std::vector<CStdString> parameters) {
 bool MutexAction::Perform() {
     if (operation_ != kCreate) return true;
     Mutex mutex(mutexName_);
-    // Held no longer than the thread may wait (a script's event is bounded).
-    if (mutex.wait(kObtainWithinMs) && holdTime_ > 0 && plat::mayWait(static_cast<std::uint32_t>(holdTime_)))
-        plat::sleepMs(static_cast<std::uint32_t>(holdTime_));
+    // Not held for longer than a script's event can pay for.
+    if (mutex.wait(kObtainWithinMs) && holdTime_ > 0 && plat::mayPause(static_cast<std::uint32_t>(holdTime_)))
+        plat::pauseMs(static_cast<std::uint32_t>(holdTime_));
     mutex.close();
     return true;
 }

@@ -72,15 +72,15 @@ bool ServiceAction::Perform() {
         case kDelete: return deleteService();
         case kRecycle: {
             const auto pause = static_cast<std::uint32_t>(pause_ > 0 ? pause_ : 0);
-            // A script's event may wait only so long: the service is left as it is rather
-            // than stopped for longer than that.
-            if (!plat::mayWait(pause)) {
+            // A script's event affords only so much: the service is left running rather than
+            // stopped for a pause the event cannot pay for.
+            if (!plat::mayPause(pause)) {
                 getDebugLog() << "ServiceAction::Perform: Service " << serviceName_ << " not restarted: a pause of "
                               << pause << " ms is more than may be waited now." << std::endl;
                 return false;
             }
             if (!stopService()) return false;
-            plat::sleepMs(pause);
+            plat::pauseMs(pause);
             return startService();
         }
         case kSetDescription: return setDesc();

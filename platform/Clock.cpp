@@ -64,15 +64,29 @@ void reloadClockSettings() {
     load();
 }
 
-void sleepMs(std::uint32_t ms) {
-    load();
-    threadWorkMeter().waitedMs += ms;
+namespace {
+
+void sleepFor(std::uint32_t ms) {
     if (state().fast) {
         virtualMs() += ms;
         std::this_thread::yield();
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+void sleepMs(std::uint32_t ms) {
+    load();
+    threadWorkMeter().waitedMs += ms;
+    sleepFor(ms);
+}
+
+void pauseMs(std::uint32_t ms) {
+    load();
+    threadWorkMeter().pausedMs += ms;
+    sleepFor(ms);
 }
 
 std::uint64_t tickCount() {

@@ -9,6 +9,10 @@
 namespace plat {
 
 void sleepMs(std::uint32_t ms);
+// A pause an operation makes as part of its own work (between printers it pauses, a service's
+// polls, an action's fixed waits): it sleeps as sleepMs does, and the thread's work meter
+// counts it as the operation's own pause (WorkMeter::pausedMs), not as time the thread waited.
+void pauseMs(std::uint32_t ms);
 // Milliseconds since an arbitrary start, monotonic. With the fast clock it counts only the
 // time slept, so a loop that waits on it must sleep.
 std::uint64_t tickCount();

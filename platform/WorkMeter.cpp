@@ -9,11 +9,25 @@ WorkMeter& threadWorkMeter() {
     return meter;
 }
 
+namespace {
+
+// Whether `ms` more keeps `used` within `limit`; counts a refusal when it does not.
+bool within(std::uint64_t used, std::uint64_t limit, std::uint64_t ms, std::uint64_t& refused) {
+    if (used <= limit && ms <= limit - used) return true;
+    ++refused;
+    return false;
+}
+
+}  // namespace
+
 bool mayWait(std::uint64_t ms) {
     WorkMeter& meter = threadWorkMeter();
-    if (meter.waitedMs <= meter.waitLimitMs && ms <= meter.waitLimitMs - meter.waitedMs) return true;
-    ++meter.waitsRefused;
-    return false;
+    return within(meter.waitedMs, meter.waitLimitMs, ms, meter.waitsRefused);
+}
+
+bool mayPause(std::uint64_t ms) {
+    WorkMeter& meter = threadWorkMeter();
+    return within(meter.pausedMs, meter.pauseLimitMs, ms, meter.pausesRefused);
 }
 
 std::uint64_t threadCpuMicros() {

@@ -16,6 +16,7 @@
 #include "script/CGFFile.h"
 #include "script/ScriptBlock.h"
 #include "script/ScriptNames.h"
+#include "services/SpoolerControl.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ struct WorkState {
     std::uint64_t cpuStart = 0;
     std::uint64_t waitedStart = 0;
     std::uint64_t refusedAt = 0;
+    // The thread's own pauses refused (as more than the event can pay for) before this.
+    std::uint64_t pausesRefusedAt = 0;
     // Steps charged since the clocks were last looked at.
     std::int64_t sinceClocks = 0;
     // What an event left of its budget when it ended with command lines queued, which the
@@ -74,7 +77,11 @@ struct WorkState {
         const void* loop = nullptr;
         std::uint64_t cpuUsed = 0;
         std::uint64_t waitedMs = 0;
+        std::uint64_t takenDownMark = 0;
     } carried;
+    // What the event's stops and pauses take down is recorded from this mark on, so that the
+    // event brings it back when a bound stops it (SpoolerControl::bringBack).
+    std::uint64_t takenDownMark = 0;
     std::uint64_t event = 0;  // counts events, so that what an event asked for once is known
     std::uint64_t traceEvent = 0;
     PathObject tracePath;  // asked for in event traceEvent
@@ -109,17 +116,34 @@ std::uint64_t waitedMs(const WorkState& current) {
     return now > current.waitedStart ? now - current.waitedStart : 0;
 }
 
+// Bounds the own pauses the thread's operations may leave out (a service's restart pause, a
+// mutex held) by what the event can still pay for; outside an event they are free.
+void boundPauses(const WorkState& current, bool inEvent) {
+    const std::uint64_t affordable = current.left > 0 && !current.spent
+                                         ? static_cast<std::uint64_t>(current.left) / ScriptControl::kPausedMsWork
+                                         : 0;
+    plat::threadWorkMeter().pauseLimitMs =
+        inEvent ? current.meter.pausedMs + affordable : std::numeric_limits<std::uint64_t>::max();
+}
+
 // Starts the event's clocks with what it used before (nothing for a new event), and bounds
-// the thread's pauses by what the event may still wait; outside an event they are free.
+// the thread's waits by what the event may still wait and its own pauses by what the event
+// can still pay for; outside an event they are free.
 void startClocks(WorkState& current, bool inEvent, std::uint64_t cpuBefore, std::uint64_t waitedBefore) {
     plat::WorkMeter& meter = plat::threadWorkMeter();
     const std::uint64_t cpuNow = plat::threadCpuMicros();
     current.cpuStart = cpuNow > cpuBefore ? cpuNow - cpuBefore : 0;
     current.waitedStart = meter.waitedMs > waitedBefore ? meter.waitedMs - waitedBefore : 0;
     current.refusedAt = meter.waitsRefused;
+    current.pausesRefusedAt = meter.pausesRefused;
     current.sinceClocks = 0;
     meter.waitLimitMs = inEvent ? current.waitedStart + current.waitLimitMs : std::numeric_limits<std::uint64_t>::max();
+    boundPauses(current, inEvent);
 }
+
+// Whether an own pause was refused since the event's clocks started: the event could not pay
+// for it.
+bool pauseRefused(const WorkState& current) { return plat::threadWorkMeter().pausesRefused != current.pausesRefusedAt; }
 
 // Stops the event's script at the bound, with its one log line.
 bool stopEvent(WorkState& current, const char* bound, std::uint64_t limit, const char* unit) {
@@ -195,7 +219,8 @@ std::int64_t stepsForMachineWork(WorkState& current, const plat::WorkMeter& grow
         bytes / ScriptControl::kFileBytesPerWorkUnit + grown.entriesChanged * ScriptControl::kFileEntryWork +
         grown.entriesListed * ScriptControl::kListedEntryWork + grown.programsStarted * ScriptControl::kProgramWork +
         grown.documentsPrinted * ScriptControl::kPrintedDocumentWork +
-        storeSteps / ScriptControl::kStoreStepsPerWorkUnit + grown.storeChanges * ScriptControl::kStoreChangeWork;
+        storeSteps / ScriptControl::kStoreStepsPerWorkUnit + grown.storeChanges * ScriptControl::kStoreChangeWork +
+        grown.pausedMs * ScriptControl::kPausedMsWork;
     return static_cast<std::int64_t>(std::min<std::uint64_t>(steps, INT64_MAX / 2));
 }
 
@@ -211,6 +236,7 @@ std::int64_t machineWork(WorkState& current) {
     grown.documentsPrinted = takeGrowth(now.documentsPrinted, current.meter.documentsPrinted);
     grown.storeSteps = takeGrowth(now.storeSteps, current.meter.storeSteps);
     grown.storeChanges = takeGrowth(now.storeChanges, current.meter.storeChanges);
+    grown.pausedMs = takeGrowth(now.pausedMs, current.meter.pausedMs);
     return stepsForMachineWork(current, grown);
 }
 
@@ -391,7 +417,8 @@ EventScope::EventScope() {
               current.loop,
               current.depth,
               inEvent ? cpuUsed(current) : 0,
-              inEvent ? waitedMs(current) : 0};
+              inEvent ? waitedMs(current) : 0,
+              current.takenDownMark};
     if (fresh_) {
         const WorkState::Carried carried = current.carried;
         current.carried.held = false;
@@ -400,6 +427,7 @@ EventScope::EventScope() {
         current.left = goesOn ? carried.left : current.limit;
         current.bytes = goesOn ? carried.bytes : 0;
         current.spent = goesOn && carried.spent;
+        current.takenDownMark = goesOn ? carried.takenDownMark : ServiceControl::takenDownMark();
         startCounts(current);
         startClocks(current, true, goesOn ? carried.cpuUsed : 0, goesOn ? carried.waitedMs : 0);
         current.loop = loop;
@@ -415,10 +443,14 @@ EventScope::~EventScope() {
         // A pause its last call was refused did not happen: the event ended at its bound.
         if (!current.spent && plat::threadWorkMeter().waitsRefused != current.refusedAt)
             stopEvent(current, "waiting", current.waitLimitMs, " ms.");
+        if (!current.spent && pauseRefused(current))
+            stopEvent(current, "work", static_cast<std::uint64_t>(current.limit), " steps.");
+        // A bound stopped the event: what it took down comes back, not half of its work.
+        if (current.spent) SpoolerControl::bringBack(current.takenDownMark);
         // Lines were queued for the page to run next, maybe after it read more sections.
         if (!state().pending.empty())
-            current.carried = {true,         current.left,     current.bytes,    current.spent,
-                               current.loop, cpuUsed(current), waitedMs(current)};
+            current.carried = {true,         current.left,     current.bytes,     current.spent,
+                               current.loop, cpuUsed(current), waitedMs(current), current.takenDownMark};
         current.left = saved_.left;
         current.bytes = saved_.bytes;
         current.spent = saved_.spent;
@@ -426,6 +458,7 @@ EventScope::~EventScope() {
         startCounts(current);
         current.loop = saved_.loop;
         current.depth = saved_.depth;
+        current.takenDownMark = saved_.takenDownMark;
         startClocks(current, current.depth > 0, saved_.cpuUsed, saved_.waitedMs);
     } else {
         --current.depth;
@@ -437,8 +470,12 @@ bool chargeWork(std::int64_t units) {
     if (current.spent) return false;
     const std::int64_t steps = units + logWork(current) + machineWork(current);
     current.left -= steps;
-    if (current.left < 0) return stopEvent(current, "work", static_cast<std::uint64_t>(current.limit), " steps.");
-    return withinCeilings(current, steps);
+    // An own pause the event could not pay for was not made: the event is at its budget.
+    if (current.left < 0 || (current.depth > 0 && pauseRefused(current)))
+        return stopEvent(current, "work", static_cast<std::uint64_t>(current.limit), " steps.");
+    if (!withinCeilings(current, steps)) return false;
+    boundPauses(current, current.depth > 0);
+    return true;
 }
 
 std::int64_t workForText(std::size_t bytes) { return 1 + static_cast<std::int64_t>(bytes / kBytesPerWorkUnit); }
@@ -474,6 +511,7 @@ bool payAhead(const plat::WorkMeter& work) {
     paid.documentsPrinted += work.documentsPrinted;
     paid.storeSteps += work.storeSteps;
     paid.storeChanges += work.storeChanges;
+    paid.pausedMs += work.pausedMs;
     return chargeWork(steps);
 }
 

@@ -85,9 +85,17 @@ PageScript& pageScript();
 // parse than its bytes say. A row added to a list box costs, for each row the list then shows
 // (it is shown again whole, each row's text laid out), kShownRowWork and a step per byte of
 // the row added (taken as the size of each row).
+// The pauses an action makes as part of its own work (the spooler's pause at each printer it
+// pauses and resumes, a port monitor's removal waiting for the spooler, a service's polls by
+// its wait hint, the bidirectional support's and a service restart's pauses, a mutex held) are
+// its cost, not the event's waiting: kPausedMsWork steps a millisecond, as the machine's clock
+// counts them, so that an event pauses for at most about 50 seconds and a loop that stops and
+// starts the spooler for ever ends within about a minute. A pause whose length a script gives
+// (a restart's pause, a mutex's hold) is not made when the event cannot pay for it; the event
+// then ends at its budget.
 // The budget lies far above what a real script does in one event; an event that spends it
 // stops its script with one log line, so a script that would run for ever leaves the wizard
-// responsive within about two seconds of processor time.
+// responsive within about two seconds of processor time (and its pauses).
 constexpr std::int64_t kDefaultWorkLimit = 4000000;
 constexpr std::int64_t kCommandWork = 100;
 constexpr std::uint64_t kLogLineWork = 100;
@@ -102,15 +110,16 @@ constexpr std::uint64_t kStoreStepsPerWorkUnit = 1;
 constexpr std::uint64_t kStoreChangeWork = 400;
 constexpr std::int64_t kIniSectionWork = 8;
 constexpr std::int64_t kShownRowWork = 10;
+constexpr std::uint64_t kPausedMsWork = 80;
 
 // Whatever the prices miss, an event's script also stops once the event's own processor time
-// (the thread's, measured) or the time it spent waiting (sleeps, pauses, programs and named
-// objects waited for, as the thread's work meter counts them) goes beyond its ceiling, with
-// one log line that says which. The processor ceiling leaves the longest legitimate script
-// room on a machine twice as slow as ours; a pause that would take the event beyond its
-// waiting ceiling is not made (platform/WorkMeter.h). A modal window's own events have their
-// own time, which the event that opened it does not count. The environment variables
-// UNINSTALLER_EVENT_CPU_MS and UNINSTALLER_EVENT_WAIT_MS set other ceilings, in milliseconds.
+// (the thread's, measured) or the time it spent waiting (sleeps, programs and named objects
+// waited for, as the thread's work meter counts them; not an action's own pauses, which are
+// priced) goes beyond its ceiling, with one log line that says which. The processor ceiling
+// leaves the longest legitimate script room on a machine twice as slow as ours; a pause that
+// would take the event beyond its waiting ceiling is not made (platform/WorkMeter.h). A modal window's own events have
+// their own time, which the event that opened it does not count. The environment variables UNINSTALLER_EVENT_CPU_MS and
+// UNINSTALLER_EVENT_WAIT_MS set other ceilings, in milliseconds.
 constexpr std::uint64_t kDefaultCpuCeilingMs = 6000;
 constexpr std::uint64_t kDefaultWaitCeilingMs = 5000;
 // Held while the host (or a driver called from outside it) does an event's script work: the
@@ -119,7 +128,10 @@ constexpr std::uint64_t kDefaultWaitCeilingMs = 5000;
 // its own; the outer event's budget comes back when it ends. While command lines that a
 // block-language section queued wait to run (a page reads its sections, then runs the lines
 // they queued), an outermost scope goes on with what the event has left of its budget, so
-// that the sections' conditions and their commands are one event's work.
+// that the sections' conditions and their commands are one event's work. When a bound stopped
+// the event's script, the end of its outermost scope brings back what the event's stops and
+// pauses took down (services stopped are started, printers paused resumed, one log line each:
+// SpoolerControl::bringBack), so that the event never leaves half its work done.
 class EventScope {
 public:
     EventScope();
@@ -137,6 +149,7 @@ private:
         int depth;
         std::uint64_t cpuUsed;  // microseconds
         std::uint64_t waitedMs;
+        std::uint64_t takenDownMark;
     } saved_;
 };
 

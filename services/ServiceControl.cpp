@@ -23,6 +23,12 @@ CStdString lowerName(const CStdString& name) {
 
 CStdString code() { return std::to_string(plat::lastError()); }
 
+// The serial of the next entry of the calling thread's record of what was taken down.
+std::uint64_t& nextSerial() {
+    thread_local std::uint64_t serial = 0;
+    return serial;
+}
+
 // The NUL-separated dependency list of the service calls.
 std::vector<std::string> splitMultiString(const char* list) {
     std::vector<std::string> names;
@@ -72,15 +78,18 @@ bool ServiceControl::start() {
         return false;
     }
     if (status.currentState != plat::kServiceRunning) return false;
+    noteBroughtBack(false, serviceName_);
     restartDependents();
     return true;
 }
 
 bool ServiceControl::stop(bool stopDependentsFirst) {
     if (!service_) return false;
+    bool stopping = false;
     if (!stopDependentsFirst || stopDependents()) {
         plat::ServiceStatus status;
-        if (plat::controlService(service_, plat::kServiceControlStop, status)) {
+        stopping = plat::controlService(service_, plat::kServiceControlStop, status);
+        if (stopping) {
             waitOnService(plat::kServiceStopped);
         } else {
             CStdString error = code();
@@ -95,6 +104,8 @@ bool ServiceControl::stop(bool stopDependentsFirst) {
                       << error << std::endl;
         return false;
     }
+    // The control was taken: the service ran (or was on its way) until this stop.
+    if (stopping) noteTakenDown(false, serviceName_);
     return status.currentState == plat::kServiceStopped;
 }
 
@@ -186,7 +197,7 @@ std::uint32_t ServiceControl::waitOnService(std::uint32_t wantedState) {
         std::uint32_t interval = status.waitHint / 10;
         if (interval < 1000) interval = 1000;
         if (interval > 10000) interval = 10000;
-        plat::sleepMs(interval);
+        plat::pauseMs(interval);
         if (!plat::queryServiceStatus(service_, status)) return status.currentState;
         if (status.checkPoint > lastCheckPoint) {
             progressTime = plat::tickCount();
@@ -234,6 +245,22 @@ void ServiceControl::restartDependents() {
         dependent.start();
     }
     record[lowerName(serviceName_)].clear();
+}
+
+std::vector<ServiceControl::TakenDown>& ServiceControl::takenDown() {
+    thread_local std::vector<TakenDown> record;
+    return record;
+}
+
+std::uint64_t ServiceControl::takenDownMark() { return nextSerial(); }
+
+void ServiceControl::noteTakenDown(bool printer, const CStdString& name) {
+    takenDown().push_back({nextSerial()++, printer, name});
+}
+
+void ServiceControl::noteBroughtBack(bool printer, const CStdString& name) {
+    std::erase_if(takenDown(),
+                  [&](const TakenDown& entry) { return entry.printer == printer && entry.name.EqualsNoCase(name); });
 }
 
 std::vector<CStdString> ServiceControl::stoppedDependentsOf(const CStdString& serviceName) {

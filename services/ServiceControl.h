@@ -46,9 +46,26 @@ public:
     // A binary path whose program part holds blanks, with that part quoted.
     static CStdString quoteBinaryPath(const CStdString& binaryPath);
 
+    // What the calling thread's stops and pauses took down (a running service stopped, a printer
+    // paused that printed), each recorded until a start or resume on the thread brings it back,
+    // so that work cut short can bring back what it took down since a mark
+    // (SpoolerControl::bringBack).
+    struct TakenDown {
+        std::uint64_t serial;
+        bool printer;
+        CStdString name;
+    };
+    // The mark of what is taken down from now on.
+    static std::uint64_t takenDownMark();
+
 protected:
     bool stopDependents();
     void restartDependents();
+
+    // The calling thread's record, oldest first.
+    static std::vector<TakenDown>& takenDown();
+    static void noteTakenDown(bool printer, const CStdString& name);
+    static void noteBroughtBack(bool printer, const CStdString& name);
 
     CStdString serviceName_;
     CStdString machineName_;

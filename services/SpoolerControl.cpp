@@ -1,5 +1,7 @@
 #include "services/SpoolerControl.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "foundation/DebugLog.h"
@@ -56,8 +58,11 @@ bool SpoolerControl::controlPrinters(std::uint32_t command) {
             if (command == plat::kPrinterControlPause) {
                 waitOnCurrentJob(handle);
                 paused.push_back(printer.name);
+                if (!(printer.status & plat::kPrinterStatusPaused)) noteTakenDown(true, printer.name);
+            } else {
+                noteBroughtBack(true, printer.name);
             }
-            plat::sleepMs(500);
+            plat::pauseMs(500);
         } else {
             std::uint32_t error = plat::lastError();
             if (error == plat::kErrorInvalidParameter && OSInfo().IsVista() &&
@@ -73,7 +78,7 @@ bool SpoolerControl::controlPrinters(std::uint32_t command) {
                 for (const auto& name : paused) {
                     getDebugLog() << "SpoolerControl::controlPrinters: resuming " << name << std::endl;
                     if (plat::PrinterHandle again = plat::openPrinter(name, plat::kPrinterAccessAdminister)) {
-                        plat::setPrinterControl(again, plat::kPrinterControlResume);
+                        if (plat::setPrinterControl(again, plat::kPrinterControlResume)) noteBroughtBack(true, name);
                         plat::closePrinter(again);
                     }
                 }
@@ -99,7 +104,7 @@ void SpoolerControl::waitOnCurrentJob(plat::PrinterHandle printer) {
     plat::JobInfo job = jobs[0];
     if (jobSettled(job.status)) return;
     for (int round = 1;; ++round) {
-        plat::sleepMs(100);
+        plat::pauseMs(100);
         if (plat::enumJobs(printer, 0, 1, bufferSize, jobs, needed)) {
             if (jobs.empty()) return;  // the job has finished printing
             job = jobs[0];
@@ -120,7 +125,59 @@ bool SpoolerControl::waitForSpooler(double limitSeconds) {
         std::size_t needed = 0;
         std::uint32_t error = plat::enumPrinters(plat::kPrinterEnumLocal, 0, printers, needed) ? 0 : plat::lastError();
         if (error == 0 || error == plat::kErrorInsufficientBuffer) return true;
-        plat::sleepMs(kSpoolerPollMs);
+        plat::pauseMs(kSpoolerPollMs);
     }
     return false;
+}
+
+namespace {
+
+std::unique_ptr<ServiceControl> openService(const CStdString& name) {
+    if (name.EqualsNoCase("spooler")) return std::make_unique<SpoolerControl>();
+    return std::make_unique<ServiceControl>(name, "", ServiceControl::kManagerAccess);
+}
+
+}  // namespace
+
+void SpoolerControl::bringBack(std::uint64_t mark) {
+    std::vector<TakenDown> taken;
+    std::erase_if(takenDown(), [&](const TakenDown& entry) {
+        if (entry.serial < mark) return false;
+        taken.push_back(entry);
+        return true;
+    });
+    // The services still down (not those deleted since), the last stopped first: a service
+    // comes back before those that depend on it, and its start brings back the dependents its
+    // stop took down.
+    std::vector<CStdString> down;
+    for (auto entry = taken.rbegin(); entry != taken.rend(); ++entry) {
+        if (entry->printer || std::any_of(down.begin(), down.end(),
+                                          [&](const CStdString& name) { return name.EqualsNoCase(entry->name); }))
+            continue;
+        std::unique_ptr<ServiceControl> service = openService(entry->name);
+        if (service->hasService() && !service->isRunning()) down.push_back(entry->name);
+    }
+    for (const CStdString& name : down) {
+        std::unique_ptr<ServiceControl> service = openService(name);
+        if (service->isRunning() || !service->start()) continue;
+        if (auto* spooler = dynamic_cast<SpoolerControl*>(service.get())) spooler->waitForSpooler(10.0);
+    }
+    for (const CStdString& name : down) {
+        getDebugLog() << "SpoolerControl::bringBack: Service " << name
+                      << (openService(name)->isRunning() ? " has been started again." : " could not be started again.")
+                      << std::endl;
+    }
+    // Then each printer still paused is resumed (not those deleted since).
+    for (const TakenDown& entry : taken) {
+        if (!entry.printer) continue;
+        plat::PrinterHandle printer = plat::openPrinter(entry.name, plat::kPrinterAccessAdminister);
+        if (!printer) continue;
+        plat::PrinterInfo info;
+        if (plat::getPrinter(printer, info) && (info.status & plat::kPrinterStatusPaused)) {
+            const bool resumed = plat::setPrinterControl(printer, plat::kPrinterControlResume);
+            getDebugLog() << "SpoolerControl::bringBack: Printer " << entry.name
+                          << (resumed ? " has been resumed." : " could not be resumed.") << std::endl;
+        }
+        plat::closePrinter(printer);
+    }
 }

@@ -25,4 +25,11 @@ public:
     void waitOnCurrentJob(plat::PrinterHandle printer);
     // Polls until the spooler answers, for at most `limitSeconds`.
     bool waitForSpooler(double limitSeconds);
+
+    // Brings back what the calling thread's stops and pauses took down since `mark` and nothing
+    // brought back since (work cut short leaves nothing half done): each service that is not
+    // running is started again, the last stopped first (the spooler waited for until it
+    // answers), then each printer still paused is resumed, with one log line each. What was
+    // deleted since is left alone; the record since the mark is emptied.
+    static void bringBack(std::uint64_t mark);
 };

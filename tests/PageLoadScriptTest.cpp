@@ -60,13 +60,13 @@ struct PageLoadCase {
     // case); with it, the log is compared by its content, not in the snapshot: every other
     // record stays as the run without the script's actions leaves it.
     demo::LogContent logAdded = {};
-    // The machine's clock made fast: its sleeps and pauses take no time.
+    // The machine's clock made fast: its sleeps and pauses take no time. Such a row is about
+    // pauses: the event keeps its default waiting ceiling, which they must not reach.
     bool fastClock = false;
 };
 
 const std::string kNoop = "C:\\noop.exe|cwd=C:\\|as=current";
 const std::string kStopped = "ScriptControl: Script stopped: the work of one event went beyond 4000000 steps.";
-const std::string kWaitedTooLong = "ScriptControl: Script stopped: the waiting of one event went beyond 5000 ms.";
 // The megabyte the file cases copy, as the snapshot has a copy of it.
 const std::string kPartBin = "size=1048576 crc32=9bd1a4ac attr=0x20";
 
@@ -230,21 +230,75 @@ const PageLoadCase kCases[] = {
      "[Main.Init]\nn = 0;\nwhile n < 20 { if IniSectionKeyExists(\"C:\\src\\small.ini\", \"S29999\") { m = 1; } n = n + 1; }\n"
      "ShowMessage(\"done\", \"Reads\", \"ok\");\n[Main.Load]\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}},
-    // A service's restart pauses (on a fast clock, which would not stop them): they end the
-    // event once it waited five seconds, and a pause of ten minutes is not made at all. The
-    // service runs as before.
+    // A service's restart pauses (on a fast clock, which would not stop them): they are the
+    // action's own cost, not the event's waiting, and end the event at its work budget; a pause
+    // of ten minutes, more than the event can pay for, is not made at all. The service runs as
+    // before.
     {"AServiceRestartedWithAPauseEachRound",
      "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,Service,Recycle,DemoStatus,1000)\nRunSection(A)\n"
      "RunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
      "[Main.Init]\nwhile 1 { RunUnInstallAction(\"r\", \"Service\", \"Recycle\", \"DemoStatus\", \"1000\"); }\n"
      "[Main.Load]\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched, {}, nullptr, {}, {kWaitedTooLong}, {}, {}, true},
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}, {}, true},
     {"AServiceRestartedWithATenMinutePause",
      "[Main.Init]\nRunUnInstallAction(r,Service,Recycle,DemoStatus,600000)\nShowMessage(done,Pause,ok)\n"
      "[Main.Load]\nExitApp(noprompt)\n",
      "[Main.Init]\nRunUnInstallAction(\"r\", \"Service\", \"Recycle\", \"DemoStatus\", \"600000\");\n"
      "ShowMessage(\"done\", \"Pause\", \"ok\");\n[Main.Load]\nExitApp(\"noprompt\");\n",
-     "", Outcome::kUntouched, {}, nullptr, {}, {kWaitedTooLong}, {}, {}, true},
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}, {}, true},
+    // The pauses the actions make as part of their own work do not count as the event's
+    // waiting: a page's Load that adds and deletes ports and deletes two port monitors (one
+    // kept for the printer on its port) pauses and resumes three printers twice and waits for
+    // the spooler, beyond five seconds; a service's stop with a minute's wait hint polls once
+    // for six seconds. Each finishes, its ExitApp runs, and everything runs as before.
+    {"PortsAndTwoPortMonitorsDeletedOnThreePrinters",
+     "[Main.Load]\nRunUnInstallAction(c,Monitor,Create,Work Port,workmon.dll)\n"
+     "RunUnInstallAction(a,Port,Create,WORK_1,Work Port,,10.0.0.1)\n"
+     "RunUnInstallAction(b,Port,Create,IP_10.0.0.2,Standard TCP/IP Port,,10.0.0.2)\n"
+     "RunUnInstallAction(d,Port,Delete,IP_10.0.0.2,Standard TCP/IP Port)\n"
+     "RunUnInstallAction(e,Monitor,Delete,Work Port)\nRunUnInstallAction(f,Monitor,Delete,Standard TCP/IP Port)\n"
+     "ShowMessage(!c.!a.!b.!d.!e.!f,Monitors,ok)\nExitApp(noprompt)\n",
+     "[Main.Load]\nRunUnInstallAction(\"c\", \"Monitor\", \"Create\", \"Work Port\", \"workmon.dll\");\n"
+     "RunUnInstallAction(\"a\", \"Port\", \"Create\", \"WORK_1\", \"Work Port\", \"\", \"10.0.0.1\");\n"
+     "RunUnInstallAction(\"b\", \"Port\", \"Create\", \"IP_10.0.0.2\", \"Standard TCP/IP Port\", \"\", \"10.0.0.2\");\n"
+     "RunUnInstallAction(\"d\", \"Port\", \"Delete\", \"IP_10.0.0.2\", \"Standard TCP/IP Port\");\n"
+     "RunUnInstallAction(\"e\", \"Monitor\", \"Delete\", \"Work Port\");\n"
+     "RunUnInstallAction(\"f\", \"Monitor\", \"Delete\", \"Standard TCP/IP Port\");\n"
+     "ShowMessage(\"!c.!a.!b.!d.!e.!f\", \"Monitors\", \"ok\");\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {"0x4|Monitors|true.true.true.true.true.true"},
+     {"MonitorAction::deletePortMonitor: port IP_192.168.1.50 is used by printer Demo Laser 4000 PS; the monitor "
+      "stays."},
+     {}, {}, true},
+    {"AServiceStoppedAndStartedWithAMinutesWaitHint",
+     "[Main.Load]\nRunUnInstallAction(s,Service,Stop,SlowStop)\nRunUnInstallAction(t,Service,Start,SlowStop)\n"
+     "ShowMessage(!s.!t,Service,ok)\nExitApp(noprompt)\n",
+     "[Main.Load]\nRunUnInstallAction(\"s\", \"Service\", \"Stop\", \"SlowStop\");\n"
+     "RunUnInstallAction(\"t\", \"Service\", \"Start\", \"SlowStop\");\n"
+     "ShowMessage(\"!s.!t\", \"Service\", \"ok\");\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {"0x4|Service|true.true"}, {}, {}, {}, true},
+    // An event that a bound stops leaves nothing half done: the service and the spooler it
+    // stopped run again, the printers it paused are resumed; and a loop that stops and starts
+    // the spooler for ever ends with the spooler running, wherever the budget stopped it.
+    {"WhatAnEventStoppedAtItsBudgetTookDownComesBack",
+     "[Main.Init]\nRunUnInstallAction(s,Service,Stop,DemoStatus)\nRunUnInstallAction(p,Service,Stop,Spooler)\n"
+     "SetVariable(s,x)\nRunSection(A)\n[A]\nSetVariable(s,!s.ab)\nRunSection(A)\nRunSection(A)\n"
+     "[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nRunUnInstallAction(\"s\", \"Service\", \"Stop\", \"DemoStatus\");\n"
+     "RunUnInstallAction(\"p\", \"Service\", \"Stop\", \"Spooler\");\n"
+     "s = \"\";\nwhile 1 { s = s + \"ab\"; }\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {},
+     {kStopped, "SpoolerControl::bringBack: Service spooler has been started again.",
+      "SpoolerControl::bringBack: Service DemoStatus has been started again.",
+      "SpoolerControl::bringBack: Printer Office Text has been resumed.",
+      "SpoolerControl::bringBack: Printer Demo Laser 4000 PS has been resumed.",
+      "SpoolerControl::bringBack: Printer Demo Laser (Office) has been resumed."},
+     {}, {}, true},
+    {"TheSpoolerStoppedAndStartedEachRound",
+     "[Main.Init]\nRunSection(A)\n[A]\nRunUnInstallAction(r,Service,Stop,Spooler)\n"
+     "RunUnInstallAction(r,Service,Start,Spooler)\nRunSection(A)\nRunSection(A)\n[Main.Load]\nExitApp(noprompt)\n",
+     "[Main.Init]\nwhile 1 {\nRunUnInstallAction(\"r\", \"Service\", \"Stop\", \"Spooler\");\n"
+     "RunUnInstallAction(\"r\", \"Service\", \"Start\", \"Spooler\");\n}\n[Main.Load]\nExitApp(\"noprompt\");\n",
+     "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}, {}, true},
     // Far below the budget: 3.6 million steps (900,000 rounds of a step and three statements),
     // and 4,681 sections that run each other, finish.
     {"ALongLegitimateLoopFinishes",
@@ -298,6 +352,14 @@ protected:
         std::string small;
         for (int section = 0; section < 30000; ++section) small += "[S" + std::to_string(section) + "]\r\nk=v\r\n";
         write("C:\\src\\small.ini", small);
+        // A service that reports a wait hint of a minute while it stops, which takes one poll.
+        plat::ServiceConfig slow;
+        slow.name = "SlowStop";
+        slow.binaryPath = "C:\\slow.exe";
+        plat::ServiceBehaviour minute;
+        minute.stopPolls = 2;
+        minute.waitHint = 60000;
+        ASSERT_TRUE(plat::addService(slow, plat::kServiceRunning, minute));
         plat::Machine::use({});
         ASSERT_EQ(demo::runHost({MACHINE_TOOL, "stand-in", template_.string(), "C:\\noop.exe"}), 0);
     }
@@ -404,11 +466,11 @@ TEST_P(PageLoadScripts, EndTheRunWithTheMachineAsTheirWorkLeavesIt) {
                                 (cgf ? c.cgf : c.block)));
         plat::Machine::current()->setSetting("message_box_answer", c.answer);
         if (c.fastClock) plat::Machine::current()->setSetting("fast_clock", "1");
-        // The rows are about the prices and the waiting line: a slow build (the sanitizers) must
-        // reach neither backstop before the bound the row is about.
-        const bool aboutWaiting = std::find(c.logHas.begin(), c.logHas.end(), kWaitedTooLong) != c.logHas.end();
+        // The rows are about the prices and the pauses: a slow build (the sanitizers) must reach
+        // neither backstop before the bound the row is about, yet pauses must not count as
+        // waiting.
         ::setenv("UNINSTALLER_EVENT_CPU_MS", "600000", 1);
-        if (aboutWaiting)
+        if (c.fastClock)
             ::unsetenv("UNINSTALLER_EVENT_WAIT_MS");
         else
             ::setenv("UNINSTALLER_EVENT_WAIT_MS", "600000", 1);

@@ -120,34 +120,37 @@ TEST_F(ServiceActionTest, TheSpoolerStopsAndStartsWithItsPrinters) {
     EXPECT_TRUE(logged("SpoolerControl::StopPrinting: Printing has been stopped.\r\n"));
 }
 
-// While the thread may wait only so long (a script's event), a restart whose pause would go
-// beyond that is not made: the service runs on, and the pause is counted as refused. Within
-// the bound, and with no bound at all, the pause is made and counted as waited.
-TEST_F(ServiceActionTest, ARestartsPauseStaysWithinWhatTheThreadMayWait) {
+// While the thread's own pauses are bounded (a script's event pays for them), a restart whose
+// pause would go beyond the bound is not made: the service runs on, and the pause is counted
+// as refused. Within the bound, and with no bound at all, the pause is made and counted as
+// the action's own, not as waited.
+TEST_F(ServiceActionTest, ARestartsPauseStaysWithinWhatTheThreadMayPause) {
     ASSERT_TRUE(plat::setServiceState("MyService", plat::kServiceRunning));
     plat::WorkMeter& meter = plat::threadWorkMeter();
-    const std::uint64_t unbounded = meter.waitLimitMs;
-    meter.waitLimitMs = meter.waitedMs + 1000;
-    const std::uint64_t refused = meter.waitsRefused;
+    const std::uint64_t unbounded = meter.pauseLimitMs;
+    meter.pauseLimitMs = meter.pausedMs + 1000;
+    const std::uint64_t refused = meter.pausesRefused;
     const std::uint64_t clock = plat::tickCount();
     EXPECT_FALSE(ServiceAction(Fields{"Recycle", "MyService", "600000"}).Perform());
     EXPECT_TRUE(
         logged("ServiceAction::Perform: Service MyService not restarted: a pause of 600000 ms is more than "
                "may be waited now.\r\n"))
         << debugLog();
-    EXPECT_EQ(meter.waitsRefused, refused + 1);
+    EXPECT_EQ(meter.pausesRefused, refused + 1);
     EXPECT_LT(plat::tickCount() - clock, 1000u);
     EXPECT_EQ(stateOf("MyService"), plat::kServiceRunning);
 
+    const std::uint64_t paused = meter.pausedMs;
     const std::uint64_t waited = meter.waitedMs;
     EXPECT_TRUE(ServiceAction(Fields{"Recycle", "MyService", "600"}).Perform()) << debugLog();
-    EXPECT_GE(meter.waitedMs - waited, 600u);
-    EXPECT_EQ(meter.waitsRefused, refused + 1);
+    EXPECT_GE(meter.pausedMs - paused, 600u);
+    EXPECT_EQ(meter.pausesRefused, refused + 1);
     EXPECT_EQ(stateOf("MyService"), plat::kServiceRunning);
 
-    meter.waitLimitMs = unbounded;
+    meter.pauseLimitMs = unbounded;
     EXPECT_TRUE(ServiceAction(Fields{"Recycle", "MyService", "600000"}).Perform()) << debugLog();
-    EXPECT_GE(meter.waitedMs - waited, 600600u);
+    EXPECT_GE(meter.pausedMs - paused, 600600u);
+    EXPECT_EQ(meter.waitedMs, waited);
     EXPECT_EQ(stateOf("MyService"), plat::kServiceRunning);
 }
 

@@ -2,7 +2,9 @@
 #include <set>
 #include <sstream>
 
+#include "BuildPaths.h"
 #include "engine/BidiUnstAction.h"
+#include "engine/CustomFactory.h"
 #include "engine/MonitorAction.h"
 #include "engine/MsiPackageInstallAction.h"
 #include "engine/MutexAction.h"
@@ -19,7 +21,8 @@
 #include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
 #include "platform/TestPeer.h"
-#include "BuildPaths.h"
+#include "platform/WorkMeter.h"
+#include "platform/fixtures/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -240,4 +243,58 @@ TEST_F(SystemActionTest, APortAMonitorAndAServiceRemovedByTheirInverseActionsLea
 
     const std::vector<std::string> changed = snapshotChanges(fresh, snapshotLines());
     EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
+}
+
+// The pauses an action makes as part of its own work are counted as its own, as the machine's
+// clock has them, never as time the thread waited: the spooler's at each printer it pauses and
+// resumes, a port monitor's removal waiting for the spooler, a service's polls by its wait
+// hint, the bidirectional support's pauses, a restart's pause and a mutex held.
+TEST_F(SystemActionTest, ThePausesOfAnActionAreItsOwn) {
+    seedDriver("Laser");
+    for (const char* name : {"One", "Two", "Three"}) seedPrinter(name, "Laser", "LPT1:");
+    plat::ServiceConfig slow;
+    slow.name = "Slow";
+    slow.binaryPath = "C:\\slow.exe";
+    plat::ServiceBehaviour minute;
+    // One poll a start or stop; a wait hint of a minute makes it six seconds.
+    minute.startPolls = minute.stopPolls = 2;
+    minute.waitHint = 60000;
+    ASSERT_TRUE(plat::addService(slow, plat::kServiceRunning, minute));
+    plat::ServiceConfig bce;
+    bce.name = "qenbces";
+    bce.binaryPath = "C:\\Program Files\\Demo\\bces.exe";
+    ASSERT_TRUE(plat::addService(bce, plat::kServiceRunning));
+    fs::create_directories(tm().host("C:\\Demo"));
+    fs::copy_file(BCE_LIBRARY, tm().host("C:\\Demo\\bce.dll"));
+
+    const struct {
+        const char* what;
+        const char* keyword;
+        Fields fields;
+        std::uint64_t pausedMs;
+    } cases[] = {
+        // The spooler takes a poll of a second to stop and one to start.
+        {"a monitor removed on three printers",
+         "Monitor",
+         {"Delete", "Work Port"},
+         3 * 500 + 1000 + 2000 + 1000 + 3 * 500},
+        {"the spooler stopped", "Service", {"Stop", "Spooler"}, 3 * 500 + 1000},
+        {"the spooler started", "Service", {"Start", "Spooler"}, 1000 + 3 * 500},
+        {"a service stopped with a minute's wait hint", "Service", {"Stop", "Slow"}, 6000},
+        {"and started", "Service", {"Start", "Slow"}, 6000},
+        {"restarted with a pause", "Service", {"Recycle", "Slow", "3000"}, 6000 + 3000 + 6000},
+        {"bidirectional support removed", "BidiUnst", {"C:\\Demo\\bce.dll"}, 3000},
+        {"a mutex held", "Mutex", {"Create", "Work", "2000"}, 2000},
+    };
+    plat::WorkMeter& meter = plat::threadWorkMeter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plat::WorkMeter before = meter;
+        EXPECT_TRUE(performAction(c.keyword, c.fields)) << debugLog();
+        EXPECT_EQ(meter.pausedMs - before.pausedMs, c.pausedMs);
+        // A mutex is taken at once; nothing else is waited for.
+        EXPECT_LT(meter.waitedMs - before.waitedMs, 100u);
+    }
+    EXPECT_TRUE(plat::serviceIsRunning("Spooler"));
+    EXPECT_TRUE(plat::serviceIsRunning("Slow"));
 }

@@ -122,8 +122,9 @@ TEST(WorkMeter, CountsWhatEachCallDid) {
 }
 
 // The store's work: a value written is a change and the steps that found its place; a value
-// read only steps. The machine's sleeps count as waited, as asked on a fast clock; a bound on
-// the thread's waiting refuses a pause that would go beyond it.
+// read only steps. The machine's sleeps count as waited, as asked on a fast clock, and an
+// operation's own pauses as paused, not waited; a bound on either refuses a pause that would
+// go beyond it.
 TEST(WorkMeter, CountsTheStoresWorkAndTheTimeWaited) {
     plat::TestMachine tm;
     plat::RegKey root, key;
@@ -150,6 +151,19 @@ TEST(WorkMeter, CountsTheStoresWorkAndTheTimeWaited) {
     EXPECT_FALSE(plat::mayWait(101));
     EXPECT_EQ(meter.waitsRefused, before.waitsRefused + 1);
     meter.waitLimitMs = unbounded;
+
+    const std::uint64_t clock = plat::tickCount();
+    plat::pauseMs(400);
+    EXPECT_EQ(plat::tickCount() - clock, 400u);
+    EXPECT_EQ(meter.pausedMs, before.pausedMs + 400);
+    EXPECT_EQ(meter.waitedMs, before.waitedMs + 250);
+    EXPECT_TRUE(plat::mayPause(600000));
+    meter.pauseLimitMs = meter.pausedMs + 100;
+    EXPECT_TRUE(plat::mayPause(100));
+    EXPECT_FALSE(plat::mayPause(101));
+    EXPECT_EQ(meter.pausesRefused, before.pausesRefused + 1);
+    EXPECT_EQ(meter.waitsRefused, before.waitsRefused + 1);
+    meter.pauseLimitMs = unbounded;
 }
 
 TEST(WorkMeter, EachThreadHasItsOwn) {

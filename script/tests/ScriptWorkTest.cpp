@@ -10,11 +10,17 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Services.h"
 #include "platform/Shell.h"
+#include "platform/Spooler.h"
 #include "platform/StandInPrograms.h"
 #include "platform/WorkMeter.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
 #include "script/CGFControl.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "services/ServiceControl.h"
+#include "services/SpoolerControl.h"
 
 namespace {
 
@@ -26,19 +32,26 @@ using Lines = std::vector<std::string>;
 constexpr std::int64_t kLimit = 200000;
 const char* const kStopped = "ScriptControl: Script stopped: the work of one event went beyond 200000 steps.";
 
-// Takes the commands Step, Closed and Pause (and records them); the host runs every other
-// line. Pause(ms) pauses as a command of the machine does, when the thread may wait so long.
+// Takes the commands Step, Closed, Pause, OwnPause, StopService and StopPrinting (and records
+// them); the host runs every other line. Pause(ms) pauses as a command of the machine does,
+// when the thread may wait so long; OwnPause(ms) as an action does as part of its own work,
+// when the thread may pause so long. StopService(name) and StopPrinting stop a service and
+// printing as the service actions do.
 class StepExtension : public RecordingExtension {
 public:
     int RunScript(const CStdString& name, std::vector<CStdString>& arguments) override {
         RecordingExtension::RunScript(name, arguments);
-        if (name == "Pause") {
-            const auto ms = static_cast<std::uint32_t>(std::strtoul(arguments.at(0).c_str(), nullptr, 10));
-            if (plat::mayWait(ms)) plat::sleepMs(ms);
-        }
-        return name == "Step" || name == "Closed" || name == "Pause" ? 1 : -1;
+        const auto ms = [&] { return static_cast<std::uint32_t>(std::strtoul(arguments.at(0).c_str(), nullptr, 10)); };
+        if (name == "Pause" && plat::mayWait(ms())) plat::sleepMs(ms());
+        if (name == "OwnPause" && plat::mayPause(ms())) plat::pauseMs(ms());
+        if (name == "StopService") ServiceControl(arguments.at(0), "", ServiceControl::kManagerAccess).stop(false);
+        if (name == "StopPrinting") SpoolerControl().StopPrinting();
+        const std::vector<CStdString> names = commandNames();
+        return std::find(names.begin(), names.end(), name) != names.end() ? 1 : -1;
     }
-    std::vector<CStdString> commandNames() const override { return {"Step", "Closed", "Pause"}; }
+    std::vector<CStdString> commandNames() const override {
+        return {"Step", "Closed", "Pause", "OwnPause", "StopService", "StopPrinting"};
+    }
     long count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
 };
 
@@ -58,6 +71,26 @@ protected:
                                  (cgf() ? cgfText : block);
         machine_.writeFile(std::string(scripttest::kConfig) + "\\uninstall.cgf", text);
         ASSERT_TRUE(ScriptControl::Initialize(nullptr, &extension_, "uninstall.cgf", &driver_, variables_));
+    }
+    // Main's Load doing the line (statement) and Step(1) for ever: in the block language a
+    // section that runs itself twice.
+    void useLoop(const std::string& blockLine, const std::string& cgfStatement) {
+        useScript(
+            "[Main.Load]\r\nRunSection(A)\r\n[A]\r\n" + blockLine + "\r\nStep(1)\r\nRunSection(A)\r\nRunSection(A)\r\n",
+            "[Main.Load]\r\nwhile 1 { " + cgfStatement + " Step(1); }\r\n");
+    }
+    // A pause of ten minutes through the command is not made, and the event ends there with
+    // the log line given.
+    void expectNoTenMinutePause(const std::string& command, const Lines& log) {
+        extension_.lines.clear();
+        useScript("[Main.Load]\r\n" + command + "(600000)\r\nStep(1)\r\n",
+                  "[Main.Load]\r\n" + command + "(600000);\r\nStep(1);\r\n");
+        machine_.writeFile(scripttest::kLog, "");
+        const std::uint64_t clock = plat::tickCount();
+        loadEvent("Main");
+        EXPECT_EQ(plat::tickCount(), clock);
+        EXPECT_EQ(extension_.count("Step,1"), 0);
+        EXPECT_EQ(logLines(), log);
     }
     // One event as a page has it: its section, then the pending lines.
     void loadEvent(const char* window) {
@@ -217,17 +250,10 @@ TEST_P(ScriptWorkTest, WorkTheEventCannotAffordIsNotDone) {
 // with its own line; a pause that would go beyond the waiting ceiling is not made. The next
 // event has its own time, and outside an event pauses are free.
 TEST_P(ScriptWorkTest, TheEventsProcessorTimeAndWaitingAreBounded) {
-    const std::string block =
-        "[Main.Load]\r\nRunSection(A)\r\n[A]\r\n%s\r\nStep(1)\r\nRunSection(A)\r\nRunSection(A)\r\n";
-    const std::string cgf = "[Main.Load]\r\nwhile 1 { %s Step(1); }\r\n";
-    const auto script = [](std::string text, const std::string& line) {
-        return text.replace(text.find("%s"), 2, line);
-    };
-
     // A budget that would last many seconds; the processor ceiling ends the loop first.
     ScriptControl::setWorkLimit(20000000);
     ScriptControl::setEventCeilings(30, 1000);
-    useScript(script(block, "Step(0)"), script(cgf, "x = 1;"));
+    useLoop("Step(0)", "x = 1;");
     machine_.writeFile(scripttest::kLog, "");
     loadEvent("Main");
     const Lines log = logLines();
@@ -242,7 +268,7 @@ TEST_P(ScriptWorkTest, TheEventsProcessorTimeAndWaitingAreBounded) {
     // refused and ends the event.
     extension_.lines.clear();
     ScriptControl::setEventCeilings(60000, 1000);
-    useScript(script(block, "Pause(100)"), script(cgf, "Pause(100);"));
+    useLoop("Pause(100)", "Pause(100);");
     machine_.writeFile(scripttest::kLog, "");
     std::uint64_t clock = plat::tickCount();
     loadEvent("Main");
@@ -252,17 +278,89 @@ TEST_P(ScriptWorkTest, TheEventsProcessorTimeAndWaitingAreBounded) {
     EXPECT_EQ(logLines(), waited);
 
     // One pause of ten minutes is not made at all.
-    extension_.lines.clear();
-    useScript("[Main.Load]\r\nPause(600000)\r\nStep(1)\r\n", "[Main.Load]\r\nPause(600000);\r\nStep(1);\r\n");
-    machine_.writeFile(scripttest::kLog, "");
-    clock = plat::tickCount();
-    loadEvent("Main");
-    EXPECT_EQ(plat::tickCount(), clock);
-    EXPECT_EQ(extension_.count("Step,1"), 0);
-    EXPECT_EQ(logLines(), waited);
+    expectNoTenMinutePause("Pause", waited);
 
     // Outside an event the machine's pauses are not bounded.
     EXPECT_TRUE(plat::mayWait(600000));
+}
+
+// The pauses an action makes as part of its own work are its cost, not the event's waiting:
+// pauses far beyond the waiting ceiling finish; pauses without end stop at the event's work
+// after the milliseconds its budget pays for; a pause the event cannot pay for is not made.
+TEST_P(ScriptWorkTest, AnActionsOwnPausesArePricedNotWaited) {
+    ScriptControl::setEventCeilings(60000, 1000);
+    std::string pauses;
+    for (int i = 0; i < 8; ++i) pauses += "OwnPause(500)\r\n";
+    useScript("[Main.Load]\r\n" + pauses + "Step(done)\r\n",
+              "[Main.Load]\r\nn = 0;\r\nwhile n < 8 { OwnPause(500); n = n + 1; }\r\nStep(\"done\");\r\n");
+    std::uint64_t clock = plat::tickCount();
+    loadEvent("Main");
+    EXPECT_EQ(plat::tickCount() - clock, 4000u);
+    EXPECT_EQ(extension_.count("Step,done"), 1);
+    EXPECT_EQ(logLines(), Lines{});
+
+    // The budget pays for 2,500 ms of pauses, less what the loop itself costs.
+    ScriptControl::setWorkLimit(kLimit);
+    const long affordable = kLimit / static_cast<std::int64_t>(ScriptControl::kPausedMsWork) / 500;
+    useLoop("OwnPause(500)", "OwnPause(500);");
+    clock = plat::tickCount();
+    loadEvent("Main");
+    const long rounds = extension_.count("Step,1");
+    EXPECT_LE(rounds, affordable);
+    EXPECT_GE(rounds, affordable - 1);
+    EXPECT_EQ(plat::tickCount() - clock, static_cast<std::uint64_t>(rounds) * 500);
+    EXPECT_EQ(logLines(), Lines{kStopped});
+
+    // Ten minutes are more than the event can pay for: not paused, and the event ends there.
+    expectNoTenMinutePause("OwnPause", Lines{kStopped});
+    EXPECT_TRUE(plat::mayPause(600000));
+}
+
+// A bound that stops an event brings back what the event took down: the service it stopped
+// is started and the printers it paused are resumed, one line each. What an event that ended
+// by itself took down stays down: bringing it back is the script's business.
+TEST_P(ScriptWorkTest, ABoundThatStopsAnEventBringsBackWhatItTookDown) {
+    plat::DriverInfo driver;
+    driver.name = "Laser";
+    driver.driverPath = "LASER.DLL";
+    ASSERT_TRUE(plat::seedPrinterDriver(driver));
+    for (const char* name : {"One", "Two"}) {
+        plat::PrinterInfo printer;
+        printer.name = name;
+        printer.driverName = driver.name;
+        printer.portName = "LPT1:";
+        ASSERT_TRUE(plat::seedPrinter(printer));
+    }
+    plat::ServiceConfig service;
+    service.name = "Svc";
+    service.binaryPath = "C:\\svc.exe";
+    ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
+    useScript("[Main.Load]\r\nStopService(Svc)\r\nStep(0)\r\n", "[Main.Load]\r\nStopService(\"Svc\");\r\nStep(0);\r\n");
+    loadEvent("Main");
+    EXPECT_EQ(extension_.count("Step,0"), 1);
+    EXPECT_FALSE(plat::serviceIsRunning("Svc"));
+    EXPECT_EQ(logLines(), Lines{});
+
+    ASSERT_TRUE(plat::setServiceState("Svc", plat::kServiceRunning));
+    ScriptControl::setWorkLimit(kLimit);
+    useScript(
+        "[Main.Load]\r\nStopService(Svc)\r\nStopPrinting()\r\nRunSection(A)\r\n[A]\r\nStep(1)\r\n"
+        "RunSection(A)\r\nRunSection(A)\r\n",
+        "[Main.Load]\r\nStopService(\"Svc\");\r\nStopPrinting();\r\nwhile 1 { Step(1); }\r\n");
+    loadEvent("Main");
+    EXPECT_GT(extension_.count("Step,1"), 0);
+    // Last: the event's end, after the budget's line.
+    const Lines log = logLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), kStopped), 1);
+    const Lines broughtBack{"SpoolerControl::bringBack: Service spooler has been started again.",
+                            "SpoolerControl::bringBack: Service Svc has been started again.",
+                            "SpoolerControl::bringBack: Printer One has been resumed.",
+                            "SpoolerControl::bringBack: Printer Two has been resumed."};
+    ASSERT_GE(log.size(), broughtBack.size());
+    EXPECT_EQ(Lines(log.end() - 4, log.end()), broughtBack);
+    EXPECT_TRUE(plat::serviceIsRunning("Spooler"));
+    EXPECT_TRUE(plat::serviceIsRunning("Svc"));
+    for (const auto& printer : plat::listPrinters()) EXPECT_EQ(printer.status & plat::kPrinterStatusPaused, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptWorkTest, ::testing::ValuesIn(kLanguages),

@@ -177,3 +177,46 @@ TEST(SpoolerControl, TheSpoolerDownAndBackUp) {
     ASSERT_TRUE(SpoolerControl().StartPrinting());
     EXPECT_EQ(pausedPattern(), "-");
 }
+
+// Work cut short brings back what the thread's stops and pauses took down since its mark, and
+// only that: a printer paused before stays paused, a service stopped before the mark stays
+// stopped, one deleted since is left alone. The spooler comes back first with the dependent
+// its stop took down, then the other services, then the printers, one line each; a second
+// time there is nothing left to bring back.
+TEST(SpoolerControl, WorkCutShortBringsBackWhatItTookDown) {
+    plat::TestMachine tm("xp");
+    addPrinters({"First", "Held", "Second"});
+    for (const char* name : {"Fax", "Early", "Later", "Gone"}) {
+        plat::ServiceConfig service;
+        service.name = name;
+        service.binaryPath = std::string("C:\\") + name + ".exe";
+        if (service.name == "Fax") service.dependencies = {"Spooler"};
+        ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
+    }
+    plat::PrinterHandle held = plat::openPrinter("Held", plat::kPrinterAccessAdminister);
+    ASSERT_TRUE(plat::setPrinterControl(held, plat::kPrinterControlPause));
+    plat::closePrinter(held);
+    ASSERT_TRUE(ServiceControl("Early", "", ServiceControl::kManagerAccess).stop(false));
+
+    const std::uint64_t mark = ServiceControl::takenDownMark();
+    ASSERT_TRUE(ServiceControl("Later", "", ServiceControl::kManagerAccess).stop(false));
+    ASSERT_TRUE(ServiceControl("Gone", "", ServiceControl::kManagerAccess).stop(false));
+    ASSERT_TRUE(ServiceControl("Gone", "", ServiceControl::kManagerAccess).Delete(true));
+    ASSERT_TRUE(SpoolerControl().StopPrinting());
+    LogLines log(tm);
+    SpoolerControl::bringBack(mark);
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"SpoolerControl::bringBack: Service spooler has been started again.",
+                                        "SpoolerControl::bringBack: Service Fax has been started again.",
+                                        "SpoolerControl::bringBack: Service Later has been started again.",
+                                        "SpoolerControl::bringBack: Printer First has been resumed.",
+                                        "SpoolerControl::bringBack: Printer Second has been resumed."}));
+    EXPECT_TRUE(spoolerAnswers());
+    EXPECT_EQ(pausedPattern(), "-P-");
+    EXPECT_TRUE(plat::serviceIsRunning("Fax"));
+    EXPECT_TRUE(plat::serviceIsRunning("Later"));
+    EXPECT_FALSE(plat::serviceIsRunning("Early"));
+
+    SpoolerControl::bringBack(mark);
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+}
