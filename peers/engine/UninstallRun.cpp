@@ -95,9 +95,10 @@ std::vector<CStdString> UninstallRun::chosenEntries(const CStdString& section,
     std::vector<CStdString> chosen;
     IniSection* choices = answers_.GetSection(section);
     if (!choices) return chosen;
-    for (auto& [name, value] : IniPairs(choices)) {
+    for (auto& [entry, value] : IniPairs(choices)) {
         value.TrimLeft().TrimRight();
-        if (name.empty()) continue;
+        if (entry.empty()) continue;
+        const CStdString name = AnswersFile::decodeName(entry);
         if (value == kSelected) {
             chosen.push_back(name);
         } else if (busy && value == kJobsWaiting) {
@@ -489,7 +490,7 @@ bool UninstallRun::printersOrDriversLeft() {
     const auto named = [&](const char* section, std::vector<CStdString>& names) {
         if (IniSection* listed = answers_.GetSection(section)) {
             for (auto& [name, value] : IniPairs(listed)) {
-                if (!name.empty()) names.push_back(name);
+                if (!name.empty()) names.push_back(AnswersFile::decodeName(name));
             }
         }
     };

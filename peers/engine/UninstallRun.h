@@ -67,6 +67,8 @@ private:
                        std::vector<CStdString>& chain);
     void planUninstaller();
     bool isChosen(const CStdString& section, const CStdString& entry, bool fallback);
+    // The printers or drivers chosen (2) in the section, by the names their entries stand for;
+    // those with jobs waiting (3) in `busy`.
     std::vector<CStdString> chosenEntries(const CStdString& section, std::vector<CStdString>* busy);
     int totalWeight() const;
 

@@ -694,6 +694,23 @@ TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
     }
 }
 
+// Printers of the product whose names the INI format cannot hold as they are (a "[" or a
+// comment mark first, a "=", a blank first) stand in the answers file between double quotes,
+// "=" and "%" escaped, as the uninstaller writes them; they go with the rest.
+TEST_F(EngineDll, PrintersNamedInTheQuotedFormGo) {
+    for (const char* name : {"[Lab] Colour Laser", "Lab=Colour", ";Lab Colour", "#3 Colour Laser", " Lab Colour"})
+        addPrinter(name, "Acme 100 PS", "IP_10.0.0.9");
+    std::string answers = kEverything;
+    answers.replace(answers.find("Acme Office=2"), 13,
+                    "Acme Office=2\r\n\"[Lab] Colour Laser\"=2\r\n\"Lab%3DColour\"=2\r\n\";Lab Colour\"=2\r\n"
+                    "\"#3 Colour Laser\"=2\r\n\" Lab Colour\"=2");
+    runEngine(answers);
+    EXPECT_EQ(result, 1);
+    EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
+    EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
+    EXPECT_FALSE(exists(kEngine));
+}
+
 namespace {
 
 const char* const kToolIni = "C:\\Program Files\\Acme\\Tools\\tool.ini";
