@@ -4,7 +4,9 @@
 //     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
 //     no printer uses any more (with the product's driver-list records of them), and the
 //     removed printers' ports that nothing uses (Windows' own local ports stay); the log
-//     records those ports until their turn, for a run that ends before it;
+//     records those ports until their turn, for a run that ends before it. Only the product's
+//     own: a printer of a driver that is not the product's, and such a driver, stay whatever
+//     the file says, with a line each;
 //   - the components of section "Uninstall" with 2, each after its children; a child's choice
 //     is in the section named by its dotted path and defaults to its parent's. A component
 //     with a child that stays, stays too. Each component's services are stopped and deleted,
@@ -70,6 +72,7 @@ private:
     // The printers or drivers chosen (2) in the section, by the names their entries stand for;
     // those with jobs waiting (3) in `busy`.
     std::vector<CStdString> chosenEntries(const CStdString& section, std::vector<CStdString>* busy);
+    void keepOthersPrintersAndDrivers();
     int totalWeight() const;
 
     bool recordPrinterPorts();
@@ -94,7 +97,7 @@ private:
     void planKeptSettings();
     void keepSettings();
     void dropKeptSettings();
-    bool printersOrDriversLeft();
+    bool printersOrDriversLeft(CStdString& why);
     CStdString cifFileOf(const CStdString& component) const;
 
     void status(const CStdString& key, const CStdString& subject);
