@@ -1,22 +1,27 @@
 // The answers file between the real uninstaller and engine library on the demo machine: every
 // printer name the spooler takes goes through it, it chooses among the suite's own printers and
-// drivers only, and a run that cannot write it removes nothing.
+// drivers only, a run that cannot write it removes nothing, and a run that cannot ask the
+// spooler keeps what a later run needs to remove the rest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "foundation/IniFile.h"
 #include "platform/Files.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/Services.h"
 #include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachines.h"
 
 namespace {
 
 using demo::kAnswers;
+using demo::kArpKey;
 using demo::kDebugLog;
 using demo::kGivenAnswers;
+using demo::kProgram;
 using demo::kUlf;
 using demo::runUninstaller;
 using ::testing::HasSubstr;
@@ -72,4 +77,23 @@ TEST_F(DemoMachines, ARunThatCannotWriteItsAnswersFileRemovesNothing) {
     EXPECT_THAT(debugLog(), HasSubstr("UninstallApp::OnInit: could not write the answers file "
                                       "C:\\WINDOWS\\Temp\\uninstall.isf; nothing is removed.\r\n"));
     EXPECT_THAT(debugLog(), ::testing::Not(HasSubstr("Calling engine")));
+}
+
+// With the print spooler stopped the run cannot see the suite's printers and drivers: the
+// uninstaller, its Add/Remove Programs entry and its record stay. Once the spooler runs again,
+// the next run removes the rest.
+TEST_F(DemoMachines, WithTheSpoolerStoppedTheUninstallerStaysForTheNextRun) {
+    ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceStopped));
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    EXPECT_FALSE(exists("C:\\Program Files\\Demo Printer Suite\\Tools\\demotool.exe"));
+    EXPECT_TRUE(exists(kProgram));
+    EXPECT_TRUE(demo::hasRegKey(kArpKey));
+    EXPECT_EQ(IniFile(kUlf).GetValue("Install", "Uninstaller,DEMOPRINT"), "1");
+    EXPECT_THAT(debugLog(), HasSubstr("UninstallRun::run: keeping Uninstaller: the spooler cannot say whether a "
+                                      "printer or printer driver of the product stays.\r\n"));
+
+    ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceRunning));
+    EXPECT_EQ(plat::listPrinters().size(), 3u);
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
 }

@@ -510,13 +510,13 @@ void UninstallRun::dropKeptSettings() {
 
 // Whether a printer or printer driver of the product may still be installed, and why: a driver
 // the catalogue or the log says is the product's is (its printers use it, the removed printers'
-// drivers are such drivers); when the spooler cannot be asked, one the answers file chose.
+// drivers are such drivers); when the spooler cannot be asked, any may be, unseen by this run.
 bool UninstallRun::printersOrDriversLeft(CStdString& why) {
     std::vector<CStdString> installed;
     if (!installedDrivers(installed)) {
         getDebugLog() << "UninstallRun::run: the spooler cannot say which printers and drivers are left." << std::endl;
-        why = "a printer or printer driver of the product stays";
-        return !printers_.empty() || !busyPrinters_.empty() || !drivers_.empty();
+        why = "the spooler cannot say whether a printer or printer driver of the product stays";
+        return true;
     }
     for (const auto& driver : installed) {
         if (isProductDriver(driver, log_)) {

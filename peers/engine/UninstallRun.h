@@ -17,7 +17,8 @@
 //     CIF files list stay, recorded as the product's kept settings, and so do those an earlier
 //     run kept; without it, settings an earlier run kept go (KeptSettings.h);
 //   - the product's "Uninstaller" component last, once nothing else of the product is left:
-//     no component, and no printer or printer driver of the product; the log no longer
+//     no component, and no printer or printer driver of the product (which a spooler that
+//     does not answer cannot tell: it stays then, for a later run); the log no longer
 //     records it before its files (the running program) go, and the next restart deletes
 //     those files when a run ends in between. Settings kept then stay on the computer, and
 //     the log no longer records them either;

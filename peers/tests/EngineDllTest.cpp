@@ -30,6 +30,7 @@
 #include "platform/Shell.h"
 #include "platform/Spooler.h"
 #include "platform/TestMachine.h"
+#include "platform/fixtures/Services.h"
 #include "services/UninstallLog.h"
 
 namespace fs = std::filesystem;
@@ -644,32 +645,41 @@ TEST_F(EngineDll, AComponentWithACifFileGoesThroughItsUninstallActions) {
 
 // The uninstaller, and its Add/Remove Programs entry, stay while a printer or printer driver
 // of the product stays, whatever keeps it: the user's choice, a job waiting (the printer goes
-// once its jobs end), or a driver only the log knows, which the answers file does not name.
-// The next run, once those can go, removes the rest.
+// once its jobs end), or a driver only the log knows, which the answers file does not name;
+// and while the spooler, stopped, cannot say whether one stays (the uninstaller's collection
+// then names none). The next run, once those can go, removes the rest.
 TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
     const char* const arp = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME";
     const std::string components = "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nFonts=2\r\nTools=2\r\n\r\n";
+    const char* const stays = "a printer or printer driver of the product stays";
     struct Case {
         const char* name;
         std::string answers;
         bool jobWaits;
+        bool spoolerStopped;
         const char* kept;  // printer or driver
+        const char* why;   // the uninstaller stays
     };
     const Case cases[] = {
         {"printer unchecked", components + "[Printers]\r\nAcme Office=0\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n", false,
-         "Acme Office"},
+         false, "Acme Office", stays},
         {"printer greyed for its job", components + "[Printers]\r\nAcme Office=3\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n",
-         true, "Acme Office"},
-        {"printer deleted while its job waits", kEverything, true, "Acme Office"},
+         true, false, "Acme Office", stays},
+        {"printer deleted while its job waits", kEverything, true, false, "Acme Office", stays},
         {"driver unchecked", components + "[Printers]\r\nAcme Office=2\r\n\r\n[Drivers]\r\nAcme Legacy=0\r\n", false,
-         "Acme Legacy"},
-        {"driver the log records", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n", false, "Acme Legacy"},
+         false, "Acme Legacy", stays},
+        {"driver the log records", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n", false, false, "Acme Legacy", stays},
+        {"spooler stopped", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n\r\n[Tools]\r\nHelp=2\r\n", false, true,
+         "Acme Office", "the spooler cannot say whether a printer or printer driver of the product stays"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startMachine();
         if (c.jobWaits) {
             ASSERT_NE(plat::seedJob("Acme Office", "report.doc", 0), 0u);
+        }
+        if (c.spoolerStopped) {
+            ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceStopped));
         }
         runEngine(c.answers);
         EXPECT_EQ(result, 1);
@@ -678,6 +688,10 @@ TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
         EXPECT_TRUE(hasKey(arp));
         IniFile log(kUlf);
         EXPECT_EQ(log.GetValue("Install", "Uninstaller,ACME"), "1");
+        EXPECT_THAT(logText(), HasSubstr(std::string("UninstallRun::run: keeping Uninstaller: ") + c.why + ".\r\n"));
+        if (c.spoolerStopped) {
+            ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceRunning));
+        }
         std::vector<std::string> left = printers();
         const std::vector<std::string> driversLeft = drivers();
         left.insert(left.end(), driversLeft.begin(), driversLeft.end());
