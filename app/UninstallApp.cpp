@@ -284,7 +284,7 @@ bool UninstallApp::writeDefaultAnswersFile(const char* caller) {
 void UninstallApp::useAnswersFile(const CStdString& path) {
     answersFile.SetFileName(path);
     answersFileGenerated = false;
-    answersFile.Read(path);
+    AnswersFile::read(answersFile, path);
 }
 
 void UninstallApp::RunEngine(const CStdString& popupName, const CStdString& firstBarName,

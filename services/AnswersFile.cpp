@@ -1,6 +1,9 @@
 #include "services/AnswersFile.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "foundation/IniFile.h"
 
@@ -58,11 +61,47 @@ CStdString decodeName(const CStdString& entry) {
     return name;
 }
 
+namespace {
+
+bool holdsNames(const IniSection& section) {
+    const CStdString name = section.GetName();
+    return name.EqualsNoCase(kPrintersSection) || name.EqualsNoCase(kDriversSection);
+}
+
+}  // namespace
+
+bool read(IniFile& answers, const CStdString& path) {
+    // What the model held before are names already; what the file adds are entries.
+    std::map<const IniSection*, std::vector<CStdString>> names;
+    for (std::size_t i = 0; i < answers.GetSectionCount(); ++i) {
+        const IniSection* section = answers.GetSectionAt(i);
+        if (!holdsNames(*section)) continue;
+        for (const auto& pair : IniPairs(section)) names[section].push_back(pair.name);
+    }
+    if (!answers.Read(path)) return false;
+    for (std::size_t i = 0; i < answers.GetSectionCount(); ++i) {
+        IniSection& section = *answers.GetSectionAt(i);
+        if (!holdsNames(section)) continue;
+        const std::vector<CStdString>& held = names[&section];
+        const auto entry = [&](const CStdString& name) {
+            return std::none_of(held.begin(), held.end(), [&](const CStdString& h) { return h.EqualsNoCase(name); });
+        };
+        std::vector<IniPairs::Pair> pairs;
+        bool plain = true;
+        for (const auto& pair : IniPairs(section)) {
+            pairs.push_back(pair);
+            plain = plain && (!entry(pair.name) || decodeName(pair.name) == pair.name);
+        }
+        if (plain) continue;
+        // Every pair again, in its place.
+        for (const auto& pair : pairs) section.RemoveValue(pair.name);
+        for (const auto& pair : pairs)
+            section.AddValue(entry(pair.name) ? decodeName(pair.name) : pair.name, pair.value);
+    }
+    return true;
+}
+
 bool write(IniFile& answers, const CStdString& path) {
-    const auto holdsNames = [](const IniSection& section) {
-        const CStdString name = section.GetName();
-        return name.EqualsNoCase(kPrintersSection) || name.EqualsNoCase(kDriversSection);
-    };
     bool encoded = false;
     for (std::size_t i = 0; i < answers.GetSectionCount() && !encoded; ++i) {
         const IniSection& section = *answers.GetSectionAt(i);

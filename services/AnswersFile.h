@@ -41,6 +41,9 @@ CStdString encodeName(const CStdString& name);
 // The printer or driver an entry stands for: a quoted entry decoded (a "%" not followed by two
 // hexadecimal digits stays as it is), any other entry as it is, as a person writes one.
 CStdString decodeName(const CStdString& entry);
+// Reads an answers file into the model (IniFile::Read, merging), the entries of "Printers" and
+// "Drivers" as the names they stand for (decodeName): the model holds names, the file entries.
+bool read(IniFile& answers, const CStdString& path);
 // Writes the answers (IniFile::Write) with the entries of "Printers" and "Drivers" as
 // encodeName gives them; the model keeps the names themselves. False when the file could not
 // be written (the old one stays as it was).
