@@ -16,8 +16,7 @@ namespace {
 
 std::vector<CStdString> printers(IniFile& answers) {
     std::vector<CStdString> names;
-    for (const auto& [name, value] : IniPairs(answers.GetSection(AnswersFile::kPrintersSection)))
-        names.push_back(name);
+    for (const auto& [name, value] : IniPairs(answers.GetSection(AnswersFile::kPrintersSection))) names.push_back(name);
     return names;
 }
 
