@@ -225,8 +225,12 @@ void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString&
     PathObject enginePath = SystemPath(SystemPath::kProgramFolder);
     enginePath.setFileName("engine.dll");
     // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk;
-    // the one this program writes shows the selection as it is now.
-    if (app.answersFile.GetFileName().empty() || app.answersFileGenerated) app.writeDefaultAnswersFile();
+    // the one this program writes shows the selection as it is now, or there is no run.
+    if ((app.answersFile.GetFileName().empty() || app.answersFileGenerated) &&
+        !app.writeDefaultAnswersFile("UninstallApp::RunEngine")) {
+        state.running = false;
+        return;
+    }
 
     // Loaded for the whole call, so a run that goes on in the background keeps the same library.
     InstallEngine engine(enginePath.getFullPath());

@@ -155,7 +155,11 @@ bool UninstallApp::OnInit() {
     }
 
     collectUninstallInfo();
-    if (silentMode) writeDefaultAnswersFile();
+    // The engine library never runs on an answers file that is not this run's.
+    if (silentMode && !writeDefaultAnswersFile("UninstallApp::OnInit")) {
+        getDebugLog().writeFinished(kFinishedName);
+        return false;
+    }
 
     if (!answersFile.GetFileName().empty()) {
         // A second instance without a window ends without a word.
@@ -260,19 +264,27 @@ bool UninstallApp::ConfirmExit() {
 
 bool UninstallApp::isBusy() { return isEngineRunning(); }
 
-bool UninstallApp::writeDefaultAnswersFile() {
+bool UninstallApp::writeDefaultAnswersFile(const char* caller) {
     PathObject file = SystemPath(SystemPath::kTemp);
     file.setFileName("uninstall.isf");
-    answersFile.SetFileName(file.getFullPath());
+    const CStdString path = file.getFullPath();
+    answersFile.SetFileName(path);
     answersFileGenerated = true;
     answersFile.SetValue(AnswersFile::kVersionSection, AnswersFile::kScriptVersionKey, kProgramVersion);
-    return answersFile.Write(file.getFullPath());
+    if (AnswersFile::write(answersFile, path)) return true;
+    getDebugLog() << caller << ": could not write the answers file " << path << "; nothing is removed." << std::endl;
+    CStdString text = NlsFile::GetString("Uninstall.AnswersNotWritten");
+    text.Replace("%s", path.c_str());
+    MessageDialog box(GetTopWindow(), text.ToWxString(),
+                      NlsFile::GetString("Uninstall.UNINST_ERROR_TITLE").ToWxString(), kStyleErrorOk);
+    box.ShowModal();
+    return false;
 }
 
 void UninstallApp::useAnswersFile(const CStdString& path) {
     answersFile.SetFileName(path);
     answersFileGenerated = false;
-    answersFile.Read(path);
+    AnswersFile::read(answersFile, path);
 }
 
 void UninstallApp::RunEngine(const CStdString& popupName, const CStdString& firstBarName,

@@ -67,8 +67,10 @@ public:
                    const CStdString& statusName, const CStdString& secondBarName, bool wait, bool window);
 
     // Names the answers file "uninstall.isf" in the temporary folder, adds the version and
-    // writes it.
-    bool writeDefaultAnswersFile();
+    // writes it. A write that fails is said, as the caller's, in the debug log and to the user
+    // (a message box; without a window, the debug log and stderr): then nothing may run on the
+    // file, which is not this run's.
+    bool writeDefaultAnswersFile(const char* caller);
     // Takes the file the user chose as the answers file: read into the model and handed to
     // the engine as it stands on disk.
     void useAnswersFile(const CStdString& path);

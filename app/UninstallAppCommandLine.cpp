@@ -6,6 +6,7 @@
 #include "foundation/PathObject.h"
 #include "foundation/SystemPath.h"
 #include "platform/Paths.h"
+#include "services/AnswersFile.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool UninstallApp::ParseCommandLine(const std::vector<CStdString>& arguments) {
                     }
                     guiAllowed = false;
                     answersFile.SetFileName(file);
-                    answersFile.Read(file);
+                    AnswersFile::read(answersFile, file);
                     break;
                 }
                 case 'L':

@@ -621,13 +621,22 @@ bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
     return forEachLine(listMode, [&faulty, listMode](const CStdString& line, bool header) {
         const Reading reading = readingOf(line, listMode);
         // A header read back names this section (the reader trims its name): a "]" in the name
-        // would cut it, and a header of no name is none.
+        // would cut it, and a header of no name is none. A pair read as a header would move the
+        // pairs after it into another section; one the reader only doubts is still its pair.
         const std::string_view name = header ? headerName(line, listMode) : std::string_view();
         const bool ok = header ? reading == Reading::kHeader && !name.empty() &&
                                      name == trimmedView(std::string_view(line).substr(1, line.size() - 2))
-                               : reading == Reading::kPair;
+                               : reading != Reading::kHeader;
         if (!ok) faulty = line;
         return ok;
+    });
+}
+
+bool IniSection::writesDoubtful(bool listMode, CStdString& line) const {
+    return !forEachLine(listMode, [&line, listMode](const CStdString& written, bool header) {
+        if (header || readingOf(written, listMode) != Reading::kDoubtful) return true;
+        line = written;
+        return false;
     });
 }
 
@@ -779,6 +788,25 @@ bool IniFile::Write(const CStdString& path) {
     ok = file.Close() && ok;
     if (!ok) getDebugLog() << "IniFile::Write: Failed to write " << path << "." << std::endl;
     return ok;
+}
+
+bool IniFile::WritesDoubtfulLine(CStdString& line) const {
+    return std::any_of(sections_.begin(), sections_.end(),
+                       [&](const auto& section) { return section->writesDoubtful(listMode_, line); });
+}
+
+bool IniFile::HoldsName(const CStdString& name) {
+    CStdString line = name + "=";
+    asOneLine(line, false);
+    if (line.compare(0, name.size(), name) != 0) return false;
+    if (piecesOf(line, false) != Pieces::kPlain || readingOf(line, false) != Reading::kPair) return false;
+    // As the reader takes the line: trimmed, a comment when its visible text starts with one.
+    line.TrimLeft();
+    line.TrimRight();
+    const std::string_view visible = visiblePart(line);
+    if (visible.empty() || visible[0] == '#' || visible[0] == ';') return false;
+    CStdString back, value;
+    return splitNameValue(line, back, value) && back == name;
 }
 
 std::size_t IniFile::slotOf(std::string_view name, std::uint32_t hash) const {

@@ -647,6 +647,14 @@ bool UninstallLog::writeFile(IniFile& next, bool mayDelete, const CStdString& st
                       << std::endl;
         return false;
     }
+    // A line the reader doubts would keep the log from being written ever after (Load), and
+    // Windows' reader may take it for a header: such a record is not written.
+    CStdString doubtful;
+    if (next.WritesDoubtfulLine(doubtful)) {
+        getDebugLog() << "UninstallLog::Save: not writing " << full << ": the line \"" << doubtful
+                      << "\" may hide a section header." << std::endl;
+        return false;
+    }
     // IniFile::Write replaces a file whole; through a staging file the log changes when that
     // file is renamed over it.
     if (staging.empty()) return next.Write(full);

@@ -2,6 +2,7 @@
 
 #include "app/tests/AppTestSupport.h"
 #include "platform/Paths.h"
+#include "services/AnswersFile.h"
 
 namespace {
 
@@ -60,6 +61,25 @@ TEST_F(CommandLineTest, AnswersFilesAreReadIntoOneModelAndABareNameLiesInTheProg
     EXPECT_EQ(app().answersFile.GetValue("Uninstall", "Tools"), "1");
     EXPECT_EQ(app().answersFile.GetValue("Uninstall", "Fonts"), "1");
     EXPECT_EQ(app().answersFile.GetValue("Extra", "A"), "b");
+}
+
+// An answers file holds a printer's or driver's name the INI format cannot hold as it is in its
+// quoted form: the model holds the name, and writes it back in that form, once.
+TEST_F(CommandLineTest, PrintersAndDriversOfAnAnswersFileAreReadAsTheirNames) {
+    const std::string text =
+        "[Printers]\r\nOffice=2\r\n\"Lab%3DColour\"=2\r\n\"[Lab] Colour Laser\"=3\r\n\r\n"
+        "[Drivers]\r\n\"#Jet\"=2\r\n\r\n[Lab]\r\n\"Lab%3DColour\"=2\r\n\r\n";
+    machine_.writeFile("C:\\given.isf", text);
+    parse({"/I:C:\\given.isf"});
+    std::vector<std::string> printers;
+    for (const auto& [name, value] : IniPairs(app().answersFile.GetSection("Printers"))) printers.push_back(name);
+    EXPECT_EQ(printers, (std::vector<std::string>{"Office", "Lab=Colour", "[Lab] Colour Laser"}));
+    EXPECT_EQ(app().answersFile.GetValue("Printers", "[Lab] Colour Laser"), "3");
+    EXPECT_EQ(app().answersFile.GetValue("Drivers", "#Jet"), "2");
+    // Other sections hold what they hold.
+    EXPECT_EQ(app().answersFile.GetValue("Lab", "\"Lab%3DColour\""), "2");
+    ASSERT_TRUE(AnswersFile::write(app().answersFile, "C:\\again.isf"));
+    EXPECT_EQ(machine_.readFile("C:\\again.isf"), text);
 }
 
 TEST_F(CommandLineTest, AMissingAnswersFileKeepsItsNameAndLeavesTheModelEmpty) {

@@ -13,7 +13,10 @@
 #include "app/EngineBridge.h"
 #include "app/IpcGui.h"
 #include "app/tests/testengine/EngineTestSupport.h"
+#include "foundation/IniFile.h"
 #include "foundation/SystemPath.h"
+#include "platform/Files.h"
+#include "services/AnswersFile.h"
 #include "BuildPaths.h"
 
 namespace {
@@ -208,6 +211,86 @@ TEST_F(EngineBridgeTest, ARunAskedForWhileAnotherGoesIsRefusedAndTheNextRunHasIt
     int runs = 0;
     for (const auto& call : engineCalls()) runs += call.rfind("DoUninstallA ", 0) == 0;
     EXPECT_EQ(runs, 2);
+}
+
+// The answers file this program writes holds every printer's and driver's name in a form that
+// reads back as that name: where the INI format cannot hold a name as it is, between double
+// quotes with "=" and "%" escaped. The selection itself keeps the names.
+TEST_F(EngineBridgeTest, TheWrittenAnswersFileHoldsEveryNameAsItReadsBack) {
+    installEngine(TEST_ENGINE_PATH);
+    const std::vector<std::string> printers = {"Office",          "[Lab] Colour Laser", "Lab=Colour", ";Lab Colour",
+                                               "#3 Colour Laser", " Lab Colour",        "\"Quoted\"", "50% Lab"};
+    for (const auto& printer : printers) app().answersFile.SetValue("Printers", printer, "2");
+    app().answersFile.SetValue("Drivers", "Lab=Driver", "2");
+    PathObject path = SystemPath(SystemPath::kTemp);
+    path.setFileName("uninstall.isf");
+
+    app().RunEngine("", "", "", "", false, false);
+
+    EXPECT_EQ(machine_.readFile(path.getFullPath()),
+              "[Printers]\r\nOffice=2\r\n\"[Lab] Colour Laser\"=2\r\n\"Lab%3DColour\"=2\r\n\";Lab Colour\"=2\r\n"
+              "\"#3 Colour Laser\"=2\r\n\" Lab Colour\"=2\r\n\"\"Quoted\"\"=2\r\n50% Lab=2\r\n\r\n"
+              "[Drivers]\r\n\"Lab%3DDriver\"=2\r\n\r\n[Version]\r\nScriptVersion=10.5.0\r\n\r\n");
+    IniFile back(path.getFullPath());
+    std::vector<std::string> names;
+    for (const auto& [entry, value] : IniPairs(back.GetSection("Printers")))
+        names.push_back(AnswersFile::decodeName(entry));
+    EXPECT_EQ(names, printers);
+    EXPECT_EQ(app().answersFile.GetValue("Printers", "Lab=Colour"), "2");
+    EXPECT_EQ(engineCalls().back(), "GetRebootAlert");
+}
+
+// An answers file that cannot be written runs no engine: the file on disk is not this run's (an
+// earlier run's would hand the engine an old selection). The run says so in the debug log and to
+// the user; the next run may go.
+TEST_F(EngineBridgeTest, AnAnswersFileThatCannotBeWrittenRunsNoEngine) {
+    installEngine(TEST_ENGINE_PATH);
+    machine_.writeFile("C:\\Lang\\en.nls",
+                       "[Uninstall]\r\nAnswersNotWritten=Could not write %s.\r\nUNINST_ERROR_TITLE=Acme Uninstall\r\n");
+    NlsFile::LoadFile("C:\\Lang\\en.nls", "en");
+    add<RecordingGauge>("Bar1");
+    PathObject answersPath = SystemPath(SystemPath::kTemp);
+    answersPath.setFileName("uninstall.isf");
+    const std::string path = answersPath.getFullPath();
+    const std::string earlier = "[Uninstall]\r\nTools=2\r\n\r\n[Version]\r\nScriptVersion=10.5.0\r\n\r\n";
+    struct Case {
+        const char* name;
+        bool readOnly;        // the earlier run's file cannot be replaced
+        const char* section;  // where the selection names its printer
+    };
+    for (const Case& c : {Case{"an earlier file that cannot be replaced", true, "Printers"},
+                          Case{"a section name the format cannot hold", false, "Lab]Colour"}}) {
+        SCOPED_TRACE(c.name);
+        machine_.writeFile(path, earlier);
+        if (c.readOnly) {
+            ASSERT_TRUE(plat::setFileAttributes(path, plat::kAttrReadOnly));
+        }
+        app().answersFile.Clear();
+        app().answersFile.SetFileName("");
+        app().answersFile.SetValue(c.section, "Office", "2");
+        const std::size_t calls = engineCalls().size(), shown = boxes().size();
+
+        app().RunEngine("", "Bar1", "", "", true, true);
+
+        EXPECT_EQ(engineCalls().size(), calls);
+        EXPECT_FALSE(isEngineRunning());
+        EXPECT_EQ(machine_.readFile(path), earlier);
+        EXPECT_TRUE(
+            logHas("UninstallApp::RunEngine: could not write the answers file " + path + "; nothing is removed."));
+        ASSERT_EQ(boxes().size(), shown + 1);
+        EXPECT_EQ(boxes().back().caption, "Acme Uninstall");
+        EXPECT_EQ(boxes().back().text, "Could not write " + path + ".");
+        if (c.readOnly) {
+            ASSERT_TRUE(plat::setFileAttributes(path, plat::kAttrNormal));
+        }
+    }
+    // Written, it is the engine's.
+    app().answersFile.Clear();
+    app().answersFile.SetValue("Printers", "Office", "2");
+    app().RunEngine("", "Bar1", "", "", true, true);
+    ASSERT_FALSE(engineCalls().empty());
+    EXPECT_EQ(engineCalls().back(), "GetRebootAlert");
+    EXPECT_EQ(machine_.readFile(path), "[Printers]\r\nOffice=2\r\n\r\n[Version]\r\nScriptVersion=10.5.0\r\n\r\n");
 }
 
 }  // namespace

@@ -649,9 +649,9 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
     EXPECT_EQ(ini.GetValue("S\r\n[Evil", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
 }
 
-// A model with a line that would read back otherwise is not written, the old file left as it
-// was: a section name that would be cut at its "]" or read as no name (its pairs would join
-// another section), a pair that would read as a header or be doubtful.
+// A model with a line that would read back in another section's place is not written, the old
+// file left as it was: a section name that would be cut at its "]" or read as no name (its pairs
+// would join another section), a pair that would read as a header.
 TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
     plat::TestMachine tm;
     LogCapture log(tm);
@@ -660,14 +660,9 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         bool listMode;
         std::string line;  // the first line that would read otherwise
     } cases[] = {
-        {"A]B", "k", "v", false, "[A]B]"},
-        {"", "k", "v", false, "[]"},
-        {" \t", "k", "v", false, "[ \t]"},
-        {"S", "[x]", "1", false, "[x]=1"},
-        {"S", " [x", "1", false, " [x=1"},
-        {"S", "\xA0[x]y", "", false, "\xA0[x]y="},
-        {"S", "\xE2\x80\x8B[x]", "1", false, "\xE2\x80\x8B[x]=1"},
-        {"S", "KEY#001", "[x]", true, "[x]"},
+        {"A]B", "k", "v", false, "[A]B]"},         {"", "k", "v", false, "[]"},
+        {" \t", "k", "v", false, "[ \t]"},         {"S", "[x]", "1", false, "[x]=1"},
+        {"S", "\xA0[x]y", "", false, "\xA0[x]y="}, {"S", "KEY#001", "[x]", true, "[x]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
@@ -680,6 +675,88 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         EXPECT_EQ(tm.readFile("C:\\t\\keep.ini"), "[Old]\r\na=1\r\n\r\n");
         EXPECT_TRUE(log.has("IniFile::Write: not writing C:\\t\\keep.ini: the line \"" + c.line +
                             "\" would not read back as written.\r\n"));
+    }
+}
+
+// A model read by the reader's rules is written back byte for byte, also where a name begins
+// with "[" and holds no "]" (read as a bare name), or has only bytes beyond ASCII before its "[":
+// the reader takes those lines back as the same pairs. It tells them as doubtful (Windows' reader
+// may take them for headers), and so does the writer, for files that must not hold one.
+TEST(IniFileTest, PairsTheReaderOnlyDoubtsAreWrittenByteForByte) {
+    plat::TestMachine tm;
+    const Pairs pairs = {{"[NoEnd", ""}, {"[x", "1"}, {"\xE2\x80\x8B[x]", "1"}, {"b", "2"}};
+    tm.writeFile("C:\\t\\in.ini", "[S]\r\n[NoEnd\r\n[x=1\r\n\xE2\x80\x8B[x]=1\r\nb=2\r\n");
+    IniFile ini("C:\\t\\in.ini");
+    EXPECT_EQ(walk(*ini.GetSection("S")), pairs);
+    EXPECT_EQ(ini.GetDoubtfulLine(), 2u);
+    CStdString line;
+    EXPECT_TRUE(ini.WritesDoubtfulLine(line));
+    EXPECT_EQ(line, "[NoEnd=");
+    ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[S]\r\n[NoEnd=\r\n[x=1\r\n\xE2\x80\x8B[x]=1\r\nb=2\r\n\r\n");
+    IniFile back("C:\\t\\out.ini");
+    EXPECT_EQ(walk(*back.GetSection("S")), pairs);
+
+    // A name with a blank in front goes down as it is (the reader trims it off).
+    IniFile blank;
+    blank.SetValue("S", " [y", "1");
+    EXPECT_TRUE(blank.WritesDoubtfulLine(line));
+    EXPECT_EQ(line, " [y=1");
+    ASSERT_TRUE(blank.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[S]\r\n [y=1\r\n\r\n");
+
+    // Brackets in values and inside names are no such lines.
+    IniFile plain;
+    plain.SetValue("S", "a", "[x");
+    plain.SetValue("S", "C:\\Temp\\a[1].txt", "1");
+    EXPECT_FALSE(plain.WritesDoubtfulLine(line));
+}
+
+// Whether a name is held: a pair of it, written and read back, is that very pair and no line is
+// doubtful.
+TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
+    plat::TestMachine tm;
+    std::filesystem::create_directories(tm.host("C:\\t"));
+    const std::pair<std::string, bool> cases[] = {
+        {"Office Laser", true},
+        {"B\xFCro Drucker", true},
+        {"\\\\server\\Lab (2nd floor)", true},
+        {"C:\\Foo [beta]", true},
+        {"\"quoted\"", true},
+        {"a\x01b", true},
+        {"Lab;Colour #3", true},
+        {"[Lab] Colour Laser", false},
+        {"[NoEnd", false},
+        {"Lab=Colour", false},
+        {";Lab Colour", false},
+        {"#3 Colour Laser", false},
+        {" Lab Colour", false},
+        {"Lab Colour ", false},
+        {"\xA0;Lab", false},
+        {"\xEF\xBB\xBF#Lab", false},
+        {"\xE2\x80\x8B[x]", false},
+        {"Lab\r\nColour", false},
+        {"Lab\x1A[Colour]", false},
+        {"", false},
+    };
+    for (const auto& [name, held] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        EXPECT_EQ(IniFile::HoldsName(name), held);
+        IniFile ini;
+        ini.SetValue("Printers", "First", "2");
+        ini.GetSection("Printers")->AddValue(name, "2");
+        ini.SetValue("Printers", "Last", "2");
+        if (!ini.Write("C:\\t\\held.ini")) {
+            EXPECT_FALSE(held);
+            continue;
+        }
+        IniFile back("C:\\t\\held.ini");
+        const IniSection* printers = back.FindSection("Printers");
+        ASSERT_NE(printers, nullptr);
+        CStdString value;
+        const bool same = back.GetSectionCount() == 1 && printers->GetValueCount() == 3 &&
+                          printers->GetValue(name, value) && value == "2" && back.GetDoubtfulLine() == 0;
+        EXPECT_EQ(same, held);
     }
 }
 

@@ -95,9 +95,10 @@ std::vector<CStdString> UninstallRun::chosenEntries(const CStdString& section,
     std::vector<CStdString> chosen;
     IniSection* choices = answers_.GetSection(section);
     if (!choices) return chosen;
-    for (auto& [name, value] : IniPairs(choices)) {
+    for (auto& [entry, value] : IniPairs(choices)) {
         value.TrimLeft().TrimRight();
-        if (name.empty()) continue;
+        if (entry.empty()) continue;
+        const CStdString name = AnswersFile::decodeName(entry);
         if (value == kSelected) {
             chosen.push_back(name);
         } else if (busy && value == kJobsWaiting) {
@@ -105,6 +106,32 @@ std::vector<CStdString> UninstallRun::chosenEntries(const CStdString& section,
         }
     }
     return chosen;
+}
+
+// The answers file chooses among the product's own printers and drivers, whoever wrote it: a
+// printer goes only when it uses a driver of the product, a driver only when the catalogue or
+// the log says it is the product's (as the uninstaller's collection decides). A printer the
+// spooler cannot show is left to the removal, which says why it cannot remove it.
+void UninstallRun::keepOthersPrintersAndDrivers() {
+    const auto othersPrinter = [&](const CStdString& name) {
+        plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
+        if (!printer) return false;
+        plat::PrinterInfo info;
+        const bool others = plat::getPrinter(printer, info) && !isProductDriver(info.driverName, log_);
+        plat::closePrinter(printer);
+        if (others) {
+            getDebugLog() << "UninstallRun::run: not removing printer " << name << ": its driver " << info.driverName
+                          << " is not the product's." << std::endl;
+        }
+        return others;
+    };
+    std::erase_if(printers_, othersPrinter);
+    std::erase_if(busyPrinters_, othersPrinter);
+    std::erase_if(drivers_, [&](const CStdString& name) {
+        if (isProductDriver(name, log_)) return false;
+        getDebugLog() << "UninstallRun::run: not removing driver " << name << ": it is not the product's." << std::endl;
+        return true;
+    });
 }
 
 bool UninstallRun::planComponent(const CStdString& name, const CStdString& path, bool selected,
@@ -481,35 +508,20 @@ void UninstallRun::dropKeptSettings() {
     log_.RemoveComponent(kKeptSettingsComponent, false);
 }
 
-// Whether a printer or printer driver of the product is still installed: a printer the answers
-// file names, or a driver it names, a removed printer used, or the catalogue or the log says is
-// the product's (any other printer of the product keeps such a driver installed). When the
-// spooler cannot be asked, what the answers file names counts as still there.
-bool UninstallRun::printersOrDriversLeft() {
-    const auto named = [&](const char* section, std::vector<CStdString>& names) {
-        if (IniSection* listed = answers_.GetSection(section)) {
-            for (auto& [name, value] : IniPairs(listed)) {
-                if (!name.empty()) names.push_back(name);
-            }
-        }
-    };
-    std::vector<CStdString> printers, drivers = printerDrivers_;
-    named(AnswersFile::kPrintersSection, printers);
-    named(AnswersFile::kDriversSection, drivers);
+// Whether a printer or printer driver of the product may still be installed, and why: a driver
+// the catalogue or the log says is the product's is (its printers use it, the removed printers'
+// drivers are such drivers); when the spooler cannot be asked, any may be, unseen by this run.
+bool UninstallRun::printersOrDriversLeft(CStdString& why) {
     std::vector<CStdString> installed;
     if (!installedDrivers(installed)) {
         getDebugLog() << "UninstallRun::run: the spooler cannot say which printers and drivers are left." << std::endl;
-        return !printers.empty() || !drivers.empty();
+        why = "the spooler cannot say whether a printer or printer driver of the product stays";
+        return true;
     }
     for (const auto& driver : installed) {
-        if (contains(drivers, driver) || isProductDriver(driver, log_)) {
+        if (isProductDriver(driver, log_)) {
             getDebugLog() << "UninstallRun::run: printer driver " << driver << " stays." << std::endl;
-            return true;
-        }
-    }
-    for (const auto& printer : currentPrinters()) {
-        if (contains(printers, printer.name)) {
-            getDebugLog() << "UninstallRun::run: printer " << printer.name << " stays." << std::endl;
+            why = "a printer or printer driver of the product stays";
             return true;
         }
     }
@@ -662,6 +674,7 @@ bool UninstallRun::run() {
     dropStaleDriverRecords();
     printers_ = chosenEntries(AnswersFile::kPrintersSection, &busyPrinters_);
     drivers_ = chosenEntries(AnswersFile::kDriversSection, nullptr);
+    keepOthersPrintersAndDrivers();
     std::vector<CStdString> chain;
     if (IniSection* uninstall = answers_.GetSection(AnswersFile::kUninstallSection)) {
         // Each entry once, in order.
@@ -716,10 +729,9 @@ bool UninstallRun::run() {
     if (!uninstaller) return saveLog(log_);
     // It stays to remove later what this run leaves of the product.
     const bool partKept = std::any_of(steps_.begin(), steps_.end(), [](const ComponentStep& s) { return s.kept; });
-    if (partKept || printersOrDriversLeft()) {
-        getDebugLog() << "UninstallRun::run: keeping " << uninstaller->name << ": "
-                      << (partKept ? "a component" : "a printer or printer driver") << " of the product stays."
-                      << std::endl;
+    CStdString why = "a component of the product stays";
+    if (partKept || printersOrDriversLeft(why)) {
+        getDebugLog() << "UninstallRun::run: keeping " << uninstaller->name << ": " << why << "." << std::endl;
         stepProgress(std::max(uninstaller->weight, 1));
         return saveLog(log_);
     }

@@ -4,7 +4,9 @@
 //     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
 //     no printer uses any more (with the product's driver-list records of them), and the
 //     removed printers' ports that nothing uses (Windows' own local ports stay); the log
-//     records those ports until their turn, for a run that ends before it;
+//     records those ports until their turn, for a run that ends before it. Only the product's
+//     own: a printer of a driver that is not the product's, and such a driver, stay whatever
+//     the file says, with a line each;
 //   - the components of section "Uninstall" with 2, each after its children; a child's choice
 //     is in the section named by its dotted path and defaults to its parent's. A component
 //     with a child that stays, stays too. Each component's services are stopped and deleted,
@@ -15,7 +17,8 @@
 //     CIF files list stay, recorded as the product's kept settings, and so do those an earlier
 //     run kept; without it, settings an earlier run kept go (KeptSettings.h);
 //   - the product's "Uninstaller" component last, once nothing else of the product is left:
-//     no component, and no printer or printer driver of the product; the log no longer
+//     no component, and no printer or printer driver of the product (which a spooler that
+//     does not answer cannot tell: it stays then, for a later run); the log no longer
 //     records it before its files (the running program) go, and the next restart deletes
 //     those files when a run ends in between. Settings kept then stay on the computer, and
 //     the log no longer records them either;
@@ -67,7 +70,10 @@ private:
                        std::vector<CStdString>& chain);
     void planUninstaller();
     bool isChosen(const CStdString& section, const CStdString& entry, bool fallback);
+    // The printers or drivers chosen (2) in the section, by the names their entries stand for;
+    // those with jobs waiting (3) in `busy`.
     std::vector<CStdString> chosenEntries(const CStdString& section, std::vector<CStdString>* busy);
+    void keepOthersPrintersAndDrivers();
     int totalWeight() const;
 
     bool recordPrinterPorts();
@@ -92,7 +98,7 @@ private:
     void planKeptSettings();
     void keepSettings();
     void dropKeptSettings();
-    bool printersOrDriversLeft();
+    bool printersOrDriversLeft(CStdString& why);
     CStdString cifFileOf(const CStdString& component) const;
 
     void status(const CStdString& key, const CStdString& subject);

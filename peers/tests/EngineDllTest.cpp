@@ -30,6 +30,7 @@
 #include "platform/Shell.h"
 #include "platform/Spooler.h"
 #include "platform/TestMachine.h"
+#include "platform/fixtures/Services.h"
 #include "services/UninstallLog.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,12 @@ const char* const kAcmeLog =
     "[Uninstaller_Files,ACME]\r\nC:\\Program Files\\Acme\\Bin\\engine.dll=1\r\nC:\\Program Files\\Acme=2\r\n"
     // Its folder goes with the folder above it, before its own turn comes.
     "C:\\Program Files\\Acme\\Bin=2\r\n\r\n"
-    "[Uninstaller_Reg,ACME]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME=2\r\n\r\n";
+    "[Uninstaller_Reg,ACME]\r\nHKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME=2\r\n\r\n"
+    // A printer driver of the product that only the log knows (the catalogue knows Acme 100 PS).
+    "[DriverListNew_Special,ACME]\r\nAcme Legacy=1\r\n\r\n";
+const char* const kCatalogue =
+    "[Manufacturer]\r\n1=Acme\r\n\r\n[Acme]\r\n1=Acme 100\r\n\r\n"
+    "[Acme 100]\r\nStreams=PS\r\nPSName=Acme 100 PS\r\nPS.INF=acmeps.inf\r\n";
 const char* const kOtherLog =
     "[Install]\r\nViewer,OTHER=1\r\n\r\n"
     "[Viewer_Files,OTHER]\r\nC:\\WINDOWS\\system32\\acmeshr.dll=1\r\nC:\\Program Files\\Other\\viewer.exe=1\r\n\r\n";
@@ -132,6 +138,7 @@ protected:
         fs::create_directories(tm().host(kEngine).parent_path());
         fs::copy_file(ENGINE_DLL, tm().host(kEngine), fs::copy_options::overwrite_existing);
         tm().writeFile(std::string(kConfig) + "product.ini", "[GENERAL]\r\nProductKey=ACME\r\n");
+        tm().writeFile(std::string(kConfig) + "Drivers.ini", kCatalogue);
         tm().writeFile(std::string(kConfig) + "NLS\\en.nls", kEnglish);
         tm().writeFile(std::string(kConfig) + "NLS\\de.nls", kGerman);
         tm().writeFile(kUlf, log);
@@ -443,7 +450,9 @@ TEST_F(EngineDll, ChoicesOfComponentsAndTheirChildren) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startMachine();
-        std::string answers = std::string("[Uninstall]\r\n") + c.uninstall + "\r\n";
+        // The product's printer and drivers go too: they alone would keep the uninstaller.
+        std::string answers = std::string("[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\n") + c.uninstall +
+                              "\r\n[Printers]\r\nAcme Office=2\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n\r\n";
         if (c.toolsSection) answers += std::string("[Tools]\r\n") + c.toolsSection + "\r\n";
         runEngine(answers);
         EXPECT_EQ(result, 1);
@@ -636,33 +645,41 @@ TEST_F(EngineDll, AComponentWithACifFileGoesThroughItsUninstallActions) {
 
 // The uninstaller, and its Add/Remove Programs entry, stay while a printer or printer driver
 // of the product stays, whatever keeps it: the user's choice, a job waiting (the printer goes
-// once its jobs end), or a driver only the log knows, which the answers file does not name.
-// The next run, once those can go, removes the rest.
+// once its jobs end), or a driver only the log knows, which the answers file does not name;
+// and while the spooler, stopped, cannot say whether one stays (the uninstaller's collection
+// then names none). The next run, once those can go, removes the rest.
 TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
     const char* const arp = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME";
     const std::string components = "[Uninstall]\r\nPrinters=2\r\nDrivers=2\r\nFonts=2\r\nTools=2\r\n\r\n";
+    const char* const stays = "a printer or printer driver of the product stays";
     struct Case {
         const char* name;
         std::string answers;
         bool jobWaits;
+        bool spoolerStopped;
         const char* kept;  // printer or driver
+        const char* why;   // the uninstaller stays
     };
     const Case cases[] = {
         {"printer unchecked", components + "[Printers]\r\nAcme Office=0\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n", false,
-         "Acme Office"},
+         false, "Acme Office", stays},
         {"printer greyed for its job", components + "[Printers]\r\nAcme Office=3\r\n\r\n[Drivers]\r\nAcme Legacy=2\r\n",
-         true, "Acme Office"},
-        {"printer deleted while its job waits", kEverything, true, "Acme Office"},
+         true, false, "Acme Office", stays},
+        {"printer deleted while its job waits", kEverything, true, false, "Acme Office", stays},
         {"driver unchecked", components + "[Printers]\r\nAcme Office=2\r\n\r\n[Drivers]\r\nAcme Legacy=0\r\n", false,
-         "Acme Legacy"},
-        {"driver the log records", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n", false, "Acme 100 PS"},
+         false, "Acme Legacy", stays},
+        {"driver the log records", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n", false, false, "Acme Legacy", stays},
+        {"spooler stopped", "[Uninstall]\r\nFonts=2\r\nTools=2\r\n\r\n[Tools]\r\nHelp=2\r\n", false, true,
+         "Acme Office", "the spooler cannot say whether a printer or printer driver of the product stays"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startMachine();
-        tm().writeFile(kUlf, std::string(kAcmeLog) + kOtherLog + "[DriverListNew_Special,ACME]\r\nAcme 100 PS=1\r\n");
         if (c.jobWaits) {
             ASSERT_NE(plat::seedJob("Acme Office", "report.doc", 0), 0u);
+        }
+        if (c.spoolerStopped) {
+            ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceStopped));
         }
         runEngine(c.answers);
         EXPECT_EQ(result, 1);
@@ -671,6 +688,10 @@ TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
         EXPECT_TRUE(hasKey(arp));
         IniFile log(kUlf);
         EXPECT_EQ(log.GetValue("Install", "Uninstaller,ACME"), "1");
+        EXPECT_THAT(logText(), HasSubstr(std::string("UninstallRun::run: keeping Uninstaller: ") + c.why + ".\r\n"));
+        if (c.spoolerStopped) {
+            ASSERT_TRUE(plat::setServiceState("Spooler", plat::kServiceRunning));
+        }
         std::vector<std::string> left = printers();
         const std::vector<std::string> driversLeft = drivers();
         left.insert(left.end(), driversLeft.begin(), driversLeft.end());
@@ -692,6 +713,50 @@ TEST_F(EngineDll, TheUninstallerStaysWhileAPrinterOrDriverOfTheProductStays) {
         EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
         EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
     }
+}
+
+// The answers file chooses among the product's own printers and drivers, whoever wrote it: a
+// printer of another driver and a driver that neither the catalogue nor the log gives the
+// product stay, with a line each (and no word of the documents waiting in one), and hold
+// nothing of the product back.
+TEST_F(EngineDll, WhatTheAnswersFileNamesBeyondTheProductStays) {
+    addPrinter("Other Lab", "Other Driver", "LPT1:");
+    ASSERT_NE(plat::seedJob("Other Lab", "report.doc", 0), 0u);
+    RecordingGui gui;
+    ASSERT_TRUE(gui.open(IpcHandler::SERVER));
+    std::string answers = kEverything;
+    answers.replace(answers.find("Acme Office=2"), 13, "Acme Office=2\r\nOther Printer=2\r\nOther Lab=3");
+    answers.replace(answers.find("Acme Legacy=2"), 13, "Acme Legacy=2\r\nOther Driver=2");
+    runEngine(answers);
+    const auto records = gui.records();
+    gui.close();
+    EXPECT_EQ(result, 1);
+    EXPECT_THAT(printers(), ::testing::UnorderedElementsAre("Other Printer", "Other Lab"));
+    EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
+    EXPECT_FALSE(exists(kEngine));
+    const std::string text = logText();
+    for (const char* printer : {"Other Printer", "Other Lab"})
+        EXPECT_THAT(text, HasSubstr(std::string("UninstallRun::run: not removing printer ") + printer +
+                                    ": its driver Other Driver is not the product's.\r\n"));
+    EXPECT_THAT(text, HasSubstr("UninstallRun::run: not removing driver Other Driver: it is not the product's.\r\n"));
+    for (const auto& r : records) EXPECT_NE(r.type, IPC_MESSAGE_BOX) << r.text;
+}
+
+// Printers of the product whose names the INI format cannot hold as they are (a "[" or a
+// comment mark first, a "=", a blank first) stand in the answers file between double quotes,
+// "=" and "%" escaped, as the uninstaller writes them; they go with the rest.
+TEST_F(EngineDll, PrintersNamedInTheQuotedFormGo) {
+    for (const char* name : {"[Lab] Colour Laser", "Lab=Colour", ";Lab Colour", "#3 Colour Laser", " Lab Colour"})
+        addPrinter(name, "Acme 100 PS", "IP_10.0.0.9");
+    std::string answers = kEverything;
+    answers.replace(answers.find("Acme Office=2"), 13,
+                    "Acme Office=2\r\n\"[Lab] Colour Laser\"=2\r\n\"Lab%3DColour\"=2\r\n\";Lab Colour\"=2\r\n"
+                    "\"#3 Colour Laser\"=2\r\n\" Lab Colour\"=2");
+    runEngine(answers);
+    EXPECT_EQ(result, 1);
+    EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
+    EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
+    EXPECT_FALSE(exists(kEngine));
 }
 
 namespace {

@@ -714,6 +714,25 @@ TEST_F(UninstallLogTest, ARemovalKeepsTheRecordsOfAProductWhoseHeaderFollowsAStr
             capture.has("UninstallLog::Load: C:\\WINDOWS\\system32\\QenFiles.ulf line 7 may hide a section "
                         "header; it will not be written."));
     }
+    // Nor is a log written that would hold such a line: a record or component whose name the
+    // reader doubts (an INI file of another kind is written with it as it is).
+    const std::string before = "[Install]\r\nA,P1=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n";
+    for (const bool component : {false, true}) {
+        SCOPED_TRACE(component ? "component" : "record");
+        tm.writeFile(path, before);
+        log.SetProductKey("P1");
+        ASSERT_TRUE(log.Load(false, false));
+        if (component) {
+            ASSERT_TRUE(log.AddComponent("[Evil", "Install", false));
+        } else {
+            ASSERT_TRUE(log.addItem(kUnstFile, "A", "[Evil_Files,P2"));
+        }
+        EXPECT_FALSE(log.Save());
+        EXPECT_EQ(tm.readFile(path), before);
+        EXPECT_TRUE(capture.has(
+            std::string("UninstallLog::Save: not writing C:\\WINDOWS\\system32\\QenFiles.ulf: the line \"") +
+            (component ? "[Evil,P1=1" : "[Evil_Files,P2=1") + "\" may hide a section header."));
+    }
 }
 
 // Every writer saves through one way: another writer's change since this model read the file
