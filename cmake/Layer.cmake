@@ -29,6 +29,7 @@ function(uninstaller_layer)
     set(test_main GTest::gtest_main)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/TestMain.cpp)
       set(test_main "")
+      uninstaller_gui_test_program(${L_NAME}_tests)
     endif()
     # Tests make and inspect their machines with the platform's fixtures.
     target_link_libraries(${L_NAME}_tests PRIVATE ${L_NAME} ${L_TEST_DEPS} platform_fixtures GTest::gtest GTest::gmock
@@ -56,4 +57,16 @@ function(uninstaller_layer)
       set_tests_properties(${L_NAME}.real_input PROPERTIES LABELS ${L_LABEL})
     endif()
   endif()
+endfunction()
+
+# A GUI test program starts the toolkit before it answers anything, CTest's question for its
+# tests (`ctest -N` too) included: without a display that question is asked on a virtual one
+# (scripts/gui-test-program). Called before the program's tests are discovered; the test
+# <target>.listed_without_display asks it as CTest does, with no display.
+function(uninstaller_gui_test_program target)
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/gui-test-program)
+  add_test(NAME ${target}.listed_without_display
+    COMMAND env -u DISPLAY -u WAYLAND_DISPLAY $<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>
+      $<TARGET_FILE:${target}> --gtest_list_tests)
+  set_tests_properties(${target}.listed_without_display PROPERTIES LABELS unit)
 endfunction()

@@ -82,7 +82,8 @@ constexpr SettingInfo kSettings[] = {
      "non-zero: a driver update of devices fails with this error (1796, 1223 cancelled by the user...)"},
     {"update_driver_reboot", SettingInfo::kFlag, nullptr, nullptr, "1: a driver update of devices asks for a restart"},
     {"print_pictures", SettingInfo::kFlag, nullptr, nullptr,
-     "1: pages printed on the machine's printers are also kept as PNG pictures in its folder printed/"},
+     "1: a document the program prints itself also leaves a PNG picture of its first page in the machine's folder "
+     "printed/ (Windows' own test page, through rundll32, leaves none)"},
 };
 
 std::mutex& currentLock() {

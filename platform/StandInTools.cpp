@@ -120,6 +120,17 @@ bool runAsStandInTool(int argc, char** argv, int& exitCode) {
     if (argc < 3 || std::string(argv[1]) != "--stand-in") return false;
     std::vector<std::string> args(argv + 3, argv + argc);
     const std::string name = argv[2];
+    // A stand-in runs as this tool, which lies on no machine's drive: only the machine's
+    // environment tells it where its machine is. Started by hand without one it could do
+    // nothing, and would not say so.
+    if (const char* root = std::getenv("UNINSTALLER_MACHINE"); !root || !*root) {
+        std::fprintf(stderr,
+                     "stand-in %s: no stand-in Windows machine: set UNINSTALLER_MACHINE to the machine's folder "
+                     "(the machine sets it for the programs it starts)\n",
+                     name.c_str());
+        exitCode = 2;
+        return true;
+    }
     if (name == "program") {
         exitCode = reportExitCode(static_cast<std::uint32_t>(runStandInProgram(args)));
         return true;

@@ -73,6 +73,32 @@ TEST(StandInPrograms, TheMachineToolPutsTheProgramWhereAFixtureAsks) {
     EXPECT_EQ(tm.machine().journalEntries("program").size(), 1u);
 }
 
+// Started by hand, without the machine's environment, every stand-in says it has no machine
+// and fails, and leaves the machine as it was.
+TEST(StandInPrograms, StartedWithoutItsMachineEachSaysSoAndFails) {
+    TestMachine tm("xp");
+    ASSERT_TRUE(installStandInProgram("C:\\Tools\\setup.exe", StandInBehaviour{}));
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"C:\\Tools\\setup.exe", "program"},
+        {"C:\\WINDOWS\\system32\\msiexec.exe", "msiexec"},
+        {"C:\\WINDOWS\\system32\\rundll32.exe", "rundll32"},
+        {"C:\\WINDOWS\\system32\\cmd.exe", "cmd"},
+        {"C:\\WINDOWS\\system32\\expand.exe", "expand"},
+    };
+    const std::size_t journal = tm.machine().journalEntries("").size();
+    for (const auto& c : cases) {
+        EXPECT_EQ(runShellCommand("env -u UNINSTALLER_MACHINE '" + tm.host(c.path).string() + "' /q"),
+                  std::string("exit 512: stand-in ") + c.name +
+                      ": no stand-in Windows machine: set UNINSTALLER_MACHINE to the machine's folder (the machine "
+                      "sets it for the programs it starts)\n")
+            << c.path;
+    }
+    EXPECT_EQ(tm.machine().journalEntries("").size(), journal);
+}
+
 TEST(StandInPrograms, MsiexecComesWithWindowsInstallerAndAnswersWithThePackagesCode) {
     {
         TestMachine tm("98");

@@ -212,7 +212,7 @@ inline std::string statusText() {
 // Calls back with every text the engine's status control is given while the progress page
 // shows. The channel hands each record to the GUI thread as a queued call, and an HTML text
 // raises no event when its page changes, so the watch runs each queued call itself and looks
-// at the text right after it: each text is seen as it is shown, in order.
+// at the text right after it: each text is seen as it is shown, in order, once.
 class StatusWatch : public wxEventFilter {
 public:
     explicit StatusWatch(std::function<void(const std::string&)> seen) : seen_(std::move(seen)) {
@@ -230,8 +230,10 @@ public:
         static_cast<wxAsyncMethodCallEvent&>(event).Execute();
         if (watching && pageShown("Progress")) {
             const std::string now = statusText();
-            if (now != last_) seen_(now);
+            // Taken before the call back, which may pump events and so come back here.
+            const bool changed = now != last_;
             last_ = now;
+            if (changed) seen_(now);
         }
         return Event_Processed;
     }
