@@ -274,10 +274,7 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
         if (!finder.isDots() && !isFolder(finder.findData)) matches.push_back(finder.getPath().getFullPath());
     }
     std::unique_ptr<OwnFiles> own;
-    if (doIt) {
-        own = std::make_unique<OwnFiles>();
-        for (const auto& path : matches) own->expect(path);
-    }
+    if (doIt) own = std::make_unique<OwnFiles>();
     int notOwn = 0;
     for (const auto& path : matches) {
         if (doIt) {

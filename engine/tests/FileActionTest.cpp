@@ -3,8 +3,9 @@
 #include "engine/FileAction.h"
 #include "engine/tests/ActionTestSupport.h"
 #include "engine/tests/ComponentTestSupport.h"
-#include "foundation/KeptFolders.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
+#include "foundation/SystemPath.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Restart.h"
@@ -243,6 +244,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
     using namespace std::string_literals;
     const std::string need = " (a folder Windows, other products or the users need)";
     const std::string notOwn = " matching file(s) not recorded as this product's own";
+    const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
     const std::string ulf = system + "QenFiles.ulf";
     const struct Case {
         const char* name;
@@ -351,6 +353,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
                  tm().writeFile(file, "x");
              UninstallLog& log = getUninstallLog();
              log.SetValue("Viewer_Files,P2", "C:/Program Files/Other/./", "2");
+             log.SetValue("Viewer_Files,P2", "C:\\PROGRAM FILES\\Other\\other.exe", "1");
              log.addItem(kUnstFile, "Demo", system + "wbem\\demo.mof");
              ASSERT_TRUE(log.Save());
          },
@@ -360,6 +363,20 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          {"FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Other (another product's records name "
           "it or what it holds)",
           "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\wbem" + need}},
+        {"another product's link in a Start-menu group the product shares",
+         "File, DELETEWITHWILDCARD, " + programs + "\\Demo Imaging\\*.LNK\r\nFile, DELETEDIR, " + programs +
+             "\\Demo Imaging\\\r\n",
+         [&] {
+             for (const char* link : {"\\Demo Imaging\\Other Viewer.LNK", "\\Demo Imaging\\Demo Tools.lnk"})
+                 tm().writeFile(programs + link, "x");
+             UninstallLog& log = getUninstallLog();
+             log.SetValue("Viewer_Start,P2", programs + "\\DEMO IMAGING\\.\\other viewer.lnk", "1");
+             ASSERT_TRUE(log.Save());
+         },
+         {programs + "\\Demo Imaging\\Other Viewer.LNK"},
+         {programs + "\\Demo Imaging\\Demo Tools.lnk"},
+         {"FileAction::deleteDirectory: refusing to delete " + programs +
+          "\\Demo Imaging (another product's records name it or what it holds)"}},
         {"other actions that would write over the uninstall log",
          "TextFile, DELETE, $SYSTEM_DIR$\\QenFiles.ulf, Viewer\r\nTextFile, APPEND, W:\\system32\\qenfiles.ulf, [x]\r\n"
          "IniFile, APPEND, $SYSTEM_DIR$\\.\\QenFiles.ulf, Install, Evil, 1\r\n"
