@@ -100,6 +100,16 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
          "FileAction::deleteFile: failed to delete file none.exe."},
         {"delete a folder tree", {"DELETEDIR", "C:\\Tree\\"}, {}, 1, true, {}, {{"C:\\Tree\\Sub\\y.dll", ""}},
          nullptr},
+        {"a folder that is not there fails", {"DELETEDIR", "C:\\Gone\\"}, {}, 1, false, {}, {},
+         "FileAction::deleteDirectory: failed to delete directory ."},
+        {"a source without a separator at its end is no folder", {"DELETEDIR", "C:\\Tree"}, {}, 1, false, {},
+         {{"C:\\Tree\\Sub\\y.dll", "C:\\Tree\\Sub\\y.dll"}},
+         "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\r\n"
+         "FileAction::deleteDirectory: failed to delete directory Tree."},
+        {"nor one that names a file", {"DELETEDIR", "C:\\Tree\\x.dll\\"}, {}, 1, false, {},
+         {{"C:\\Tree\\x.dll", "C:\\Tree\\x.dll"}},
+         "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\\x.dll\r\n"
+         "FileAction::deleteDirectory: failed to delete directory ."},
         {"a drive root is never deleted", {"DELETEDIR", "C:\\"}, {}, 1, false, {}, {{"C:\\src\\app.exe", kData}},
          "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! C:."},
         {"Program Files is never wiped", {"DELETEDIR", "C:\\Program Files\\"},
