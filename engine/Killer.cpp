@@ -59,6 +59,13 @@ void splitRegistryEntry(const CStdString& entry, CStdString& root, CStdString& k
 Killer::Killer(UninstallLog* log, const CStdString& component, GuiTransfer* progress)
     : component_(component), log_(log), progress_(progress) {}
 
+Killer::~Killer() = default;
+
+OwnFiles& Killer::judge() {
+    if (!judge_) judge_ = std::make_unique<OwnFiles>(*log_, component_);
+    return *judge_;
+}
+
 int Killer::countItems() const {
     CStdStringList all(1);
     for (unsigned type = kUnstFile; type <= kUnstStartFolder; ++type) log_->getItems(type, component_, all);
@@ -96,8 +103,8 @@ bool Killer::folderHoldsOthersItems(const CStdString& folder) const {
     return false;
 }
 
-bool Killer::folderGoes(const CStdString& folder, OwnFiles& judge) const {
-    return !folderHoldsOthersItems(folder) && judge.judgeFolder(folder) != OwnFiles::kNotOwn;
+bool Killer::folderGoes(const CStdString& folder, OwnFiles& own) const {
+    return !folderHoldsOthersItems(folder) && own.judgeFolder(folder) != OwnFiles::kNotOwn;
 }
 
 bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) const {
@@ -121,7 +128,7 @@ bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) 
 void Killer::removeLoggedFiles() {
     // Judged before the component's own record leaves the log: in a kept folder another
     // component's record of the same file under another spelling keeps it too.
-    OwnFiles own(*log_, component_);
+    OwnFiles& own = judge();
     for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
         if (!entry.empty()) {
             const OwnFiles::Verdict verdict = own.judge(entry);
@@ -166,7 +173,7 @@ void Killer::removeLoggedFiles() {
 }
 
 void Killer::removeLoggedRegistry() {
-    OwnFiles own(*log_, component_);
+    OwnFiles& own = judge();
     Registry registry;
     CStdString root, key, value;
     for (const auto& entry : itemsOf(*log_, kUnstRegValue, component_)) {
@@ -209,12 +216,12 @@ void Killer::removeLoggedRegistry() {
     }
 }
 
-void Killer::removeLink(const CStdString& entry, unsigned type, OwnFiles& judge) {
+void Killer::removeLink(const CStdString& entry, unsigned type) {
     const std::uint32_t attributes = plat::getFileAttributes(entry);
     const bool present = attributes != plat::kInvalidAttributes;
     const bool folder = present && (attributes & plat::kAttrDirectory) && !(attributes & plat::kAttrReparsePoint);
     // Judged while the component still records it: a link in a kept folder must be its own.
-    const OwnFiles::Verdict verdict = folder ? OwnFiles::kMayGo : judge.judge(entry);
+    const OwnFiles::Verdict verdict = folder ? OwnFiles::kMayGo : judge().judge(entry);
     if (stillReferenced(type, entry)) {
         getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared link " << entry << std::endl;
         return;
@@ -224,7 +231,7 @@ void Killer::removeLink(const CStdString& entry, unsigned type, OwnFiles& judge)
                       << " (neither a link nor a folder of links)" << std::endl;
         return;
     }
-    if (folder && !folderGoes(entry, judge)) {
+    if (folder && !folderGoes(entry, judge())) {
         getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing link folder holding shared items " << entry
                       << std::endl;
         return;
@@ -237,14 +244,13 @@ void Killer::removeLink(const CStdString& entry, unsigned type, OwnFiles& judge)
     PathObject path(entry);
     RemoveLink(path);
     path.setFileName("");
-    judge.removeEmptyLinkFolders(path);
+    judge().removeEmptyLinkFolders(path);
 }
 
 void Killer::removeLoggedShortcuts() {
-    OwnFiles own(*log_, component_);
     for (unsigned type : {kUnstStartLink, kUnstStartFolder}) {
         for (const auto& entry : itemsOf(*log_, type, component_)) {
-            removeLink(entry, type, own);
+            removeLink(entry, type);
             step();
         }
     }

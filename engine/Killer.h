@@ -6,6 +6,8 @@
 // hold, the folders and keys of Windows, the uninstall log. A link record that names neither a
 // link (".lnk", ".pif", ".url") nor a folder of links is not removed as a link.
 
+#include <memory>
+
 #include "foundation/CStdStr.h"
 
 class GuiTransfer;
@@ -15,6 +17,9 @@ class UninstallLog;
 class Killer {
 public:
     Killer(UninstallLog* log, const CStdString& component, GuiTransfer* progress);
+    ~Killer();
+    Killer(const Killer&) = delete;
+    Killer& operator=(const Killer&) = delete;
 
     int countItems() const;
     void removeLoggedFiles();
@@ -26,7 +31,7 @@ public:
     int othersRecording(unsigned type, const CStdString& entry) const;
     // Whether removeLoggedFiles takes the folder whole, asked while the component still records
     // it: no other component records it or anything still in it, and the judge lets it go.
-    bool folderGoes(const CStdString& folder, OwnFiles& judge) const;
+    bool folderGoes(const CStdString& folder, OwnFiles& own) const;
 
 private:
     // Takes this component's record of the entry out of the log, then tells whether any
@@ -37,12 +42,15 @@ private:
     bool folderHoldsOthersItems(const CStdString& folder) const;
     // Whether another component records something still inside the registry key.
     bool keyHoldsOthersItems(const CStdString& root, const CStdString& key) const;
-    void removeLink(const CStdString& entry, unsigned type, OwnFiles& judge);
+    void removeLink(const CStdString& entry, unsigned type);
     void step();
+    // The judge of the component's items, made when first asked.
+    OwnFiles& judge();
 
     CStdString component_;
     UninstallLog* log_;
     GuiTransfer* progress_;
+    std::unique_ptr<OwnFiles> judge_;
 };
 
 // "HKLM,Software\X,Value" -> root, key, value name; missing parts are empty.

@@ -98,18 +98,15 @@ std::string OwnFiles::pathPlace(const CStdString& path) {
 
 OwnFiles::Verdict OwnFiles::judge(const CStdString& file, bool strict) {
     if (hasControlCharacter(file)) return kNotOwn;
-    const std::string place = normalFolderPath(file);
+    std::string place = isPlainPath(file) ? std::string(file) : normalFolderPath(file);
+    if (!place.empty()) place[0] = plat::upperAscii(place[0]);
     // A name Windows refuses reaches no file; nothing is judged for it.
     if (place.empty()) return kNotOwn;
     // The log's own file lies in a kept folder, however it is reached.
     const bool kept = strict || folderReason(folderOf(place));
     if (!kept && !log().othersNameAnything()) return kMayGo;
     const std::string key = log().placeOf(kUnstFile, file);
-    if (!logKnown_) {
-        logKey_ = pathPlace(UninstallLog::getFilePath());
-        logKnown_ = true;
-    }
-    if (!logKey_.empty() && key == logKey_) return kTheLog;
+    if (key == log().filePlace()) return kTheLog;
     if (!kept) return log().othersName(key) ? kNotOwn : kMayGo;
     return ownRecord(key) ? kMayGo : kNotOwn;
 }
@@ -117,12 +114,9 @@ OwnFiles::Verdict OwnFiles::judge(const CStdString& file, bool strict) {
 OwnFiles::Verdict OwnFiles::judgeFolder(const CStdString& folder) {
     const std::string key = pathPlace(folder);
     if (key.empty()) return kNotOwn;
-    if (!logKnown_) {
-        logKey_ = pathPlace(UninstallLog::getFilePath());
-        logKnown_ = true;
-    }
-    if (logKey_ == key ||
-        (logKey_.size() > key.size() && logKey_.compare(0, key.size(), key) == 0 && logKey_[key.size()] == '/'))
+    const std::string& logKey = log().filePlace();
+    if (logKey == key ||
+        (logKey.size() > key.size() && logKey.compare(0, key.size(), key) == 0 && logKey[key.size()] == '/'))
         return kTheLog;
     return othersHold(key) ? kNotOwn : kMayGo;
 }
@@ -237,7 +231,8 @@ KeptFolders::Reason OwnFiles::folderReason(const std::string& place) {
     const std::string key = plat::lowerCaseAscii(place);
     const auto known = folders_.find(key);
     if (known != folders_.end()) return known->second;
-    const KeptFolders::Reason reason = kept_.reasonFor(place);
+    if (!kept_) kept_.emplace();
+    const KeptFolders::Reason reason = kept_->reasonFor(place);
     folders_.emplace(key, reason);
     return reason;
 }

@@ -20,6 +20,7 @@
 // records it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -122,9 +123,7 @@ private:
     std::unique_ptr<UninstallLog> read_;  // the file's content, when no loaded log was at hand
     const UninstallLog* log_ = nullptr;
     CStdString component_;
-    std::string logKey_;
-    bool logKnown_ = false;
-    KeptFolders kept_;
+    std::optional<KeptFolders> kept_;                               // taken when a folder is first judged
     std::unordered_map<std::string, KeptFolders::Reason> folders_;  // by normalised folder, lower case
     std::unordered_map<std::string, bool> ownSections_;             // by section name, lower case
 };

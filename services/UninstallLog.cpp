@@ -300,6 +300,7 @@ bool UninstallLog::isInList(const CStdString& component, const CStdString& name,
 void UninstallLog::sectionsChanged() { settings_->built = false; }
 
 void UninstallLog::resetIndexes() {
+    filePlace_.clear();
     index_->reset();
     others_->built = false;
     sectionsChanged();
@@ -553,6 +554,11 @@ int UninstallLog::countItemReferences(unsigned type, const CStdString& item) {
 }
 
 std::string UninstallLog::placeOf(unsigned type, const CStdString& item) const { return index_->itemKey(type, item); }
+
+const std::string& UninstallLog::filePlace() const {
+    if (filePlace_.empty()) filePlace_ = placeOf(kUnstFile, getFilePath());
+    return filePlace_;
+}
 
 UninstallLog::ReferenceIndex& UninstallLog::referenceEntries() const {
     if (!index_->built) index_->indexEntries(*this);

@@ -40,6 +40,11 @@ enum UninstallItemType : unsigned {
 
 class UninstallLogJournal;
 
+// A plain full path: a drive, a separator, then names Windows takes as they stand (none empty,
+// none ending in a dot or a blank, no character Windows refuses). Windows' full form of it is
+// itself (its drive letter in capitals), so it is compared without a walk through its pieces.
+bool isPlainPath(const std::string& path);
+
 // Whether the path names the uninstall log's own file, however it is spelt ("/" or "\\", "."
 // and "..", case, a relative path, a drive letter mapped onto its folder).
 bool isUninstallLogFile(const CStdString& path);
@@ -137,6 +142,8 @@ public:
 
     // The place a record of the type names; the item's own text for the other types.
     std::string placeOf(unsigned type, const CStdString& item) const;
+    // The place of the log's own file (getFilePath), found once a model.
+    const std::string& filePlace() const;
     // Whether another product's records name the place, or something below it (a folder or
     // key that holds what they name).
     bool othersName(const std::string& place) const;
@@ -267,6 +274,7 @@ private:
     std::unique_ptr<ReferenceIndex> index_;
     std::unique_ptr<SettingsIndex> settings_;
     std::unique_ptr<OthersIndex> others_;
+    mutable std::string filePlace_;
     // This object's changes since it was last loaded or saved.
     std::unique_ptr<UninstallLogJournal> journal_;
 };

@@ -59,9 +59,32 @@ Places placesOf(unsigned type) {
     return family == kFamily[kUnstRegValue] ? Places::kRegistry : Places::kTexts;
 }
 
-std::string recordKey(PlaceKeys& keys, Places places, const std::string& entry, bool keyRecord) {
+namespace {
+
+// The place key of a plain full path, the same text as PlaceKeys gives; empty for any other
+// path.
+std::string plainPathKey(PathPlaces& paths, const std::string& path) {
+    if (!isPlainPath(path)) return {};
+    const std::size_t letter = static_cast<std::size_t>(toCLower(path[0]) - 'a');
+    if (!paths.asked[letter]) {
+        paths.roots[letter] = paths.keys.key(path.substr(0, 3));
+        paths.asked[letter] = true;
+    }
+    if (paths.roots[letter].empty()) return {};
+    std::string key = paths.roots[letter];
+    key.reserve(key.size() + path.size() - 2);
+    for (std::size_t i = 2; i < path.size(); ++i) key += path[i] == '\\' ? '/' : toCLower(path[i]);
+    return key;
+}
+
+}  // namespace
+
+std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord) {
     std::string key;
-    if (places == Places::kPaths) key = keys.key(entry);
+    if (places == Places::kPaths) {
+        key = plainPathKey(paths, entry);
+        if (key.empty()) key = paths.keys.key(entry);
+    }
     if (places == Places::kRegistry) key = registryRecordPlace(entry, keyRecord);
     return key.empty() ? entry : key;
 }
@@ -72,6 +95,22 @@ std::string containerKey(Places places, const std::string& key) {
 }
 
 }  // namespace unstlog
+
+bool isPlainPath(const std::string& path) {
+    if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
+    const char drive = toCLower(path[0]);
+    if (drive < 'a' || drive > 'z') return false;
+    for (std::size_t i = 3, start = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+            if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return false;
+            start = i + 1;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '<' || c == '>' || c == ':' || c == '"' || c == '|') return false;
+    }
+    return true;
+}
 
 using namespace unstlog;
 
@@ -102,7 +141,8 @@ std::string lowered(const std::string& text) {
 // ---- the reference index ----------------------------------------------------------------
 
 void UninstallLog::ReferenceIndex::reset() {
-    places_ = PlaceKeys();
+    places_ = PathPlaces();
+    last_ = LastPlace();
     built = false;
     weightsValid = false;
     ids.clear();
@@ -114,11 +154,24 @@ void UninstallLog::ReferenceIndex::reset() {
 
 std::string UninstallLog::ReferenceIndex::holderKey(const std::string& section, const std::string& entry,
                                                     const std::string& value) const {
-    return recordKey(places_, placesOf(section), entry, isKeyRecord(value));
+    return placeKey(placesOf(section), entry, isKeyRecord(value));
 }
 
 std::string UninstallLog::ReferenceIndex::itemKey(unsigned type, const std::string& item) const {
-    return recordKey(places_, placesOf(type), item, type == kUnstRegKey);
+    return placeKey(placesOf(type), item, type == kUnstRegKey);
+}
+
+const std::string& UninstallLog::ReferenceIndex::placeKey(Places places, const std::string& text,
+                                                          bool keyRecord) const {
+    if (places == Places::kTexts) return text;
+    if (!last_.known || last_.places != places || last_.keyRecord != keyRecord || last_.text != text) {
+        last_.key = recordKey(places_, places, text, keyRecord);
+        last_.places = places;
+        last_.keyRecord = keyRecord;
+        last_.text = text;
+        last_.known = true;
+    }
+    return last_.key;
 }
 
 void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
@@ -336,7 +389,7 @@ std::string UninstallLog::SettingsIndex::differences(const UninstallLog& log) co
 // ---- other products' records ----------------------------------------------------------------
 
 void UninstallLog::OthersIndex::build(const UninstallLog& log) {
-    places_ = PlaceKeys();
+    places_ = PathPlaces();
     named.clear();
     within.clear();
     sides_.clear();

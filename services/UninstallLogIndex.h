@@ -53,10 +53,18 @@ std::int64_t addSaturated(std::int64_t a, std::int64_t b);
 enum class Places { kTexts, kPaths, kRegistry };
 Places placesOf(const std::string& section);
 Places placesOf(unsigned type);
+// The places of paths as PlaceKeys gives them, with each drive's root asked once: a plain full
+// path ("C:\\Dir\\name.ext", names Windows takes as they stand) needs no walk through its pieces.
+struct PathPlaces {
+    PlaceKeys keys;
+    std::array<std::string, 26> roots;  // by drive letter, once asked ("" for one that names no place)
+    std::array<bool, 26> asked{};
+};
+
 // The place a record names, one text for every spelling of it: a path's place key
 // (PlaceKeys), a registry value's or key's place (by the entry's kind, KeptKeys.h), else the
 // entry itself (also for a path or key that names no place).
-std::string recordKey(PlaceKeys& keys, Places places, const std::string& entry, bool keyRecord);
+std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord);
 // A record whose value reads as 2: a folder, a registry key, a link folder.
 inline bool isKeyRecord(const std::string& value) { return std::strtol(value.c_str(), nullptr, 10) == 2; }
 // The place that holds a place of those records (a path's folder, a value's key, a key's parent);
@@ -234,7 +242,18 @@ public:
 private:
     void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
 
-    mutable PlaceKeys places_;
+    // The place of a record, the last one asked kept: a removal asks the same item's place when
+    // it takes the record out and when it counts the item's references.
+    const std::string& placeKey(unstlog::Places places, const std::string& text, bool keyRecord) const;
+
+    mutable unstlog::PathPlaces places_;
+    struct LastPlace {
+        unstlog::Places places = unstlog::Places::kTexts;
+        bool keyRecord = false;
+        std::string text, key;
+        bool known = false;
+    };
+    mutable LastPlace last_;
     void addLinkWalk(const UninstallLog& log);
 };
 
@@ -292,6 +311,6 @@ private:
     void count(unstlog::Places places, const std::string& name, const std::string& value, int sign);
     void settingsChanged(const UninstallLog& log, const std::string& component);
 
-    PlaceKeys places_;
+    unstlog::PathPlaces places_;
     std::unordered_map<std::string, bool, unstlog::NameHash, unstlog::NameEqual> sides_;
 };
