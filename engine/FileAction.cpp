@@ -240,6 +240,18 @@ bool FileAction::deleteDirectory(bool doIt) {
                       << "." << std::endl;
         return false;
     }
+    // A source with a file name (C:\Acme\Data, no separator at its end) or one that names a file
+    // is no folder: the wipe refuses it, and nothing is deleted. A folder that is not there fails.
+    const std::string folder = normalFolderPath(p.getFolder());
+    const std::uint32_t attributes = folder.empty() ? plat::kInvalidAttributes : plat::getFileAttributes(folder);
+    const bool isFile = attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory);
+    const bool missing = attributes == plat::kInvalidAttributes && !p.hasFileName();
+    if (p.hasFileName() || isFile || missing) {
+        if (!missing) WipeOutDirectory(isFile ? PathObject(p.getFolder()) : p);
+        getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
+                      << std::endl;
+        return false;
+    }
     OwnFiles own;
     if (const KeptFolders::Reason reason = KeptFolders().reasonFor(full)) {
         getDebugLog() << "FileAction::deleteDirectory: refusing to delete " << full << " ("
@@ -274,10 +286,7 @@ bool FileAction::deleteFilesWithWildCard(bool doIt) {
         if (!finder.isDots() && !isFolder(finder.findData)) matches.push_back(finder.getPath().getFullPath());
     }
     std::unique_ptr<OwnFiles> own;
-    if (doIt) {
-        own = std::make_unique<OwnFiles>();
-        for (const auto& path : matches) own->expect(path);
-    }
+    if (doIt) own = std::make_unique<OwnFiles>();
     int notOwn = 0;
     for (const auto& path : matches) {
         if (doIt) {

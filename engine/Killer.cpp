@@ -24,6 +24,26 @@ CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdString&
     return list;
 }
 
+// A link file by its name: ".lnk", ".pif" or ".url".
+bool namesLink(const CStdString& path) {
+    const CStdString name = PathObject(path).getFileName();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const CStdString extension = name.substr(dot);
+    return extension.EqualsNoCase(".lnk") || extension.EqualsNoCase(".pif") || extension.EqualsNoCase(".url");
+}
+
+// A folder that holds nothing but links and folders of links.
+bool isFolderOfLinks(const CStdString& folder) {
+    for (const auto& entry : plat::findFiles(folder + "\\*")) {
+        if (entry.name == "." || entry.name == "..") continue;
+        const CStdString path = folder + "\\" + entry.name;
+        if (entry.attributes & plat::kAttrReparsePoint) return false;
+        if ((entry.attributes & plat::kAttrDirectory) ? !isFolderOfLinks(path) : !namesLink(path)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void splitRegistryEntry(const CStdString& entry, CStdString& root, CStdString& key, CStdString& value) {
@@ -38,6 +58,13 @@ void splitRegistryEntry(const CStdString& entry, CStdString& root, CStdString& k
 
 Killer::Killer(UninstallLog* log, const CStdString& component, GuiTransfer* progress)
     : component_(component), log_(log), progress_(progress) {}
+
+Killer::~Killer() = default;
+
+OwnFiles& Killer::judge() {
+    if (!judge_) judge_ = std::make_unique<OwnFiles>(*log_, component_);
+    return *judge_;
+}
 
 int Killer::countItems() const {
     CStdStringList all(1);
@@ -66,12 +93,18 @@ bool Killer::folderHoldsOthersItems(const CStdString& folder) const {
         if (entry.name == "." || entry.name == "..") continue;
         const CStdString path = folder + "\\" + entry.name;
         if (entry.attributes & plat::kAttrDirectory) {
-            if (othersRecording(kUnstFolder, path) > 0 || folderHoldsOthersItems(path)) return true;
-        } else if (othersRecording(kUnstFile, path) > 0) {
+            if (othersRecording(kUnstFolder, path) > 0 || othersRecording(kUnstStartFolder, path) > 0 ||
+                folderHoldsOthersItems(path))
+                return true;
+        } else if (othersRecording(kUnstFile, path) > 0 || othersRecording(kUnstStartLink, path) > 0) {
             return true;
         }
     }
     return false;
+}
+
+bool Killer::folderGoes(const CStdString& folder, OwnFiles& own) const {
+    return !folderHoldsOthersItems(folder) && own.judgeFolder(folder) != OwnFiles::kNotOwn;
 }
 
 bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) const {
@@ -95,10 +128,8 @@ bool Killer::keyHoldsOthersItems(const CStdString& root, const CStdString& key) 
 void Killer::removeLoggedFiles() {
     // Judged before the component's own record leaves the log: in a kept folder another
     // component's record of the same file under another spelling keeps it too.
-    OwnFiles own(*log_, component_);
-    const CStdStringList files = itemsOf(*log_, kUnstFile, component_);
-    for (const auto& entry : files) own.expect(entry);
-    for (const auto& entry : files) {
+    OwnFiles& own = judge();
+    for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
         if (!entry.empty()) {
             const OwnFiles::Verdict verdict = own.judge(entry);
             if (stillReferenced(kUnstFile, entry) || verdict == OwnFiles::kNotOwn) {
@@ -115,8 +146,8 @@ void Killer::removeLoggedFiles() {
         if (!entry.empty()) {
             if (stillReferenced(kUnstFolder, entry)) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << entry << std::endl;
-            } else if (folderHoldsOthersItems(entry)) {
-                // Wiping it would take files that other components still record.
+            } else if (!folderGoes(entry, own)) {
+                // Wiping it would take what other components or products still record.
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing dir holding shared items " << entry
                               << std::endl;
             } else {
@@ -142,46 +173,84 @@ void Killer::removeLoggedFiles() {
 }
 
 void Killer::removeLoggedRegistry() {
+    OwnFiles& own = judge();
     Registry registry;
     CStdString root, key, value;
     for (const auto& entry : itemsOf(*log_, kUnstRegValue, component_)) {
+        splitRegistryEntry(entry, root, key, value);
+        // Judged while the component still records it: in Windows' keys only its own goes.
+        const OwnFiles::Verdict verdict = own.judgeValue(root, key, value);
         if (stillReferenced(kUnstRegValue, entry)) {
             getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared registry " << entry << std::endl;
+        } else if (verdict != OwnFiles::kMayGo) {
+            getDebugLog() << "Killer::removeLoggedRegistry: not removing " << entry << " ("
+                          << OwnFiles::explain(verdict) << ")" << std::endl;
         } else {
-            splitRegistryEntry(entry, root, key, value);
             if (!value.empty()) registry.DeleteValue(root, key, value);
-            registry.DeleteEmptyKey(root, key, true);
+            own.removeEmptyKeys(registry, root, key, true);
         }
         step();
     }
     for (const auto& entry : itemsOf(*log_, kUnstRegKey, component_)) {
+        splitRegistryEntry(entry, root, key, value);
+        const OwnFiles::Verdict verdict = key.empty() ? OwnFiles::kMayGo : own.judgeKey(root, key);
         if (stillReferenced(kUnstRegKey, entry)) {
             getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared reg key " << entry << std::endl;
+        } else if (key.empty()) {
+            // An empty key deletes nothing.
+        } else if (verdict == OwnFiles::kWindows) {
+            // Never wiped: what the product records in it as its own goes by those records.
+            getDebugLog() << "Killer::removeLoggedRegistry: not wiping " << entry << " (" << OwnFiles::explain(verdict)
+                          << ")" << std::endl;
+            own.removeEmptyKeys(registry, root, key, false);
+        } else if (verdict == OwnFiles::kNotOwn || keyHoldsOthersItems(root, key)) {
+            getDebugLog() << "Killer::removeLoggedFiles: not yet removing reg key holding shared items " << entry
+                          << std::endl;
         } else {
-            splitRegistryEntry(entry, root, key, value);
-            if (!key.empty()) {
-                if (keyHoldsOthersItems(root, key)) {
-                    getDebugLog() << "Killer::removeLoggedFiles: not yet removing reg key holding shared items "
-                                  << entry << std::endl;
-                } else {
-                    registry.DeleteKey(root, key);
-                    // Acts only when the delete failed and left the key empty: then the key
-                    // goes, and so do the parents that it leaves empty, as after a value.
-                    registry.DeleteEmptyKey(root, key, true);
-                }
-            }
+            registry.DeleteKey(root, key);
+            // Acts only when the delete failed and left the key empty: then the key goes, and
+            // so do the parents that it leaves empty, as after a value.
+            own.removeEmptyKeys(registry, root, key, true);
         }
         step();
     }
 }
 
+void Killer::removeLink(const CStdString& entry, unsigned type) {
+    const std::uint32_t attributes = plat::getFileAttributes(entry);
+    const bool present = attributes != plat::kInvalidAttributes;
+    const bool folder = present && (attributes & plat::kAttrDirectory) && !(attributes & plat::kAttrReparsePoint);
+    // Judged while the component still records it: a link in a kept folder must be its own.
+    const OwnFiles::Verdict verdict = folder ? OwnFiles::kMayGo : judge().judge(entry);
+    if (stillReferenced(type, entry)) {
+        getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared link " << entry << std::endl;
+        return;
+    }
+    if (present && !(folder ? isFolderOfLinks(entry) : namesLink(entry))) {
+        getDebugLog() << "Killer::removeLoggedShortcuts: not removing " << entry
+                      << " (neither a link nor a folder of links)" << std::endl;
+        return;
+    }
+    if (folder && !folderGoes(entry, judge())) {
+        getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing link folder holding shared items " << entry
+                      << std::endl;
+        return;
+    }
+    if (verdict != OwnFiles::kMayGo) {
+        getDebugLog() << "Killer::removeLoggedShortcuts: not removing " << entry << " (" << OwnFiles::explain(verdict)
+                      << ")" << std::endl;
+        return;
+    }
+    PathObject path(entry);
+    RemoveLink(path);
+    path.setFileName("");
+    judge().removeEmptyLinkFolders(path);
+}
+
 void Killer::removeLoggedShortcuts() {
     for (unsigned type : {kUnstStartLink, kUnstStartFolder}) {
         for (const auto& entry : itemsOf(*log_, type, component_)) {
-            PathObject path(entry);
-            RemoveLink(path);
-            path.setFileName("");
-            RemoveEmptyLinkFolders(path);
+            removeLink(entry, type);
             step();
         }
     }

@@ -3,25 +3,31 @@
 #include <string>
 
 #include "foundation/DebugLog.h"
+#include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
-#include "foundation/IniFile.h"
+#include "foundation/KeptKeys.h"
 #include "foundation/PathObject.h"
+#include "foundation/Registry.h"
+#include "foundation/Shortcut.h"
 #include "platform/AsciiCase.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
 #include "services/ProductDescription.h"
 #include "services/UninstallLog.h"
 
 namespace {
 
-const char* const kFilesSuffix = "_Files";
-
 thread_local const OwnFiles::Scope* currentScope = nullptr;
 
-// The last name of a place key or a normalised path, lower case.
-std::string nameKey(const std::string& place) {
-    const std::size_t slash = place.find_last_of("\\/");
-    return plat::lowerCaseAscii(slash == std::string::npos ? place : place.substr(slash + 1));
-}
+// The families whose records name places, by their sections' suffix.
+struct Family {
+    const char* suffix;
+    unsigned type;
+};
+constexpr Family kFamilies[] = {{"_Files", kUnstFile}, {"_Reg", kUnstRegValue}, {"_Start", kUnstStartLink}};
+
+// Where every product's Add/Remove Programs entry is, named by its product identifier.
+const char* const kAddRemoveProgramsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // The folder of a normalised path; a drive root keeps its separator.
 std::string folderOf(const std::string& place) {
@@ -30,35 +36,22 @@ std::string folderOf(const std::string& place) {
     return place.substr(0, slash == 2 && place[1] == ':' ? 3 : slash);
 }
 
-// Everything below a folder on the disk now, each folder after what it holds; a link is an
-// entry of its own, never entered.
-void walkTree(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders) {
+// Everything below a folder on the disk now; a link is an entry of its own, never entered.
+void walkFiles(const std::string& folder, std::vector<std::string>& files) {
     for (const auto& entry : plat::findFiles(folder + "\\*")) {
         if (entry.name == "." || entry.name == "..") continue;
         const std::string path = folder + "\\" + entry.name;
         if ((entry.attributes & plat::kAttrDirectory) && !(entry.attributes & plat::kAttrReparsePoint)) {
-            walkTree(path, files, folders);
-            folders.push_back(path);
+            walkFiles(path, files);
         } else {
             files.push_back(path);
         }
     }
 }
 
-// What `decide` says of a "_Files" section's component and owner tag, asked once per section.
-template <typename Decide>
-bool bySection(std::unordered_map<std::string, bool>& known, const CStdString& section, Decide decide) {
-    const std::string key = plat::lowerCaseAscii(section);
-    const auto found = known.find(key);
-    if (found != known.end()) return found->second;
-    CStdString first, tag;
-    UninstallLog::splitSectionName(section, first, tag);
-    const std::size_t suffix = std::char_traits<char>::length(kFilesSuffix);
-    const CStdString component =
-        first.size() > suffix ? CStdString(first.substr(0, first.size() - suffix)) : CStdString();
-    const bool answer = decide(component, tag);
-    known.emplace(key, answer);
-    return answer;
+bool endsWithNoCase(const std::string& text, const char* suffix) {
+    const std::size_t size = std::char_traits<char>::length(suffix);
+    return text.size() >= size && plat::equalsNoCaseAscii(std::string_view(text).substr(text.size() - size), suffix);
 }
 
 }  // namespace
@@ -70,7 +63,7 @@ OwnFiles::Scope::Scope(const UninstallLog& log, const CStdString& component)
 
 OwnFiles::Scope::~Scope() { currentScope = previous_; }
 
-OwnFiles::OwnFiles() : logKey_(keys_.key(UninstallLog::getFilePath())) {
+OwnFiles::OwnFiles() {
     if (currentScope) {
         log_ = &currentScope->log_;
         component_ = currentScope->component_;
@@ -79,46 +72,53 @@ OwnFiles::OwnFiles() : logKey_(keys_.key(UninstallLog::getFilePath())) {
     const UninstallLog& global = getUninstallLog();
     component_ = global.getCurrentComponent();
     // A log never loaded (or cleared since) says nothing of what the file records: the file is
-    // read when a kept folder's file is first judged.
+    // read when it is first asked.
     if (global.isLoaded()) log_ = &global;
 }
 
-OwnFiles::OwnFiles(const UninstallLog& log, const CStdString& component)
-    : log_(&log), component_(component), logKey_(keys_.key(UninstallLog::getFilePath())) {}
+OwnFiles::OwnFiles(const UninstallLog& log, const CStdString& component) : log_(&log), component_(component) {}
 
 OwnFiles::~OwnFiles() = default;
 
+const UninstallLog& OwnFiles::log() {
+    if (log_) return *log_;
+    read_ = std::make_unique<UninstallLog>(2);
+    CStdString owner = getUninstallLog().getOwner();
+    if (owner.empty()) getProductKey(owner);
+    read_->SetProductKey(owner);
+    read_->readFrom(PathObject(UninstallLog::getFilePath()));
+    log_ = read_.get();
+    return *log_;
+}
+
+std::string OwnFiles::pathPlace(const CStdString& path) {
+    if (hasControlCharacter(path) || normalFolderPath(path).empty()) return {};
+    return log().placeOf(kUnstFile, path);
+}
+
 OwnFiles::Verdict OwnFiles::judge(const CStdString& file, bool strict) {
     if (hasControlCharacter(file)) return kNotOwn;
-    const std::string place = normalFolderPath(file);
+    std::string place = isPlainPath(file) ? std::string(file) : normalFolderPath(file);
+    if (!place.empty()) place[0] = plat::upperAscii(place[0]);
     // A name Windows refuses reaches no file; nothing is judged for it.
     if (place.empty()) return kNotOwn;
-    const std::string key = keys_.key(place);
-    if (!logKey_.empty() && key == logKey_) return kTheLog;
-    if (!strict && !folderReason(folderOf(place))) return namedByOthers(key) ? kNotOwn : kMayGo;
-    // One section records it, and it is the product's (or the component's): a second one is
-    // another component's, of this product or another.
-    const Sections holders = holdersOf(key);
-    return holders.size() == 1 && isOwnSection(holders.front()) ? kMayGo : kNotOwn;
+    // The log's own file lies in a kept folder, however it is reached.
+    const bool kept = strict || folderReason(folderOf(place));
+    if (!kept && !log().othersNameAnything()) return kMayGo;
+    const std::string key = log().placeOf(kUnstFile, file);
+    if (key == log().filePlace()) return kTheLog;
+    if (!kept) return log().othersName(key) ? kNotOwn : kMayGo;
+    return ownRecord(key) ? kMayGo : kNotOwn;
 }
 
 OwnFiles::Verdict OwnFiles::judgeFolder(const CStdString& folder) {
-    const std::string key = keys_.key(folder);
+    const std::string key = pathPlace(folder);
     if (key.empty()) return kNotOwn;
-    std::vector<std::string> files, folders;
-    walkTree(normalFolderPath(folder), files, folders);
-    expect(folder);
-    for (const auto& path : files) expect(path);
-    for (const auto& path : folders) expect(path);
-    if (namedByOthers(key)) return kNotOwn;
-    for (const auto& path : files) {
-        const std::string inside = keys_.key(path);
-        if (!logKey_.empty() && inside == logKey_) return kTheLog;
-        if (namedByOthers(inside)) return kNotOwn;
-    }
-    for (const auto& path : folders)
-        if (namedByOthers(keys_.key(path))) return kNotOwn;
-    return kMayGo;
+    const std::string& logKey = log().filePlace();
+    if (logKey == key ||
+        (logKey.size() > key.size() && logKey.compare(0, key.size(), key) == 0 && logKey[key.size()] == '/'))
+        return kTheLog;
+    return othersHold(key) ? kNotOwn : kMayGo;
 }
 
 bool OwnFiles::wipe(const CStdString& folder, const char* who) {
@@ -128,22 +128,102 @@ bool OwnFiles::wipe(const CStdString& folder, const char* who) {
     if (hasControlCharacter(folder) || full.empty()) return WipeOutDirectory(path);  // refused there, with its line
     if (const KeptFolders::Reason reason = folderReason(full)) {
         if (reason != KeptFolders::kNeeded) return WipeOutDirectory(path);  // refused there, with its line
-        std::vector<std::string> files, folders;
-        walkTree(full, files, folders);
-        for (const auto& file : files) expect(file);
+        std::vector<std::string> files;
+        walkFiles(full, files);
         for (const auto& file : files)
             if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
         return false;
     }
     const Verdict verdict = judgeFolder(full);
     if (verdict != kMayGo) {
-        getDebugLog() << who << ": refusing to delete " << full
-                      << (verdict == kTheLog ? " (it holds the uninstall log)"
-                                             : " (another product's records name it or what it holds)")
-                      << std::endl;
+        getDebugLog() << who << ": refusing to delete " << full << " (" << explain(verdict) << ")" << std::endl;
         return false;
     }
     return WipeOutDirectory(path);
+}
+
+void OwnFiles::removeEmptyLinkFolders(PathObject folder) {
+    folder.setFileName("");
+    while (folder.hasFolder()) {
+        const CStdString path = folder.getFolder();
+        // Roots, shell folders and Windows' folders end the walk (RemoveLink refuses them too).
+        const std::string full = normalFolderPath(path);
+        if (full.empty() || folderReason(full) != KeptFolders::kNotKept) return;
+        for (const auto& entry : plat::findFiles(path + "\\*"))
+            if (entry.name != "." && entry.name != "..") return;
+        if (judgeFolder(path) != kMayGo) return;
+        PathObject asFolder;
+        asFolder.setFolder(path);
+        if (!RemoveLink(asFolder)) return;
+        folder = folder.getParent();
+    }
+}
+
+OwnFiles::Verdict OwnFiles::judgeValue(const CStdString& root, const CStdString& key, const CStdString& value) {
+    const std::string place = registryValuePlace(root, key, value);
+    // A root the registry does not know reaches no value; the registry says so.
+    if (place.empty()) return kMayGo;
+    if (log().othersName(place)) return kNotOwn;
+    return isWindowsKey(place) && !ownRecord(place) ? kWindows : kMayGo;
+}
+
+OwnFiles::Verdict OwnFiles::judgeKey(const CStdString& root, const CStdString& key) {
+    const std::string place = registryKeyPlace(root, key);
+    if (place.empty()) return kMayGo;
+    // Of Windows' keys only the product's own Add/Remove Programs entry is the product's whole.
+    const CStdString owner = log().getOwner();
+    if (isWindowsKey(place) &&
+        (owner.empty() || place != registryKeyPlace("HKLM", CStdString(kAddRemoveProgramsKey) + "\\" + owner)))
+        return kWindows;
+    return othersHold(place) ? kNotOwn : kMayGo;
+}
+
+bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents) {
+    bool removed = false;
+    CStdString path = key;
+    for (bool first = true; !path.empty(); first = false) {
+        const std::string place = registryKeyPlace(root, path);
+        // The key a value lay in goes when it is left empty, even in Windows' keys (an
+        // Add/Remove Programs entry); the keys above it there are Windows'.
+        if (place.empty() || (!first && isWindowsKey(place)) || othersHold(place)) break;
+        if (!registry.isKeyEmpty(root, path) || !registry.DeleteEmptyKey(root, path, false)) break;
+        removed = true;
+        const std::size_t slash = path.rfind('\\');
+        if (!parents || slash == std::string::npos || slash == 0) break;
+        path = path.substr(0, slash);
+    }
+    return removed;
+}
+
+void OwnFiles::cleanKey(Registry& registry, const CStdString& root, const CStdString& key) {
+    const std::string place = registryKeyPlace(root, key);
+    // A root, or a root the registry does not know: refused there, with its line.
+    if (place.empty() || registryParentPlace(place).empty()) {
+        registry.CleanKey(root, key);
+    } else if (isWindowsKey(place)) {
+        removeEmptyKeys(registry, root, key, false);
+    } else {
+        cleanBelow(registry, root, key);
+    }
+}
+
+bool OwnFiles::cleanBelow(Registry& registry, const CStdString& root, const CStdString& key) {
+    plat::RegKey handle;
+    if (!registry.openKey(root, key, plat::kRegRead, handle)) return false;
+    std::vector<std::string> subkeys;
+    plat::regListSubkeys(handle, subkeys);
+    for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name)
+        cleanBelow(registry, root, key.back() == '\\' ? key + *name : key + "\\" + *name);
+    return removeEmptyKeys(registry, root, key, false);
+}
+
+const char* OwnFiles::explain(Verdict verdict) {
+    switch (verdict) {
+        case kTheLog: return "it holds the uninstall log";
+        case kNotOwn: return "another product's records name it or what it holds";
+        case kWindows: return "a key of Windows'";
+        default: return "";
+    }
 }
 
 KeptFolders::Reason OwnFiles::folderReason(const std::string& place) {
@@ -151,123 +231,40 @@ KeptFolders::Reason OwnFiles::folderReason(const std::string& place) {
     const std::string key = plat::lowerCaseAscii(place);
     const auto known = folders_.find(key);
     if (known != folders_.end()) return known->second;
-    const KeptFolders::Reason reason = kept_.reasonFor(place);
+    if (!kept_) kept_.emplace();
+    const KeptFolders::Reason reason = kept_->reasonFor(place);
     folders_.emplace(key, reason);
     return reason;
 }
 
-void OwnFiles::expect(const CStdString& file) {
-    if (hasControlCharacter(file)) return;
-    const std::string place = normalFolderPath(file);
-    if (place.empty()) return;
-    const std::string name = nameKey(place);
-    if (!scanned_.count(name)) wanted_.insert(name);
+bool OwnFiles::othersHold(const std::string& place) { return log().othersName(place) || log().othersNameWithin(place); }
+
+bool OwnFiles::ownRecord(const std::string& place) {
+    std::vector<CStdString> holders;
+    log().sectionsNaming(place, holders);
+    return holders.size() == 1 && isOwnSection(holders.front());
 }
 
-void OwnFiles::useLog() {
-    if (log_) return;
-    read_ = std::make_unique<UninstallLog>(2);
-    CStdString owner = getUninstallLog().getOwner();
-    if (owner.empty()) getProductKey(owner);
-    read_->SetProductKey(owner);
-    read_->readFrom(PathObject(UninstallLog::getFilePath()));
-    log_ = read_.get();
-}
-
-// One walk over every "_Files" section for all the names wanted so far (and, the first time,
-// every folder record). Only the records of those names are normalised: an entry's name is the
-// text after its last separator without trailing dots and blanks, unless nothing is left of it
-// ("x\\.", "x\\..").
-void OwnFiles::scan() {
-    useLog();
-    // A log that did not load says nothing: no file has holders.
-    if (!log_->loadFailed()) {
-        const std::size_t suffix = std::char_traits<char>::length(kFilesSuffix);
-        CStdString first, tag;
-        std::string name;
-        for (std::size_t i = 0; i < log_->GetSectionCount(); ++i) {
-            const IniSection* section = log_->GetSectionAt(i);
-            UninstallLog::splitSectionName(section->GetName(), first, tag);
-            if (first.size() < suffix || !plat::equalsNoCaseAscii(first.substr(first.size() - suffix), kFilesSuffix))
-                continue;
-            for (const auto& [entry, value] : IniPairs(section)) {
-                if (hasWildcard(entry)) continue;
-                const bool folder = !walked_ && value == "2";
-                std::size_t start = entry.size();
-                while (start > 0 && entry[start - 1] != '\\' && entry[start - 1] != '/' && entry[start - 1] != ':')
-                    --start;
-                name.assign(entry, start);
-                while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-                if (name.empty()) {
-                    name = nameKey(normalFolderPath(entry));
-                } else {
-                    for (char& c : name) {
-                        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-                    }
-                }
-                const bool wanted = wanted_.count(name) != 0;
-                if (!wanted && !folder) continue;
-                const std::string key = keys_.key(entry);
-                if (key.empty()) continue;
-                if (wanted) records_[key].push_back(section->GetName());
-                if (folder) folderRecords_[key].push_back(section->GetName());
-            }
-        }
-    }
-    walked_ = true;
-    scanned_.insert(wanted_.begin(), wanted_.end());
-    wanted_.clear();
-}
-
-OwnFiles::Sections OwnFiles::holdersOf(const std::string& key) {
-    const std::string name = nameKey(key);
-    if (!scanned_.count(name) || !walked_) {
-        wanted_.insert(name);
-        scan();
-    }
-    Sections holders;
-    const auto named = records_.find(key);
-    if (named == records_.end()) return holders;
-    for (const CStdString& section : named->second) {
-        bool known = false;
-        for (const auto& holder : holders) known = known || holder.EqualsNoCase(section);
-        if (!known) holders.push_back(section);
-    }
-    return holders;
-}
-
-bool OwnFiles::namedByOthers(const std::string& key) {
-    for (const auto& section : holdersOf(key))
-        if (isOthersSection(section)) return true;
-    for (std::string folder = PlaceKeys::parentKey(key); !folder.empty(); folder = PlaceKeys::parentKey(folder)) {
-        const auto named = folderRecords_.find(folder);
-        if (named == folderRecords_.end()) continue;
-        for (const auto& section : named->second)
-            if (isOthersSection(section)) return true;
-    }
-    return false;
-}
-
-// "<component>_Files,<owner>" of a component linked into the owner's tree (or "<component>_Files"
-// of a shared component no other product installed); the named component's only, when there
-// is one.
+// "<component>_Files,<owner>" (or "_Reg", "_Start") of a component linked into the owner's tree,
+// or the untagged section of a shared component no other product installed; the named
+// component's only, when there is one.
 bool OwnFiles::isOwnSection(const CStdString& section) {
-    return bySection(ownSections_, section, [&](const CStdString& component, const CStdString&) {
-        return !log_->getOwner().empty() && !component.empty() &&
-               (component_.empty() || component.EqualsNoCase(component_)) &&
-               log_->getSection(kUnstFile, component).EqualsNoCase(section) && log_->isLogged(component, true) &&
-               !(log_->isShared(component) && log_->isInstalledByOthers(component));
-    });
-}
-
-// Another product's: tagged with another owner, or a shared component's that another product
-// installed too. An untagged section of a component that is not shared was written by a
-// product without a name: not this one's. A log without an owner tells no product from another.
-bool OwnFiles::isOthersSection(const CStdString& section) {
-    return bySection(othersSections_, section, [&](const CStdString& component, const CStdString& tag) {
-        const CStdString owner = log_->getOwner();
-        if (!tag.empty()) return !tag.EqualsNoCase(owner);
-        return !owner.empty() && !component.empty() &&
-               (!log_->isShared(component) || log_->isInstalledByOthers(component));
-    });
+    const std::string name = plat::lowerCaseAscii(section);
+    const auto known = ownSections_.find(name);
+    if (known != ownSections_.end()) return known->second;
+    CStdString first, tag;
+    UninstallLog::splitSectionName(section, first, tag);
+    bool own = false;
+    for (const Family& family : kFamilies) {
+        if (!endsWithNoCase(first, family.suffix)) continue;
+        const CStdString component = first.substr(0, first.size() - std::char_traits<char>::length(family.suffix));
+        const UninstallLog& records = log();
+        own = !records.getOwner().empty() && !component.empty() &&
+              (component_.empty() || component.EqualsNoCase(component_)) &&
+              records.getSection(family.type, component).EqualsNoCase(section) && records.isLogged(component, true) &&
+              !(records.isShared(component) && records.isInstalledByOthers(component));
+        break;
+    }
+    ownSections_.emplace(name, own);
+    return own;
 }

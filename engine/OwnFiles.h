@@ -1,64 +1,94 @@
 #pragma once
-// Which files a removal may delete. In the folders Windows and other products need
-// (foundation/KeptFolders.h): only those the uninstall log records as the product's own,
-// recorded by a component of the product and by no other component of any product. Anywhere
-// else: every file but those another product's records name, or that lie in a folder another
-// product's records name (a package's caches and the files its program wrote stay deletable).
-// Every deletion that takes files it did not name one by one (a wildcard or a folder wipe of a
-// file action or a script, the removal of logged items) asks here. Records are compared by the
-// places they name (PlaceKeys: case, ".", "..", "/", trailing dots and blanks, "\\?\", a drive
-// letter mapped onto a folder), so another spelling of another product's record still counts;
-// a record with a wildcard names no file.
+// The one judge of what a removal may take, whoever removes (the removal of logged items, the
+// file, registry and shortcut actions, the script's commands, the restart batch), over every
+// family of records of every product sharing the uninstall log: files and folders ("_Files"),
+// links and link folders ("_Start"), registry values and keys ("_Reg").
+//
+// - Paths. In the folders Windows and other products need (foundation/KeptFolders.h) only what
+//   the log records as the product's own goes: recorded by a component of the product and by
+//   no other component of any product. Anywhere else everything goes but what another
+//   product's records name, or a folder that holds something they name; a record of a folder
+//   above keeps nothing (a package's caches and the files its program wrote stay deletable).
+// - The registry. Windows' keys (foundation/KeptKeys.h) are kept as the Windows folder is:
+//   there only the values the log records as the product's own go, never a whole key.
+//   Anywhere, no key or value another product's records name, nor a key that holds one.
+// - Records compare as places (PlaceKeys; registry places), so another spelling of another
+//   product's record still counts; a record with a wildcard names no file. The log keeps the
+//   places its records name (UninstallLog::othersName), so a judgement is a look-up.
 //
 // The uninstall log's own file is never a file action's to delete, replace or move, whatever
 // records it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/CStdStr.h"
 #include "foundation/KeptFolders.h"
+#include "foundation/PathObject.h"
 #include "services/UninstallLog.h"
+
+class Registry;
 
 class OwnFiles {
 public:
     enum Verdict {
         kMayGo = 0,
-        kTheLog,  // the uninstall log itself
-        kNotOwn,  // in a kept folder, and not the product's own
+        kTheLog,   // the uninstall log itself, or a folder that holds it
+        kNotOwn,   // another product's records name it or what it holds, or it is in a kept
+                   // folder and not the product's own
+        kWindows,  // a key of Windows' that is not the product's own to take
     };
 
     // Judged by the log the engine's actions use now: a run's own while it names one (Scope),
     // else the process-wide log with its current component, or the log's file as it is now
     // when that was not loaded.
     OwnFiles();
-    // Judged by `log`: the files of `component`, or of any component of the log's owner when
+    // Judged by `log`: the items of `component`, or of any component of the log's owner when
     // the component is empty.
     OwnFiles(const UninstallLog& log, const CStdString& component);
     ~OwnFiles();
     OwnFiles(const OwnFiles&) = delete;
     OwnFiles& operator=(const OwnFiles&) = delete;
 
-    // With `strict` the file is judged as in a kept folder wherever it lies (a wipe of a kept
-    // folder judges its whole tree so).
+    // --- paths: files, folders, links ---
+
+    // A file or link to delete. With `strict` it is judged as in a kept folder wherever it lies
+    // (a wipe of a kept folder judges its whole tree so).
     Verdict judge(const CStdString& file, bool strict = false);
     bool mayDelete(const CStdString& file) { return judge(file) == kMayGo; }
-    // Names a file or folder that is to be judged: the log is walked once for every name given
-    // before the first judgement that needs the walk (a judgement of a name not given walks it
-    // again).
-    void expect(const CStdString& file);
     // Whether a wipe may take the folder (a full path) whole: kNotOwn when another product's
-    // records name it, a folder holding it or anything in it on the disk now; kTheLog when it
-    // holds the uninstall log.
+    // records name it or anything in it; kTheLog when it holds the uninstall log. Whether the
+    // folder is one Windows keeps is the folder guard's to say.
     Verdict judgeFolder(const CStdString& folder);
     // A folder wipe of a file action or a script, after the caller refused what the folder guard
     // keeps: in such a folder (not a root) the files of its tree that are the product's own go,
     // and no folder. Any other folder goes whole unless judgeFolder says otherwise, with one line
     // that starts with `who`. True when the folder went.
     bool wipe(const CStdString& folder, const char* who);
+    // Removes the folder while it is empty, then each empty parent, as the removal of a link
+    // does; it stops at a kept folder and at one another product's records name or hold.
+    void removeEmptyLinkFolders(PathObject folder);
+
+    // --- the registry ---
+
+    // A value to delete (an empty name: the key's default value).
+    Verdict judgeValue(const CStdString& root, const CStdString& key, const CStdString& value);
+    // A key to delete with everything in it: never one of Windows' (kWindows), nor one that
+    // another product's records name or hold something in (kNotOwn).
+    Verdict judgeKey(const CStdString& root, const CStdString& key);
+    // The key while it is empty, then with `parents` each parent it leaves empty; it stops at a
+    // key another product's records name or hold something in, and at Windows' keys above the
+    // first. True when a key went.
+    bool removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents);
+    // Every empty key below the key, bottom up, then the key itself when it is empty, but those
+    // another product's records name or hold something in; in Windows' keys only the key itself.
+    void cleanKey(Registry& registry, const CStdString& root, const CStdString& key);
+
+    // The words a refusal line gives for the verdict, in parentheses.
+    static const char* explain(Verdict verdict);
 
     // Names the log (and the component whose actions run) that file actions judge by while it
     // lives: the engine library's removal works on a log object of its own.
@@ -77,30 +107,23 @@ public:
     };
 
 private:
-    using Sections = std::vector<CStdString>;
-
     KeptFolders::Reason folderReason(const std::string& place);
-    void useLog();
-    void scan();
-    // The sections that record the place (a key); each once.
-    Sections holdersOf(const std::string& key);
-    // Another product's records name the place or a folder holding it.
-    bool namedByOthers(const std::string& key);
+    const UninstallLog& log();
+    // The place of a path, as the log's records of paths name it; empty for none.
+    std::string pathPlace(const CStdString& path);
+    // The record of the place is the product's own: one section records it, and it is the
+    // product's (or the component's).
+    bool ownRecord(const std::string& place);
     bool isOwnSection(const CStdString& section);
-    bool isOthersSection(const CStdString& section);
+    // Another product's records name the place or something in it.
+    bool othersHold(const std::string& place);
+    // A judged CleanKey of the key and what is below it.
+    bool cleanBelow(Registry& registry, const CStdString& root, const CStdString& key);
 
     std::unique_ptr<UninstallLog> read_;  // the file's content, when no loaded log was at hand
-    const UninstallLog* log_ = nullptr;   // set once the log is first walked
+    const UninstallLog* log_ = nullptr;
     CStdString component_;
-    PlaceKeys keys_;
-    std::string logKey_;
-    KeptFolders kept_;
-    // File names (lower case) to look for at the next walk, and those looked for already.
-    std::unordered_set<std::string> wanted_, scanned_;
-    bool walked_ = false;
-    // By place: the sections of every "_Files" section's records of the names looked for, and
-    // of every folder record.
-    std::unordered_map<std::string, Sections> records_, folderRecords_;
-    std::unordered_map<std::string, KeptFolders::Reason> folders_;        // by normalised folder, lower case
-    std::unordered_map<std::string, bool> ownSections_, othersSections_;  // by section name, lower case
+    std::optional<KeptFolders> kept_;                               // taken when a folder is first judged
+    std::unordered_map<std::string, KeptFolders::Reason> folders_;  // by normalised folder, lower case
+    std::unordered_map<std::string, bool> ownSections_;             // by section name, lower case
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/StringTokenizer.h"
 #include "platform/Broadcast.h"
@@ -114,9 +115,18 @@ bool RegistryAction::addKey() {
 
 bool RegistryAction::deleteKey() {
     Registry registry;
+    OwnFiles judge;
+    // Another product's value stays, and in Windows' keys whatever the product does not record
+    // as its own.
+    const OwnFiles::Verdict verdict = judge.judgeValue(root_, key_, valueName_);
+    if (verdict != OwnFiles::kMayGo) {
+        getDebugLog() << "RegistryAction::deleteKey: refusing to delete the value " << valueName_ << " of " << root_
+                      << "\\" << key_ << " (" << OwnFiles::explain(verdict) << ")" << std::endl;
+        return true;
+    }
     if (!registry.DeleteValue(root_, key_, valueName_))
         getDebugLog() << "RegistryAction::deleteKey: Could not delete the value " << valueName_ << "." << std::endl;
-    registry.CleanKey(root_, key_);
+    judge.cleanKey(registry, root_, key_);
     return true;
 }
 
@@ -125,8 +135,19 @@ bool RegistryAction::wipeOut() {
     // The registry refuses to wipe a whole root (and logs it); that is a failure, while a
     // key that is not there is simply gone already.
     const bool wholeRoot = key_.find_first_not_of("\\ ") == std::string::npos;
+    if (wholeRoot) {
+        registry.DeleteKey(root_, key_);
+        return false;
+    }
+    // Never one of Windows' keys, nor one another product's records name or hold something in.
+    const OwnFiles::Verdict verdict = OwnFiles().judgeKey(root_, key_);
+    if (verdict != OwnFiles::kMayGo) {
+        getDebugLog() << "RegistryAction::wipeOut: refusing to wipe " << root_ << "\\" << key_ << " ("
+                      << OwnFiles::explain(verdict) << ")" << std::endl;
+        return true;
+    }
     registry.DeleteKey(root_, key_);
-    return !wholeRoot;
+    return true;
 }
 
 bool RegistryAction::writeAppended(Registry& registry) {

@@ -1,5 +1,6 @@
 #include "engine/ShortcutAction.h"
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileFinder.h"
 #include "foundation/FileOp.h"
@@ -152,13 +153,23 @@ bool ShortcutAction::addShortcut() {
 
 bool ShortcutAction::deleteShortcut() {
     bool result = true;
+    OwnFiles judge;
     const std::size_t links = forced_ ? profileFolders_.size() : 1;
     for (std::size_t i = 0; i < links; ++i) {
         if (forced_) linkLocation_.setFullPath(profileFolders_[i]);
         PathObject link = linkLocation_;
         link.setFileName(linkLocation_.getFileName() + ".lnk");
+        // Another product's link stays, and in a kept folder (the desktop) one that is not the
+        // product's own.
+        const OwnFiles::Verdict verdict = judge.judge(link.getFullPath());
+        if (verdict != OwnFiles::kMayGo) {
+            getDebugLog() << "ShortcutAction::deleteShortcut: refusing to remove " << link.getFullPath() << " ("
+                          << OwnFiles::explain(verdict) << ")" << std::endl;
+            result = false;
+            continue;
+        }
         result = RemoveLink(link);
-        RemoveEmptyLinkFolders(link);
+        judge.removeEmptyLinkFolders(link);
     }
     return result;
 }

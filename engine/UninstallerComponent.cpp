@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/FileAction.h"
+#include "engine/OwnFiles.h"
 #include "engine/RegistryAction.h"
 #include "engine/ScanAction.h"
 #include "foundation/BatchLine.h"
@@ -103,6 +104,20 @@ bool UninstallerComponent::Uninstall() {
     GenericComponent::Uninstall();
 
     auto& zombies = FileOp::zombieList();
+    // What waits for the end is judged as every removal is: what another product's records name
+    // or hold, Windows' folders' files and the uninstall log stay.
+    OwnFiles judge;
+    for (auto entry = zombies.begin(); entry != zombies.end();) {
+        const OwnFiles::Verdict verdict =
+            entry->hasFileName() ? judge.judge(entry->getFullPath()) : judge.judgeFolder(entry->getFolder());
+        if (verdict == OwnFiles::kMayGo) {
+            ++entry;
+            continue;
+        }
+        getDebugLog() << "UninstallerComponent::Uninstall: not removing " << entry->getFullPath() << " ("
+                      << OwnFiles::explain(verdict) << ")" << std::endl;
+        entry = zombies.erase(entry);
+    }
     if (!zombies.empty()) {
         // Only what the running uninstaller itself holds may wait for the batch file.
         FindExeOperator finder;

@@ -813,20 +813,7 @@ std::size_t IniFile::slotOf(std::string_view name, std::uint32_t hash) const {
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = index_[i];
-        if (slot.place == 0 || (slot.hash == hash && sameName(sections_[slot.place - 1]->name(), name))) return i;
-    }
-}
-
-void IniFile::rebuildIndex() {
-    std::size_t size = 16;
-    while (4 * (sections_.size() + 1) > 3 * size) size *= 2;
-    index_.assign(size, Slot{0, 0});
-    for (std::size_t place = 0; place < sections_.size(); ++place) {
-        const std::string_view name = sections_[place]->name();
-        const std::uint32_t hash = hashOf(name);
-        Slot& slot = index_[slotOf(name, hash)];
-        // The first section of a repeated name stays the one found.
-        if (slot.place == 0) slot = Slot{hash, static_cast<std::uint32_t>(place + 1)};
+        if (!slot.section || (slot.hash == hash && sameName(slot.section->name(), name))) return i;
     }
 }
 
@@ -834,8 +821,7 @@ IniSection* IniFile::GetSection(const CStdString& name) { return const_cast<IniS
 
 const IniSection* IniFile::FindSection(const CStdString& name) const {
     if (index_.empty()) return nullptr;
-    const Slot& slot = index_[slotOf(name, hashOf(name))];
-    return slot.place == 0 ? nullptr : sections_[slot.place - 1].get();
+    return index_[slotOf(name, hashOf(name))].section;
 }
 
 IniSection* IniFile::GetOrAddSection(const CStdString& name) {
@@ -866,31 +852,60 @@ IniSection* IniFile::appendSection(IniSection* section) {
     sections_.emplace_back(section);
     if (4 * (sections_.size() + 1) > 3 * index_.size()) {
         // Twice the size, from the slots: the names they hold differ, and their hashes are known.
-        std::vector<Slot> old(std::max<std::size_t>(16, 2 * index_.size()), Slot{0, 0});
+        std::vector<Slot> old(std::max<std::size_t>(16, 2 * index_.size()), Slot{0, nullptr});
         old.swap(index_);
         const std::size_t mask = index_.size() - 1;
         for (const Slot& slot : old) {
-            if (slot.place == 0) continue;
+            if (!slot.section) continue;
             std::size_t i = slot.hash & mask;
-            while (index_[i].place != 0) i = (i + 1) & mask;
+            while (index_[i].section) i = (i + 1) & mask;
             index_[i] = slot;
         }
     }
     const std::string_view name = section->name();
     const std::uint32_t hash = hashOf(name);
     Slot& slot = index_[slotOf(name, hash)];
-    if (slot.place == 0) slot = Slot{hash, static_cast<std::uint32_t>(sections_.size())};
+    if (slot.section) {
+        shadowed_.push_back(section);
+    } else {
+        slot = Slot{hash, section};
+    }
     return section;
+}
+
+void IniFile::dropSlot(std::size_t slot) {
+    // Linear probing: each later slot of the run that may no longer be reached from its home
+    // moves into the gap.
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t next = (slot + 1) & mask; index_[next].section; next = (next + 1) & mask) {
+        const std::size_t home = index_[next].hash & mask;
+        const bool reachable = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
+        if (reachable) continue;
+        index_[slot] = index_[next];
+        slot = next;
+    }
+    index_[slot] = Slot{0, nullptr};
 }
 
 IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
     if (index_.empty()) return nullptr;
-    const Slot& slot = index_[slotOf(name, hashOf(name))];
-    if (slot.place == 0) return nullptr;
-    const auto place = sections_.begin() + (slot.place - 1);
-    IniSection* target = place->release();
+    const std::uint32_t hash = hashOf(name);
+    const std::size_t slot = slotOf(name, hash);
+    IniSection* target = index_[slot].section;
+    if (!target) return nullptr;
+    // Costs a pass over the section pointers, not a look-up of every name.
+    const auto place = std::find_if(sections_.begin(), sections_.end(),
+                                    [target](const auto& section) { return section.get() == target; });
+    place->release();
     sections_.erase(place);
-    rebuildIndex();
+    dropSlot(slot);
+    // The next section of that name is found from now on.
+    const auto next = std::find_if(shadowed_.begin(), shadowed_.end(),
+                                   [&](const IniSection* section) { return sameName(section->name(), name); });
+    if (next != shadowed_.end()) {
+        index_[slotOf(name, hash)] = Slot{hash, *next};
+        shadowed_.erase(next);
+    }
     if (!detach) {
         SectionDelete()(target);
         return nullptr;
@@ -909,6 +924,7 @@ IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
 
 void IniFile::Clear() {
     index_.clear();
+    shadowed_.clear();
     sections_.clear();
     store_.reset();
 }

@@ -260,11 +260,11 @@ private:
     struct SectionDelete {
         void operator()(IniSection* section) const;
     };
-    // A slot of the section index: the name's hash and the place of the first section of that
-    // name in sections_ plus one (zero: an empty slot).
+    // A slot of the section index: the name's hash and the first section of that name (null: an
+    // empty slot).
     struct Slot {
         std::uint32_t hash;
-        std::uint32_t place;
+        IniSection* section;
     };
 
     IniSection* appendSection(IniSection* section);
@@ -272,8 +272,8 @@ private:
     IniSection* newSection(std::string_view name);
     // The slot of the name, or the empty slot where it would go.
     std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
-    // Makes the section index anew from sections_.
-    void rebuildIndex();
+    // Empties a slot of the section index, keeping every other name reachable.
+    void dropSlot(std::size_t slot);
 
     CStdString fileName_;
     // The sections read (their objects, names, texts and pairs), packed; a section's first change
@@ -282,6 +282,8 @@ private:
     std::vector<std::unique_ptr<IniSection, SectionDelete>> sections_;
     // Open addressing over sections_ (a power-of-two size, at most three quarters full).
     std::vector<Slot> index_;
+    // Sections after the first of their name, in order: found once those before them went.
+    std::vector<IniSection*> shadowed_;
     int encoding_ = kAnsi;
     unsigned doubtfulLine_ = 0;
     bool listMode_ = false;

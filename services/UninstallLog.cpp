@@ -93,6 +93,7 @@ bool reachesUninstallLog(const CStdString& path) { return UninstallLogReach()(pa
 UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),
       settings_(std::make_unique<SettingsIndex>()),
+      others_(std::make_unique<OthersIndex>()),
       journal_(std::make_unique<UninstallLogJournal>()) {
     if (loadMode != 2) Load(false, false);
 }
@@ -142,12 +143,22 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
     CStdString old;
     const bool known = section.GetValue(name, old);
     section.AddValue(name, value);
-    journal_->setValue(section.GetName(), name, value);
-    if (!index_->built) return;
-    if (known) {
-        index_->touched(index_->id(section.GetName()));
-    } else {
-        index_->entryAdded(section.GetName(), name);
+    const CStdString& sectionName = section.GetName();
+    journal_->setValue(sectionName, name, value);
+    // A registry record that changes kind (value or key) names another place.
+    const bool samePlace =
+        known && (placesOf(sectionName) != Places::kRegistry || isKeyRecord(old) == isKeyRecord(value));
+    if (othersTracked() && placesOf(sectionName) == Places::kTexts) {
+        others_->textsChanged(*this, sectionName);
+    } else if (othersTracked() && !samePlace) {
+        if (known) others_->entry(*this, sectionName, name, old, -1);
+        others_->entry(*this, sectionName, name, value, 1);
+    }
+    if (index_->built && samePlace) {
+        index_->touched(index_->id(sectionName));
+    } else if (index_->built) {
+        if (known) index_->entryRemoved(sectionName, name, old);
+        index_->entryAdded(sectionName, name, value);
     }
     changed();
 }
@@ -156,8 +167,14 @@ void UninstallLog::removeEntry(IniSection& section, const CStdString& name) {
     CStdString old;
     if (!section.GetValue(name, old)) return;
     section.RemoveValue(name);
-    journal_->removeValue(section.GetName(), name);
-    if (index_->built) index_->entryRemoved(section.GetName(), name);
+    const CStdString& sectionName = section.GetName();
+    journal_->removeValue(sectionName, name);
+    if (othersTracked() && placesOf(sectionName) == Places::kTexts) {
+        others_->textsChanged(*this, sectionName);
+    } else if (othersTracked()) {
+        others_->entry(*this, sectionName, name, old, -1);
+    }
+    if (index_->built) index_->entryRemoved(sectionName, name, old);
     changed();
 }
 
@@ -165,15 +182,22 @@ void UninstallLog::deleteSection(CStdString name, bool emptied) {
     IniSection* section = ini_.GetSection(name);
     if (!section) return;
     journal_->removeSection(name, emptied);
-    if (index_->built) {
-        const std::uint32_t sid = index_->id(name);
-        forEachEntry(section, [&](const CStdString& entry, const CStdString&) { index_->entryRemoved(name, entry); });
-        index_->touched(sid);
+    const bool others = othersTracked();
+    if (index_->built || others) {
+        forEachEntry(section, [&](const CStdString& entry, const CStdString& value) {
+            if (index_->built) index_->entryRemoved(name, entry, value);
+            if (others) others_->entry(*this, name, entry, value, -1);
+        });
+        if (index_->built) index_->touched(index_->id(name));
     }
     ini_.RemoveSection(name, false);
     sectionsChanged();
-    // A second section of the same name now stands in its place; the index does not know it.
-    if (index_->built && GetSection(name)) index_->reset();
+    if (others) others_->sectionGone(*this, name);
+    // A second section of the same name now stands in its place; the indexes do not know it.
+    if (GetSection(name)) {
+        if (index_->built) index_->reset();
+        others_->built = false;
+    }
     changed();
 }
 
@@ -276,7 +300,9 @@ bool UninstallLog::isInList(const CStdString& component, const CStdString& name,
 void UninstallLog::sectionsChanged() { settings_->built = false; }
 
 void UninstallLog::resetIndexes() {
+    filePlace_.clear();
     index_->reset();
+    others_->built = false;
     sectionsChanged();
 }
 
@@ -523,8 +549,50 @@ int UninstallLog::countItemReferences(unsigned type, const CStdString& item) {
     if (!index.built) index.indexEntries(*this);
     if (!index.weightsValid) index.computeWeights(*this);
     if (building) changed();
-    const std::int64_t count = index.count(kFamily[type], item);
+    const std::int64_t count = index.count(type, item);
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+std::string UninstallLog::placeOf(unsigned type, const CStdString& item) const { return index_->itemKey(type, item); }
+
+const std::string& UninstallLog::filePlace() const {
+    if (filePlace_.empty()) filePlace_ = placeOf(kUnstFile, getFilePath());
+    return filePlace_;
+}
+
+UninstallLog::ReferenceIndex& UninstallLog::referenceEntries() const {
+    if (!index_->built) index_->indexEntries(*this);
+    return *index_;
+}
+
+bool UninstallLog::othersTracked() {
+    // Built for another owner: built again when it is next read.
+    if (others_->built && others_->owner != owner_) others_->built = false;
+    return others_->built;
+}
+
+UninstallLog::OthersIndex& UninstallLog::othersIndex() const {
+    if (!others_->built || others_->owner != owner_) others_->build(*this);
+    return *others_;
+}
+
+bool UninstallLog::othersName(const std::string& place) const { return othersIndex().named.count(place) != 0; }
+
+bool UninstallLog::othersNameWithin(const std::string& place) const { return othersIndex().within.count(place) != 0; }
+
+bool UninstallLog::othersNameAnything() const { return !othersIndex().named.empty(); }
+
+void UninstallLog::sectionsNaming(const std::string& place, std::vector<CStdString>& sections) const {
+    const ReferenceIndex& index = referenceEntries();
+    const auto found = index.holders.find(place);
+    if (found == index.holders.end()) return;
+    for (std::uint32_t i = 0; i < found->second.size(); ++i) {
+        const CStdString name = index.names[found->second.at(i)];
+        if (placesOf(name) == Places::kTexts) continue;
+        bool known = false;
+        for (const auto& section : sections) known = known || section.EqualsNoCase(name);
+        if (!known) sections.push_back(name);
+    }
 }
 
 void UninstallLog::applyComponentMoves() {
@@ -763,11 +831,13 @@ IniSection* UninstallLog::GetOrAddSection(const CStdString& name) {
 
 // ---- the indexes ------------------------------------------------------------------------------
 
-std::string UninstallLog::checkIndexes() const { return index_->differences(*this) + settings_->differences(*this); }
+std::string UninstallLog::checkIndexes() const {
+    return index_->differences(*this) + settings_->differences(*this) + others_->differences(*this);
+}
 
 void UninstallLog::changed() {
 #if UNINSTALLER_CHECKS
-    if (!index_->built && !settings_->built) return;
+    if (!index_->built && !settings_->built && !others_->built) return;
     if (!index_->pacer.due()) return;
     UNINSTALLER_CHECK(checkIndexes());
     index_->pacer.ran(GetSectionCount() + index_->holders.size());

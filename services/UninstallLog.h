@@ -40,6 +40,11 @@ enum UninstallItemType : unsigned {
 
 class UninstallLogJournal;
 
+// A plain full path: a drive, a separator, then names Windows takes as they stand (none empty,
+// none ending in a dot or a blank, no character Windows refuses). Windows' full form of it is
+// itself (its drive letter in capitals), so it is compared without a walk through its pieces.
+bool isPlainPath(const std::string& path);
+
 // Whether the path names the uninstall log's own file, however it is spelt ("/" or "\\", "."
 // and "..", case, a relative path, a drive letter mapped onto its folder).
 bool isUninstallLogFile(const CStdString& path);
@@ -128,6 +133,27 @@ public:
     int countItemReferences(unsigned type, const CStdString& item);
     void applyComponentMoves();
 
+    // --- what the records name, as places ---
+    //
+    // Records of files, folders, links and link folders name paths, compared as places
+    // (PlaceKeys); registry records name values and keys, compared as registry places
+    // (KeptKeys.h). Another product's records are those of sections tagged with another owner,
+    // or untagged of a component that is not shared or that another product installed too.
+
+    // The place a record of the type names; the item's own text for the other types.
+    std::string placeOf(unsigned type, const CStdString& item) const;
+    // The place of the log's own file (getFilePath), found once a model.
+    const std::string& filePlace() const;
+    // Whether another product's records name the place, or something below it (a folder or
+    // key that holds what they name).
+    bool othersName(const std::string& place) const;
+    bool othersNameWithin(const std::string& place) const;
+    // Whether another product's records name any place at all.
+    bool othersNameAnything() const;
+    // The sections of files, links or registry records that name the place, each once (the
+    // first section of a name).
+    void sectionsNaming(const std::string& place, std::vector<CStdString>& sections) const;
+
     // --- files ---
 
     // Replaces the model with the file of the system folder and merges the older logs into it.
@@ -195,6 +221,8 @@ public:
     class ReferenceIndex;
     // The settings sections by component, for getRequiredBy (UninstallLogIndex.h).
     class SettingsIndex;
+    // The places other products' records name (UninstallLogIndex.h).
+    class OthersIndex;
 
 private:
     IniSection* GetOrAddSection(const CStdString& name);
@@ -212,8 +240,14 @@ private:
     // Every change of which sections the log has (added, removed, read, cleared) drops the
     // settings index; values changed inside sections need not, it holds the sections only.
     void sectionsChanged();
-    // Drops both indexes: the reference index and the settings index.
+    // Drops every index: the reference index, the settings index and the others index.
     void resetIndexes();
+    // The reference index's entries, built when they are not.
+    ReferenceIndex& referenceEntries() const;
+    // The others index, built for the owner when it is not.
+    OthersIndex& othersIndex() const;
+    // Whether the others index is built for the owner, to be kept in step with a change.
+    bool othersTracked();
 
     CStdString resolve(const CStdString& component) const;
     void addEntry(IniSection& section, const CStdString& name, const CStdString& value);
@@ -239,6 +273,8 @@ private:
     CStdString currentComponent_;
     std::unique_ptr<ReferenceIndex> index_;
     std::unique_ptr<SettingsIndex> settings_;
+    std::unique_ptr<OthersIndex> others_;
+    mutable std::string filePlace_;
     // This object's changes since it was last loaded or saved.
     std::unique_ptr<UninstallLogJournal> journal_;
 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/DebugLog.h"
+#include "foundation/KeptKeys.h"
 
 namespace unstlog {
 
@@ -40,7 +41,76 @@ void PathCounter::cycleAt(const char* who, const CStdString& child) {
     getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
 }
 
+Places placesOf(const std::string& section) {
+    const std::string_view first = std::string_view(section).substr(0, section.find(','));
+    const auto endsWith = [&](const char* suffix) {
+        const std::size_t size = std::char_traits<char>::length(suffix);
+        return first.size() >= size && equalNoCase(first.data() + first.size() - size, size, suffix, size);
+    };
+    if (endsWith(kFamilySuffix[kFamily[kUnstFile]]) || endsWith(kFamilySuffix[kFamily[kUnstStartLink]]))
+        return Places::kPaths;
+    return endsWith(kFamilySuffix[kFamily[kUnstRegValue]]) ? Places::kRegistry : Places::kTexts;
+}
+
+Places placesOf(unsigned type) {
+    if (type >= kUnstItemTypeCount) return Places::kTexts;
+    const std::size_t family = kFamily[type];
+    if (family == kFamily[kUnstFile] || family == kFamily[kUnstStartLink]) return Places::kPaths;
+    return family == kFamily[kUnstRegValue] ? Places::kRegistry : Places::kTexts;
+}
+
+namespace {
+
+// The place key of a plain full path, the same text as PlaceKeys gives; empty for any other
+// path.
+std::string plainPathKey(PathPlaces& paths, const std::string& path) {
+    if (!isPlainPath(path)) return {};
+    const std::size_t letter = static_cast<std::size_t>(toCLower(path[0]) - 'a');
+    if (!paths.asked[letter]) {
+        paths.roots[letter] = paths.keys.key(path.substr(0, 3));
+        paths.asked[letter] = true;
+    }
+    if (paths.roots[letter].empty()) return {};
+    std::string key = paths.roots[letter];
+    key.reserve(key.size() + path.size() - 2);
+    for (std::size_t i = 2; i < path.size(); ++i) key += path[i] == '\\' ? '/' : toCLower(path[i]);
+    return key;
+}
+
+}  // namespace
+
+std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord) {
+    std::string key;
+    if (places == Places::kPaths) {
+        key = plainPathKey(paths, entry);
+        if (key.empty()) key = paths.keys.key(entry);
+    }
+    if (places == Places::kRegistry) key = registryRecordPlace(entry, keyRecord);
+    return key.empty() ? entry : key;
+}
+
+std::string containerKey(Places places, const std::string& key) {
+    if (places == Places::kPaths) return PlaceKeys::parentKey(key);
+    return places == Places::kRegistry ? registryParentPlace(key) : std::string();
+}
+
 }  // namespace unstlog
+
+bool isPlainPath(const std::string& path) {
+    if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
+    const char drive = toCLower(path[0]);
+    if (drive < 'a' || drive > 'z') return false;
+    for (std::size_t i = 3, start = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+            if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return false;
+            start = i + 1;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '<' || c == '>' || c == ':' || c == '"' || c == '|') return false;
+    }
+    return true;
+}
 
 using namespace unstlog;
 
@@ -71,28 +141,37 @@ std::string lowered(const std::string& text) {
 // ---- the reference index ----------------------------------------------------------------
 
 void UninstallLog::ReferenceIndex::reset() {
-    places_ = PlaceKeys();
+    places_ = PathPlaces();
+    last_ = LastPlace();
     built = false;
     weightsValid = false;
     ids.clear();
+    names.clear();
     holders.clear();
     dependsOn.clear();
     for (auto& family : weights) family.clear();
 }
 
-std::string UninstallLog::ReferenceIndex::holderKey(const std::string& section, const std::string& entry) const {
-    const std::size_t comma = section.find(',');
-    const std::string_view first = std::string_view(section).substr(0, comma);
-    const std::string_view files = kFamilySuffix[kFamily[kUnstFile]];
-    const bool isFiles = first.size() >= files.size() && equalNoCase(first.data() + first.size() - files.size(),
-                                                                     files.size(), files.data(), files.size());
-    return isFiles ? itemKey(kFamily[kUnstFile], entry) : entry;
+std::string UninstallLog::ReferenceIndex::holderKey(const std::string& section, const std::string& entry,
+                                                    const std::string& value) const {
+    return placeKey(placesOf(section), entry, isKeyRecord(value));
 }
 
-std::string UninstallLog::ReferenceIndex::itemKey(std::size_t family, const std::string& item) const {
-    if (family != kFamily[kUnstFile]) return item;
-    std::string key = places_.key(item);
-    return key.empty() ? item : key;
+std::string UninstallLog::ReferenceIndex::itemKey(unsigned type, const std::string& item) const {
+    return placeKey(placesOf(type), item, type == kUnstRegKey);
+}
+
+const std::string& UninstallLog::ReferenceIndex::placeKey(Places places, const std::string& text,
+                                                          bool keyRecord) const {
+    if (places == Places::kTexts) return text;
+    if (!last_.known || last_.places != places || last_.keyRecord != keyRecord || last_.text != text) {
+        last_.key = recordKey(places_, places, text, keyRecord);
+        last_.places = places;
+        last_.keyRecord = keyRecord;
+        last_.text = text;
+        last_.known = true;
+    }
+    return last_.key;
 }
 
 void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
@@ -105,8 +184,9 @@ void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
         if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
         const std::uint32_t sid = id(section->GetName());
         const std::string& name = section->GetName();
-        forEachEntry(section,
-                     [&](const CStdString& entry, const CStdString&) { holders[holderKey(name, entry)].add(sid); });
+        forEachEntry(section, [&](const CStdString& entry, const CStdString& value) {
+            holders[holderKey(name, entry, value)].add(sid);
+        });
     }
     built = true;
 }
@@ -183,11 +263,11 @@ void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
     });
 }
 
-std::int64_t UninstallLog::ReferenceIndex::count(std::size_t family, const CStdString& item) const {
+std::int64_t UninstallLog::ReferenceIndex::count(unsigned type, const CStdString& item) const {
     std::int64_t tree = 0, links = 0;
-    auto found = holders.find(itemKey(family, item));
+    auto found = holders.find(itemKey(type, item));
     if (found == holders.end()) return 0;
-    const auto& familyWeights = weights[family];
+    const auto& familyWeights = weights[kFamily[type]];
     for (std::uint32_t i = 0; i < found->second.size(); ++i) {
         auto weight = familyWeights.find(found->second.at(i));
         if (weight == familyWeights.end()) continue;
@@ -302,6 +382,111 @@ std::string UninstallLog::SettingsIndex::differences(const UninstallLog& log) co
     for (const auto& [component, sections] : byComponent) {
         if (!fresh.byComponent.count(component))
             found << "settings index: \"" << component << "\" has no settings section in the log; ";
+    }
+    return found.str();
+}
+
+// ---- other products' records ----------------------------------------------------------------
+
+void UninstallLog::OthersIndex::build(const UninstallLog& log) {
+    places_ = PathPlaces();
+    named.clear();
+    within.clear();
+    sides_.clear();
+    owner = log.getOwner();
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        const IniSection* section = log.GetSectionAt(i);
+        if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
+        if (placesOf(section->GetName()) != Places::kTexts && othersSide(log, section->GetName()))
+            countSection(log, section->GetName(), 1);
+    }
+    built = true;
+}
+
+void UninstallLog::OthersIndex::entry(const UninstallLog& log, const std::string& section, const std::string& name,
+                                      const std::string& value, int sign) {
+    const Places places = placesOf(section);
+    if (places != Places::kTexts && othersSide(log, section)) count(places, name, value, sign);
+}
+
+void UninstallLog::OthersIndex::sectionGone(const UninstallLog& log, const std::string& section) {
+    sides_.erase(section);
+    textsChanged(log, section);
+}
+
+void UninstallLog::OthersIndex::textsChanged(const UninstallLog& log, const std::string& section) {
+    // "<component>_Special" without a tag says whether the component is shared, and by whom.
+    const std::size_t suffix = std::char_traits<char>::length(kSpecialSuffix);
+    if (section.find(',') == std::string::npos && section.size() > suffix &&
+        equalNoCase(section.data() + section.size() - suffix, suffix, kSpecialSuffix, suffix))
+        settingsChanged(log, section.substr(0, section.size() - suffix));
+}
+
+bool UninstallLog::OthersIndex::othersSide(const UninstallLog& log, const std::string& section) {
+    const auto known = sides_.find(section);
+    if (known != sides_.end()) return known->second;
+    const bool others = classify(log, section);
+    sides_.emplace(section, others);
+    return others;
+}
+
+bool UninstallLog::OthersIndex::classify(const UninstallLog& log, const std::string& section) const {
+    CStdString first, tag;
+    UninstallLog::splitSectionName(section, first, tag);
+    if (!tag.empty()) return !tag.EqualsNoCase(owner);
+    const std::size_t underscore = first.rfind('_');
+    const CStdString component =
+        underscore == std::string::npos ? CStdString() : CStdString(first.substr(0, underscore));
+    return !owner.empty() && !component.empty() && (!log.isShared(component) || log.isInstalledByOthers(component));
+}
+
+void UninstallLog::OthersIndex::countSection(const UninstallLog& log, const std::string& section, int sign) {
+    const Places places = placesOf(section);
+    forEachEntry(log.GetSection(section),
+                 [&](const CStdString& name, const CStdString& value) { count(places, name, value, sign); });
+}
+
+void UninstallLog::OthersIndex::count(Places places, const std::string& name, const std::string& value, int sign) {
+    const std::string key = recordKey(places_, places, name, isKeyRecord(value));
+    const auto add = [sign](std::unordered_map<std::string, std::int64_t>& counts, const std::string& place) {
+        const auto it = counts.try_emplace(place, 0).first;
+        it->second += sign;
+        if (it->second == 0) counts.erase(it);
+    };
+    add(named, key);
+    for (std::string folder = containerKey(places, key); !folder.empty(); folder = containerKey(places, folder))
+        add(within, folder);
+}
+
+void UninstallLog::OthersIndex::settingsChanged(const UninstallLog& log, const std::string& component) {
+    for (const std::size_t family : {kFamily[kUnstFile], kFamily[kUnstRegValue], kFamily[kUnstStartLink]}) {
+        const std::string section = component + kFamilySuffix[family];
+        const auto known = sides_.find(section);
+        if (known == sides_.end()) continue;  // no entry counted yet: judged when one comes
+        const bool others = classify(log, section);
+        if (others == known->second) continue;
+        known->second = others;
+        if (log.GetSection(section)) countSection(log, section, others ? 1 : -1);
+    }
+}
+
+std::string UninstallLog::OthersIndex::differences(const UninstallLog& log) const {
+    // Built for another owner, it is built again before it is read.
+    if (!built || owner != log.getOwner()) return std::string();
+    OthersIndex fresh;
+    fresh.build(log);
+    std::ostringstream found;
+    for (const auto* counts : {&named, &within}) {
+        const auto& want = counts == &named ? fresh.named : fresh.within;
+        const char* what = counts == &named ? "named" : "held";
+        for (const auto& [place, n] : want) {
+            const auto kept = counts->find(place);
+            if (kept == counts->end() || kept->second != n)
+                found << "others index: \"" << place << "\" " << what << " "
+                      << (kept == counts->end() ? 0 : kept->second) << " times, the log " << n << "; ";
+        }
+        for (const auto& [place, n] : *counts)
+            if (!want.count(place)) found << "others index: \"" << place << "\" is left over; ";
     }
     return found.str();
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,29 @@ struct NameEqual {
 using NameSet = std::unordered_set<std::string, NameHash, NameEqual>;
 
 std::int64_t addSaturated(std::int64_t a, std::int64_t b);
+
+// What the records of a section name: paths ("_Files", "_Start": files, folders, links and link
+// folders), registry values and keys ("_Reg"), or texts of their own (every other section).
+enum class Places { kTexts, kPaths, kRegistry };
+Places placesOf(const std::string& section);
+Places placesOf(unsigned type);
+// The places of paths as PlaceKeys gives them, with each drive's root asked once: a plain full
+// path ("C:\\Dir\\name.ext", names Windows takes as they stand) needs no walk through its pieces.
+struct PathPlaces {
+    PlaceKeys keys;
+    std::array<std::string, 26> roots;  // by drive letter, once asked ("" for one that names no place)
+    std::array<bool, 26> asked{};
+};
+
+// The place a record names, one text for every spelling of it: a path's place key
+// (PlaceKeys), a registry value's or key's place (by the entry's kind, KeptKeys.h), else the
+// entry itself (also for a path or key that names no place).
+std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord);
+// A record whose value reads as 2: a folder, a registry key, a link folder.
+inline bool isKeyRecord(const std::string& value) { return std::strtol(value.c_str(), nullptr, 10) == 2; }
+// The place that holds a place of those records (a path's folder, a value's key, a key's parent);
+// empty above a root.
+std::string containerKey(Places places, const std::string& key);
 
 // Calls fn(name, value) for every entry of the section in entry order.
 template <typename Fn>
@@ -164,6 +188,7 @@ public:
     bool built = false;
     bool weightsValid = false;
     std::unordered_map<std::string, std::uint32_t, unstlog::NameHash, unstlog::NameEqual> ids;  // section names
+    std::vector<std::string> names;                                                             // by id
     std::unordered_map<std::string, unstlog::SectionIds, unstlog::NameHash, unstlog::NameEqual> holders;  // entry -> sections
     std::unordered_set<std::uint32_t> dependsOn;
     std::array<std::unordered_map<std::uint32_t, Weight>, unstlog::kFamilyCount> weights;
@@ -172,18 +197,19 @@ public:
 
     std::uint32_t id(const std::string& sectionName) {
         auto [it, added] = ids.try_emplace(sectionName, static_cast<std::uint32_t>(ids.size()));
+        if (added) names.push_back(sectionName);
         return it->second;
     }
 
-    void entryAdded(const CStdString& section, const CStdString& entry) {
+    void entryAdded(const CStdString& section, const CStdString& entry, const CStdString& value) {
         const std::uint32_t sid = id(section);
-        holders[holderKey(section, entry)].add(sid);
+        holders[holderKey(section, entry, value)].add(sid);
         touched(sid);
     }
 
-    void entryRemoved(const CStdString& section, const CStdString& entry) {
+    void entryRemoved(const CStdString& section, const CStdString& entry, const CStdString& value) {
         const std::uint32_t sid = id(section);
-        auto it = holders.find(holderKey(section, entry));
+        auto it = holders.find(holderKey(section, entry, value));
         if (it != holders.end()) {
             it->second.remove(sid);
             if (it->second.empty()) holders.erase(it);
@@ -197,8 +223,9 @@ public:
 
     void reset();
 
-    // What holds the entry of the section: the place it names in a "_Files" section, else its text.
-    std::string holderKey(const std::string& section, const std::string& entry) const;
+    // What holds the entry of the section (with its value, which tells a registry value from a
+    // key): the place it names (recordKey).
+    std::string holderKey(const std::string& section, const std::string& entry, const std::string& value) const;
 
     // Which sections hold each entry; only the first section of a repeated name counts, as
     // the model's look-ups see only that one.
@@ -206,16 +233,27 @@ public:
     // The weights and what they depend on, from the owners' walks and the walk of every link.
     void computeWeights(const UninstallLog& log);
     // The larger of the two walks' weights summed over the sections holding the item.
-    std::int64_t count(std::size_t family, const CStdString& item) const;
+    std::int64_t count(unsigned type, const CStdString& item) const;
+    // The place an item of the type names (recordKey).
+    std::string itemKey(unsigned type, const std::string& item) const;
     // What differs from an index built afresh from the log (the parts this one has built).
     std::string differences(const UninstallLog& log) const;
 
 private:
-    // The item of a family as holders knows it: a file or folder by its place.
-    std::string itemKey(std::size_t family, const std::string& item) const;
     void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
 
-    mutable PlaceKeys places_;
+    // The place of a record, the last one asked kept: a removal asks the same item's place when
+    // it takes the record out and when it counts the item's references.
+    const std::string& placeKey(unstlog::Places places, const std::string& text, bool keyRecord) const;
+
+    mutable unstlog::PathPlaces places_;
+    struct LastPlace {
+        unstlog::Places places = unstlog::Places::kTexts;
+        bool keyRecord = false;
+        std::string text, key;
+        bool known = false;
+    };
+    mutable LastPlace last_;
     void addLinkWalk(const UninstallLog& log);
 };
 
@@ -237,4 +275,42 @@ public:
     void build(const UninstallLog& log, const CStdString& forOwner);
     // What differs from an index built afresh for the same owner.
     std::string differences(const UninstallLog& log) const;
+};
+
+// What the records of other products than the owner name, by place: every place such a record
+// names, and every place (folder or key) that holds one. Another product's records are those of
+// its sections in the path and registry families: tagged with another owner, or untagged of a
+// component that is not shared (a product without a name wrote them) or that another product
+// installed too. Kept in step with the model like the reference index; a component's untagged
+// sections change sides when its settings section without a tag does (Shared, InstalledBy).
+class UninstallLog::OthersIndex {
+public:
+    bool built = false;
+    CStdString owner;  // the owner it was built for
+    // Per place, how many of the other products' records name it and lie below it.
+    std::unordered_map<std::string, std::int64_t> named, within;
+
+    void build(const UninstallLog& log);
+    // An entry of a section of places came (+1) or went (-1), with the value it had.
+    void entry(const UninstallLog& log, const std::string& section, const std::string& name, const std::string& value,
+               int sign);
+    // A section of texts changed: when it is a component's settings section without a tag, the
+    // component's untagged sections may have changed sides.
+    void textsChanged(const UninstallLog& log, const std::string& section);
+    // The section went (after its entries did).
+    void sectionGone(const UninstallLog& log, const std::string& section);
+    // What differs from an index built afresh for the same owner.
+    std::string differences(const UninstallLog& log) const;
+
+private:
+    // Whether the section's records are another product's; cached per section.
+    bool othersSide(const UninstallLog& log, const std::string& section);
+    bool classify(const UninstallLog& log, const std::string& section) const;
+    // Counts the section's entries on the side they are on now (+1) or leave (-1).
+    void countSection(const UninstallLog& log, const std::string& section, int sign);
+    void count(unstlog::Places places, const std::string& name, const std::string& value, int sign);
+    void settingsChanged(const UninstallLog& log, const std::string& component);
+
+    unstlog::PathPlaces places_;
+    std::unordered_map<std::string, bool, unstlog::NameHash, unstlog::NameEqual> sides_;
 };

@@ -2,7 +2,8 @@
 // lies and however the records spell it: lines of the suite's uninstall file that aim at the
 // other product's folder and at Windows' sub-folders no list names, a folder record of
 // Windows' in the suite's own log, and the other product's records of files the suite records
-// too, each in another spelling.
+// too, each in another spelling. So do Windows' registry keys and the other product's keys,
+// values and links, against the suite's lines and its own careless records.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,6 +52,12 @@ void editLog(const std::vector<std::pair<std::string, std::string>>& records, co
     ASSERT_TRUE(log.Write(kLogPath));
 }
 
+// The suite's uninstall file of its tools, as installed.
+const char* const kToolsCif = "C:\\Program Files\\Demo Printer Suite\\Config\\tools.cif";
+
+// The all users' Start-menu programs folder of the demo machine.
+const char* const kPrograms = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
+
 }  // namespace
 
 TEST_F(DemoMachines, WhatWindowsAndAnotherProductOwnStaysWhereverItLiesAndHoweverItIsSpelt) {
@@ -74,8 +81,7 @@ TEST_F(DemoMachines, WhatWindowsAndAnotherProductOwnStaysWhereverItLiesAndHoweve
     std::vector<std::pair<std::string, std::string>> suites = {{"C:\\WINDOWS\\system32\\wbem", "2"}};
     for (const auto& [file, spelling] : kShared) suites.emplace_back(file, "1");
     editLog(suites, "Printer Tools_Files,DEMOPRINT");
-    const std::string cif = "C:\\Program Files\\Demo Printer Suite\\Config\\tools.cif";
-    std::ofstream(host(cif), std::ios::binary | std::ios::app)
+    std::ofstream(host(kToolsCif), std::ios::binary | std::ios::app)
         << "\r\n[Printer Tools_Uninstall]\r\n"
            "File, DELETEWITHWILDCARD, $PROGRAMFILES_DIR$\\Other Viewer\\*.*\r\n"
            "File, DELETEDIR, $PROGRAMFILES_DIR$\\Other Viewer\\\r\n"
@@ -90,4 +96,46 @@ TEST_F(DemoMachines, WhatWindowsAndAnotherProductOwnStaysWhereverItLiesAndHoweve
     expectAsBefore({kDebugLog, kAnswers, kUlf});
     EXPECT_THAT(debugLog(), HasSubstr("FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Other "
                                       "Viewer (another product's records name it or what it holds)\r\n"));
+}
+
+TEST_F(DemoMachines, WindowsKeysAndAnotherProductsKeysValuesAndLinksStay) {
+    // The other product's value below the vendor's key and its link in the vendor's Start-menu
+    // group, on the machine before the suite and on the suite's.
+    const std::string group = std::string(kPrograms) + "\\Demo Imaging";
+    for (const auto& root : {base_, suite_}) {
+        use(root);
+        std::string error;
+        ASSERT_TRUE(plat::importRegText(*plat::Machine::current(),
+                                        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo Imaging\\Other Viewer]\r\n"
+                                        "\"Path\"=\"C:\\\\Program Files\\\\Other Viewer\"\r\n",
+                                        error))
+            << error;
+        fs::create_directories(host(group));
+        std::ofstream(host(group + "\\Other Viewer.LNK"), std::ios::binary) << "link";
+        editLog({{"HKLM,SOFTWARE\\Demo Imaging\\Other Viewer,Path", "1"}}, "Viewer_Reg,OTHERAPP");
+        editLog({{group + "\\Other Viewer.LNK", "1"}}, "Viewer_Start,OTHERAPP");
+    }
+    // The suite's careless records: Windows' key, the vendor's group, the other product's
+    // program and folder as links.
+    editLog({{"HKLM,SYSTEM", "2"}}, "Printer Tools_Reg,DEMOPRINT");
+    editLog(
+        {{group, "2"}, {"C:\\Program Files\\Other Viewer\\viewer.exe", "1"}, {"C:\\Program Files\\Other Viewer", "2"}},
+        "Printer Tools_Start,DEMOPRINT");
+    std::ofstream(host(kToolsCif), std::ios::binary | std::ios::app)
+        << "\r\n[Printer Tools_Uninstall]\r\n"
+           "RegistryEntry, WIPEOUT, HKLM, SYSTEM\r\n"
+           "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Microsoft\r\n"
+           "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Other Viewer\r\n"
+           "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Demo Imaging\r\n"
+           "RegistryEntry, DELETE, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run, OtherViewer\r\n"
+           "File, DELETEWITHWILDCARD, "
+        << group << "\\*.LNK\r\nFile, DELETEDIR, " << group << "\\\r\n";
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    // The machine is as it was before the suite: Windows' keys, the other product's key, value,
+    // Run value, link and program; the suite's own keys, values and links are gone.
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    EXPECT_THAT(debugLog(),
+                HasSubstr("RegistryAction::wipeOut: refusing to wipe HKLM\\SYSTEM (a key of Windows')\r\n"));
+    EXPECT_THAT(debugLog(), HasSubstr("Killer::removeLoggedRegistry: not wiping HKLM,SYSTEM (a key of Windows')\r\n"));
 }

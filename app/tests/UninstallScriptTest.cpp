@@ -15,6 +15,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/Registry.h"
 #include "script/ScriptControl.h"
+#include "services/UninstallLog.h"
 #include "foundation/SystemPath.h"
 #include "gui/GuiEvents.h"
 #include "gui/WindowRegistry.h"
@@ -189,6 +190,53 @@ TEST_F(UninstallScriptTest, PrinterBusyAndActionsAndLanguage) {
     const auto names = script().commandNames();
     for (const char* name : {"StartUninstall", "WriteToScript", "SetVariable", "FormatStringEx", "RunUnInstallAction"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+}
+
+// A registry line the wizard's script runs is judged as the removal's own are: Windows' keys and
+// what another product's records name stay, a vendor's key nobody else records goes.
+TEST_F(UninstallScriptTest, RunUnInstallActionKeepsWindowsKeysAndAnotherProductsRegistry) {
+    Registry registry;
+    RegistryValue one;
+    one.kind = RegistryValue::kText;
+    one.text = "1";
+    const std::pair<const char*, const char*> values[] = {
+        {"SYSTEM\\CurrentControlSet\\Control\\Session Manager", "BootExecute"},
+        {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "OtherViewer"},
+        {"SOFTWARE\\Other Viewer", "InstallDir"},
+        {"SOFTWARE\\Acme", "Path"}};
+    for (const auto& [key, name] : values) {
+        ASSERT_TRUE(registry.CreateKey("HKLM", key));
+        ASSERT_TRUE(registry.WriteValue("HKLM", key, name, one));
+    }
+    machine_.writeFile(UninstallLog::getFilePath(),
+                       "[Install]\r\nTools,ACME=1\r\nViewer,OTHERAPP=1\r\n\r\n[Viewer_Reg,OTHERAPP]\r\n"
+                       "HKLM,SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run,OtherViewer=1\r\n"
+                       "HKLM,SOFTWARE\\Other Viewer=2\r\n");
+    getUninstallLog().SetProductKey("ACME");
+    ASSERT_TRUE(getUninstallLog().Load(false, false));
+    machine_.writeFile("C:\\Script\\t.cgf", "[Main.Init]\r\n");
+    ASSERT_TRUE(ScriptControl::Initialize(&app(), &script(), "C:\\Script\\t.cgf", nullptr, *app().variableMap));
+    const std::vector<Arguments> lines = {
+        {"Done", "RegistryEntry", "WIPEOUT", "HKLM", "SYSTEM"},
+        {"Done", "RegistryEntry", "WIPEOUT", "HKLM", "SOFTWARE\\Microsoft"},
+        {"Done", "RegistryEntry", "DELETE", "HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "OtherViewer"},
+        {"Done", "RegistryEntry", "WIPEOUT", "HKLM", "SOFTWARE\\Other Viewer"},
+        {"Done", "RegistryEntry", "WIPEOUT", "HKLM", "SOFTWARE\\Acme"}};
+    for (const auto& line : lines) {
+        (*app().variableMap)["Done"] = "";
+        EXPECT_EQ(run("RunUnInstallAction", line), 1);
+        EXPECT_EQ(variable("Done"), "true") << line[4];
+    }
+    ScriptControl::ResetForTests();
+    getUninstallLog().Clear();
+    getUninstallLog().SetProductKey("");
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(registry.ValueExists("HKLM", values[i].first, values[i].second)) << values[i].first;
+    EXPECT_FALSE(registry.KeyExists("HKLM", "SOFTWARE\\Acme"));
+    EXPECT_TRUE(logHas("RegistryAction::wipeOut: refusing to wipe HKLM\\SYSTEM (a key of Windows')"));
+    EXPECT_TRUE(
+        logHas("RegistryAction::wipeOut: refusing to wipe HKLM\\SOFTWARE\\Other Viewer (another product's "
+               "records name it or what it holds)"));
 }
 
 TEST_F(UninstallScriptTest, StartUninstallWaitsOnlyWithFiveArgumentsEndingInWait) {

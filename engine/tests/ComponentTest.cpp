@@ -298,6 +298,25 @@ TEST_F(UninstallerComponentTest, FilesInUseOfTheUninstallerItselfGoThroughALoopi
     }
 }
 
+// What waits for the end is judged as every removal is: another product's file stays.
+TEST_F(UninstallerComponentTest, WhatWaitsForTheEndKeepsAnotherProductsFiles) {
+    auto component = uninstaller({"C:\\Pkg\\Setup\\bin\\setup.exe"});
+    for (const char* file : {"C:\\Pkg\\mine.dll", "C:\\Pkg\\other.dll"}) tm().writeFile(file, "MZ");
+    UninstallLog& log = getUninstallLog();
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Files,P2", "c:/pkg/OTHER.DLL", "1");
+    auto& zombies = FileOp::zombieList();
+    for (const char* file : {"C:\\Pkg\\mine.dll", "C:\\Pkg\\other.dll"}) zombies.insert(PathObject(file));
+    EXPECT_TRUE(component->Uninstall());
+    EXPECT_TRUE(zombies.empty());
+    EXPECT_FALSE(exists("C:\\Pkg\\mine.dll"));
+    EXPECT_TRUE(exists("C:\\Pkg\\other.dll"));
+    EXPECT_TRUE(
+        logged("UninstallerComponent::Uninstall: not removing C:\\Pkg\\other.dll (another product's records "
+               "name it or what it holds)\r\n"))
+        << debugLog();
+}
+
 TEST_F(UninstallerComponentTest, TheLoopingBatchFileHoldsOnlyFullPathsOfWhatMayGo) {
     auto& zombies = FileOp::zombieList();
     for (const char* name : {"C:\\Pkg\\100%OS%.dll", "C:\\Pkg\\a\" \"C:\\WINDOWS\\system32\\*.*",

@@ -3,8 +3,9 @@
 #include "engine/FileAction.h"
 #include "engine/tests/ActionTestSupport.h"
 #include "engine/tests/ComponentTestSupport.h"
-#include "foundation/KeptFolders.h"
 #include "foundation/IniFile.h"
+#include "foundation/KeptFolders.h"
+#include "foundation/SystemPath.h"
 #include "platform/FileState.h"
 #include "platform/Files.h"
 #include "platform/Restart.h"
@@ -99,6 +100,16 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
          "FileAction::deleteFile: failed to delete file none.exe."},
         {"delete a folder tree", {"DELETEDIR", "C:\\Tree\\"}, {}, 1, true, {}, {{"C:\\Tree\\Sub\\y.dll", ""}},
          nullptr},
+        {"a folder that is not there fails", {"DELETEDIR", "C:\\Gone\\"}, {}, 1, false, {}, {},
+         "FileAction::deleteDirectory: failed to delete directory ."},
+        {"a source without a separator at its end is no folder", {"DELETEDIR", "C:\\Tree"}, {}, 1, false, {},
+         {{"C:\\Tree\\Sub\\y.dll", "C:\\Tree\\Sub\\y.dll"}},
+         "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\r\n"
+         "FileAction::deleteDirectory: failed to delete directory Tree."},
+        {"nor one that names a file", {"DELETEDIR", "C:\\Tree\\x.dll\\"}, {}, 1, false, {},
+         {{"C:\\Tree\\x.dll", "C:\\Tree\\x.dll"}},
+         "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\\x.dll\r\n"
+         "FileAction::deleteDirectory: failed to delete directory ."},
         {"a drive root is never deleted", {"DELETEDIR", "C:\\"}, {}, 1, false, {}, {{"C:\\src\\app.exe", kData}},
          "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! C:."},
         {"Program Files is never wiped", {"DELETEDIR", "C:\\Program Files\\"},
@@ -243,6 +254,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
     using namespace std::string_literals;
     const std::string need = " (a folder Windows, other products or the users need)";
     const std::string notOwn = " matching file(s) not recorded as this product's own";
+    const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
     const std::string ulf = system + "QenFiles.ulf";
     const struct Case {
         const char* name;
@@ -351,6 +363,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
                  tm().writeFile(file, "x");
              UninstallLog& log = getUninstallLog();
              log.SetValue("Viewer_Files,P2", "C:/Program Files/Other/./", "2");
+             log.SetValue("Viewer_Files,P2", "C:\\PROGRAM FILES\\Other\\other.exe", "1");
              log.addItem(kUnstFile, "Demo", system + "wbem\\demo.mof");
              ASSERT_TRUE(log.Save());
          },
@@ -360,6 +373,20 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          {"FileAction::deleteDirectory: refusing to delete C:\\Program Files\\Other (another product's records name "
           "it or what it holds)",
           "FileAction::deleteDirectory: refusing to delete C:\\WINDOWS\\system32\\wbem" + need}},
+        {"another product's link in a Start-menu group the product shares",
+         "File, DELETEWITHWILDCARD, " + programs + "\\Demo Imaging\\*.LNK\r\nFile, DELETEDIR, " + programs +
+             "\\Demo Imaging\\\r\n",
+         [&] {
+             for (const char* link : {"\\Demo Imaging\\Other Viewer.LNK", "\\Demo Imaging\\Demo Tools.lnk"})
+                 tm().writeFile(programs + link, "x");
+             UninstallLog& log = getUninstallLog();
+             log.SetValue("Viewer_Start,P2", programs + "\\DEMO IMAGING\\.\\other viewer.lnk", "1");
+             ASSERT_TRUE(log.Save());
+         },
+         {programs + "\\Demo Imaging\\Other Viewer.LNK"},
+         {programs + "\\Demo Imaging\\Demo Tools.lnk"},
+         {"FileAction::deleteDirectory: refusing to delete " + programs +
+          "\\Demo Imaging (another product's records name it or what it holds)"}},
         {"other actions that would write over the uninstall log",
          "TextFile, DELETE, $SYSTEM_DIR$\\QenFiles.ulf, Viewer\r\nTextFile, APPEND, W:\\system32\\qenfiles.ulf, [x]\r\n"
          "IniFile, APPEND, $SYSTEM_DIR$\\.\\QenFiles.ulf, Install, Evil, 1\r\n"

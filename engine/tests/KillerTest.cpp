@@ -7,7 +7,9 @@
 #include "engine/Action.h"
 #include "engine/Killer.h"
 #include "foundation/DebugLog.h"
+#include "foundation/PathObject.h"
 #include "foundation/Registry.h"
+#include "foundation/SystemPath.h"
 #include "platform/TestMachine.h"
 #include "platform/fixtures/Paths.h"
 #include "services/UninstallLog.h"
@@ -130,7 +132,8 @@ TEST_F(KillerTest, FoldersWindowsAndOtherProductsNeedStayWhileTheProductsOwnItem
               "need)\r\n"
               "WipeOutDirectory: refusing to wipe C:\\WINDOWS\\system32\\spool (a folder Windows, other products or "
               "the users need)\r\n"
-              "RemoveLink: refusing to remove C:\\Program Files\r\n");
+              "Killer::removeLoggedShortcuts: not removing C:\\Program Files (neither a link nor a folder of "
+              "links)\r\n");
 }
 
 // Another product's records keep what they name in any spelling, and a folder record below the
@@ -232,4 +235,124 @@ TEST_F(KillerTest, InAKeptFolderAnotherSpellingOfAnothersRecordKeepsTheFileAndTh
         EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
     // The component's records are out of the log all the same.
     EXPECT_FALSE(log.hasItem(kUnstFile, "Demo", system + "qdcommon.dll"));
+}
+
+// Registry records: in Windows' keys only what the product records as its own goes, never a
+// whole key; nowhere does a record take a value or key that another product's records name (in
+// any spelling) or a key that holds one. The product's own keys and values still go.
+TEST_F(KillerTest, RegistryRecordsTakeNothingOfWindowsOrAnotherProduct) {
+    const char* const run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const char* const arp = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    Registry reg;
+    RegistryValue one;
+    one.kind = RegistryValue::kText;
+    one.text = "1";
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"SYSTEM\\CurrentControlSet\\Control\\Session Manager", "BootExecute"},
+        {run, "OtherViewer"},
+        {run, "DemoStat"},
+        {std::string(arp) + "\\DEMO", "DisplayName"},
+        {std::string(arp) + "\\OTHER", "DisplayName"},
+        {"SOFTWARE\\Other Viewer", "InstallDir"},
+        {"SOFTWARE\\Demo Imaging\\Other Viewer", "Path"},
+        {"SOFTWARE\\Demo Imaging\\Demo Suite", "Version"},
+        {"SOFTWARE\\Demo Imaging\\Demo Suite\\Tools", "Language"},
+        {"SOFTWARE\\Shared Empty\\Sub", "V"},
+    };
+    for (const auto& [key, name] : values) {
+        ASSERT_TRUE(reg.CreateKey("HKLM", key));
+        ASSERT_TRUE(reg.WriteValue("HKLM", key, name, one));
+    }
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    for (const char* key : {"HKLM,SYSTEM", "HKLM,SOFTWARE\\Microsoft", "HKLM,SOFTWARE\\Other Viewer",
+                            "HKLM,SOFTWARE\\Demo Imaging", "HKLM,SOFTWARE\\Demo Imaging\\Demo Suite"})
+        log.addItem(kUnstRegKey, "Demo", key);
+    for (const std::string& value : std::vector<std::string>{
+             std::string("HKLM,") + run + ",DemoStat", std::string("HKLM,") + run + ",OtherViewer",
+             std::string("HKLM,") + arp + "\\DEMO,DisplayName", "HKLM,SOFTWARE\\Shared Empty\\Sub,V"})
+        log.addItem(kUnstRegValue, "Demo", value);
+    // The other product's records, in spellings of its own.
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Reg,P2", "HKEY_LOCAL_MACHINE,software\\other viewer\\", "2");
+    log.SetValue("Viewer_Reg,P2", "hklm,Software\\Microsoft\\Windows\\CurrentVersion\\\\Run\\,otherviewer", "1");
+    log.SetValue("Viewer_Reg,P2", "HKLM,SOFTWARE\\Demo Imaging\\Other Viewer,Path", "1");
+    log.SetValue("Viewer_Reg,P2", "HKLM,SOFTWARE\\Shared Empty", "2");
+
+    Killer(&log, "Demo", nullptr).run();
+    for (const auto& [key, name] : {values[0], values[1], values[4], values[5], values[6]})
+        EXPECT_TRUE(reg.ValueExists("HKLM", key, name)) << key << "," << name;
+    EXPECT_FALSE(reg.ValueExists("HKLM", run, "DemoStat"));
+    EXPECT_FALSE(reg.KeyExists("HKLM", std::string(arp) + "\\DEMO"));
+    EXPECT_FALSE(reg.KeyExists("HKLM", "SOFTWARE\\Demo Imaging\\Demo Suite"));
+    EXPECT_FALSE(reg.KeyExists("HKLM", "SOFTWARE\\Shared Empty\\Sub"));
+    EXPECT_TRUE(reg.KeyExists("HKLM", "SOFTWARE\\Shared Empty"));
+    const std::string text = debugLog();
+    for (const std::string& line : std::vector<std::string>{
+             "Killer::removeLoggedRegistry: not wiping HKLM,SYSTEM (a key of Windows')",
+             "Killer::removeLoggedRegistry: not wiping HKLM,SOFTWARE\\Microsoft (a key of Windows')",
+             "Killer::removeLoggedFiles: not yet removing shared reg key HKLM,SOFTWARE\\Other Viewer",
+             "Killer::removeLoggedFiles: not yet removing reg key holding shared items HKLM,SOFTWARE\\Demo Imaging",
+             std::string("Killer::removeLoggedFiles: not yet removing shared registry HKLM,") + run + ",OtherViewer"})
+        EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
+}
+
+// Start-menu records: a link goes when no other component records it and the judge lets it go;
+// a group that holds another product's link stays with it; a record that names neither a link
+// nor a folder of links (a program, a program's folder) takes nothing.
+TEST_F(KillerTest, StartRecordsTakeOnlyTheProductsLinks) {
+    const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
+    const std::string desktop = SystemPath(SystemPath::kDesktop, true).getFolder();
+    const std::string shared = programs + "\\Demo Imaging", own = programs + "\\Demo Suite";
+    const std::vector<std::string> stay = {shared + "\\Other Viewer.LNK", "C:\\Prog\\Other\\viewer.exe",
+                                           desktop + "\\Other.lnk"};
+    const std::vector<std::string> gone = {shared + "\\Demo Tools.lnk", own + "\\Suite.lnk", own + "\\Help\\Help.url",
+                                           desktop + "\\Demo.pif"};
+    for (const auto& files : {stay, gone})
+        for (const auto& file : files) tm.writeFile(file, "x");
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    for (const auto& link : {gone[0], gone[3], stay[1], stay[2]}) log.addItem(kUnstStartLink, "Demo", link);
+    for (const std::string& folder : {shared, own, std::string("C:\\Prog\\Other")})
+        log.addItem(kUnstStartFolder, "Demo", folder);
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Start,P2", PathObject(stay[0]).getFolder() + "\\.\\OTHER VIEWER.lnk", "1");
+    log.SetValue("Viewer_Start,P2", "\\\\?\\" + desktop + "\\other.LNK", "1");
+
+    Killer(&log, "Demo", nullptr).run();
+    for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
+    for (const auto& file : gone) EXPECT_FALSE(exists(file)) << file;
+    EXPECT_FALSE(exists(own));
+    const std::string text = debugLog();
+    for (const std::string& line : std::vector<std::string>{
+             "Killer::removeLoggedShortcuts: not removing C:\\Prog\\Other\\viewer.exe (neither a link nor a folder of "
+             "links)",
+             "Killer::removeLoggedShortcuts: not removing C:\\Prog\\Other (neither a link nor a folder of links)",
+             "Killer::removeLoggedShortcuts: not yet removing link folder holding shared items " + shared,
+             "Killer::removeLoggedShortcuts: not yet removing shared link " + desktop + "\\Other.lnk"})
+        EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line << "\n" << text;
+}
+
+// Another product's record of a folder above the product's own items keeps none of them: not a
+// file only the product records, nor a folder it records (a record of the drive's root neither).
+TEST_F(KillerTest, AnotherProductsRecordOfAFolderAboveKeepsNothingOfTheProducts) {
+    const std::vector<std::string> files = {"C:\\Prog\\Vendor\\Demo\\demo.exe", "C:\\Prog\\Vendor\\Demo\\Data\\d.dat"};
+    for (const auto& file : files) tm.writeFile(file, "x");
+    tm.writeFile("C:\\Prog\\Vendor\\Other\\o.dll", "x");
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.addItem(kUnstFile, "Demo", files[0]);
+    log.addItem(kUnstFolder, "Demo", "C:\\Prog\\Vendor\\Demo\\Data");
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Files,P2", "C:\\Prog\\Vendor", "2");
+    log.SetValue("Viewer_Files,P2", "C:\\", "2");
+
+    Killer(&log, "Demo", nullptr).run();
+    for (const auto& file : files) EXPECT_FALSE(exists(file)) << file;
+    EXPECT_FALSE(exists("C:\\Prog\\Vendor\\Demo\\Data"));
+    EXPECT_TRUE(exists("C:\\Prog\\Vendor\\Other\\o.dll"));
+    EXPECT_EQ(debugLog().find("not yet removing"), std::string::npos) << debugLog();
 }

@@ -1,5 +1,6 @@
 #include "engine/RegistryAction.h"
 #include "engine/tests/ActionTestSupport.h"
+#include "engine/tests/ComponentTestSupport.h"
 #include "foundation/Registry.h"
 
 namespace {
@@ -128,4 +129,115 @@ TEST_F(RegistryActionTest, EnvironmentVariables) {
 
     EXPECT_TRUE(update.isSame(EnvVariableAction(Fields{"update", "demo_home", "c:\\demo", "CURRENTUSER"})));
     EXPECT_FALSE(update.isSame(RegistryAction(Fields{"ADD", "HKCU", "Environment", "DEMO_HOME", "STRX", "C:\\Demo"})));
+}
+
+// A component's uninstall lines that aim at Windows' keys and another product's, as a run
+// performs them: Windows' keys are never wiped and keep what the product does not record as its
+// own; nothing another product's records name (in any spelling), nor a key holding it, goes.
+// The product's own keys and values still go.
+class RegistryGuardTest : public ComponentTest {
+protected:
+    struct Place {
+        const char* root;
+        std::string key;
+        const char* value;  // null: the key
+    };
+    bool there(const Place& p) {
+        Registry registry;
+        return p.value ? registry.ValueExists(p.root, p.key, p.value) : registry.KeyExists(p.root, p.key);
+    }
+};
+
+TEST_F(RegistryGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsKeep) {
+    const std::string run = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const Place bootExecute{"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Session Manager", "BootExecute"},
+        programFiles{"HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"},
+        wallpaper{"HKCU", "Control Panel\\Desktop", "Wallpaper"}, otherRun{"HKLM", run, "OtherViewer"},
+        ownRun{"HKLM", run, "DemoStat"}, otherKey{"HKLM", "SOFTWARE\\Other Viewer", "InstallDir"},
+        otherBelowVendor{"HKLM", "SOFTWARE\\Demo Imaging\\Other Viewer", "Path"},
+        ownKey{"HKLM", "SOFTWARE\\Demo Imaging\\Demo Suite", nullptr}, acmeValue{"HKLM", "SOFTWARE\\Acme", "V"},
+        acmeOthers{"HKLM", "SOFTWARE\\Acme\\Empty", nullptr}, acmeEmpty{"HKLM", "SOFTWARE\\Acme\\Gone", nullptr},
+        acmeTwo{"HKLM", "SOFTWARE\\Acme Two", nullptr};
+    const std::string others = " (another product's records name it or what it holds)";
+    const struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<Place> kept, gone;
+        std::vector<std::string> logLines;
+    } cases[] = {
+        {"Windows' keys",
+         "RegistryEntry, WIPEOUT, HKLM, SYSTEM\r\nRegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Microsoft\r\n"
+         "RegistryEntry, WIPEOUT, HKLM, software\\\\microsoft\\\r\nRegistryEntry, WIPEOUT, HKCU, Control Panel\r\n"
+         "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\r\n",
+         {bootExecute, programFiles, wallpaper, otherRun, ownRun},
+         {},
+         {"RegistryAction::wipeOut: refusing to wipe HKLM\\SYSTEM (a key of Windows')",
+          "RegistryAction::wipeOut: refusing to wipe HKLM\\SOFTWARE\\Microsoft (a key of Windows')",
+          "RegistryAction::wipeOut: refusing to wipe HKLM\\software\\\\microsoft\\ (a key of Windows')",
+          "RegistryAction::wipeOut: refusing to wipe HKCU\\Control Panel (a key of Windows')",
+          "RegistryAction::wipeOut: refusing to wipe HKLM\\SOFTWARE (a key of Windows')"}},
+        {"another product's key, its value below a vendor's key and its Run value",
+         "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Other Viewer\r\nRegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Demo "
+         "Imaging\r\n"
+         "RegistryEntry, DELETE, HKLM, " +
+             run +
+             ", OtherViewer\r\n"
+             "RegistryEntry, DELETE, HKLM, SOFTWARE\\Demo Imaging\\Other Viewer, Path\r\n",
+         {otherKey, otherBelowVendor, otherRun, ownKey},
+         {},
+         {"RegistryAction::wipeOut: refusing to wipe HKLM\\SOFTWARE\\Other Viewer" + others,
+          "RegistryAction::wipeOut: refusing to wipe HKLM\\SOFTWARE\\Demo Imaging" + others,
+          "RegistryAction::deleteKey: refusing to delete the value OtherViewer of HKLM\\" + run + others,
+          "RegistryAction::deleteKey: refusing to delete the value Path of HKLM\\SOFTWARE\\Demo Imaging\\Other "
+          "Viewer" +
+              others}},
+        {"in Windows' keys the product's own values only",
+         "RegistryEntry, DELETE, HKLM, " + run +
+             ", DemoStat\r\n"
+             "RegistryEntry, DELETE, HKLM, SOFTWARE\\Microsoft\\Windows\\CurrentVersion, ProgramFilesDir\r\n",
+         {programFiles, otherRun},
+         {ownRun},
+         {"RegistryAction::deleteKey: refusing to delete the value ProgramFilesDir of "
+          "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion (a key of Windows')"}},
+        {"the product's own keys, and empty keys nobody else records",
+         "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Demo Imaging\\Demo Suite\r\nRegistryEntry, DELETE, HKLM, "
+         "SOFTWARE\\Acme, V\r\nRegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Acme Two\r\n",
+         {otherBelowVendor, acmeOthers},
+         {ownKey, acmeValue, acmeEmpty, acmeTwo},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Registry registry;
+        RegistryValue one;
+        one.kind = RegistryValue::kText;
+        one.text = "1";
+        for (const Place& p : {bootExecute, wallpaper, otherRun, ownRun, otherKey, otherBelowVendor, acmeValue,
+                               Place{"HKLM", "SOFTWARE\\Demo Imaging\\Demo Suite", "Version"},
+                               Place{"HKLM", "SOFTWARE\\Acme Two", "X"}}) {
+            ASSERT_TRUE(registry.CreateKey(p.root, p.key));
+            ASSERT_TRUE(registry.WriteValue(p.root, p.key, p.value, one));
+        }
+        for (const Place& p : {acmeOthers, acmeEmpty}) ASSERT_TRUE(registry.CreateKey(p.root, p.key));
+        UninstallLog& log = getUninstallLog();
+        log.addItem(kUnstRegValue, "Demo", "HKLM," + run + ",DemoStat");
+        log.addItem(kUnstRegValue, "Demo", "HKLM,SOFTWARE\\Demo Imaging\\Demo Suite,Version");
+        log.SetValue("Install", "Viewer,P2", "1");
+        log.SetValue("Viewer_Reg,P2", "HKEY_LOCAL_MACHINE,software\\other viewer\\", "2");
+        log.SetValue("Viewer_Reg,P2", "hklm,Software\\Microsoft\\Windows\\CurrentVersion\\\\Run\\,otherviewer", "1");
+        log.SetValue("Viewer_Reg,P2", "HKLM,SOFTWARE\\Demo Imaging\\Other Viewer,Path", "1");
+        log.SetValue("Viewer_Reg,P2", "HKLM,SOFTWARE\\Acme\\Empty", "2");
+        ASSERT_TRUE(log.Save());
+        cifFile_ = cif("[Comp_Uninstall]\r\n" + c.lines);
+        ActionSet set;
+        ASSERT_TRUE(CustomFactory().getActionList(set, "Comp", "_Uninstall", *cifFile_, true)) << debugLog();
+        set.Thaw("Demo", false);
+        for (const Place& p : c.kept)
+            EXPECT_TRUE(there(p)) << p.root << "\\" << p.key << "," << (p.value ? p.value : "");
+        for (const Place& p : c.gone)
+            EXPECT_FALSE(there(p)) << p.root << "\\" << p.key << "," << (p.value ? p.value : "");
+        for (const auto& line : c.logLines) EXPECT_TRUE(logged(line + "\r\n")) << line << "\n" << debugLog();
+    }
 }

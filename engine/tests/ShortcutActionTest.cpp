@@ -77,6 +77,27 @@ TEST_F(ShortcutActionTest, DeleteRemovesTheLinkAndItsEmptyFolders) {
     EXPECT_EQ(links().size(), 3u);  // DELETE records nothing and leaves the records alone
 }
 
+// Another product's link stays, however its record spells it, and so does a folder its records
+// name once the product's own link has left it empty.
+TEST_F(ShortcutActionTest, DeleteKeepsWhatAnotherProductsRecordsName) {
+    ASSERT_TRUE(ShortcutAction(Fields{"ADD", "C:\\Links\\Theirs", "C:\\a.exe", "Other"}).Perform());
+    ASSERT_TRUE(ShortcutAction(Fields{"ADD", "C:\\Links\\Shared", "C:\\a.exe", "Mine"}).Perform());
+    UninstallLog& log = getUninstallLog();
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Start,P2", "c:/links/theirs/./OTHER.lnk", "1");
+    log.SetValue("Viewer_Start,P2", "C:\\Links\\Shared\\", "2");
+
+    EXPECT_FALSE(ShortcutAction(Fields{"DELETE", "C:\\Links\\Theirs\\Other", "C:\\a.exe", "Other"}).Perform());
+    EXPECT_TRUE(exists("C:\\Links\\Theirs\\Other.LNK"));
+    EXPECT_TRUE(
+        logged("ShortcutAction::deleteShortcut: refusing to remove C:\\Links\\Theirs\\Other.lnk (another "
+               "product's records name it or what it holds)\r\n"))
+        << debugLog();
+    EXPECT_TRUE(ShortcutAction(Fields{"DELETE", "C:\\Links\\Shared\\Mine", "C:\\a.exe", "Mine"}).Perform());
+    EXPECT_FALSE(exists("C:\\Links\\Shared\\Mine.LNK"));
+    EXPECT_TRUE(exists("C:\\Links\\Shared"));
+}
+
 TEST_F(ShortcutActionTest, UnknownScopesAndOperationsAreRefused) {
     struct Case {
         Fields fields;

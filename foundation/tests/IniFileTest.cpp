@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "foundation/IniFile.h"
 #include "foundation/tests/IniFileTestSupport.h"
+#include "platform/AsciiCase.h"
 #include "platform/TestMachine.h"
 
 namespace {
@@ -411,6 +413,36 @@ TEST(IniFileTest, MergeWalksTheOtherSectionInDescendingOrder) {
     CStdString value;
     ASSERT_TRUE(into.GetValue("DELTA", value));
     EXPECT_EQ(value, "delta!");
+}
+
+// Sections removed in any order, many names sharing their slots' neighbourhood and some names
+// repeated: every other section is still found, the first of a repeated name first, and the
+// order of the rest is kept.
+TEST(IniFileTest, SectionsRemovedInAnyOrderLeaveEveryOtherOneFoundInItsPlace) {
+    IniFile ini;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("S" + std::to_string(i));
+    for (const auto& name : names) ini.GetOrAddSection(name);
+    for (int i = 0; i < 3000; i += 7) ini.AddSection(new IniSection("s" + std::to_string(i)));  // repeats
+    std::vector<std::string> order = sectionNames(ini);
+    // Every third name goes, in an order that jumps around the table.
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = "S" + std::to_string((step * 1777) % 3000);
+        if ((step * 1777) % 3000 % 3 != 0) continue;
+        ASSERT_EQ(ini.RemoveSection(name, false), nullptr);
+        order.erase(std::find_if(order.begin(), order.end(),
+                                 [&](const std::string& n) { return plat::equalsNoCaseAscii(n, name); }));
+        ASSERT_EQ(sectionNames(ini), order) << "after " << name;
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const IniSection* found = ini.GetSection("s" + std::to_string(i));
+        const bool removed = i % 3 == 0;
+        ASSERT_EQ(found == nullptr, removed && i % 7 != 0) << i;
+        // A repeat stands in for the first of its name once that went.
+        if (found) {
+            EXPECT_EQ(found->GetName(), (removed ? "s" : "S") + std::to_string(i));
+        }
+    }
 }
 
 TEST(IniFileTest, SectionsAddRemoveAndSetValue) {

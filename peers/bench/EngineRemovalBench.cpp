@@ -3,8 +3,12 @@
 // component with its folder and base folder. The engine's time covers the whole DoUninstallA:
 // reading the answers file and the log, the removal, and deleting the emptied log.
 //
-// Target: the engine within 3x of `rm -rf` ("ratio" below).
+// Target: the engine within 1.5x of `rm -rf` ("ratio" below), at 250, 1,000 and 4,000
+// components, and linear: 4x the components take about 4x the engine's time.
 //
+//   BENCH_COMPONENTS=N       that many components (default 1,000)
+//   BENCH_DISTINCT_NAMES=1   file names that differ between components (file7.dat in every
+//                            component's folder by default)
 //   peers_engine_bench [--benchmark_repetitions=N]      (default 4: each side first twice)
 
 #include <benchmark/benchmark.h>
@@ -33,12 +37,18 @@ const int kComponents = [] {
     const char* env = std::getenv("BENCH_COMPONENTS");
     return env && std::atoi(env) > 0 ? std::atoi(env) : 1000;
 }();
+const bool kDistinctNames = [] {
+    const char* env = std::getenv("BENCH_DISTINCT_NAMES");
+    return env && std::atoi(env) > 0;
+}();
 constexpr int kFilesPerComponent = 100;
 const char* const kProduct = "C:\\Program Files\\Big Product";
 
 std::string componentName(int c) { return "Part" + std::to_string(c); }
 std::string componentFolder(int c) { return std::string(kProduct) + "\\" + componentName(c); }
-std::string fileName(int f) { return "file" + std::to_string(f) + ".dat"; }
+std::string fileName(int c, int f) {
+    return (kDistinctNames ? "part" + std::to_string(c) + "-" : std::string()) + "file" + std::to_string(f) + ".dat";
+}
 
 void writeHostFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -50,7 +60,7 @@ void installFiles(plat::TestMachine& machine) {
     for (int c = 0; c < kComponents; ++c) {
         const fs::path folder = machine.host(componentFolder(c));
         fs::create_directories(folder);
-        for (int f = 0; f < kFilesPerComponent; ++f) writeHostFile(folder / fileName(f), "0123456789abcdef");
+        for (int f = 0; f < kFilesPerComponent; ++f) writeHostFile(folder / fileName(c, f), "0123456789abcdef");
     }
 }
 
@@ -61,7 +71,7 @@ std::string uninstallLog() {
     for (int c = 0; c < kComponents; ++c) {
         const std::string folder = componentFolder(c);
         text += "[" + componentName(c) + "_Files,BIG]\r\n";
-        for (int f = 0; f < kFilesPerComponent; ++f) text += folder + "\\" + fileName(f) + "=1\r\n";
+        for (int f = 0; f < kFilesPerComponent; ++f) text += folder + "\\" + fileName(c, f) + "=1\r\n";
         text += folder + "=2\r\n\r\n[" + componentName(c) + "_Special,BIG]\r\nBaseDir=" + folder + "\r\n\r\n";
     }
     return text;
@@ -159,7 +169,7 @@ void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
         state.counters["engine_sys_s"] = engine.systemSeconds;
         state.counters["rm_rf_s"] = rmSeconds;
         state.counters["ratio"] = engine.seconds / rmSeconds;
-        state.SetLabel(std::string(engineFirst ? "engine first" : "rm -rf first") + "; target: ratio within 3");
+        state.SetLabel(std::string(engineFirst ? "engine first" : "rm -rf first") + "; target: ratio within 1.5");
     }
 }
 

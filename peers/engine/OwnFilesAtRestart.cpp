@@ -67,7 +67,6 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     CStdStringList files(1);
     log_.getItems(kUnstFile, component_, files);
     OwnFiles own(log_, component_);
-    for (const auto& file : files) own.expect(file);
     for (const auto& file : files) {
         if (file.empty() || killer_.othersRecording(kUnstFile, file) != 0 || !own.mayDelete(file)) continue;
         const CStdString path = batchLinePath(file, BatchEntry::kFile, kept, kWho);
@@ -78,7 +77,7 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     for (const auto& entry : folders) {
         if (entry.empty() || killer_.othersRecording(kUnstFolder, entry) != 0) continue;
         const CStdString path = batchLinePath(entry, BatchEntry::kFolder, kept, kWho);
-        if (!path.empty() && !killer_.folderHoldsOthersItems(path)) text += batchRemoveTreeLine(path) + "\n";
+        if (!path.empty() && killer_.folderGoes(path, own)) text += batchRemoveTreeLine(path) + "\n";
     }
     const CStdString baseDir = log_.getSpecial(component_, "BaseDir");
     if (!baseDir.empty()) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/KeptFolders.h"
+#include "foundation/SystemPath.h"
 #include "gui/tests/MessageBoxRecorder.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -18,6 +19,7 @@
 #include "script/CGFControl.h"
 #include "script/ProgramCommands.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "services/UninstallLog.h"
 
 namespace {
 
@@ -218,6 +220,30 @@ TEST_F(ProgramCommandsTest, DeleteDirRemovesAProductsFolderAndKeepsWhatWindowsAn
     EXPECT_EQ(logLines().size(), all.size());
 }
 
+// A Start-menu group that another product's link records stand in stays whole; the product's
+// own group goes.
+TEST_F(ProgramCommandsTest, DeleteDirKeepsAGroupHoldingAnotherProductsRecordedLink) {
+    const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
+    for (const std::string& link : Lines{programs + "\\Acme\\Other Viewer.lnk", programs + "\\Acme\\Demo.lnk",
+                                         programs + "\\Acme Suite\\Suite.lnk"})
+        machine_.writeFile(link, "x");
+    machine_.writeFile(UninstallLog::getFilePath(),
+                       "[Install]\r\nDemo,P1=1\r\nViewer,P2=1\r\n\r\n"
+                       "[Viewer_Start,P2]\r\n" +
+                           programs + "\\ACME\\other viewer.LNK=1\r\n");
+    getUninstallLog().SetProductKey("P1");
+    ASSERT_TRUE(getUninstallLog().Load(false, false));
+    run("DeleteDir," + programs + "\\Acme");
+    run("DeleteDir," + programs + "\\Acme Suite");
+    getUninstallLog().Clear();
+    getUninstallLog().SetProductKey("");
+    EXPECT_EQ(logLines(), Lines{"ScriptControl::RunScript:DeleteDir: refusing to delete " + programs +
+                                "\\Acme (another product's records name it or what it holds)"});
+    EXPECT_TRUE(exists(programs + "\\Acme\\Other Viewer.lnk"));
+    EXPECT_TRUE(exists(programs + "\\Acme\\Demo.lnk"));
+    EXPECT_FALSE(exists(programs + "\\Acme Suite"));
+}
+
 // Every folder below the Windows folder is kept, a product's own among them: only the files the
 // uninstall log records as the product's own would go from it.
 TEST_F(ProgramCommandsTest, DeleteDirInEitherLanguageKeepsEveryFolderBelowTheWindowsFolder) {
@@ -280,7 +306,8 @@ TEST_F(ProgramCommandsTest, DeleteDirKeepsWhatTheRunKeptAtItsStartWhereverAPathL
 }
 
 // Outside the kept folders a folder that another product's records name, or that holds what
-// they name (in any spelling), stays whole; one they do not name goes.
+// they name (in any spelling), stays whole; one they do not name goes, also when they name a
+// folder above it.
 TEST_F(ProgramCommandsTest, DeleteDirLeavesTheFoldersOfAnotherProductsRecords) {
     machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf",
                        "[Install]\r\nViewer,OTHERAPP=1\r\n\r\n[Viewer_Files,OTHERAPP]\r\n"
@@ -288,16 +315,17 @@ TEST_F(ProgramCommandsTest, DeleteDirLeavesTheFoldersOfAnotherProductsRecords) {
     for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt",
                              "C:\\Program Files\\Plugins\\Sub\\p.dll", "C:\\Program Files\\Acme\\Cache\\c.tmp"})
         machine_.writeFile(file, "x");
-    for (const char* folder :
-         {"C:\\Program Files\\Other Viewer", "C:\\Program Files\\Plugins\\Sub", "C:\\Program Files\\Acme\\Cache"})
+    for (const char* folder : {"C:\\Program Files\\Other Viewer", "C:\\Program Files\\Plugins",
+                               "C:\\Program Files\\Plugins\\Sub", "C:\\Program Files\\Acme\\Cache"})
         run(std::string("DeleteDir,") + folder);
     EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program Files\\Other "
                                  "Viewer (another product's records name it or what it holds)",
                                  "ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program "
-                                 "Files\\Plugins\\Sub (another product's records name it or what it holds)"}));
-    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt",
-                             "C:\\Program Files\\Plugins\\Sub\\p.dll"})
+                                 "Files\\Plugins (another product's records name it or what it holds)"}));
+    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt"})
         EXPECT_TRUE(exists(file)) << file;
+    EXPECT_TRUE(exists("C:\\Program Files\\Plugins"));
+    EXPECT_FALSE(exists("C:\\Program Files\\Plugins\\Sub"));
     EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Cache"));
 }
 

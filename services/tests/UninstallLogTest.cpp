@@ -367,7 +367,85 @@ TEST_F(UninstallLogTest, ReferenceCountsCompareRecordsAsPlaces) {
         EXPECT_EQ(log.countItemReferences(kUnstFile, plain), 1) << spelling;
     }
     EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\Shared\\a.dl"), 0);
+    // Links and registry values and keys the same way: a root by what it stands for, case,
+    // doubled and trailing backslashes.
+    const struct {
+        unsigned type;
+        const char* plain;
+        const char* spelling;
+    } others[] = {
+        {kUnstStartLink, "C:\\Menu\\Tool.lnk", "c:/menu/./TOOL.LNK"},
+        {kUnstRegValue, "HKLM,SOFTWARE\\Acme,Path", "HKEY_LOCAL_MACHINE,software\\\\acme\\,PATH"},
+        {kUnstRegValue, "HKCR,.acme,", "HKLM,Software\\Classes\\.ACME,"},
+        {kUnstRegKey, "HKCU,Software\\Acme", "HKEY_CURRENT_USER,\\Software\\Acme\\"},
+    };
+    log.SetProductKey("P2");
+    for (const auto& item : others) log.addItem(item.type, "Viewer", item.spelling);
+    log.SetProductKey("P1");
+    for (const auto& item : others) {
+        log.addItem(item.type, "A", item.plain);
+        EXPECT_EQ(log.countItemReferences(item.type, item.plain), 2) << item.spelling;
+    }
+    // A value and a key of one name are two places.
+    EXPECT_EQ(log.countItemReferences(kUnstRegKey, "HKLM,SOFTWARE\\Acme\\Path"), 0);
+    EXPECT_EQ(log.countItemReferences(kUnstRegValue, "HKCU,Software\\Acme,"), 0);
     EXPECT_EQ(log.checkIndexes(), "");
+
+    // A plain full path takes a short way to its place: the same place PlaceKeys gives.
+    for (const char* path :
+         {"C:\\Shared\\a.dll", "s:\\D.DLL", "C:\\Program Files\\x y\\z", "C:\\a\\b.", "C:\\a\\ b", "C:\\a\\\\b",
+          "C:\\a\\..\\b", "C:\\a\\b\\", "C:\\a|b", "c:\\\xe9t\xe9\\f.txt", "Q:\\nowhere\\f"}) {
+        const std::string key = PlaceKeys().key(path);
+        EXPECT_EQ(log.placeOf(kUnstFile, path), key.empty() ? std::string(path) : key) << path;  // no place: the text
+    }
+}
+
+// Which places other products' records name, and which they hold something in, follow the
+// owner, the records and which components are shared by whom.
+TEST_F(UninstallLogTest, OtherProductsRecordsNameTheirPlacesAndWhatHoldsThem) {
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    log.addItem(kUnstFile, "Viewer", "C:\\Prog\\Viewer\\viewer.exe");
+    log.addItem(kUnstStartLink, "Viewer", "C:\\Menu\\Vendor\\Viewer.lnk");
+    log.addItem(kUnstRegValue, "Viewer", "HKLM,SOFTWARE\\Vendor\\Viewer,Path");
+    log.AddComponent("Fonts", "Install", true);
+    log.addItem(kUnstFile, "Fonts", "C:\\Fonts\\bar.ttf");
+    log.SetProductKey("P1");
+    log.AddComponent("Tools", "Install", false);
+    log.addItem(kUnstFile, "Tools", "C:\\Prog\\Tools\\tool.exe");
+    const auto named = [&](unsigned type, const char* item) { return log.othersName(log.placeOf(type, item)); };
+    const auto within = [&](unsigned type, const char* item) { return log.othersNameWithin(log.placeOf(type, item)); };
+    EXPECT_TRUE(named(kUnstFile, "c:/prog/viewer/VIEWER.EXE"));
+    EXPECT_TRUE(named(kUnstFile, "C:\\Menu\\Vendor\\viewer.LNK"));  // a link is a path like any file
+    EXPECT_TRUE(named(kUnstRegValue, "HKEY_LOCAL_MACHINE,Software\\Vendor\\Viewer\\,path"));
+    EXPECT_FALSE(named(kUnstRegKey, "HKLM,SOFTWARE\\Vendor\\Viewer"));
+    EXPECT_TRUE(within(kUnstRegKey, "HKLM,SOFTWARE\\Vendor\\Viewer"));
+    EXPECT_TRUE(within(kUnstRegKey, "HKLM,SOFTWARE\\Vendor"));
+    EXPECT_TRUE(within(kUnstFolder, "C:\\Menu"));
+    EXPECT_FALSE(within(kUnstFolder, "C:\\Prog\\Tools"));
+    EXPECT_FALSE(named(kUnstFile, "C:\\Prog\\Tools\\tool.exe"));
+    // A shared component P2 installed alone is P2's; once P1 installs it too it is P1's as well,
+    // and still another product's; once P2 leaves it, P1's alone.
+    EXPECT_TRUE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
+    log.AddComponent("Fonts", "Install", true);
+    EXPECT_TRUE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
+    log.SetProductKey("P2");
+    log.RemoveComponent("Fonts", true);
+    log.SetProductKey("P1");
+    EXPECT_FALSE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
+    EXPECT_EQ(log.checkIndexes(), "");
+    // Records going and coming.
+    log.SetProductKey("P2");
+    log.removeItem(kUnstFile, "Viewer", "C:\\Prog\\Viewer\\viewer.exe");
+    log.SetProductKey("P1");
+    EXPECT_FALSE(named(kUnstFile, "C:\\Prog\\Viewer\\viewer.exe"));
+    EXPECT_FALSE(within(kUnstFolder, "C:\\Prog"));
+    log.RemoveComponent("Tools", false);
+    EXPECT_EQ(log.checkIndexes(), "");
+    // Seen from P2, P1's records are another product's.
+    log.SetProductKey("P2");
+    EXPECT_FALSE(named(kUnstRegValue, "HKLM,SOFTWARE\\Vendor\\Viewer,Path"));
+    EXPECT_TRUE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
 }
 
 TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
@@ -395,6 +473,7 @@ TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
 TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {
     auto useIndexes = [&] {
         for (const char* item : {"C:\\a.dll", "C:\\s.dll", "HKLM,K"}) log.countItemReferences(kUnstFile, item);
+        log.othersName(log.placeOf(kUnstFile, "C:\\a.dll"));
         Names required;
         log.getRequiredBy("S", required);
     };
@@ -413,6 +492,8 @@ TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {
         {"a link moved", [&] { log.SetProductKey("P1"); log.ChangeComponent("S", "A", "Install", false); }},
         {"a flag dropped", [&] { log.setSpecial("S", "Shared", "0"); }},
         {"a flag back", [&] { log.setSpecial("S", "Shared", "1"); }},
+        {"a registry value", [&] { log.addItem(kUnstRegValue, "S", "HKLM,K"); }},
+        {"that became a key", [&] { log.addItem(kUnstRegKey, "S", "HKLM,K"); }},
         {"a section emptied", [&] { log.removeItem(kUnstFile, "A", "C:\\a.dll"); }},
         {"a repeated name", [&] { log.AddSection(new IniSection("B_Files,P1")); log.AddComponent("B", "A", false); }},
         {"its items", [&] { log.addItem(kUnstFile, "B", "C:\\a.dll"); log.addItem(kUnstRegKey, "B", "HKLM,K"); }},
