@@ -213,7 +213,13 @@ public:
 private:
     // The item of a family as holders knows it: a file or folder by its place.
     std::string itemKey(std::size_t family, const std::string& item) const;
-    void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
+    // What the owners' walks read of each section they reach, read once for all owners.
+    struct OwnersChildren {
+        using ByOwner = std::unordered_map<std::string, std::vector<CStdString>, unstlog::NameHash, unstlog::NameEqual>;
+        unstlog::NameSet owners;
+        std::unordered_map<std::string, ByOwner, unstlog::NameHash, unstlog::NameEqual> bySection;
+    };
+    void addOwnerWalk(const UninstallLog& log, const CStdString& owner, OwnersChildren& children);
 
     mutable PlaceKeys places_;
     void addLinkWalk(const UninstallLog& log);
