@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string_view>
 
+#include "foundation/OSInfo.h"
 #include "foundation/Registry.h"
 #include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
@@ -83,6 +85,40 @@ AtStart& atStart() {
     return taken;
 }
 
+// The shell folders that are a user's own, by their values' names: what a program puts there
+// is the program's. The same keys name folders of Windows too (the fonts, the themes'
+// resources, ...), which are no user's.
+const char* const kUsersFolderNames[] = {"Administrative Tools",
+                                         "AppData",
+                                         "Desktop",
+                                         "Favorites",
+                                         "Local AppData",
+                                         "Local Settings",
+                                         "My Music",
+                                         "My Pictures",
+                                         "My Video",
+                                         "Personal",
+                                         "Programs",
+                                         "SendTo",
+                                         "Start Menu",
+                                         "Startup",
+                                         "Common Administrative Tools",
+                                         "Common AppData",
+                                         "Common Desktop",
+                                         "Common Documents",
+                                         "Common Favorites",
+                                         "Common Programs",
+                                         "Common Start Menu",
+                                         "Common Startup",
+                                         "CommonMusic",
+                                         "CommonPictures",
+                                         "CommonVideo"};
+
+bool isUsersFolderName(const std::string& name) {
+    return std::any_of(std::begin(kUsersFolderNames), std::end(kUsersFolderNames),
+                       [&](const char* known) { return plat::equalsNoCaseAscii(name, known); });
+}
+
 }  // namespace
 
 void KeptFolders::takeAtStart() {
@@ -108,64 +144,98 @@ KeptFolders::Place KeptFolders::placeOf(const std::string& full) { return {full,
 KeptFolders::KeptFolders(Taken) {
     const std::string windows = normalFolderPath(plat::windowsDirectory());
     const std::string system = normalFolderPath(plat::systemDirectory());
-    std::vector<std::string> folders = {windows, system, normalFolderPath(plat::tempPath())};
-    Registry registry;
-    for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
-        folders.push_back(normalFolderPath(registry.ReadString("HKLM", kWindowsKey, name)));
     // What Windows itself and other products' installers and uninstallers rely on.
+    std::vector<std::string> windowsOwn;
     if (!windows.empty()) {
         for (const char* sub : {"Driver Cache\\amd64", "Driver Cache\\i386", "Driver Cache\\x64", "Fonts", "Help",
-                                "inf", "Installer", "System", "Temp"})
-            folders.push_back(windows + "\\" + sub);
+                                "inf", "Installer", "System"})
+            windowsOwn.push_back(windows + "\\" + sub);
     }
     if (!system.empty()) {
         for (const char* sub : {"catroot", "config", "drivers", "DriverStore\\FileRepository", "spool\\PRINTERS",
                                 "spool\\drivers\\color"})
-            folders.push_back(system + "\\" + sub);
+            windowsOwn.push_back(system + "\\" + sub);
     }
     // The spooler's folders (on the NT family below "spool"; the 9x family keeps its drivers
     // in the system folder) and the version folders where every product's drivers lie.
     std::string drivers, processors;
     if (plat::getPrinterDriverDirectory("", drivers)) {
         drivers = normalFolderPath(drivers);
-        folders.push_back(drivers);
+        windowsOwn.push_back(drivers);
         if (!plat::equalsNoCaseAscii(drivers, system)) {
-            for (const char* version : {"\\2", "\\3"}) folders.push_back(drivers + version);
-            folders.push_back(parentOf(drivers) + "\\WIN40\\0");
+            for (const char* version : {"\\2", "\\3"}) windowsOwn.push_back(drivers + version);
+            windowsOwn.push_back(parentOf(drivers) + "\\WIN40\\0");
         }
     }
-    if (plat::printProcessorDirectory(processors)) folders.push_back(normalFolderPath(processors));
-    std::string profile;
+    if (plat::printProcessorDirectory(processors)) windowsOwn.push_back(normalFolderPath(processors));
+    // The products' folders.
+    std::vector<std::string> products;
+    Registry registry;
+    for (const char* name : {"ProgramFilesDir", "CommonFilesDir"})
+        products.push_back(normalFolderPath(registry.ReadString("HKLM", kWindowsKey, name)));
+    std::string value, home, allUsers;
     // The native program folder of 64-bit Windows, which the registry's 32-bit view hides.
-    for (const char* name : {"ALLUSERSPROFILE", "ProgramW6432"})
-        if (plat::getEnvironmentVariable(name, profile)) folders.push_back(normalFolderPath(profile));
-    std::vector<std::string> users;
-    if (plat::getEnvironmentVariable("USERPROFILE", profile)) {
-        const std::string home = normalFolderPath(profile);
-        folders.push_back(home);
-        users.push_back(home);
+    if (plat::getEnvironmentVariable("ProgramW6432", value)) products.push_back(normalFolderPath(value));
+    if (plat::getEnvironmentVariable("ALLUSERSPROFILE", value)) allUsers = normalFolderPath(value);
+    if (plat::getEnvironmentVariable("USERPROFILE", value)) {
+        home = normalFolderPath(value);
         const std::string all = parentOf(home);
         if (all.size() > 3) profiles_ = placeOf(all);  // profiles straight on a drive: none to tell apart
     }
-    const std::size_t windowsNeeds = folders.size();
-    for (const auto& folder : SystemPath::allShellFolders()) folders.push_back(normalFolderPath(folder));
+    const std::string temp = normalFolderPath(plat::tempPath());
+    const std::string windowsTemp = windows.empty() ? std::string() : windows + "\\Temp";
+    const std::vector<SystemPath::ShellFolder> shellFolders = SystemPath::allShellFolders();
+
+    std::vector<std::string> folders = {windows, system, temp, windowsTemp, allUsers, home};
+    folders.insert(folders.end(), windowsOwn.begin(), windowsOwn.end());
+    folders.insert(folders.end(), products.begin(), products.end());
+    for (const auto& folder : shellFolders) folders.push_back(normalFolderPath(folder.path));
     for (const auto& folder : folders)
         if (!folder.empty()) folders_.push_back(placeOf(folder));
-    // The users' folders below the Windows folder (the 9x family's Start menu and application
-    // data): a product's own groups and folders there stay deletable. A shell folder that is
-    // one of Windows' own (the fonts) is no user's.
-    for (std::size_t i = windowsNeeds; i < folders.size(); ++i) {
-        const bool windowsOwn =
-            std::any_of(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(windowsNeeds),
-                        [&](const std::string& f) { return plat::equalsNoCaseAscii(f, folders[i]); });
-        if (!folders[i].empty() && !windowsOwn) users.push_back(folders[i]);
-    }
-    // The temporary folder is every program's scratch: what a program made there is its own.
-    users.push_back(normalFolderPath(plat::tempPath()));
-    if (!windows.empty()) users.push_back(windows + "\\Temp");
-    for (const auto& folder : users)
-        if (!folder.empty()) users_.push_back(placeOf(folder));
     if (!windows.empty()) windows_ = placeOf(windows);
+
+    // The exceptions to "below the Windows folder everything is kept": the temporary folder,
+    // every program's scratch, and the users' own folders (the 9x family's Start menu and
+    // application data lie there), where what a product made stays deletable. None opens what
+    // is Windows': an exception never is or holds the Windows or system folder, a folder
+    // Windows or the products need or the profiles' folder, and never lies in the system
+    // folder or one of Windows' own.
+    const auto place = [](const std::string& folder) { return placeOf(folder); };
+    std::vector<Place> ownPlaces, productPlaces;
+    std::transform(windowsOwn.begin(), windowsOwn.end(), std::back_inserter(ownPlaces), place);
+    std::transform(products.begin(), products.end(), std::back_inserter(productPlaces), place);
+    const Place systemPlace = placeOf(system);
+    const auto opensWindows = [&](const std::string& folder) {
+        if (folder.size() <= 3 || isShareRoot(folder)) return true;
+        const Place exception = placeOf(folder);
+        const auto holds = [](const Place& outer, const Place& inner) {
+            return isOrHolds(outer.path, inner.path) ||
+                   (!outer.host.empty() && !inner.host.empty() && isOrHolds(outer.host, inner.host, '/'));
+        };
+        if (holds(exception, windows_) || holds(exception, systemPlace) || holds(systemPlace, exception) ||
+            holds(exception, profiles_))
+            return true;
+        for (const auto& own : ownPlaces)
+            if (holds(exception, own) || holds(own, exception)) return true;
+        return std::any_of(productPlaces.begin(), productPlaces.end(),
+                           [&](const Place& product) { return holds(exception, product); });
+    };
+    // A users' own folder is one of the logged-on user's or All Users': never the system
+    // account's profile (the default user's key on the NT family), nor a folder of Windows the
+    // same keys name (the fonts, the themes' resources). On the NT family it lies in one of the
+    // two profiles.
+    const bool nt = !OSInfo().Is9x();
+    const auto usersOwn = [&](const SystemPath::ShellFolder& folder) {
+        if (!isUsersFolderName(folder.name) || (nt && folder.key == SystemPath::ShellFolder::kDefaultUser))
+            return false;
+        const std::string path = normalFolderPath(folder.path);
+        return !nt || isOrHolds(home, path) || isOrHolds(allUsers, path);
+    };
+    std::vector<std::string> users = {temp, windowsTemp, home};
+    for (const auto& folder : shellFolders)
+        if (usersOwn(folder)) users.push_back(normalFolderPath(folder.path));
+    for (const auto& folder : users)
+        if (!opensWindows(folder)) users_.push_back(placeOf(folder));
 }
 
 KeptFolders::Reason KeptFolders::reasonOf(const CStdString& path, bool belowWindows) const {

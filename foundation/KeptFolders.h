@@ -6,8 +6,12 @@
 // profile, the profiles' folder and each profile; and every folder that holds one of these.
 // Below the Windows folder every folder is kept, not only those named (Windows' own sub-folders
 // are more than any list knows), but for the users' folders that lie there on some families (a
-// Start menu's groups, a program's application data) and the temporary folder. A product's own
-// folders and files below the others stay deletable.
+// Start menu's groups, a program's application data) and the temporary folder. Such an
+// exception never opens Windows' own: it is never the Windows or system folder, one that holds
+// either or another kept folder, nor anything in the system folder or Windows' own sub-folders;
+// it comes only from the logged-on user's and All Users' own shell folders, never from the
+// system account's profile or a value naming a folder of Windows. A product's own folders and
+// files below the others stay deletable.
 //
 // - The kept folders are taken once, when the program starts (takeAtStart, else the first
 //   wipe): a registry or environment value changed later in the run never moves them.

@@ -2,6 +2,7 @@
 // Cuts a text into tokens at one delimiter character. The string itself is the unread rest,
 // which shrinks as tokens are taken.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     int findDelimiter(int start);
 
 private:
+    std::size_t skipBlanks(std::size_t pos) const;
+    bool cutToken(std::size_t& pos, CStdString& token);
+
     char delimiter_;
     std::uint32_t flags_;
+    std::size_t restStart_ = 0;  // where the unread rest starts while a token is cut
 };

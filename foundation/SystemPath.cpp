@@ -37,17 +37,18 @@ CStdString shellFolder(const OSInfo& os, Registry& registry, bool allUsers, cons
 
 SystemPath::SystemPath(int code, bool allUsers) { ctor(code, allUsers); }
 
-std::vector<CStdString> SystemPath::allShellFolders() {
+std::vector<SystemPath::ShellFolder> SystemPath::allShellFolders() {
     const struct {
+        ShellFolder::Key which;
         plat::RegRoot root;
         const char* key;
     } keys[] = {
-        {plat::RegRoot::CurrentUser, kUserShellFolders},
-        {plat::RegRoot::LocalMachine, kMachineShellFolders},
-        {plat::RegRoot::Users, kDefaultUserShellFolders},
+        {ShellFolder::kCurrentUser, plat::RegRoot::CurrentUser, kUserShellFolders},
+        {ShellFolder::kMachine, plat::RegRoot::LocalMachine, kMachineShellFolders},
+        {ShellFolder::kDefaultUser, plat::RegRoot::Users, kDefaultUserShellFolders},
     };
-    std::vector<CStdString> folders;
-    for (const auto& [root, key] : keys) {
+    std::vector<ShellFolder> folders;
+    for (const auto& [which, root, key] : keys) {
         plat::RegKey base, values;
         if (!plat::regOpenPredefinedKey(root, base) || !plat::regOpenKey(base, key, plat::kRegRead, values))
             continue;
@@ -56,7 +57,7 @@ std::vector<CStdString> SystemPath::allShellFolders() {
         for (const auto& entry : entries) {
             std::string text(entry.data.begin(), entry.data.end());
             text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-            folders.emplace_back(text);
+            folders.push_back({which, entry.name, text});
         }
     }
     return folders;

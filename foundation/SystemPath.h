@@ -53,10 +53,20 @@ public:
     // outside 0..29 is logged and changes nothing.
     void ctor(int code, bool allUsers = false);
 
-    // Every folder the shell's folder keys name, as written: the current user's, the
-    // machine's and the default user's (the all-users folders of the 9x family). Looking
-    // makes no root the machine lacks.
-    static std::vector<CStdString> allShellFolders();
+    // A folder a shell's folder key names, and whose key it is.
+    struct ShellFolder {
+        enum Key {
+            kCurrentUser,  // HKCU: the logged-on user's
+            kMachine,      // HKLM: All Users' ("Common ...")
+            kDefaultUser,  // HKU\.DEFAULT: the all-users folders on the 9x family, the system
+                           // account's profile on the NT family
+        };
+        Key key;
+        CStdString name;  // the value's name ("Programs", "Common AppData", "Fonts", ...)
+        CStdString path;  // as written
+    };
+    // Every folder the shell's folder keys name. Looking makes no root the machine lacks.
+    static std::vector<ShellFolder> allShellFolders();
 
 private:
     void setByCode(int code, bool allUsers, const OSInfo& os, Registry& registry);

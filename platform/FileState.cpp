@@ -608,6 +608,21 @@ std::vector<PendingMove> pendingMoves() {
     return out;
 }
 
+bool withdrawDelayedMove(const std::string& source, const std::string& target) {
+    Machine* m = machine();
+    if (!m) return fail(kErrorNotReady);
+    if (!isAdministrator()) return fail(kErrorAccessDenied);
+    Transaction tx(m->store());
+    Statement last(m->store(), "SELECT MAX(id) FROM delayed_moves WHERE source = ? AND target = ?");
+    last.bind(1, source).bind(2, target);
+    if (!last.step() || last.isNull(0)) return fail(kErrorFileNotFound);
+    const std::int64_t id = last.getInt(0);
+    last.reset();
+    Statement drop(m->store(), "DELETE FROM delayed_moves WHERE id = ?");
+    drop.bind(1, id);
+    return drop.run() && tx.commit();
+}
+
 std::vector<PendingMove> takePendingMoves() {
     Machine* m = machine();
     if (!m) return {};

@@ -67,5 +67,13 @@ struct PendingMove {
 // MoveFileEx with "delay until reboot". Fails with 120 on the 9x family (which has no such
 // call) and with 5 for a user who is not an administrator.
 bool moveFileDelayed(const std::string& source, const std::string& target, bool replaceExisting = true);
+// The moves and deletions waiting for the next restart, in the order scheduled, as a program
+// reads them from the value Windows keeps them in ("PendingFileRenameOperations"), each path in
+// its full form.
+std::vector<PendingMove> pendingMoves();
+// Takes the last pending move from `source` to `target` (empty: the deletion of `source`), both
+// as pendingMoves gives them, out of the list, as a program rewriting that value does. False
+// with 2 when no such move is pending, 5 for a user who is not an administrator.
+bool withdrawDelayedMove(const std::string& source, const std::string& target);
 
 }  // namespace plat

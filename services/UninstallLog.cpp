@@ -532,11 +532,14 @@ void UninstallLog::splitSectionName(const CStdString& name, CStdString& first, C
 
 void UninstallLog::getOwners(CStdStringList& list) const {
     list = CStdStringList(CStdStringList::kRejectDuplicates);
+    // Sorted at once: one insertion at a time would move the list's tail for every owner.
+    std::vector<CStdString> tags;
     CStdString name, tag;
     forEachEntry(GetSection(kRoot), [&](const CStdString& entry, const CStdString&) {
         splitSectionName(entry, name, tag);
-        list.insert(tag);
+        tags.push_back(tag);
     });
+    list.insertEach(tags.begin(), tags.end());
 }
 
 int UninstallLog::countItemReferences(unsigned type, const CStdString& item) {

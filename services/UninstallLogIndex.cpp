@@ -8,6 +8,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/KeptKeys.h"
+#include "foundation/StringTokenizer.h"
 
 namespace unstlog {
 
@@ -197,31 +198,54 @@ void UninstallLog::ReferenceIndex::computeWeights(const UninstallLog& log) {
     CStdStringList owners(CStdStringList::kRejectDuplicates);
     log.getOwners(owners);
     dependsOn.insert(id(kRoot));
-    for (const auto& owner : owners) addOwnerWalk(log, owner);
+    OwnersChildren children;
+    children.owners.insert(owners.begin(), owners.end());
+    for (const auto& owner : owners) addOwnerWalk(log, owner, children);
     addLinkWalk(log);
     weightsValid = true;
 }
 
 // One owner's walk from "Install": each component lists the children this owner has (shared
 // ones it installed, others with its tag); every section reached weighs the number of paths.
-void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const CStdString& owner) {
+// A section every owner walks ("Install", a shared component's) is read once for all of them:
+// its entries are parted by the owners they belong to the first time one owner reaches it, so
+// a log of many products costs its entries, not owners times entries.
+void UninstallLog::ReferenceIndex::addOwnerWalk(const UninstallLog& log, const CStdString& owner,
+                                                OwnersChildren& children) {
     auto depend = [&](const CStdString& sectionName) { dependsOn.insert(id(sectionName)); };
+    // The children of the section's entries, by the owner who has each.
+    auto partedBy = [&](const CStdString& section) {
+        OwnersChildren::ByOwner parted;
+        CStdString name, tag;
+        std::vector<CStdString> installedBy;
+        NameSet once;
+        forEachEntry(log.GetSection(section), [&](const CStdString& entry, const CStdString&) {
+            depend(entry + kSpecialSuffix);
+            if (log.isShared(entry)) {
+                // Every owner its list names (as isInList reads it), each once.
+                installedBy.clear();
+                once.clear();
+                StringTokenizer(log.getSpecial(entry, kInstalledBy), ',', StringTokenizer::kTrim)
+                    .getAllTokens(installedBy);
+                for (const auto& by : installedBy)
+                    if (children.owners.count(by) && once.insert(by).second) parted[by].push_back(entry);
+            } else {
+                UninstallLog::splitSectionName(entry, name, tag);
+                if (children.owners.count(tag)) parted[tag].push_back(name);
+            }
+        });
+        return parted;
+    };
     PathCounter walk;
     walk.run(kRoot,
              [&](const CStdString& component, PathCounter::Children& out) {
                  const CStdString own = ownerSection(log, component, "", owner);
                  depend(own);
                  depend(component + kSpecialSuffix);
-                 CStdString name, tag;
-                 forEachEntry(log.GetSection(own), [&](const CStdString& entry, const CStdString&) {
-                     depend(entry + kSpecialSuffix);
-                     if (log.isShared(entry)) {
-                         if (log.isInList(entry, kInstalledBy, owner)) out.push_back(entry);
-                     } else {
-                         UninstallLog::splitSectionName(entry, name, tag);
-                         if (tag.EqualsNoCase(owner)) out.push_back(name);
-                     }
-                 });
+                 auto parted = children.bySection.find(own);
+                 if (parted == children.bySection.end()) parted = children.bySection.emplace(own, partedBy(own)).first;
+                 const auto mine = parted->second.find(owner);
+                 if (mine != parted->second.end()) out.insert(out.end(), mine->second.begin(), mine->second.end());
              },
              "UninstallLog::countItemReferences");
     walk.forEachReached([&](const CStdString& component, std::int64_t paths) {

@@ -240,7 +240,13 @@ public:
     std::string differences(const UninstallLog& log) const;
 
 private:
-    void addOwnerWalk(const UninstallLog& log, const CStdString& owner);
+    // What the owners' walks read of each section they reach, read once for all owners.
+    struct OwnersChildren {
+        using ByOwner = std::unordered_map<std::string, std::vector<CStdString>, unstlog::NameHash, unstlog::NameEqual>;
+        unstlog::NameSet owners;
+        std::unordered_map<std::string, ByOwner, unstlog::NameHash, unstlog::NameEqual> bySection;
+    };
+    void addOwnerWalk(const UninstallLog& log, const CStdString& owner, OwnersChildren& children);
 
     // The place of a record, the last one asked kept: a removal asks the same item's place when
     // it takes the record out and when it counts the item's references.

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StringTokenizer stepwise(text, delimiter, flags);
     CStdString token;
     std::size_t count = 0;
-    while (stepwise.hasMoreTokens() && stepwise.nextToken(token)) ++count;
     // Both walks cut the same tokens.
+    while (stepwise.hasMoreTokens() && stepwise.nextToken(token)) {
+        if (count >= tokens.size() || token != tokens[count]) __builtin_trap();
+        ++count;
+    }
     if (count != tokens.size()) __builtin_trap();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/KeptFolders.h"
@@ -179,4 +180,74 @@ TEST(KeptFolders, FoldersAreComparedByThePlacesTheyLeadTo) {
     EXPECT_EQ(kept.reasonForMask("W:\\system32\\*.exe"), KeptFolders::kNeeded);
     EXPECT_EQ(kept.reasonForMask("W:\\system32\\Acme\\*.*"), KeptFolders::kNeeded);
     EXPECT_EQ(kept.reasonForMask("Q:\\Acme\\*.*"), KeptFolders::kNotKept);
+}
+
+// The exceptions below the Windows folder (the temporary folder, the users' own folders) never
+// open Windows' own: not a temporary folder that is the Windows folder (or none set, as on the
+// 9x family, where the temporary path is then the Windows folder), not the system account's
+// profile the default user's shell folders name on the NT family, not a folder of Windows a
+// shell-folder value names.
+TEST(KeptFolders, AnExceptionNeverOpensWhatIsWindows) {
+    const char* const userFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    const char* const defaultFolders =
+        ".DEFAULT\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    const char* const profile = "C:\\WINDOWS\\system32\\config\\systemprofile";
+    struct Setting {
+        const char* os;
+        std::vector<std::pair<const char*, const char*>> environment;  // an empty value removes it
+        std::vector<std::pair<const char*, std::string>> userFolders, defaultFolders;
+        std::vector<const char*> kept, deletable;
+    };
+    const std::vector<const char*> windowsOwn = {"C:\\WINDOWS\\system32\\wbem", "C:\\WINDOWS\\system32\\drivers\\etc",
+                                                 "C:\\WINDOWS\\Media", "C:\\WINDOWS\\Resources\\Themes"};
+    const std::vector<const char*> productsOwn = {"C:\\WINDOWS\\Temp\\LZ",
+                                                  "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Acme",
+                                                  "C:\\Documents and Settings\\Administrator\\Application Data\\Acme"};
+    const Setting settings[] = {
+        {"xp", {{"TMP", "C:\\WINDOWS"}, {"TEMP", "C:\\WINDOWS"}}, {}, {}, windowsOwn, productsOwn},
+        {"xp", {{"TMP", ""}, {"TEMP", "c:\\windows\\.\\"}}, {}, {}, windowsOwn, productsOwn},
+        {"xp", {{"TMP", "C:\\"}}, {}, {}, windowsOwn, productsOwn},
+        {"xp", {{"TMP", "C:\\WINDOWS\\system32\\Temp"}}, {}, {}, {"C:\\WINDOWS\\system32\\Temp\\Acme"}, productsOwn},
+        {"xp", {{"TMP", "C:\\WINDOWS\\Fonts\\Temp"}}, {}, {}, {"C:\\WINDOWS\\Fonts\\Temp\\Acme"}, productsOwn},
+        // Not set at all: the user's profile, where the user's own below it stay deletable.
+        {"xp",
+         {{"TMP", ""}, {"TEMP", ""}},
+         {},
+         {},
+         windowsOwn,
+         {"C:\\Documents and Settings\\Administrator\\Acme", "C:\\WINDOWS\\Temp\\LZ"}},
+        {"98",
+         {{"TMP", ""}, {"TEMP", ""}, {"USERPROFILE", ""}},
+         {},
+         {},
+         {"C:\\WINDOWS\\SYSTEM\\wbem", "C:\\WINDOWS\\Media", "C:\\WINDOWS\\Acme"},
+         {"C:\\WINDOWS\\Start Menu\\Programs\\Acme", "C:\\WINDOWS\\Temp\\LZ", "C:\\WINDOWS\\Application Data\\Acme"}},
+        {"xp",
+         {},
+         {{"Resources", "C:\\WINDOWS\\Resources"}, {"Fonts", "C:\\WINDOWS\\Fonts"}},
+         {{"AppData", std::string(profile) + "\\Application Data"},
+          {"Programs", std::string(profile) + "\\Start Menu\\Programs"},
+          {"Local Settings", std::string(profile) + "\\Local Settings"}},
+         {"C:\\WINDOWS\\Resources\\Themes", "C:\\WINDOWS\\system32\\config\\systemprofile\\Application Data\\Microsoft",
+          "C:\\WINDOWS\\system32\\config\\systemprofile\\Local Settings\\Application Data\\Microsoft"},
+         productsOwn},
+        // A user's folder that names a folder of Windows, not one of a profile.
+        {"xp", {}, {{"Personal", "C:\\WINDOWS\\Resources"}}, {}, {"C:\\WINDOWS\\Resources\\Themes"}, productsOwn},
+    };
+    for (const auto& setting : settings) {
+        plat::TestMachine machine(setting.os);
+        for (const auto& [name, value] : setting.environment) plat::setEnvironmentVariable(name, value);
+        for (const auto& [name, path] : setting.userFolders)
+            ASSERT_TRUE(plat::regPutString(plat::RegRoot::CurrentUser, userFolders, name, path));
+        for (const auto& [name, path] : setting.defaultFolders)
+            ASSERT_TRUE(plat::regPutString(plat::RegRoot::Users, defaultFolders, name, path));
+        const KeptFolders kept;
+        std::string tmp;
+        plat::getEnvironmentVariable("TMP", tmp);
+        for (const char* folder : setting.kept)
+            EXPECT_TRUE(kept.keeps(folder)) << setting.os << " TMP=" << tmp << " " << folder;
+        for (const char* folder : setting.deletable)
+            EXPECT_FALSE(kept.keeps(folder)) << setting.os << " TMP=" << tmp << " " << folder;
+        EXPECT_NE(kept.reasonForMask("C:\\WINDOWS\\system32\\drivers\\etc\\*"), KeptFolders::kNotKept) << setting.os;
+    }
 }

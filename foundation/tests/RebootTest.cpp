@@ -56,7 +56,8 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     tm.writeFile("C:\\app\\x.dll", "x");
     tm.writeFile("C:\\app\\y.dll", "y");
     tm.writeFile("C:\\WINDOWS\\wininit.ini", "[rename]\r\nNUL=C:\\before.txt\r\n[other]\r\nkey=value\r\n");
-    for (const char* f : {"C:\\app\\one", "C:\\app\\model del", "C:\\app\\100% sure"}) fs::create_directories(tm.host(f));
+    for (const char* f : {"C:\\app\\one", "C:\\app\\model del", "C:\\app\\100% sure"})
+        fs::create_directories(tm.host(f));
     const std::size_t lines = getWininitList().size();  // the list lives as long as the process
 
     ASSERT_TRUE(FileOp::replaceOnReboot("C:\\app\\x.dll", nullptr));
@@ -64,8 +65,9 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     ASSERT_TRUE(FileOp::replaceOnReboot("c:\\APP\\X.DLL", nullptr));  // the same line in other letters
     ASSERT_TRUE(FileOp::CopyOnReboot(PathObject("C:\\app\\x.dll"), PathObject("C:\\app\\new.dll"), 0));
     EXPECT_TRUE(isRebootRequired());
-    EXPECT_TRUE(log.has("! Reboot Required: To replace file on reboot. Inside FileOp::replaceOnReboot; wininit.ini "
-                        "change.\r\n"));
+    EXPECT_TRUE(
+        log.has("! Reboot Required: To replace file on reboot. Inside FileOp::replaceOnReboot; wininit.ini "
+                "change.\r\n"));
     ASSERT_EQ(getWininitList().size(), lines + 3);
     EXPECT_EQ(getWininitList()[lines], "NUL=C:\\app\\x.dll");
     EXPECT_EQ(getWininitList()[lines + 2], "C:\\app\\new.dll=C:\\app\\tmp1.tmp");  // a target not there yet, as given
@@ -80,8 +82,7 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     const CStdString batch = batchPath();
     // The folder line holding "del" is kept; only the self-delete line moves to the end.
     // command.com has no "setlocal": the batch holds only lines it knows.
-    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nC:\r\ncd \"" +
-                                      PathObject(batch).getFolder() +
+    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nC:\r\ncd \"" + PathObject(batch).getFolder() +
                                       "\"\r\nrmdir \"C:\\app\\one\"\r\nrmdir \"C:\\app\\model del\"\r\n"
                                       "rmdir \"C:\\app\\100%% sure\"\r\ndel \"" +
                                       batch + "\"\r\n");
@@ -93,9 +94,8 @@ TEST(Reboot, NineXUsesWininitLinesAndTheRunOnceBatchFile) {
     std::vector<std::string> report;
     ASSERT_TRUE(plat::restartMachine(&report));
     for (const auto& line : report) EXPECT_EQ(line.find("Bad command"), std::string::npos) << line;
-    EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::string& line) {
-        return line.rfind("RunOnce QenTmpDelBat: ", 0) == 0;
-    }));
+    EXPECT_TRUE(std::any_of(report.begin(), report.end(),
+                            [](const std::string& line) { return line.rfind("RunOnce QenTmpDelBat: ", 0) == 0; }));
     EXPECT_FALSE(fs::exists(tm.host("C:\\app\\x.dll")));
     EXPECT_FALSE(fs::exists(tm.host("C:\\app\\y.dll")));
     EXPECT_EQ(tm.readFile("C:\\app\\new.dll"), "x");
@@ -124,8 +124,9 @@ TEST(Reboot, TheRestartsListsHoldOnlyFullPathsOfWhatMayGo) {
     EXPECT_FALSE(isRebootRequired());
     EXPECT_FALSE(fs::exists(tm.host(batchPath())));
     EXPECT_FALSE(fs::exists(tm.host("C:\\WINDOWS\\wininit.ini")));
-    EXPECT_TRUE(log.has("addToRebootBatFile: left out of the batch file: ..\\..\\WINDOWS (not a full path with a "
-                        "drive)\r\n"));
+    EXPECT_TRUE(
+        log.has("addToRebootBatFile: left out of the batch file: ..\\..\\WINDOWS (not a full path with a "
+                "drive)\r\n"));
 }
 
 TEST(Reboot, NothingScheduledMeansNoRestart) {
@@ -165,4 +166,46 @@ TEST(Reboot, CopyOfABusyFileIsInPlaceAfterTheRestart) {
     EXPECT_EQ(tm.readFile("C:\\app\\a.dll"), "new");
     EXPECT_EQ(tm.readFile("C:\\app\\b.dll"), "new");
     EXPECT_EQ(plat::findFiles("C:\\app\\*.tmp").size(), 0u);
+}
+
+// A place waits once to be deleted at the next start, however it is spelt and however often it
+// is asked for: its deletion keeps its turn, or goes last when something inside it was scheduled
+// since (and with it the folders holding it), so that each folder goes after what it holds. A
+// move onto the place in between keeps both deletions. The start deletes each once, and none
+// fails.
+TEST(Reboot, APlaceIsScheduledForDeletionOnce) {
+    TestMachine tm("xp");
+    MachineLog log(tm);
+    for (const char* file : {"C:\\app\\sub\\a.dll", "C:\\app\\b.dll", "C:\\keep\\c.dll", "C:\\keep\\new.dll"})
+        tm.writeFile(file, "x");
+    for (const char* path : {"C:\\app\\sub\\", "C:\\app\\sub\\a.dll", "C:\\app\\", "c:\\APP\\SUB\\.\\A.DLL",
+                             "C:/app/sub", "C:\\app\\b.dll", "C:\\app\\b.dll. ", "C:\\app", "C:\\keep\\c.dll"})
+        ASSERT_TRUE(FileOp::replaceOnReboot(path, nullptr)) << path;
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\keep\\new.dll", "C:\\keep\\c.dll"));
+    ASSERT_TRUE(FileOp::replaceOnReboot("C:\\KEEP\\C.DLL", nullptr));
+    std::vector<std::string> scheduled;
+    for (const auto& move : plat::pendingMoves()) scheduled.push_back(move.source + ">" + move.target);
+    EXPECT_EQ(scheduled,
+              (std::vector<std::string>{"C:\\app\\sub\\a.dll>", "C:\\app\\sub>", "C:\\app\\b.dll>", "C:\\app>",
+                                        "C:\\keep\\c.dll>", "C:\\keep\\new.dll>C:\\keep\\c.dll", "C:\\KEEP\\C.DLL>"}));
+
+    std::vector<std::string> report;
+    ASSERT_TRUE(plat::restartMachine(&report));
+    for (const auto& line : report) EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(tm.host("C:\\app")));
+    EXPECT_FALSE(fs::exists(tm.host("C:\\keep\\c.dll")));
+}
+
+// The same on the 9x family, in the rename lines and the batch file.
+TEST(Reboot, NineXListsAPlaceForDeletionOnce) {
+    TestMachine tm("98");
+    MachineLog log(tm);
+    tm.writeFile("C:\\app\\sub\\a.dll", "a");
+    for (const char* path :
+         {"C:\\app\\sub\\a.dll", "C:\\app\\", "C:\\app\\sub\\", "c:\\APP\\SUB\\.\\A.DLL", "C:/APP/", "c:\\App\\Sub\\"})
+        ASSERT_TRUE(FileOp::replaceOnReboot(path, nullptr)) << path;
+    EXPECT_EQ(tm.readFile("C:\\WINDOWS\\wininit.ini"), "[rename]\r\nNUL=C:\\app\\sub\\a.dll\r\n");
+    const CStdString batch = batchPath();
+    EXPECT_EQ(tm.readFile(batch), "@echo off\r\nC:\r\ncd \"" + PathObject(batch).getFolder() +
+                                      "\"\r\nrmdir \"C:\\app\\sub\"\r\nrmdir \"C:\\app\"\r\ndel \"" + batch + "\"\r\n");
 }

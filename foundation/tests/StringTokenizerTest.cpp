@@ -53,6 +53,7 @@ TEST(StringTokenizer, FlagCombinations) {
         {"\"a\\,b\",c", ',', E, {"\"a,b\"", "c"}},
         {"\"a\\,b\",c", ',', Q | E, {"a\\,b", "c"}},   // inside quotes the backslash stays
         {" 'p,q' , r\\,s ", ',', Q | T | E, {"p,q", "r,s "}},
+        {"a\\\\b", '\\', E, {"a", "", "b"}},  // the delimiter before the rest escapes nothing
     };
     for (const auto& c : cases) EXPECT_EQ(tokensOf(c.text, c.delimiter, c.flags), c.tokens) << '[' << c.text << "] flags " << c.flags;
 }

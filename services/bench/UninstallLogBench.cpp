@@ -9,6 +9,10 @@
 // references counted, then the component unlinked and the log saved. Target: linear, 200,000
 // within a few seconds.
 //
+// CountReferencesOfManyProducts: a log of 1,000, 4,000 or 16,000 products, each with its link
+// in "Install" and its files, and all of them owners of one shared component; the first count
+// of a reference, which builds the index over every owner's walk. Target: linear in products.
+//
 //   services_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
@@ -135,5 +139,39 @@ void BM_RemoveComponentRecords(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(BM_RemoveComponentRecords)->Arg(20000)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A log of `products` products P0, P1, ... with their components, all owners of "Shared".
+void writeManyProductsLog(const plat::TestMachine& machine, int products) {
+    std::string install = "[Install]\r\nShared=1\r\n", sections, owners;
+    for (int k = 0; k < products; ++k) {
+        const std::string owner = "P" + std::to_string(k);
+        install += "Viewer," + owner + "=1\r\n";
+        owners += (k ? "," : "") + owner;
+        sections += "[Viewer_Files," + owner + "]\r\nC:\\Program Files\\Product " + std::to_string(k) +
+                    "\\viewer.exe=1\r\n\r\n";
+    }
+    sections += "[Shared_Special]\r\nShared=1\r\nInstalledBy=" + owners +
+                "\r\n\r\n[Shared_Files]\r\nC:\\Program Files\\Common Files\\shared.dll=1\r\n\r\n";
+    SystemPath path(SystemPath::kSystem);
+    path.setFileName("QenFiles.ulf");
+    machine.writeFile(path.getFullPath(), install + "\r\n" + sections);
+}
+
+void BM_CountReferencesOfManyProducts(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    plat::TestMachine machine("xp");
+    writeManyProductsLog(machine, products);
+    for (auto _ : state) {
+        state.PauseTiming();
+        UninstallLog log(2);
+        log.SetProductKey("P0");
+        log.Load(false, false);
+        state.ResumeTiming();
+        if (log.countItemReferences(kUnstFile, "C:\\Program Files\\Common Files\\shared.dll") != products)
+            state.SkipWithError("wrong reference count");
+    }
+    state.SetItemsProcessed(state.iterations() * products);
+}
+BENCHMARK(BM_CountReferencesOfManyProducts)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -468,6 +468,27 @@ TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
     EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\shared.dll"), 2);
 }
 
+// Each owner a shared component's list names walks it once, however often and in whatever
+// case the list names it; an owner without a link in "Install" walks nothing.
+TEST_F(UninstallLogTest, ReferenceCountsWalkEachOwnerOfASharedComponentOnce) {
+    log.SetProductKey("P1");
+    const char* const records[][3] = {
+        {"Install", "A,P1", "1"},        {"Install", "B,P2", "1"},
+        {"Install", "S", "1"},           {"A,P1", "S", "1"},
+        {"S", "T", "1"},                 {"S_Special", "Shared", "1"},
+        {"S_Special", "InstalledBy", " P1 ,p1,P2,P9"},
+        {"T_Special", "Shared", "1"},    {"T_Special", "InstalledBy", "P2,P1,P2"},
+        {"S_Files", "C:\\s.dll", "1"}, {"T_Files", "C:\\t.dll", "1"},
+    };
+    for (const auto& record : records) log.SetValue(record[0], record[1], record[2]);
+    // P1 reaches S from "Install" and through A, P2 from "Install": three walks' paths.
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\s.dll"), 3);
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\t.dll"), 3);
+    log.SetValue("T_Special", "InstalledBy", "P2");
+    EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\t.dll"), 2);  // the links' walk: two paths
+    EXPECT_EQ(log.checkIndexes(), "");
+}
+
 // The reference and settings indexes follow the model through every kind of change: after
 // each, they are what indexes built afresh from the model would be.
 TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {

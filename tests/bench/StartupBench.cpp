@@ -16,85 +16,38 @@
 // programs (as demo/install takes them).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/bench/RepeatedBenchmarks.h"
+#include "tests/bench/HostRun.h"
 #include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kProgram = "drive_c/Program Files/Demo Printer Suite/Uninstall/uninstaller.exe";
-const char* const kProductFolder = "drive_c/Program Files/Demo Printer Suite";
+using bench::kDemoProductFolder;
+using bench::kDemoProgram;
 
-struct Finished {
-    bool ok = false;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-};
-
-// The program of this build, unless the environment names another one.
-std::string program(const char* variable, const char* built) {
-    const char* given = std::getenv(variable);
-    return given && *given ? given : built;
-}
-
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-// Runs the program in the folder with its output discarded and waits for it.
-Finished run(const std::vector<std::string>& arguments, const fs::path& folder,
-             const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-        if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Finished finished;
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return finished;
-    finished.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    finished.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    finished.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return finished;
-}
+using bench::Finished;
+using bench::program;
+using bench::run;
 
 void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
-    const std::string uninstaller = program("UNINSTALLER_EXE", UNINSTALLER_EXE);
-    const std::string machineTool = program("MACHINE_TOOL", MACHINE_TOOL);
-    const std::string engine = program("ENGINE_DLL", ENGINE_DLL);
+    const bench::Programs programs = {program("UNINSTALLER_EXE", UNINSTALLER_EXE),
+                                      program("MACHINE_TOOL", MACHINE_TOOL), program("ENGINE_DLL", ENGINE_DLL)};
     static int repetition = 0;
     const bool toolFirst = repetition++ % 2 == 0;
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path root = fs::temp_directory_path() / ("startup-bench-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
         const fs::path dir = root / "machine";
-        const Finished installed =
-            run({"/bin/bash", std::string(DEMO_DIR) + "/install", dir.string()}, root,
-                {{"MACHINE_TOOL", machineTool}, {"UNINSTALLER_EXE", uninstaller}, {"ENGINE_DLL", engine}});
-        if (!installed.ok || !fs::exists(dir / kProgram)) {
+        if (!bench::installDemo(DEMO_DIR, programs, root)) {
             state.SkipWithError("demo/install failed");
             break;
         }
@@ -102,12 +55,12 @@ void BM_SilentDemoRunAgainstMachineShow(benchmark::State& state) {
 
         // The two take turns at going first.
         Finished shown, silent;
-        if (toolFirst) shown = run({machineTool, "show", dir.string(), "settings"}, dir);
-        silent = run({(dir / kProgram).string(), "/S:", "/O:C:\\bench.log"}, dir);
-        if (!toolFirst) shown = run({machineTool, "show", dir.string(), "settings"}, dir);
+        if (toolFirst) shown = run({programs.machineTool, "show", dir.string(), "settings"}, dir);
+        silent = run({(dir / kDemoProgram).string(), "/S:", "/O:C:\\bench.log"}, dir);
+        if (!toolFirst) shown = run({programs.machineTool, "show", dir.string(), "settings"}, dir);
 
         state.PauseTiming();
-        const bool removed = !fs::exists(dir / kProductFolder / "Monitor");
+        const bool removed = !fs::exists(dir / kDemoProductFolder / "Monitor");
         fs::remove_all(root);
         state.ResumeTiming();
         if (!shown.ok || !silent.ok || !removed) {
