@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -180,6 +181,9 @@ struct DriveCache {
     std::unordered_map<std::string, KnownFolder> folders;
     // Raised by every forgetDrives, so drives read before it are not kept after it.
     std::uint64_t generation = 0;
+    // Raised by every change of the drives or the folders kept, so a copy of an entry taken
+    // outside the lock (resolveInKnownFolder's last folder) is known to be stale.
+    std::atomic<std::uint64_t> version{0};
     // Spaces out the checks after changes (Debug builds).
     CheckPacer pacer;
 };
@@ -232,6 +236,7 @@ DriveCache& currentCache(Machine& m, std::unique_lock<std::mutex>& guard) {
         cache.drives = std::move(drives);
         cache.nested = nested;
         cache.folders.clear();
+        ++cache.version;
         cache.machineRoot = m.root().string();
     }
     return cache;
@@ -243,6 +248,7 @@ void forgetDrives() {
     cache.machineRoot.clear();
     cache.folders.clear();
     ++cache.generation;
+    ++cache.version;
 }
 
 // The names of the folders a case-insensitive lookup has read, so that looking up a missing
@@ -594,6 +600,16 @@ bool addDrive(char letter, const std::string& hostFolder, const std::string& typ
 
 namespace {
 
+// The host path and key of a name in a folder of that host path and key; its status unknown.
+void entryOfFolder(const std::string& host, const std::string& key, std::string_view name, ResolvedPath& out) {
+    out.host.reserve(host.size() + 1 + name.size());
+    out.host.assign(host).append(1, '/').append(name);
+    out.key.reserve(key.size() + 1 + name.size());
+    out.key.assign(key).append(1, '\\').append(name);
+    out.status = fs::file_status(fs::file_type::unknown);
+    out.folderFound = false;
+}
+
 // The entry of a known folder (key from folderCacheKey); false when the folder is not known
 // or the entry is not in it under that spelling.
 // The host path and key of a name in a known folder, without touching the disk; false when
@@ -605,13 +621,7 @@ bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& 
     auto it = cache.folders.find(folderKey);
     if (it == cache.folders.end()) return false;
     nested = cache.nested;
-    const KnownFolder& folder = it->second;
-    out.host.reserve(folder.host.size() + 1 + name.size());
-    out.host.assign(folder.host).append(1, '/').append(name);
-    out.key.reserve(folder.key.size() + 1 + name.size());
-    out.key.assign(folder.key).append(1, '\\').append(name);
-    out.status = fs::file_status(fs::file_type::unknown);
-    out.folderFound = false;
+    entryOfFolder(it->second.host, it->second.key, name, out);
     return true;
 }
 
@@ -682,6 +692,7 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                         if (cache.machineRoot == m.root().native()) {
                             if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
                             cache.folders[folderKey] = KnownFolder{host.native(), key};
+                            ++cache.version;
                         }
                     }
                     checkDriveCacheAfterChange();
@@ -765,19 +776,61 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     return true;
 }
 
+namespace {
+
+// The known folder a plain path last found, as its text spelt it: the files of a removal come
+// folder by folder, and each would otherwise split, fold and look up the same folder again.
+struct LastKnownFolder {
+    std::uint64_t version = 0;  // the drive cache's when it was taken
+    std::string machineRoot;
+    std::string text;  // the path up to its last separator, byte for byte
+    std::string host;
+    std::string key;
+};
+
+// A last name of a plain path, as splitPlain takes one: not empty, no separator or byte no name
+// may hold, not ending in a dot or a blank.
+bool plainLeaf(std::string_view leaf) {
+    if (leaf.empty() || leaf.back() == '.' || leaf.back() == ' ') return false;
+    return std::all_of(leaf.begin(), leaf.end(), [](char c) { return kPathByte[static_cast<unsigned char>(c)] == 0; });
+}
+
+}  // namespace
+
 bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
     char letter = 'C';
     std::string folderKey, leaf;
     Machine* m = Machine::current();
     if (!m) return false;
-    if (!splitPlain(winPath, letter, folderKey, leaf)) {
+    thread_local LastKnownFolder last;
+    std::size_t slash = winPath.size();
+    while (slash > 0 && winPath[slash - 1] != '\\' && winPath[slash - 1] != '/') --slash;
+    slash = slash == 0 ? std::string::npos : slash - 1;
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view() : std::string_view(winPath).substr(slash + 1);
+    if (slash != std::string::npos && slash == last.text.size() && last.version == driveCache().version.load() &&
+        winPath.compare(0, slash, last.text) == 0 && plainLeaf(name) && m->root().native() == last.machineRoot) {
+        entryOfFolder(last.host, last.key, name, out);
+        return true;
+    }
+    const std::uint64_t version = driveCache().version.load();
+    const bool plain = splitPlain(winPath, letter, folderKey, leaf);
+    if (!plain) {
         std::vector<std::string> parts;
         if (!splitWindowsPath(winPath, letter, parts) || parts.empty() || letter == 0) return false;
         folderKey = folderCacheKey(letter, parts, parts.size() - 1);
         leaf = parts.back();
     }
     bool nested = false;
-    return inKnownFolder(*m, folderKey, leaf, out, nested) && !nested;
+    if (!inKnownFolder(*m, folderKey, leaf, out, nested) || nested) return false;
+    if (plain) {
+        last.version = version;
+        last.machineRoot = m->root().native();
+        last.text.assign(winPath, 0, slash);
+        last.host.assign(out.host, 0, out.host.size() - leaf.size() - 1);
+        last.key.assign(out.key, 0, out.key.size() - leaf.size() - 1);
+    }
+    return true;
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {

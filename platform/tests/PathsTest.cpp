@@ -94,6 +94,35 @@ TEST(Paths, KnownFoldersFollowChangesOnDisk) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// What a deletion remembers of the folder it last found holds for that machine and drive table
+// only: the same path on the next machine, or on a drive mapped elsewhere, is another file.
+TEST(Paths, DeletionsFindTheirFolderOnTheCurrentMachineAndDrives) {
+    // Files are made from the host: between two deletions nothing but the change asks for a path.
+    const auto put = [](const fs::path& folder, std::initializer_list<const char*> names) {
+        fs::create_directories(folder);
+        for (const char* name : names) std::ofstream(folder / name) << "x";
+    };
+    TestMachine first("xp");
+    put(first.root() / "drive_c" / "App", {"a.txt", "b.txt", "c.txt"});
+    // The first finds the folder, the second deletes in the folder found.
+    EXPECT_TRUE(plat::deleteFile("C:\\App\\a.txt"));
+    EXPECT_TRUE(plat::deleteFile("C:\\App\\b.txt"));
+    {
+        TestMachine second("xp");
+        put(second.root() / "drive_c" / "App", {"c.txt", "d.txt", "e.txt"});
+        put(second.root() / "elsewhere" / "App", {"e.txt"});
+        EXPECT_TRUE(plat::deleteFile("C:\\App\\c.txt"));
+        EXPECT_FALSE(fs::exists(second.root() / "drive_c" / "App" / "c.txt"));
+        EXPECT_TRUE(fs::exists(first.root() / "drive_c" / "App" / "c.txt"));
+
+        EXPECT_TRUE(plat::deleteFile("C:\\App\\d.txt"));
+        ASSERT_TRUE(plat::addDrive('C', (second.root() / "elsewhere").string(), "fixed", ""));
+        EXPECT_TRUE(plat::deleteFile("C:\\App\\e.txt"));
+        EXPECT_FALSE(fs::exists(second.root() / "elsewhere" / "App" / "e.txt"));
+        EXPECT_TRUE(fs::exists(second.root() / "drive_c" / "App" / "e.txt"));
+    }
+}
+
 // Looking a name up ignoring case keeps what it read of the folder; every change to the
 // folder must still be seen, whoever makes it: this process, the host, or a forked child.
 TEST(Paths, CaseLookupsSeeEveryChangeToTheFolder) {
