@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 
 #include "foundation/OSInfo.h"
@@ -77,7 +77,7 @@ std::string hostPlace(const std::string& full) {
 struct AtStart {
     std::mutex lock;
     std::string machine;
-    std::optional<KeptFolders> folders;
+    std::shared_ptr<const KeptFolders> folders;
 };
 
 AtStart& atStart() {
@@ -126,7 +126,7 @@ void KeptFolders::takeAtStart() {
     AtStart& taken = atStart();
     std::lock_guard<std::mutex> guard(taken.lock);
     if (taken.folders && taken.machine == machine) return;
-    taken.folders.emplace(KeptFolders(Taken{}));
+    taken.folders.reset(new KeptFolders(Taken{}));
     taken.machine = machine;
 }
 
@@ -134,7 +134,8 @@ KeptFolders::KeptFolders() {
     takeAtStart();
     AtStart& taken = atStart();
     std::lock_guard<std::mutex> guard(taken.lock);
-    *this = *taken.folders;
+    // Shared, not copied: every wipe asks.
+    taken_ = taken.folders;
 }
 
 KeptFolders::Place KeptFolders::placeOf(const std::string& full) { return {full, hostPlace(full)}; }
@@ -239,6 +240,7 @@ KeptFolders::KeptFolders(Taken) {
 }
 
 KeptFolders::Reason KeptFolders::reasonOf(const CStdString& path, bool belowWindows) const {
+    if (taken_) return taken_->reasonOf(path, belowWindows);
     if (hasControlCharacter(path)) return kControlCharacter;
     const std::string full = normalFolderPath(path);
     if (full.size() <= 3 || isShareRoot(full)) return kRoot;

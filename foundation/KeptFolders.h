@@ -24,6 +24,7 @@
 //   programs and other products' files as surely as "*.*"): what a wildcard matches there is
 //   judged file by file, by what the uninstall log records (engine/OwnFiles.h).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ private:
     };
     static Place placeOf(const std::string& full);
 
+    // The folders taken at the start, which an object made by the public constructor reads.
+    std::shared_ptr<const KeptFolders> taken_;
     std::vector<Place> folders_;
     Place profiles_;            // the folder that holds every user's profile
     Place windows_;             // everything below it is kept...
