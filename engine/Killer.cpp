@@ -1,5 +1,7 @@
 #include "engine/Killer.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/Action.h"
@@ -18,10 +20,21 @@
 
 namespace {
 
-CStdStringList itemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
-    CStdStringList list(1);
-    log.getItems(type, component, list);
-    return list;
+// The component's items of the type in the order of the log's item lists (sorted ignoring
+// case), without a list node per item: a large product has many.
+std::vector<CStdString> itemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
+    std::vector<CStdString> items;
+    log.appendItems(type, component, items);
+    sortUniqueNoCase(items);
+    return items;
+}
+
+// A plain full path of ASCII names, short enough for PathObject to keep every part whole: a
+// PathObject of it is a file and gives it back byte for byte, so it need not be made.
+bool isFilePathAsIs(const CStdString& path) {
+    constexpr std::size_t kLongestKept = 2 + 255;  // the drive, then a folder part of at most 255
+    return path.size() <= kLongestKept && isPlainPath(path) &&
+           std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A link file by its name: ".lnk", ".pif" or ".url".
@@ -67,8 +80,21 @@ OwnFiles& Killer::judge() {
 }
 
 int Killer::countItems() const {
-    CStdStringList all(1);
-    for (unsigned type = kUnstFile; type <= kUnstStartFolder; ++type) log_->getItems(type, component_, all);
+    std::vector<std::string_view> views;
+    int families = 0;
+    for (unsigned type = kUnstFile; type <= kUnstStartFolder; type += 2) {
+        const std::size_t before = views.size();
+        log_->itemViews(type, component_, views);
+        log_->itemViews(type + 1, component_, views);
+        if (views.size() != before) ++families;
+    }
+    // The names of one section differ as the item lists compare them, unless a NUL hides the
+    // rest of a name from that compare: only then, or across sections, are there repeats to drop.
+    const bool hidden =
+        std::any_of(views.begin(), views.end(), [](std::string_view name) { return name.find('\0') != name.npos; });
+    if (families <= 1 && !hidden) return static_cast<int>(views.size());
+    std::vector<CStdString> all(views.begin(), views.end());
+    sortUniqueNoCase(all);
     return static_cast<int>(all.size());
 }
 
@@ -136,6 +162,8 @@ void Killer::removeLoggedFiles() {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << entry << std::endl;
             } else if (verdict == OwnFiles::kTheLog) {
                 getDebugLog() << "Killer::removeLoggedFiles: not removing the uninstall log " << entry << std::endl;
+            } else if (isFilePathAsIs(entry)) {
+                FileOp::RemoveFilePath(entry, 0);
             } else {
                 FileOp::Remove(PathObject(entry), 0);
             }

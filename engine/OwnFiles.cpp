@@ -30,7 +30,7 @@ constexpr Family kFamilies[] = {{"_Files", kUnstFile}, {"_Reg", kUnstRegValue}, 
 const char* const kAddRemoveProgramsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // The folder of a normalised path; a drive root keeps its separator.
-std::string folderOf(const std::string& place) {
+std::string_view folderOf(std::string_view place) {
     const std::size_t slash = place.rfind('\\');
     if (slash == std::string::npos) return {};
     return place.substr(0, slash == 2 && place[1] == ':' ? 3 : slash);
@@ -97,11 +97,21 @@ std::string OwnFiles::pathPlace(const CStdString& path) {
 }
 
 OwnFiles::Verdict OwnFiles::judge(const CStdString& file, bool strict) {
-    if (hasControlCharacter(file)) return kNotOwn;
-    std::string place = isPlainPath(file) ? std::string(file) : normalFolderPath(file);
-    if (!place.empty()) place[0] = plat::upperAscii(place[0]);
+    // A plain path (which holds no control character) is its own full form: judged as it stands,
+    // with its drive letter in capitals.
+    std::string normal;
+    std::string_view place = file;
+    if (!isPlainPath(file)) {
+        if (hasControlCharacter(file)) return kNotOwn;
+        place = normal = normalFolderPath(file);
+    }
     // A name Windows refuses reaches no file; nothing is judged for it.
     if (place.empty()) return kNotOwn;
+    if (plat::upperAscii(place[0]) != place[0]) {
+        if (normal.empty()) normal = file;
+        normal[0] = plat::upperAscii(normal[0]);
+        place = normal;
+    }
     // The log's own file lies in a kept folder, however it is reached.
     const bool kept = strict || folderReason(folderOf(place));
     if (!kept && !log().othersNameAnything()) return kMayGo;
@@ -226,15 +236,18 @@ const char* OwnFiles::explain(Verdict verdict) {
     }
 }
 
-KeptFolders::Reason OwnFiles::folderReason(const std::string& place) {
+KeptFolders::Reason OwnFiles::folderReason(std::string_view place) {
     if (place.empty()) return KeptFolders::kRoot;
-    const std::string key = plat::lowerCaseAscii(place);
-    const auto known = folders_.find(key);
-    if (known != folders_.end()) return known->second;
-    if (!kept_) kept_.emplace();
-    const KeptFolders::Reason reason = kept_->reasonFor(place);
-    folders_.emplace(key, reason);
-    return reason;
+    // The files of a removal come folder by folder.
+    if (lastFolder_ && place == lastFolder_->first) return lastFolder_->second;
+    const std::string key = plat::lowerCaseAscii(std::string(place));
+    auto known = folders_.find(key);
+    if (known == folders_.end()) {
+        if (!kept_) kept_.emplace();
+        known = folders_.emplace(key, kept_->reasonFor(CStdString(place))).first;
+    }
+    lastFolder_.emplace(std::string(place), known->second);
+    return known->second;
 }
 
 bool OwnFiles::othersHold(const std::string& place) { return log().othersName(place) || log().othersNameWithin(place); }

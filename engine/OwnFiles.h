@@ -22,7 +22,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -107,7 +109,7 @@ public:
     };
 
 private:
-    KeptFolders::Reason folderReason(const std::string& place);
+    KeptFolders::Reason folderReason(std::string_view place);
     const UninstallLog& log();
     // The place of a path, as the log's records of paths name it; empty for none.
     std::string pathPlace(const CStdString& path);
@@ -125,5 +127,6 @@ private:
     CStdString component_;
     std::optional<KeptFolders> kept_;                               // taken when a folder is first judged
     std::unordered_map<std::string, KeptFolders::Reason> folders_;  // by normalised folder, lower case
+    std::optional<std::pair<std::string, KeptFolders::Reason>> lastFolder_;  // the last asked, as spelt
     std::unordered_map<std::string, bool> ownSections_;             // by section name, lower case
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The ordinary list of names: sorted, ignoring ASCII case unless kMatchCase is set.
 
+#include <vector>
+
 #include "foundation/CStdStr.h"
 #include "foundation/SortedList.h"
 
@@ -14,3 +16,7 @@ public:
     // kMatchCase as unsigned ones.
     int compare(const CStdString& a, const CStdString& b) const override;
 };
+
+// Sorts the names as a CStdStringList(kRejectDuplicates) would hold them, ignoring case, with
+// only the first of equal names kept: the same order without a list node per name.
+void sortUniqueNoCase(std::vector<CStdString>& names);

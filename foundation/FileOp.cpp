@@ -247,15 +247,26 @@ bool FileOp::CopyOnReboot(const PathObject& source, const PathObject& target, st
 }
 
 bool FileOp::RemoveFile(const PathObject& path, std::uint32_t flags) {
-    const CStdString full = path.getFullPath();
+    return RemoveFilePath(path.getFullPath(), flags);
+}
+
+bool FileOp::RemoveFilePath(const CStdString& full, std::uint32_t flags) {
+    const bool now = !(flags & kRemoveAtReboot);
+    // Most files simply go: their attributes are read only when the first try fails (a removal
+    // of a large product pays one call a file, not three).
+    if (now && plat::deleteFile(full)) return true;
+    std::uint32_t code = plat::lastError();
     const std::uint32_t attributes = plat::getFileAttributes(full);
-    if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly))
+    if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReadOnly)) {
         plat::setFileAttributes(full, attributes & ~static_cast<std::uint32_t>(plat::kAttrReadOnly));
-    if (!(flags & kRemoveAtReboot)) {
-        if (plat::deleteFile(full)) return true;
-        const std::uint32_t code = plat::lastError();
-        if ((flags & kRemoveNotAtReboot) || code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)
-            return false;
+        if (now) {
+            if (plat::deleteFile(full)) return true;
+            code = plat::lastError();
+        }
+    }
+    if (now && ((flags & kRemoveNotAtReboot) || code == plat::kErrorFileNotFound || code == plat::kErrorPathNotFound)) {
+        plat::setLastError(code);  // the delete's, for the caller's line
+        return false;
     }
     return replaceOnReboot(full, nullptr);
 }

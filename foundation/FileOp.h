@@ -39,6 +39,8 @@ public:
     static bool Copy(const PathObject& source, const PathObject& target, std::uint32_t flags);
 
     static bool RemoveFile(const PathObject& path, std::uint32_t flags);
+    // RemoveFile of a full path as PathObject::getFullPath gives it.
+    static bool RemoveFilePath(const CStdString& fullPath, std::uint32_t flags);
     // A file through RemoveFile, a folder (no file name) through deleteDir.
     static bool Remove(const PathObject& path, std::uint32_t flags);
 

@@ -509,11 +509,26 @@ void IniSection::AddValue(const CStdString& name, const CStdString& value) {
 }
 
 void IniSection::RemoveValue(const CStdString& name) {
-    if (find(name) == std::string_view::npos) return;
+    const std::size_t raw = find(name);
+    if (raw != std::string_view::npos) removeAt(raw, name);
+}
+
+bool IniSection::RemoveValue(const CStdString& name, CStdString& value) {
+    const std::size_t raw = find(name);
+    if (raw == std::string_view::npos) return false;
+    std::string_view known, latest;
+    entryAt(raw, known, latest);
+    value.assign(latest);
+    removeAt(raw, name);
+    return true;
+}
+
+void IniSection::removeAt(std::size_t raw, std::string_view name) {
+    // A frozen section's places stay those of its body.
     Body& body = thaw();
     // Closing the gap in the order here would cost the section's size for each name removed.
     if (body.index.empty()) {
-        body.order[body.find(name)].first = kRemoved;
+        body.order[raw].first = kRemoved;
     } else {
         Body::Slot& slot = body.index[body.slotOf(name, hashOf(name))];
         body.order[slot.place - 1].first = kRemoved;

@@ -65,6 +65,8 @@ public:
     // Takes the name out of the order and the map; the repeated-names record keeps it. Costs
     // the same whatever the section's size: removing every name of a section is linear.
     void RemoveValue(const CStdString& name);
+    // The same, giving the value the name had; false, nothing changed, when it is missing.
+    bool RemoveValue(const CStdString& name, CStdString& value);
     // Adds the other section's pairs (in descending name order, ignoring case), replacing known
     // names only with the overwrite flag.
     void Merge(const IniSection& other, bool overwrite);
@@ -80,6 +82,15 @@ public:
     bool writesDoubtful(bool listMode, CStdString& line) const;
 
     std::size_t GetValueCount() const;
+
+    // Calls fn(name, value) with each live pair in order of first addition, as views of the
+    // section's own texts: a reader's walk without copies, while nothing changes the section.
+    template <typename Fn>
+    void forEachPair(Fn fn) const {
+        std::string_view name, value;
+        for (std::size_t raw = 0; raw < rawCount(); ++raw)
+            if (entryAt(raw, name, value)) fn(name, value);
+    }
 
 private:
     friend class IniFile;
@@ -120,6 +131,8 @@ private:
     std::size_t find(std::string_view name) const;
     // Bumped whenever the live entries' raw places change (a removal, a compaction).
     std::uint32_t layout() const;
+    // Takes out the live name at that raw place.
+    void removeAt(std::size_t raw, std::string_view name);
 
     // Makes the section changeable: a frozen one becomes a body.
     Body& thaw();

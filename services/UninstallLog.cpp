@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "foundation/DebugLog.h"
@@ -66,14 +67,12 @@ PathObject systemFile(const char* name) {
 std::size_t fileFingerprint(const PathObject& path) {
     TextFile file;
     if (!FileOp::FileExists(path) || !file.Open(path.getFullPath(), 0, 0)) return 0;
-    std::string text = "present\n";
+    // Line by line: a log of a large product is megabytes, never copied whole for this.
+    std::size_t hash = std::hash<std::string_view>{}("present");
     CStdString line;
-    while (file.ReadString(line)) {
-        text += line;
-        text += '\n';
-    }
+    while (file.ReadString(line)) hash = (hash ^ std::hash<std::string_view>{}(line)) * 0x100000001b3ULL + line.size();
     file.Close();
-    return std::hash<std::string>{}(text);
+    return hash == 0 ? 1 : hash;
 }
 
 }  // namespace
@@ -126,8 +125,12 @@ CStdString UninstallLog::getSection(unsigned type, const CStdString& component) 
         getDebugLog() << "UninstallLog::getSection: invalid item type " << type << std::endl;
         return CStdString();
     }
+    // A removal asks for the same component's section once per item.
+    SectionName& last = lastSection_;
+    if (last.valid && last.type == type && last.component == component && last.owner == owner_) return last.name;
     CStdString name = component + kSuffix[type];
     if (!isShared(component)) appendOwner(name);
+    last = SectionName{type, component, owner_, name, true};
     return name;
 }
 
@@ -145,14 +148,16 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
     section.AddValue(name, value);
     const CStdString& sectionName = section.GetName();
     journal_->setValue(sectionName, name, value);
+    const Places places = placesOf(sectionName);
+    // A settings section says whether its component is shared, which names its sections.
+    if (places == Places::kTexts) lastSection_.valid = false;
     // A registry record that changes kind (value or key) names another place.
-    const bool samePlace =
-        known && (placesOf(sectionName) != Places::kRegistry || isKeyRecord(old) == isKeyRecord(value));
-    if (othersTracked() && placesOf(sectionName) == Places::kTexts) {
+    const bool samePlace = known && (places != Places::kRegistry || isKeyRecord(old) == isKeyRecord(value));
+    if (othersTracked() && places == Places::kTexts) {
         others_->textsChanged(*this, sectionName);
     } else if (othersTracked() && !samePlace) {
-        if (known) others_->entry(*this, sectionName, name, old, -1);
-        others_->entry(*this, sectionName, name, value, 1);
+        if (known) others_->entry(*this, places, sectionName, name, old, -1);
+        others_->entry(*this, places, sectionName, name, value, 1);
     }
     if (index_->built && samePlace) {
         index_->touched(index_->id(sectionName));
@@ -165,16 +170,17 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
 
 void UninstallLog::removeEntry(IniSection& section, const CStdString& name) {
     CStdString old;
-    if (!section.GetValue(name, old)) return;
-    section.RemoveValue(name);
+    if (!section.RemoveValue(name, old)) return;
     const CStdString& sectionName = section.GetName();
     journal_->removeValue(sectionName, name);
-    if (othersTracked() && placesOf(sectionName) == Places::kTexts) {
+    const Places places = placesOf(sectionName);
+    if (places == Places::kTexts) lastSection_.valid = false;
+    if (othersTracked() && places == Places::kTexts) {
         others_->textsChanged(*this, sectionName);
     } else if (othersTracked()) {
-        others_->entry(*this, sectionName, name, old, -1);
+        others_->entry(*this, places, sectionName, name, old, -1);
     }
-    if (index_->built) index_->entryRemoved(sectionName, name, old);
+    if (index_->built) index_->entryRemoved(places, sectionName, name, old);
     changed();
 }
 
@@ -230,15 +236,29 @@ bool UninstallLog::hasItem(unsigned type, CStdString component, const CStdString
 }
 
 void UninstallLog::getItems(unsigned type, CStdString component, SortedList<CStdString>& list) const {
+    std::vector<CStdString> entries;
+    appendItems(type, std::move(component), entries);
+    list.insertEach(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+}
+
+void UninstallLog::appendItems(unsigned type, CStdString component, std::vector<CStdString>& items) const {
+    std::vector<std::string_view> views;
+    itemViews(type, std::move(component), views);
+    items.reserve(items.size() + views.size());
+    for (const std::string_view item : views) items.emplace_back(item);
+}
+
+void UninstallLog::itemViews(unsigned type, CStdString component, std::vector<std::string_view>& items) const {
     component = resolve(component);
     const CStdString name = getSection(type, component);
     if (name.empty()) return;
-    const int kind = kEntryKind[type];
-    std::vector<CStdString> entries;
-    forEachEntry(GetSection(name), [&](const CStdString& entry, const CStdString& value) {
-        if (kind == 0 || decimalValue(value) == kind) entries.push_back(entry);
+    const IniSection* section = GetSection(name);
+    if (!section) return;
+    const long kind = kEntryKind[type];
+    items.reserve(items.size() + section->GetValueCount());
+    section->forEachPair([&](std::string_view entry, std::string_view value) {
+        if (kind == 0 || decimalOf(value) == kind) items.push_back(entry);
     });
-    list.insertEach(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }
 
 CStdString UninstallLog::getSpecial(CStdString component, const CStdString& name) const {
@@ -297,7 +317,10 @@ bool UninstallLog::isInList(const CStdString& component, const CStdString& name,
     return false;
 }
 
-void UninstallLog::sectionsChanged() { settings_->built = false; }
+void UninstallLog::sectionsChanged() {
+    settings_->built = false;
+    lastSection_.valid = false;
+}
 
 void UninstallLog::resetIndexes() {
     filePlace_.clear();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -43,7 +44,7 @@ class UninstallLogJournal;
 // A plain full path: a drive, a separator, then names Windows takes as they stand (none empty,
 // none ending in a dot or a blank, no character Windows refuses). Windows' full form of it is
 // itself (its drive letter in capitals), so it is compared without a walk through its pieces.
-bool isPlainPath(const std::string& path);
+bool isPlainPath(std::string_view path);
 
 // Whether the path names the uninstall log's own file, however it is spelt ("/" or "\\", "."
 // and "..", case, a relative path, a drive letter mapped onto its folder).
@@ -97,6 +98,10 @@ public:
     bool hasItem(unsigned type, CStdString component, const CStdString& item) const;
     // Inserts the items of the type: files only for type 1, folders only for type 2, ...
     void getItems(unsigned type, CStdString component, SortedList<CStdString>& list) const;
+    // Appends the same items in the section's order, unsorted.
+    void appendItems(unsigned type, CStdString component, std::vector<CStdString>& items) const;
+    // The same as views of the model's texts, which hold only until the log next changes.
+    void itemViews(unsigned type, CStdString component, std::vector<std::string_view>& items) const;
 
     CStdString getSpecial(CStdString component, const CStdString& name) const;
     void setSpecial(CStdString component, const CStdString& name, const CStdString& value);
@@ -275,6 +280,13 @@ private:
     std::unique_ptr<SettingsIndex> settings_;
     std::unique_ptr<OthersIndex> others_;
     mutable std::string filePlace_;
+    // The section name getSection made last, while the settings that decide it stay.
+    struct SectionName {
+        unsigned type = 0;
+        CStdString component, owner, name;
+        bool valid = false;
+    };
+    mutable SectionName lastSection_;
     // This object's changes since it was last loaded or saved.
     std::unique_ptr<UninstallLogJournal> journal_;
 };

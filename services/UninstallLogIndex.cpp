@@ -1,7 +1,9 @@
 #include "services/UninstallLogIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -9,6 +11,21 @@
 #include "foundation/DebugLog.h"
 #include "foundation/KeptKeys.h"
 #include "foundation/StringTokenizer.h"
+
+namespace {
+
+// What a byte is in a plain path: 0 part of a name, 1 a separator, 2 a dot or blank (no name
+// ends with one), 3 one no name may hold.
+constexpr std::array<unsigned char, 256> kPlainByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 3;
+    for (char c : {'\x7F', '/', '<', '>', ':', '"', '|'}) table[static_cast<unsigned char>(c)] = 3;
+    table['.'] = table[' '] = 2;
+    table['\\'] = 1;
+    return table;
+}();
+
+}  // namespace
 
 namespace unstlog {
 
@@ -42,15 +59,19 @@ void PathCounter::cycleAt(const char* who, const CStdString& child) {
     getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
 }
 
-Places placesOf(const std::string& section) {
-    const std::string_view first = std::string_view(section).substr(0, section.find(','));
-    const auto endsWith = [&](const char* suffix) {
-        const std::size_t size = std::char_traits<char>::length(suffix);
-        return first.size() >= size && equalNoCase(first.data() + first.size() - size, size, suffix, size);
+Places placesOf(std::string_view section) {
+    // The family's suffix ends the name before the owner's tag.
+    const std::string_view first = section.substr(0, section.find(','));
+    const auto endsWith = [&](std::size_t family) {
+        const std::string_view suffix = kFamilySuffix[family];
+        if (first.size() < suffix.size()) return false;
+        const char* tail = first.data() + first.size() - suffix.size();
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            if (toCLower(tail[i]) != toCLower(suffix[i])) return false;
+        return true;
     };
-    if (endsWith(kFamilySuffix[kFamily[kUnstFile]]) || endsWith(kFamilySuffix[kFamily[kUnstStartLink]]))
-        return Places::kPaths;
-    return endsWith(kFamilySuffix[kFamily[kUnstRegValue]]) ? Places::kRegistry : Places::kTexts;
+    if (endsWith(kFamily[kUnstFile]) || endsWith(kFamily[kUnstStartLink])) return Places::kPaths;
+    return endsWith(kFamily[kUnstRegValue]) ? Places::kRegistry : Places::kTexts;
 }
 
 Places placesOf(unsigned type) {
@@ -62,32 +83,70 @@ Places placesOf(unsigned type) {
 
 namespace {
 
-// The place key of a plain full path, the same text as PlaceKeys gives; empty for any other
-// path.
-std::string plainPathKey(PathPlaces& paths, const std::string& path) {
-    if (!isPlainPath(path)) return {};
-    const std::size_t letter = static_cast<std::size_t>(toCLower(path[0]) - 'a');
+// The place key of a plain full path into `key`, the same text as PlaceKeys gives, checked and
+// folded in one pass; false (key unspecified) for any other path.
+bool plainPathKey(PathPlaces& paths, std::string_view path, std::string& key) {
+    if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
+    const char drive = toCLower(path[0]);
+    if (drive < 'a' || drive > 'z') return false;
+    const auto letter = static_cast<std::size_t>(drive - 'a');
     if (!paths.asked[letter]) {
-        paths.roots[letter] = paths.keys.key(path.substr(0, 3));
+        paths.roots[letter] = paths.keys.key(CStdString(path.substr(0, 3)));
         paths.asked[letter] = true;
     }
-    if (paths.roots[letter].empty()) return {};
-    std::string key = paths.roots[letter];
-    key.reserve(key.size() + path.size() - 2);
-    for (std::size_t i = 2; i < path.size(); ++i) key += path[i] == '\\' ? '/' : toCLower(path[i]);
-    return key;
+    const std::string& root = paths.roots[letter];
+    if (root.empty()) return false;
+    key.resize(root.size() + path.size() - 2);
+    std::memcpy(key.data(), root.data(), root.size());
+    char* out = key.data() + root.size();
+    *out++ = '/';
+    // The kind of the byte before (kPlainByte): a name starts after a separator and ends well.
+    unsigned char before = 1;
+    for (std::size_t i = 3; i < path.size(); ++i) {
+        const char c = path[i];
+        const unsigned char kind = kPlainByte[static_cast<unsigned char>(c)];
+        if (kind == 3 || (kind == 1 && before != 0)) return false;
+        before = kind;
+        *out++ = kind == 1 ? '/' : toCLower(c);
+    }
+    return before == 0;
 }
 
 }  // namespace
 
-std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord) {
-    std::string key;
-    if (places == Places::kPaths) {
-        key = plainPathKey(paths, entry);
-        if (key.empty()) key = paths.keys.key(entry);
+void recordKey(PathPlaces& paths, Places places, std::string_view entry, bool keyRecord, std::string& key) {
+    if (places == Places::kPaths && plainPathKey(paths, entry, key)) return;
+    std::string made;
+    if (places == Places::kPaths) made = paths.keys.key(CStdString(entry));
+    if (places == Places::kRegistry) made = registryRecordPlace(CStdString(entry), keyRecord);
+    if (made.empty()) {
+        key.assign(entry);
+    } else {
+        key = std::move(made);
     }
-    if (places == Places::kRegistry) key = registryRecordPlace(entry, keyRecord);
-    return key.empty() ? entry : key;
+}
+
+std::string recordKey(PathPlaces& paths, Places places, std::string_view entry, bool keyRecord) {
+    std::string key;
+    recordKey(paths, places, entry, keyRecord, key);
+    return key;
+}
+
+long decimalOf(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    // Past the range strtol gives its limit.
+    const unsigned long limit = negative ? static_cast<unsigned long>(LONG_MAX) + 1 : LONG_MAX;
+    unsigned long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<unsigned long>(text[i] - '0');
+        if (value > (limit - digit) / 10) return negative ? LONG_MIN : LONG_MAX;
+        value = value * 10 + digit;
+    }
+    if (!negative) return static_cast<long>(value);
+    return value == limit ? LONG_MIN : -static_cast<long>(value);
 }
 
 std::string containerKey(Places places, const std::string& key) {
@@ -97,20 +156,18 @@ std::string containerKey(Places places, const std::string& key) {
 
 }  // namespace unstlog
 
-bool isPlainPath(const std::string& path) {
+bool isPlainPath(std::string_view path) {
     if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
     const char drive = toCLower(path[0]);
     if (drive < 'a' || drive > 'z') return false;
-    for (std::size_t i = 3, start = 3; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '\\') {
-            if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return false;
-            start = i + 1;
-            continue;
-        }
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '<' || c == '>' || c == ':' || c == '"' || c == '|') return false;
+    // The kind of the byte before: a name starts after a separator and must not end in 2.
+    unsigned char before = 1;
+    for (std::size_t i = 3; i < path.size(); ++i) {
+        const unsigned char kind = kPlainByte[static_cast<unsigned char>(path[i])];
+        if (kind == 3 || (kind == 1 && before != 0)) return false;
+        before = kind;
     }
-    return true;
+    return before == 0;
 }
 
 using namespace unstlog;
@@ -153,12 +210,12 @@ void UninstallLog::ReferenceIndex::reset() {
     for (auto& family : weights) family.clear();
 }
 
-std::string UninstallLog::ReferenceIndex::holderKey(const std::string& section, const std::string& entry,
-                                                    const std::string& value) const {
-    return placeKey(placesOf(section), entry, isKeyRecord(value));
+const std::string& UninstallLog::ReferenceIndex::holderKey(Places places, const std::string& entry,
+                                                           const std::string& value) const {
+    return placeKey(places, entry, isKeyRecord(value));
 }
 
-std::string UninstallLog::ReferenceIndex::itemKey(unsigned type, const std::string& item) const {
+const std::string& UninstallLog::ReferenceIndex::itemKey(unsigned type, const std::string& item) const {
     return placeKey(placesOf(type), item, type == kUnstRegKey);
 }
 
@@ -166,7 +223,7 @@ const std::string& UninstallLog::ReferenceIndex::placeKey(Places places, const s
                                                           bool keyRecord) const {
     if (places == Places::kTexts) return text;
     if (!last_.known || last_.places != places || last_.keyRecord != keyRecord || last_.text != text) {
-        last_.key = recordKey(places_, places, text, keyRecord);
+        recordKey(places_, places, text, keyRecord, last_.key);
         last_.places = places;
         last_.keyRecord = keyRecord;
         last_.text = text;
@@ -183,10 +240,12 @@ void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
     for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
         const IniSection* section = log.GetSectionAt(i);
         if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
-        const std::uint32_t sid = id(section->GetName());
         const std::string& name = section->GetName();
-        forEachEntry(section, [&](const CStdString& entry, const CStdString& value) {
-            holders[holderKey(name, entry, value)].add(sid);
+        const std::uint32_t sid = id(name);
+        const Places places = placesOf(name);
+        // Read in place and keyed at once: a log of a large product holds a record per file.
+        section->forEachPair([&](std::string_view entry, std::string_view value) {
+            holders[recordKey(places_, places, entry, isKeyRecord(value))].add(sid);
         });
     }
     built = true;
@@ -429,7 +488,11 @@ void UninstallLog::OthersIndex::build(const UninstallLog& log) {
 
 void UninstallLog::OthersIndex::entry(const UninstallLog& log, const std::string& section, const std::string& name,
                                       const std::string& value, int sign) {
-    const Places places = placesOf(section);
+    entry(log, placesOf(section), section, name, value, sign);
+}
+
+void UninstallLog::OthersIndex::entry(const UninstallLog& log, Places places, const std::string& section,
+                                      const std::string& name, const std::string& value, int sign) {
     if (places != Places::kTexts && othersSide(log, section)) count(places, name, value, sign);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,7 +36,9 @@ inline const char* const kFamilySuffix[kFamilyCount] = {"", "_Files", "_Reg", "_
 
 // Section and entry names compare ignoring ASCII case.
 struct NameHash {
-    std::size_t operator()(const std::string& text) const noexcept { return hashNoCase(text.data(), text.size()); }
+    // Not noexcept: the standard library then keeps each key's hash beside it, so that a look-up
+    // or an erase hashes the one key asked for, not every key it passes on its way.
+    std::size_t operator()(const std::string& text) const { return hashNoCase(text.data(), text.size()); }
 };
 
 struct NameEqual {
@@ -51,7 +54,7 @@ std::int64_t addSaturated(std::int64_t a, std::int64_t b);
 // What the records of a section name: paths ("_Files", "_Start": files, folders, links and link
 // folders), registry values and keys ("_Reg"), or texts of their own (every other section).
 enum class Places { kTexts, kPaths, kRegistry };
-Places placesOf(const std::string& section);
+Places placesOf(std::string_view section);
 Places placesOf(unsigned type);
 // The places of paths as PlaceKeys gives them, with each drive's root asked once: a plain full
 // path ("C:\\Dir\\name.ext", names Windows takes as they stand) needs no walk through its pieces.
@@ -64,9 +67,13 @@ struct PathPlaces {
 // The place a record names, one text for every spelling of it: a path's place key
 // (PlaceKeys), a registry value's or key's place (by the entry's kind, KeptKeys.h), else the
 // entry itself (also for a path or key that names no place).
-std::string recordKey(PathPlaces& paths, Places places, const std::string& entry, bool keyRecord);
+std::string recordKey(PathPlaces& paths, Places places, std::string_view entry, bool keyRecord);
+// The same into `key`, whose room it reuses.
+void recordKey(PathPlaces& paths, Places places, std::string_view entry, bool keyRecord, std::string& key);
+// The number a text reads as, as strtol reads it in base 10 (blanks, a sign, digits; 0 for none).
+long decimalOf(std::string_view text);
 // A record whose value reads as 2: a folder, a registry key, a link folder.
-inline bool isKeyRecord(const std::string& value) { return std::strtol(value.c_str(), nullptr, 10) == 2; }
+inline bool isKeyRecord(std::string_view value) { return decimalOf(value) == 2; }
 // The place that holds a place of those records (a path's folder, a value's key, a key's parent);
 // empty above a root.
 std::string containerKey(Places places, const std::string& key);
@@ -203,13 +210,18 @@ public:
 
     void entryAdded(const CStdString& section, const CStdString& entry, const CStdString& value) {
         const std::uint32_t sid = id(section);
-        holders[holderKey(section, entry, value)].add(sid);
+        holders[holderKey(unstlog::placesOf(section), entry, value)].add(sid);
         touched(sid);
     }
 
     void entryRemoved(const CStdString& section, const CStdString& entry, const CStdString& value) {
+        entryRemoved(unstlog::placesOf(section), section, entry, value);
+    }
+    // The same, with what the section's records name (placesOf) known.
+    void entryRemoved(unstlog::Places places, const std::string& section, const std::string& entry,
+                      const std::string& value) {
         const std::uint32_t sid = id(section);
-        auto it = holders.find(holderKey(section, entry, value));
+        auto it = holders.find(holderKey(places, entry, value));
         if (it != holders.end()) {
             it->second.remove(sid);
             if (it->second.empty()) holders.erase(it);
@@ -225,7 +237,7 @@ public:
 
     // What holds the entry of the section (with its value, which tells a registry value from a
     // key): the place it names (recordKey).
-    std::string holderKey(const std::string& section, const std::string& entry, const std::string& value) const;
+    const std::string& holderKey(unstlog::Places places, const std::string& entry, const std::string& value) const;
 
     // Which sections hold each entry; only the first section of a repeated name counts, as
     // the model's look-ups see only that one.
@@ -235,7 +247,7 @@ public:
     // The larger of the two walks' weights summed over the sections holding the item.
     std::int64_t count(unsigned type, const CStdString& item) const;
     // The place an item of the type names (recordKey).
-    std::string itemKey(unsigned type, const std::string& item) const;
+    const std::string& itemKey(unsigned type, const std::string& item) const;
     // What differs from an index built afresh from the log (the parts this one has built).
     std::string differences(const UninstallLog& log) const;
 
@@ -300,6 +312,9 @@ public:
     // An entry of a section of places came (+1) or went (-1), with the value it had.
     void entry(const UninstallLog& log, const std::string& section, const std::string& name, const std::string& value,
                int sign);
+    // The same, with what the section's records name (placesOf) known.
+    void entry(const UninstallLog& log, unstlog::Places places, const std::string& section, const std::string& name,
+               const std::string& value, int sign);
     // A section of texts changed: when it is a component's settings section without a tag, the
     // component's untagged sections may have changed sides.
     void textsChanged(const UninstallLog& log, const std::string& section);

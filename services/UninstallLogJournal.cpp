@@ -19,47 +19,81 @@ UninstallLogJournal::Pairs UninstallLogJournal::pairsOf(const IniSection& sectio
     return pairs;
 }
 
+UninstallLogJournal::Text UninstallLogJournal::keep(std::string_view text) {
+    const Text kept{texts_.size(), text.size()};
+    texts_.append(text);
+    return kept;
+}
+
+CStdString UninstallLogJournal::text(const Text& text) const {
+    return CStdString(std::string_view(texts_).substr(text.at, text.size));
+}
+
+void UninstallLogJournal::add(Kind kind, const CStdString& section, const CStdString* name, const CStdString* value) {
+    Change change{kind};
+    // The same section as the change before (byte for byte): its name is kept once.
+    if (!changes_.empty() &&
+        std::string_view(texts_).substr(changes_.back().section.at, changes_.back().section.size) == section) {
+        change.section = changes_.back().section;
+    } else {
+        change.section = keep(section);
+    }
+    if (name) change.name = keep(*name);
+    if (value) change.value = keep(*value);
+    changes_.push_back(change);
+}
+
 void UninstallLogJournal::setValue(const CStdString& section, const CStdString& name, const CStdString& value) {
-    changes_.push_back({Kind::kSetValue, section, name, value, {}});
+    add(Kind::kSetValue, section, &name, &value);
 }
 
 void UninstallLogJournal::removeValue(const CStdString& section, const CStdString& name) {
-    changes_.push_back({Kind::kRemoveValue, section, name, {}, {}});
+    add(Kind::kRemoveValue, section, &name);
 }
 
-void UninstallLogJournal::addSection(const CStdString& name) {
-    changes_.push_back({Kind::kAddSection, name, {}, {}, {}});
-}
+void UninstallLogJournal::addSection(const CStdString& name) { add(Kind::kAddSection, name); }
 
 void UninstallLogJournal::appendSection(const IniSection& section) {
-    changes_.push_back({Kind::kAppendSection, section.GetName(), {}, {}, pairsOf(section)});
+    pairs_.push_back(pairsOf(section));
+    add(Kind::kAppendSection, section.GetName());
+    changes_.back().pairs = pairs_.size();
 }
 
 void UninstallLogJournal::removeSection(const CStdString& name, bool onlyEmpty) {
-    changes_.push_back({onlyEmpty ? Kind::kRemoveEmptySection : Kind::kRemoveSection, name, {}, {}, {}});
+    add(onlyEmpty ? Kind::kRemoveEmptySection : Kind::kRemoveSection, name);
 }
 
 void UninstallLogJournal::mergeSection(const CStdString& name, const IniSection& from, bool overwrite) {
-    changes_.push_back({Kind::kMerge, name, {}, {}, pairsOf(from), overwrite});
+    pairs_.push_back(pairsOf(from));
+    add(Kind::kMerge, name);
+    changes_.back().pairs = pairs_.size();
+    changes_.back().overwrite = overwrite;
+}
+
+void UninstallLogJournal::clear() {
+    changes_.clear();
+    texts_.clear();
+    pairs_.clear();
 }
 
 void UninstallLogJournal::replay(IniFile& ini) const {
     for (const Change& change : changes_) {
+        const CStdString section = text(change.section);
         switch (change.kind) {
-            case Kind::kSetValue: ini.GetOrAddSection(change.section)->AddValue(change.name, change.value); break;
+            case Kind::kSetValue: ini.GetOrAddSection(section)->AddValue(text(change.name), text(change.value)); break;
             case Kind::kRemoveValue:
-                if (IniSection* section = ini.GetSection(change.section)) section->RemoveValue(change.name);
+                if (IniSection* found = ini.GetSection(section)) found->RemoveValue(text(change.name));
                 break;
-            case Kind::kAddSection: ini.GetOrAddSection(change.section); break;
-            case Kind::kAppendSection: ini.AddSection(sectionOf(change.section, change.pairs).release()); break;
+            case Kind::kAddSection: ini.GetOrAddSection(section); break;
+            case Kind::kAppendSection: ini.AddSection(sectionOf(section, pairs_[change.pairs - 1]).release()); break;
             case Kind::kRemoveEmptySection: {
-                const IniSection* section = ini.GetSection(change.section);
-                if (section && section->GetValueCount() == 0) ini.RemoveSection(change.section, false);
+                const IniSection* found = ini.GetSection(section);
+                if (found && found->GetValueCount() == 0) ini.RemoveSection(section, false);
                 break;
             }
-            case Kind::kRemoveSection: ini.RemoveSection(change.section, false); break;
+            case Kind::kRemoveSection: ini.RemoveSection(section, false); break;
             case Kind::kMerge:
-                ini.GetOrAddSection(change.section)->Merge(*sectionOf(change.section, change.pairs), change.overwrite);
+                ini.GetOrAddSection(section)->Merge(*sectionOf(section, pairs_[change.pairs - 1]), change.overwrite);
                 break;
         }
     }

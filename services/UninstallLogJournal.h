@@ -5,7 +5,10 @@
 // what another writer put there or took away meanwhile stays as that writer left it.
 // Only UninstallLog.cpp and UninstallLogJournal.cpp include this file.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,13 +29,13 @@ public:
     // IniSection::Merge of those pairs into the section of that name, made when missing.
     void mergeSection(const CStdString& name, const IniSection& from, bool overwrite);
 
-    void clear() { changes_.clear(); }
+    void clear();
     bool empty() const { return changes_.empty(); }
     // Makes the changes again on the model, in order.
     void replay(IniFile& ini) const;
 
 private:
-    enum class Kind {
+    enum class Kind : std::uint8_t {
         kSetValue,
         kRemoveValue,
         kAddSection,
@@ -42,15 +45,27 @@ private:
         kMerge
     };
     using Pairs = std::vector<std::pair<CStdString, CStdString>>;
+    // A text of the journal, in texts_.
+    struct Text {
+        std::size_t at = 0;
+        std::size_t size = 0;
+    };
+    // A removal of every record of a large product is one change per record: a change holds no
+    // text of its own, and a run of changes in one section keeps its name once.
     struct Change {
         Kind kind;
-        CStdString section;
-        CStdString name;
-        CStdString value;
-        Pairs pairs;  // of an appended or merged section
         bool overwrite = false;
+        Text section;
+        Text name;
+        Text value;
+        std::size_t pairs = 0;  // of an appended or merged section: 1 + its place in pairs_
     };
     static Pairs pairsOf(const IniSection& section);
+    void add(Kind kind, const CStdString& section, const CStdString* name = nullptr, const CStdString* value = nullptr);
+    Text keep(std::string_view text);
+    CStdString text(const Text& text) const;
 
+    std::string texts_;
     std::vector<Change> changes_;
+    std::vector<Pairs> pairs_;
 };

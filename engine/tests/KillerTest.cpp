@@ -356,3 +356,32 @@ TEST_F(KillerTest, AnotherProductsRecordOfAFolderAboveKeepsNothingOfTheProducts)
     EXPECT_TRUE(exists("C:\\Prog\\Vendor\\Other\\o.dll"));
     EXPECT_EQ(debugLog().find("not yet removing"), std::string::npos) << debugLog();
 }
+
+// Each name counts once whatever family records it, as the sorted item lists hold them, and the
+// files go in those lists' order.
+TEST_F(KillerTest, ItemsCountOnceAndGoInTheOrderOfTheirLists) {
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.AddComponent("Other", "Install", false);
+    for (const char* file : {"C:\\P\\file10.dat", "C:\\P\\file2.dat", "C:\\P\\File1.dat"}) {
+        log.addItem(kUnstFile, "Demo", file);
+        log.addItem(kUnstFile, "Other", file);  // shared: each stays, with a line
+    }
+    log.addItem(kUnstFolder, "Demo", "C:\\P\\Sub");
+    log.addItem(kUnstStartLink, "Demo", "c:\\p\\FILE2.DAT");  // the same name as a file
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Demo,v");
+    EXPECT_EQ(Killer(&log, "Demo", nullptr).countItems(), 5);
+    // A NUL hides the rest of a name from the lists' compare.
+    log.addItem(kUnstFile, "Hidden", CStdString("C:\\P\\n\0a", 9));
+    log.addItem(kUnstFile, "Hidden", CStdString("C:\\P\\n\0b", 9));
+    EXPECT_EQ(Killer(&log, "Hidden", nullptr).countItems(), 1);
+
+    Killer(&log, "Demo", nullptr).removeLoggedFiles();
+    const std::string text = debugLog();
+    std::vector<std::size_t> at;
+    for (const char* file : {"C:\\P\\File1.dat", "C:\\P\\file10.dat", "C:\\P\\file2.dat"})
+        at.push_back(text.find(std::string("not yet removing shared file ") + file));
+    EXPECT_NE(at[0], std::string::npos);
+    EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] != std::string::npos) << text;
+}

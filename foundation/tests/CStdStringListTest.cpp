@@ -49,3 +49,22 @@ TEST(CStdStringList, HighBytesSortFirstIgnoringCaseButLastWithCase) {
     EXPECT_TRUE(noCase.contains("ALPHA"));
     EXPECT_FALSE(CStdStringList(0x01).contains("x"));
 }
+
+TEST(CStdStringList, SortUniqueNoCaseGivesTheListsOrder) {
+    using Names = std::vector<CStdString>;
+    const Names cases[] = {
+        {"b", "A", "a", "c", "B"},
+        {"file10.dat", "file1.dat", "FILE2.DAT", "file1.DAT", "file1.dat"},
+        {"\xE9tat", "Etat", "zeta", "\xC9TAT", "alpha"},
+        {CStdString("a\0x", 3), CStdString("a\0y", 3), "a", "A\0"},  // a NUL ends what the compare sees
+        {"", " ", "_", "[", "Z", "z", "~", "\x7F"},
+        {},
+    };
+    for (const Names& names : cases) {
+        CStdStringList list(CStdStringList::kRejectDuplicates);
+        list.insertEach(names.begin(), names.end());
+        Names sorted = names;
+        sortUniqueNoCase(sorted);
+        EXPECT_EQ(sorted, Names(list.begin(), list.end())) << names.size();
+    }
+}

@@ -166,7 +166,10 @@ TEST(FileOp, RemoveFileAndRemove) {
 
     tm.writeFile("C:\\t\\busy.dll", "b");
     plat::setFileLock("C:\\t\\busy.dll", 32);
+    plat::setFileAttributes("C:\\t\\busy.dll", plat::kAttrReadOnly);
     EXPECT_FALSE(FileOp::RemoveFile(PathObject("C:\\t\\busy.dll"), FileOp::kRemoveNotAtReboot));
+    EXPECT_EQ(plat::lastError(), 32u) << "the delete's error, not the read-only one";
+    EXPECT_EQ(plat::getFileAttributes("C:\\t\\busy.dll") & plat::kAttrReadOnly, 0u);
     EXPECT_TRUE(plat::pendingMoves().empty());
     EXPECT_FALSE(isRebootRequired());
     EXPECT_TRUE(FileOp::RemoveFile(PathObject("C:\\t\\busy.dll"), 0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +65,15 @@ TEST_F(UninstallLogTest, ItemsGoToTheSectionOfTheirTypeAndOwner) {
         EXPECT_NE(l.GetSection(c.section), nullptr) << c.shared;
     }
 
+    // A component that becomes shared, or stops being shared, has its sections named anew.
+    EXPECT_EQ(log.getSection(kUnstFile, "s"), "s_Files,P1");
+    log.AddComponent("s", "Install", true);
+    EXPECT_EQ(log.getSection(kUnstFile, "s"), "s_Files");
+    log.SetValue("s_Special", "Shared", "0");
+    EXPECT_EQ(log.getSection(kUnstFile, "s"), "s_Files,P1");
+    log.SetProductKey("P2");
+    EXPECT_EQ(log.getSection(kUnstFile, "s"), "s_Files,P2");
+
     UninstallLog anonymous(2);
     EXPECT_EQ(anonymous.getSection(kUnstRegValue, "c"), "c_Reg");
 }
@@ -85,6 +95,25 @@ TEST_F(UninstallLogTest, ItemsAreReadByKindAndRemovedWithTheirEmptySection) {
     EXPECT_FALSE(log.removeItem(kUnstFile, "c", "f1"));
     EXPECT_TRUE(log.removeItem(kUnstRegKey, "c", "HKLM,K"));
     EXPECT_NE(log.GetSection("c_Reg,P1"), nullptr);
+
+    // The kind of an entry is its value read as a number, as strtol reads it.
+    for (const char* value : {"2", " 2", "\t+2", "002", "2x", "2 1", "-2", "20", "0x2", "", "1", "+1", "01.5", "x1",
+                              "99999999999999999999", "-99999999999999999999"}) {
+        UninstallLog l(2);
+        l.SetProductKey("P1");
+        l.AddComponent("k", "Install", false);
+        l.SetValue("k_Files,P1", "C:\\k", value);
+        l.SetValue("k_Reg,P1", "HKLM,K,v", value);
+        const long kind = std::strtol(value, nullptr, 10);
+        for (unsigned type : {kUnstFile, kUnstFolder, kUnstRegValue, kUnstRegKey}) {
+            CStdStringList items(CStdStringList::kRejectDuplicates);
+            l.getItems(type, "k", items);
+            EXPECT_EQ(items.size(), kind == (type == kUnstFolder || type == kUnstRegKey ? 2 : 1) ? 1u : 0u)
+                << "\"" << value << "\" " << type;
+        }
+        // A registry record names a key's place or a value's by its kind.
+        EXPECT_EQ(l.countItemReferences(kUnstRegKey, "HKLM,K,v"), kind == 2 ? 1 : 0) << value;
+    }
 
     // An unknown type is logged and touches nothing.
     const std::string before = dumpIni(log);
@@ -392,9 +421,26 @@ TEST_F(UninstallLogTest, ReferenceCountsCompareRecordsAsPlaces) {
     EXPECT_EQ(log.checkIndexes(), "");
 
     // A plain full path takes a short way to its place: the same place PlaceKeys gives.
-    for (const char* path :
-         {"C:\\Shared\\a.dll", "s:\\D.DLL", "C:\\Program Files\\x y\\z", "C:\\a\\b.", "C:\\a\\ b", "C:\\a\\\\b",
-          "C:\\a\\..\\b", "C:\\a\\b\\", "C:\\a|b", "c:\\\xe9t\xe9\\f.txt", "Q:\\nowhere\\f"}) {
+    for (const char* path : {"C:\\Shared\\a.dll",
+                             "s:\\D.DLL",
+                             "C:\\Program Files\\x y\\z",
+                             "C:\\a\\b.",
+                             "C:\\a\\ b",
+                             "C:\\a\\\\b",
+                             "C:\\a\\..\\b",
+                             "C:\\a\\b\\",
+                             "C:\\a|b",
+                             "c:\\\xe9t\xe9\\f.txt",
+                             "Q:\\nowhere\\f",
+                             "C:\\a/b\\c",
+                             "C:\\a\x7F\\b",
+                             "C:\\.\\b",
+                             "C:\\x\\.y",
+                             "C:\\x\\y..",
+                             "D:\\Tab\tName",
+                             "C:\\a:b",
+                             "C:\\",
+                             "C:x\\y"}) {
         const std::string key = PlaceKeys().key(path);
         EXPECT_EQ(log.placeOf(kUnstFile, path), key.empty() ? std::string(path) : key) << path;  // no place: the text
     }
