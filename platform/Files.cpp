@@ -424,12 +424,14 @@ bool createDirectory(const std::string& path) {
 bool removeDirectory(const std::string& path) {
     Target t;
     if (!resolve(path, t)) return false;
-    std::error_code ec;
     if (!t.exists()) return fail(missingError(t));
     if (!fs::is_directory(t.status)) return fail(kErrorDirectoryInvalid);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
-    if (!fs::is_empty(t.host, ec)) return fail(kErrorDirNotEmpty);
-    if (!fs::remove(t.host, ec)) return failErrno(ec);
+    // The kernel refuses a folder that is not empty: it is not listed first.
+    if (::rmdir(t.host.c_str()) != 0) {
+        const int error = errno;
+        return fail(error == EEXIST ? kErrorDirNotEmpty : errnoToWin(error));
+    }
     ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
@@ -473,8 +475,12 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     ResolvedPath resolved;
     if (!resolvePath(folder, resolved)) return out;
     const fs::path host = resolved.host;
+    // The status the path was just found with (not followed through a link), else asked now.
+    fs::file_status folderStatus = resolved.status;
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(host, ec)) || !fs::is_directory(host, ec)) {
+    if (folderStatus.type() == fs::file_type::none || folderStatus.type() == fs::file_type::unknown)
+        folderStatus = fs::symlink_status(host, ec);
+    if (fs::is_symlink(folderStatus) || !fs::is_directory(folderStatus)) {
         setLastError(kErrorPathNotFound);  // a linked folder is never listed through
         return out;
     }
@@ -482,49 +488,52 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
     std::string folderKey = resolved.key;
     if (!folderKey.empty() && folderKey.back() != '\\') folderKey += '\\';
     const auto stored = filestate::storedAttributesIn(folderKey);
-    // One status call per entry, relative to the open folder.
+    // One status call per entry, relative to the open folder, read straight from the kernel.
     const int folderFd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
-    if (!dir) {
-        if (folderFd >= 0) ::close(folderFd);
+    if (folderFd < 0) {
         setLastError(kErrorPathNotFound);
         return out;
     }
     WorkMeter& meter = threadWorkMeter();
-    while (const dirent* entry = ::readdir(dir)) {
-        ++meter.entriesListed;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        if (std::strncmp(name, ".~", 2) == 0) continue;  // our own temporary files
-        if (!matchWildcard(mask, name)) continue;
-        FindEntry e;
-        e.name = name;
-        struct stat st {};
-        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            e.attributes = attributesFrom(nullptr, fs::file_status(fs::file_type::unknown));
+    std::vector<char> buffer(32768);
+    for (ssize_t got; (got = ::getdents64(folderFd, buffer.data(), buffer.size())) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            ++meter.entriesListed;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+            if (std::strncmp(name, ".~", 2) == 0) continue;  // our own temporary files
+            if (!matchWildcard(mask, name)) continue;
+            FindEntry e;
+            e.name = name;
+            struct stat st {};
+            if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                e.attributes = attributesFrom(nullptr, fs::file_status(fs::file_type::unknown));
+                out.push_back(e);
+                continue;
+            }
+            const fs::file_status status = S_ISDIR(st.st_mode)   ? fs::file_status(fs::file_type::directory)
+                                           : S_ISLNK(st.st_mode) ? fs::file_status(fs::file_type::symlink)
+                                           : S_ISREG(st.st_mode) ? fs::file_status(fs::file_type::regular)
+                                                                 : fs::file_status(fs::file_type::unknown);
+            std::string folded = name;
+            for (char& c : folded) c = lowerAscii(c);
+            const auto found = stored.find(folded);
+            e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, status);
+            if (S_ISREG(st.st_mode)) e.size = static_cast<std::uint64_t>(st.st_size);
+            if (S_ISLNK(st.st_mode)) {
+                e.writeTime = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::file_clock::to_sys(fs::file_time_type()).time_since_epoch())
+                                  .count();
+            } else {
+                // Whole seconds towards zero, as the time's duration is cut.
+                e.writeTime = st.st_mtim.tv_sec + (st.st_mtim.tv_sec < 0 && st.st_mtim.tv_nsec > 0 ? 1 : 0);
+            }
             out.push_back(e);
-            continue;
         }
-        const fs::file_status status = S_ISDIR(st.st_mode)   ? fs::file_status(fs::file_type::directory)
-                                       : S_ISLNK(st.st_mode) ? fs::file_status(fs::file_type::symlink)
-                                       : S_ISREG(st.st_mode) ? fs::file_status(fs::file_type::regular)
-                                                             : fs::file_status(fs::file_type::unknown);
-        std::string folded = name;
-        for (char& c : folded) c = lowerAscii(c);
-        const auto found = stored.find(folded);
-        e.attributes = attributesFrom(found == stored.end() ? nullptr : &found->second, status);
-        if (S_ISREG(st.st_mode)) e.size = static_cast<std::uint64_t>(st.st_size);
-        if (S_ISLNK(st.st_mode)) {
-            e.writeTime = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::file_clock::to_sys(fs::file_time_type()).time_since_epoch())
-                              .count();
-        } else {
-            // Whole seconds towards zero, as the time's duration is cut.
-            e.writeTime = st.st_mtim.tv_sec + (st.st_mtim.tv_sec < 0 && st.st_mtim.tv_nsec > 0 ? 1 : 0);
-        }
-        out.push_back(e);
     }
-    ::closedir(dir);
+    ::close(folderFd);
     std::sort(out.begin(), out.end(), [](const FindEntry& a, const FindEntry& b) {
         for (std::size_t i = 0; i < a.name.size() && i < b.name.size(); ++i) {
             char x = lowerAscii(a.name[i]), y = lowerAscii(b.name[i]);
