@@ -105,6 +105,7 @@ void installProduct(plat::TestMachine& machine) {
 struct EngineRun {
     bool ok = false;
     double seconds = 0, userSeconds = 0, systemSeconds = 0;
+    long pageFaults = 0;  // fresh memory the engine touched, one page a fault
 };
 
 EngineRun runEngine(plat::TestMachine& machine) {
@@ -122,6 +123,7 @@ EngineRun runEngine(plat::TestMachine& machine) {
     // Where the engine's time went: its own code, or the kernel's file calls.
     run.userSeconds = seconds(after.ru_utime) - seconds(before.ru_utime);
     run.systemSeconds = seconds(after.ru_stime) - seconds(before.ru_stime);
+    run.pageFaults = after.ru_minflt - before.ru_minflt;
     run.ok = ok && !fs::exists(machine.host(componentFolder(0))) &&
              !fs::exists(machine.host("C:\\WINDOWS\\system32\\QenFiles.ulf"));
     return run;
@@ -167,6 +169,7 @@ void BM_SilentRemovalAgainstRmRf(benchmark::State& state) {
         state.counters["engine_s"] = engine.seconds;
         state.counters["engine_user_s"] = engine.userSeconds;
         state.counters["engine_sys_s"] = engine.systemSeconds;
+        state.counters["engine_faults"] = static_cast<double>(engine.pageFaults);
         state.counters["rm_rf_s"] = rmSeconds;
         state.counters["ratio"] = engine.seconds / rmSeconds;
         state.SetLabel(std::string(engineFirst ? "engine first" : "rm -rf first") + "; target: ratio within 1.5");
