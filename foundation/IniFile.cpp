@@ -315,6 +315,19 @@ struct IniSection::Body {
         return std::string_view::npos;
     }
 
+    // Marks the entry at that raw place removed. Closing the gap in the order here would cost the
+    // section's size for each name removed.
+    void markRemoved(std::size_t raw) {
+        order[raw].first = kRemoved;
+        ++removed;
+        ++layout;
+    }
+    // Marks the entry of a slot removed and the slot vacated.
+    void vacate(Slot& slot) {
+        markRemoved(slot.place - 1);
+        slot.place = kVacated;
+    }
+
     // Takes the removed entries out of the order and makes the index anew (none for a small
     // section), with room for `room` more names.
     void rebuild(std::size_t room) {
@@ -514,6 +527,14 @@ void IniSection::RemoveValue(const CStdString& name) {
 }
 
 bool IniSection::RemoveValue(const CStdString& name, CStdString& value) {
+    if (body_ && !body_->index.empty()) {
+        // The slot found is the one to vacate: the name is hashed once.
+        Body::Slot& slot = body_->index[body_->slotOf(name, hashOf(name))];
+        if (slot.place == 0) return false;
+        value.assign(body_->valueOf(body_->pairs[body_->order[slot.place - 1].latest]));
+        body_->vacate(slot);
+        return true;
+    }
     const std::size_t raw = find(name);
     if (raw == std::string_view::npos) return false;
     std::string_view known, latest;
@@ -526,16 +547,11 @@ bool IniSection::RemoveValue(const CStdString& name, CStdString& value) {
 void IniSection::removeAt(std::size_t raw, std::string_view name) {
     // A frozen section's places stay those of its body.
     Body& body = thaw();
-    // Closing the gap in the order here would cost the section's size for each name removed.
     if (body.index.empty()) {
-        body.order[raw].first = kRemoved;
+        body.markRemoved(raw);
     } else {
-        Body::Slot& slot = body.index[body.slotOf(name, hashOf(name))];
-        body.order[slot.place - 1].first = kRemoved;
-        slot.place = kVacated;
+        body.vacate(body.index[body.slotOf(name, hashOf(name))]);
     }
-    ++body.removed;
-    ++body.layout;
 }
 
 void IniSection::Merge(const IniSection& other, bool overwrite) {

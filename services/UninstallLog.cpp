@@ -610,10 +610,10 @@ bool UninstallLog::othersNameAnything() const { return !othersIndex().named.empt
 
 void UninstallLog::sectionsNaming(const std::string& place, std::vector<CStdString>& sections) const {
     const ReferenceIndex& index = referenceEntries();
-    const auto found = index.holders.find(place);
-    if (found == index.holders.end()) return;
-    for (std::uint32_t i = 0; i < found->second.size(); ++i) {
-        const CStdString name = index.names[found->second.at(i)];
+    const SectionIds* found = index.holders.find(place);
+    if (!found) return;
+    for (std::uint32_t i = 0; i < found->size(); ++i) {
+        const CStdString name = index.names[found->at(i)];
         if (placesOf(name) == Places::kTexts) continue;
         bool known = false;
         for (const auto& section : sections) known = known || section.EqualsNoCase(name);

@@ -55,6 +55,111 @@ void SectionIds::remove(std::uint32_t id) {
     }
 }
 
+std::uint32_t PlaceHolders::hashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(hashNoCase(key.data(), key.size()));
+}
+
+SectionIds& PlaceHolders::at(std::string_view key) {
+    if (4 * (live_ + 1) > 3 * slots_.size()) rebuild(2 * (live_ + 1));
+    const std::uint32_t hash = hashOf(key);
+    Slot& slot = slots_[slotOf(key, hash)];
+    if (slot.entry != 0) return entries_[slot.entry - 1].ids;
+    Entry entry;
+    entry.at = texts_.size();
+    entry.size = static_cast<std::uint32_t>(key.size());
+    texts_.append(key);
+    entries_.push_back(std::move(entry));
+    slot = Slot{hash, static_cast<std::uint32_t>(entries_.size())};
+    ++live_;
+    return entries_.back().ids;
+}
+
+const SectionIds* PlaceHolders::find(std::string_view key) const {
+    if (live_ == 0) return nullptr;
+    const Slot& slot = slots_[slotOf(key, hashOf(key))];
+    return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].ids;
+}
+
+SectionIds* PlaceHolders::find(std::string_view key) {
+    return const_cast<SectionIds*>(static_cast<const PlaceHolders&>(*this).find(key));
+}
+
+void PlaceHolders::erase(std::string_view key) {
+    const std::size_t slot = locate(key);
+    if (slot != std::string::npos) eraseAt(slot);
+}
+
+std::size_t PlaceHolders::locate(std::string_view key) const {
+    if (live_ == 0) return std::string::npos;
+    const std::size_t slot = slotOf(key, hashOf(key));
+    return slots_[slot].entry == 0 ? std::string::npos : slot;
+}
+
+void PlaceHolders::eraseAt(std::size_t gap) {
+    Entry& entry = entries_[slots_[gap].entry - 1];
+    entry.live = false;
+    entry.ids = SectionIds();
+    --live_;
+    // The keys after it in its run move back into the gap where their searches would pass it.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t next = (gap + 1) & mask; slots_[next].entry != 0; next = (next + 1) & mask) {
+        const std::size_t home = slots_[next].hash & mask;
+        const bool stays = gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
+        if (stays) continue;
+        slots_[gap] = slots_[next];
+        gap = next;
+    }
+    slots_[gap] = Slot();
+}
+
+void PlaceHolders::clear() { *this = PlaceHolders(); }
+
+void PlaceHolders::reserve(std::size_t keys, std::size_t characters) {
+    texts_.reserve(characters);
+    entries_.reserve(keys);
+    if (4 * keys > 3 * slots_.size()) rebuild(keys);
+}
+
+std::size_t PlaceHolders::slotOf(std::string_view key, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == 0) return i;
+        if (slot.hash != hash) continue;
+        const Entry& entry = entries_[slot.entry - 1];
+        if (equalNoCase(texts_.data() + entry.at, entry.size, key.data(), key.size())) return i;
+    }
+}
+
+void PlaceHolders::rebuild(std::size_t keys) {
+    std::size_t size = 16;
+    while (4 * keys > 3 * size) size *= 2;
+    std::string texts;
+    std::vector<Entry> entries;
+    texts.reserve(texts_.capacity());
+    entries.reserve(std::max(entries_.capacity(), keys));
+    std::vector<std::uint32_t> hashes;
+    hashes.reserve(live_);
+    for (Entry& entry : entries_) {
+        if (!entry.live) continue;
+        const std::string_view text = textOf(entry);
+        hashes.push_back(hashOf(text));
+        entry.at = texts.size();
+        texts.append(text);
+        entries.push_back(std::move(entry));
+    }
+    texts_ = std::move(texts);
+    entries_ = std::move(entries);
+    slots_.assign(size, Slot());
+    const std::size_t mask = size - 1;
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        std::size_t i = hashes[e] & mask;
+        while (slots_[i].entry != 0) i = (i + 1) & mask;
+        slots_[i] = Slot{hashes[e], static_cast<std::uint32_t>(e + 1)};
+    }
+    live_ = entries_.size();
+}
+
 void PathCounter::cycleAt(const char* who, const CStdString& child) {
     getDebugLog() << who << ": component links form a cycle at " << child << std::endl;
 }
@@ -201,10 +306,12 @@ std::string lowered(const std::string& text) {
 void UninstallLog::ReferenceIndex::reset() {
     places_ = PathPlaces();
     last_ = LastPlace();
+    left_ = Left();
     built = false;
     weightsValid = false;
     ids.clear();
     names.clear();
+    lastId_.reset();
     holders.clear();
     dependsOn.clear();
     for (auto& family : weights) family.clear();
@@ -222,7 +329,10 @@ const std::string& UninstallLog::ReferenceIndex::itemKey(unsigned type, const st
 const std::string& UninstallLog::ReferenceIndex::placeKey(Places places, const std::string& text,
                                                           bool keyRecord) const {
     if (places == Places::kTexts) return text;
+    // A path's place is the same for a file and a folder record.
+    if (places == Places::kPaths) keyRecord = false;
     if (!last_.known || last_.places != places || last_.keyRecord != keyRecord || last_.text != text) {
+        left_ = Left();
         recordKey(places_, places, text, keyRecord, last_.key);
         last_.places = places;
         last_.keyRecord = keyRecord;
@@ -234,18 +344,25 @@ const std::string& UninstallLog::ReferenceIndex::placeKey(Places places, const s
 
 void UninstallLog::ReferenceIndex::indexEntries(const UninstallLog& log) {
     reset();
-    std::size_t entries = 0;
-    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) entries += log.GetSectionAt(i)->GetValueCount();
-    holders.reserve(entries);
+    std::size_t entries = 0, characters = 0;
+    for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
+        log.GetSectionAt(i)->forEachPair([&](std::string_view entry, std::string_view) {
+            ++entries;
+            characters += entry.size() + 2;  // a path's key is its text, or a little more (its root's)
+        });
+    }
+    holders.reserve(entries, characters);
     for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
         const IniSection* section = log.GetSectionAt(i);
         if (log.GetSection(section->GetName()) != section) continue;  // hidden behind an earlier one
         const std::string& name = section->GetName();
         const std::uint32_t sid = id(name);
         const Places places = placesOf(name);
+        std::string key;
         // Read in place and keyed at once: a log of a large product holds a record per file.
         section->forEachPair([&](std::string_view entry, std::string_view value) {
-            holders[recordKey(places_, places, entry, isKeyRecord(value))].add(sid);
+            recordKey(places_, places, entry, isKeyRecord(value), key);
+            holders.at(key).add(sid);
         });
     }
     built = true;
@@ -348,11 +465,12 @@ void UninstallLog::ReferenceIndex::addLinkWalk(const UninstallLog& log) {
 
 std::int64_t UninstallLog::ReferenceIndex::count(unsigned type, const CStdString& item) const {
     std::int64_t tree = 0, links = 0;
-    auto found = holders.find(itemKey(type, item));
-    if (found == holders.end()) return 0;
+    const std::string& key = itemKey(type, item);
+    const SectionIds* found = left_.known && &key == &last_.key ? left_.holders : holders.find(key);
+    if (!found) return 0;
     const auto& familyWeights = weights[kFamily[type]];
-    for (std::uint32_t i = 0; i < found->second.size(); ++i) {
-        auto weight = familyWeights.find(found->second.at(i));
+    for (std::uint32_t i = 0; i < found->size(); ++i) {
+        auto weight = familyWeights.find(found->at(i));
         if (weight == familyWeights.end()) continue;
         tree = addSaturated(tree, weight->second.tree);
         links = addSaturated(links, weight->second.links);
@@ -388,15 +506,14 @@ std::string UninstallLog::ReferenceIndex::differences(const UninstallLog& log) c
     std::ostringstream found;
     if (holders.size() != fresh.holders.size())
         found << "reference index: " << holders.size() << " entries, the log " << fresh.holders.size() << "; ";
-    for (const auto& [entry, sections] : fresh.holders) {
-        const auto kept = holders.find(entry);
+    fresh.holders.forEach([&](std::string_view entry, const SectionIds& sections) {
+        const SectionIds* kept = holders.find(entry);
         const std::vector<std::string> want = sectionsOf(sections, freshNames);
-        const std::vector<std::string> have =
-            kept == holders.end() ? std::vector<std::string>() : sectionsOf(kept->second, keptNames);
+        const std::vector<std::string> have = kept ? sectionsOf(*kept, keptNames) : std::vector<std::string>();
         if (have != want)
             found << "reference index: \"" << entry << "\" held by " << join(have) << ", the log has it in "
                   << join(want) << "; ";
-    }
+    });
     if (!weightsValid) return found.str();
 
     auto nameSet = [](const std::unordered_set<std::uint32_t>& ids, const std::vector<std::string>& names) {
@@ -476,6 +593,7 @@ void UninstallLog::OthersIndex::build(const UninstallLog& log) {
     named.clear();
     within.clear();
     sides_.clear();
+    lastSide_ = nullptr;
     owner = log.getOwner();
     for (std::size_t i = 0; i < log.GetSectionCount(); ++i) {
         const IniSection* section = log.GetSectionAt(i);
@@ -498,6 +616,7 @@ void UninstallLog::OthersIndex::entry(const UninstallLog& log, Places places, co
 
 void UninstallLog::OthersIndex::sectionGone(const UninstallLog& log, const std::string& section) {
     sides_.erase(section);
+    lastSide_ = nullptr;
     textsChanged(log, section);
 }
 
@@ -510,10 +629,15 @@ void UninstallLog::OthersIndex::textsChanged(const UninstallLog& log, const std:
 }
 
 bool UninstallLog::OthersIndex::othersSide(const UninstallLog& log, const std::string& section) {
+    if (lastSide_ && lastSideName_ == section) return *lastSide_;
+    lastSideName_ = section;
     const auto known = sides_.find(section);
-    if (known != sides_.end()) return known->second;
+    if (known != sides_.end()) {
+        lastSide_ = &known->second;
+        return known->second;
+    }
     const bool others = classify(log, section);
-    sides_.emplace(section, others);
+    lastSide_ = &sides_.emplace(section, others).first->second;
     return others;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -99,6 +100,62 @@ private:
     std::uint32_t count_ = 0;
     std::uint32_t inline_[kInline] = {};
     std::vector<std::uint32_t> more_;
+};
+
+// Which sections hold each place a record names (its key, compared ignoring case). A log of a
+// large product has a key per record: the keys' texts lie in one buffer and the table holds
+// places in it, so neither a key nor its holders costs an allocation of its own. A key taken out
+// leaves its text behind until the table next grows; its slot is closed at once, so a removal
+// of every record leaves the searches as short as they were.
+class PlaceHolders {
+public:
+    // The holders of the key, made (none yet) when it has none.
+    SectionIds& at(std::string_view key);
+    // Null when no section holds the key.
+    const SectionIds* find(std::string_view key) const;
+    SectionIds* find(std::string_view key);
+    // Takes the key and its holders out.
+    void erase(std::string_view key);
+    // The slot of the key, npos when no section holds it: a removal finds the key once, takes a
+    // holder out and the key too when none is left.
+    std::size_t locate(std::string_view key) const;
+    SectionIds& idsAt(std::size_t slot) { return entries_[slots_[slot].entry - 1].ids; }
+    void eraseAt(std::size_t slot);
+    std::size_t size() const { return live_; }
+    void clear();
+    // Room for that many keys of that many characters together.
+    void reserve(std::size_t keys, std::size_t characters);
+    // Calls fn(key, holders) for every key.
+    template <typename Fn>
+    void forEach(Fn fn) const {
+        for (const Entry& entry : entries_)
+            if (entry.live) fn(textOf(entry), entry.ids);
+    }
+
+private:
+    struct Entry {
+        std::size_t at = 0;  // the key's text in texts_
+        std::uint32_t size = 0;
+        bool live = true;
+        SectionIds ids;
+    };
+    // Open addressing with linear probing: the key's hash, and its entry's index + 1 (0: empty).
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0;
+    };
+
+    std::string_view textOf(const Entry& entry) const { return std::string_view(texts_).substr(entry.at, entry.size); }
+    static std::uint32_t hashOf(std::string_view key);
+    // The slot of the key, or the empty slot where it would go.
+    std::size_t slotOf(std::string_view key, std::uint32_t hash) const;
+    // Makes the table anew with room for `keys` keys, leaving out the texts of keys taken out.
+    void rebuild(std::size_t keys);
+
+    std::string texts_;
+    std::vector<Entry> entries_;  // live and taken out, in the order they came
+    std::vector<Slot> slots_;     // a power-of-two size, at most three quarters used
+    std::size_t live_ = 0;
 };
 
 // Depth-first over links from a root: the number of distinct paths from the root to each
@@ -196,21 +253,26 @@ public:
     bool weightsValid = false;
     std::unordered_map<std::string, std::uint32_t, unstlog::NameHash, unstlog::NameEqual> ids;  // section names
     std::vector<std::string> names;                                                             // by id
-    std::unordered_map<std::string, unstlog::SectionIds, unstlog::NameHash, unstlog::NameEqual> holders;  // entry -> sections
+    unstlog::PlaceHolders holders;                                                              // entry -> sections
     std::unordered_set<std::uint32_t> dependsOn;
     std::array<std::unordered_map<std::uint32_t, Weight>, unstlog::kFamilyCount> weights;
     // Spaces out the checks after changes (Debug builds).
     plat::CheckPacer pacer;
 
     std::uint32_t id(const std::string& sectionName) {
+        // A removal asks for the same section's id once per item.
+        if (lastId_ && lastIdName_ == sectionName) return *lastId_;
         auto [it, added] = ids.try_emplace(sectionName, static_cast<std::uint32_t>(ids.size()));
         if (added) names.push_back(sectionName);
+        lastIdName_ = sectionName;
+        lastId_ = it->second;
         return it->second;
     }
 
     void entryAdded(const CStdString& section, const CStdString& entry, const CStdString& value) {
+        left_ = Left();
         const std::uint32_t sid = id(section);
-        holders[holderKey(unstlog::placesOf(section), entry, value)].add(sid);
+        holders.at(holderKey(unstlog::placesOf(section), entry, value)).add(sid);
         touched(sid);
     }
 
@@ -221,11 +283,19 @@ public:
     void entryRemoved(unstlog::Places places, const std::string& section, const std::string& entry,
                       const std::string& value) {
         const std::uint32_t sid = id(section);
-        auto it = holders.find(holderKey(places, entry, value));
-        if (it != holders.end()) {
-            it->second.remove(sid);
-            if (it->second.empty()) holders.erase(it);
+        const std::string& key = holderKey(places, entry, value);
+        const std::size_t slot = holders.locate(key);
+        const unstlog::SectionIds* left = nullptr;
+        if (slot != std::string::npos) {
+            unstlog::SectionIds& sections = holders.idsAt(slot);
+            sections.remove(sid);
+            if (sections.empty()) {
+                holders.eraseAt(slot);
+            } else {
+                left = &sections;
+            }
         }
+        left_ = Left{&key == &last_.key, left};
         touched(sid);
     }
 
@@ -272,6 +342,16 @@ private:
         bool known = false;
     };
     mutable LastPlace last_;
+    // What the last removal left of the holders of the place last_ names (null: none), while that
+    // place and the table stay: counting the item's references right after is no search.
+    struct Left {
+        bool known = false;
+        const unstlog::SectionIds* holders = nullptr;
+    };
+    mutable Left left_;
+    // The section id asked last, by the name as spelt.
+    std::string lastIdName_;
+    std::optional<std::uint32_t> lastId_;
     void addLinkWalk(const UninstallLog& log);
 };
 
@@ -334,4 +414,7 @@ private:
 
     unstlog::PathPlaces places_;
     std::unordered_map<std::string, bool, unstlog::NameHash, unstlog::NameEqual> sides_;
+    // The side asked last: the section as spelt, and its entry in sides_ (null when none is kept).
+    std::string lastSideName_;
+    const bool* lastSide_ = nullptr;
 };

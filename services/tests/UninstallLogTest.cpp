@@ -335,6 +335,41 @@ TEST_F(UninstallLogTest, BuiltInMoveTakesGlyphmereOutOfAnEmptiedToolsGroup) {
     EXPECT_EQ(dumpIni(log), before);
 }
 
+// A removal counts the item's references right after taking its record out, in any spelling and
+// as a file or a folder: what is left, every time.
+TEST_F(UninstallLogTest, ACountRightAfterARemovalSeesWhatIsLeft) {
+    log.SetProductKey("P1");
+    log.AddComponent("X", "Install", false);
+    log.AddComponent("Y", "Install", false);
+    const struct {
+        unsigned type;
+        const char* ofX;
+        const char* ofY;  // the same place, as Y records it
+    } records[] = {{kUnstFile, "C:\\P\\f.dll", "C:\\P\\f.dll"},
+                   {kUnstFile, "C:\\P\\g.dll", "c:/p/G.DLL"},
+                   {kUnstFolder, "C:\\P\\Sub", "C:\\P\\Sub\\"},
+                   {kUnstRegValue, "HKLM,Software\\P,v", "HKEY_LOCAL_MACHINE,SOFTWARE\\p\\,V"}};
+    for (const auto& r : records) {
+        log.addItem(r.type, "X", r.ofX);
+        log.addItem(r.type == kUnstFolder ? kUnstFile : r.type, "Y", r.ofY);  // a folder's place recorded as a file
+    }
+    for (const auto& r : records) {
+        EXPECT_EQ(log.countItemReferences(r.type, r.ofX), 2) << r.ofX;
+        log.removeItem(r.type, "X", r.ofX);
+        EXPECT_EQ(log.countItemReferences(r.type, r.ofX), 1) << r.ofX;
+        EXPECT_EQ(log.countItemReferences(r.type, r.ofY), 1) << r.ofX;
+        log.removeItem(r.type == kUnstFolder ? kUnstFile : r.type, "Y", r.ofY);
+        EXPECT_EQ(log.countItemReferences(r.type, r.ofX), 0) << r.ofX;
+    }
+    // A registry value and a key of the same text are two places.
+    log.addItem(kUnstRegValue, "X", "HKLM,Software\\P,w");
+    log.addItem(kUnstRegKey, "Y", "HKLM,Software\\P,w");
+    log.removeItem(kUnstRegValue, "X", "HKLM,Software\\P,w");
+    EXPECT_EQ(log.countItemReferences(kUnstRegValue, "HKLM,Software\\P,w"), 0);
+    EXPECT_EQ(log.countItemReferences(kUnstRegKey, "HKLM,Software\\P,w"), 1);
+    EXPECT_EQ(log.checkIndexes(), "");
+}
+
 TEST_F(UninstallLogTest, ReferenceCountsAcrossOwners) {
     // A,P1 and A,P2 both record the file; S is shared by both owners.
     log.SetProductKey("P1");
