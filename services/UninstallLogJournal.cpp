@@ -19,27 +19,23 @@ UninstallLogJournal::Pairs UninstallLogJournal::pairsOf(const IniSection& sectio
     return pairs;
 }
 
-UninstallLogJournal::Text UninstallLogJournal::keep(std::string_view text) {
-    const Text kept{texts_.size(), text.size()};
-    texts_.append(text);
-    return kept;
-}
-
-CStdString UninstallLogJournal::text(const Text& text) const {
-    return CStdString(std::string_view(texts_).substr(text.at, text.size));
-}
-
 void UninstallLogJournal::add(Kind kind, const CStdString& section, const CStdString* name, const CStdString* value) {
-    Change change{kind};
     // The same section as the change before (byte for byte): its name is kept once.
-    if (!changes_.empty() &&
-        std::string_view(texts_).substr(changes_.back().section.at, changes_.back().section.size) == section) {
-        change.section = changes_.back().section;
-    } else {
-        change.section = keep(section);
+    if (sections_.empty() || changes_.empty() || view(sections_[changes_.back().section]) != section) {
+        sections_.push_back(Text{texts_.size(), section.size()});
+        texts_.append(section);
     }
-    if (name) change.name = keep(*name);
-    if (value) change.value = keep(*value);
+    Change change{kind};
+    change.section = static_cast<std::uint32_t>(sections_.size() - 1);
+    change.text = texts_.size();
+    if (name) {
+        change.nameSize = static_cast<std::uint32_t>(name->size());
+        texts_.append(*name);
+    }
+    if (value) {
+        change.valueSize = static_cast<std::uint32_t>(value->size());
+        texts_.append(*value);
+    }
     changes_.push_back(change);
 }
 
@@ -56,7 +52,7 @@ void UninstallLogJournal::addSection(const CStdString& name) { add(Kind::kAddSec
 void UninstallLogJournal::appendSection(const IniSection& section) {
     pairs_.push_back(pairsOf(section));
     add(Kind::kAppendSection, section.GetName());
-    changes_.back().pairs = pairs_.size();
+    changes_.back().pairs = static_cast<std::uint32_t>(pairs_.size());
 }
 
 void UninstallLogJournal::removeSection(const CStdString& name, bool onlyEmpty) {
@@ -66,23 +62,30 @@ void UninstallLogJournal::removeSection(const CStdString& name, bool onlyEmpty) 
 void UninstallLogJournal::mergeSection(const CStdString& name, const IniSection& from, bool overwrite) {
     pairs_.push_back(pairsOf(from));
     add(Kind::kMerge, name);
-    changes_.back().pairs = pairs_.size();
+    changes_.back().pairs = static_cast<std::uint32_t>(pairs_.size());
     changes_.back().overwrite = overwrite;
 }
 
 void UninstallLogJournal::clear() {
     changes_.clear();
     texts_.clear();
+    sections_.clear();
     pairs_.clear();
 }
 
 void UninstallLogJournal::replay(IniFile& ini) const {
     for (const Change& change : changes_) {
-        const CStdString section = text(change.section);
+        const CStdString section(view(sections_[change.section]));
+        const CStdString name(std::string_view(texts_).substr(change.text, change.nameSize));
         switch (change.kind) {
-            case Kind::kSetValue: ini.GetOrAddSection(section)->AddValue(text(change.name), text(change.value)); break;
+            case Kind::kSetValue: {
+                const std::string_view value =
+                    std::string_view(texts_).substr(change.text + change.nameSize, change.valueSize);
+                ini.GetOrAddSection(section)->AddValue(name, CStdString(value));
+                break;
+            }
             case Kind::kRemoveValue:
-                if (IniSection* found = ini.GetSection(section)) found->RemoveValue(text(change.name));
+                if (IniSection* found = ini.GetSection(section)) found->RemoveValue(name);
                 break;
             case Kind::kAddSection: ini.GetOrAddSection(section); break;
             case Kind::kAppendSection: ini.AddSection(sectionOf(section, pairs_[change.pairs - 1]).release()); break;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,21 +52,24 @@ private:
         std::size_t size = 0;
     };
     // A removal of every record of a large product is one change per record: a change holds no
-    // text of its own, and a run of changes in one section keeps its name once.
+    // text of its own (its name and value lie in texts_, one after the other), and a run of
+    // changes in one section names it once.
     struct Change {
         Kind kind;
         bool overwrite = false;
-        Text section;
-        Text name;
-        Text value;
-        std::size_t pairs = 0;  // of an appended or merged section: 1 + its place in pairs_
+        std::uint32_t section = 0;  // its place in sections_
+        std::uint32_t nameSize = 0;
+        std::uint32_t valueSize = 0;
+        std::uint32_t pairs = 0;  // of an appended or merged section: 1 + its place in pairs_
+        std::size_t text = 0;     // where its name starts in texts_
     };
     static Pairs pairsOf(const IniSection& section);
     void add(Kind kind, const CStdString& section, const CStdString* name = nullptr, const CStdString* value = nullptr);
-    Text keep(std::string_view text);
-    CStdString text(const Text& text) const;
+    std::string_view view(const Text& text) const { return std::string_view(texts_).substr(text.at, text.size); }
 
     std::string texts_;
-    std::vector<Change> changes_;
+    std::vector<Text> sections_;
+    // Grown a block at a time: the changes already there are never moved.
+    std::deque<Change> changes_;
     std::vector<Pairs> pairs_;
 };
