@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string_view>
 
@@ -309,8 +310,9 @@ bool getFileSize(const std::string& path, std::uint64_t& size) {
 
 bool deleteFile(const std::string& path) {
     // In a known folder a file with nothing stored against it goes at once; anything else
-    // (missing, another spelling, a folder, a refusal) takes the full way below.
-    ResolvedPath known;
+    // (missing, another spelling, a folder, a refusal) takes the full way below. The paths are
+    // made in the room the deletion before left.
+    thread_local ResolvedPath known;
     if (resolveInKnownFolder(path, known) && !known.key.empty()) {
         const filestate::Stored stored = filestate::storedOf(known.key);
         const bool readOnly = stored.hasAttributes && (stored.attributes & kAttrReadOnly);
@@ -495,10 +497,11 @@ std::vector<FindEntry> findFiles(const std::string& pattern) {
         return out;
     }
     WorkMeter& meter = threadWorkMeter();
-    std::vector<char> buffer(32768);
-    for (ssize_t got; (got = ::getdents64(folderFd, buffer.data(), buffer.size())) > 0;) {
+    constexpr std::size_t kBufferBytes = 32768;
+    const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);  // filled by the kernel: not cleared first
+    for (ssize_t got; (got = ::getdents64(folderFd, buffer.get(), kBufferBytes)) > 0;) {
         for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             at += entry->d_reclen;
             ++meter.entriesListed;
             const char* name = entry->d_name;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -132,10 +133,10 @@ bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
                     const std::function<bool(const char* name, unsigned char type)>& visit) {
     const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    std::vector<char> buffer(bufferBytes);
+    const std::unique_ptr<char[]> buffer(new char[bufferBytes]);  // filled by the kernel: not cleared first
     bool more = true;
     while (more) {
-        const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(fd, buffer.get(), bufferBytes);
         if (got < 0) {
             const int error = errno;
             ::close(fd);
@@ -144,7 +145,7 @@ bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
         }
         if (got == 0) break;
         for (ssize_t at = 0; at < got && more;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             at += entry->d_reclen;
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
             more = visit(entry->d_name, entry->d_type);
@@ -184,6 +185,8 @@ struct DriveCache {
     // Raised by every change of the drives or the folders kept, so a copy of an entry taken
     // outside the lock (resolveInKnownFolder's last folder) is known to be stale.
     std::atomic<std::uint64_t> version{0};
+    // Raised whenever the drive table is read again or forgotten (drivesVersion).
+    std::atomic<std::uint64_t> drivesVersion{0};
     // Spaces out the checks after changes (Debug builds).
     CheckPacer pacer;
 };
@@ -237,6 +240,7 @@ DriveCache& currentCache(Machine& m, std::unique_lock<std::mutex>& guard) {
         cache.nested = nested;
         cache.folders.clear();
         ++cache.version;
+        ++cache.drivesVersion;
         cache.machineRoot = m.root().string();
     }
     return cache;
@@ -249,6 +253,7 @@ void forgetDrives() {
     cache.folders.clear();
     ++cache.generation;
     ++cache.version;
+    ++cache.drivesVersion;
 }
 
 // The names of the folders a case-insensitive lookup has read, so that looking up a missing
@@ -554,6 +559,8 @@ std::string checkDriveCache() {
     }
     return found;
 }
+
+std::uint64_t drivesVersion() { return driveCache().drivesVersion.load(); }
 
 std::vector<Drive> drives() {
     Machine* m = Machine::current();

@@ -23,6 +23,9 @@ struct Drive {
 };
 
 std::vector<Drive> drives();
+// Raised whenever this process reads the drive table again (another machine, a drive added) or
+// forgets it: where a path leads is the same while it has not moved.
+std::uint64_t drivesVersion();
 bool findDrive(char letter, Drive& out);
 // Maps a Windows path to the host. False, with the last error set (3 path not found, 123
 // invalid name, 53 bad network path), when the path lies outside every drive.
