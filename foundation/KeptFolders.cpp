@@ -13,6 +13,7 @@
 #include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
 #include "platform/Environment.h"
+#include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
@@ -78,6 +79,11 @@ struct AtStart {
     std::mutex lock;
     std::string machine;
     std::shared_ptr<const KeptFolders> folders;
+    // What `machine` was last found from: the machine, its Windows folder and its drive table
+    // as they were then. While they stay, the place is the same and need not be found again.
+    std::string root;
+    std::string windows;
+    std::uint64_t drives = 0;
 };
 
 AtStart& atStart() {
@@ -122,12 +128,24 @@ bool isUsersFolderName(const std::string& name) {
 }  // namespace
 
 void KeptFolders::takeAtStart() {
-    const std::string machine = hostPlace(normalFolderPath(plat::windowsDirectory()));
+    plat::Machine* current = plat::Machine::current();
+    const std::string root = current ? current->root().native() : std::string();
+    const std::string windows = plat::windowsDirectory();
+    const std::uint64_t drives = plat::drivesVersion();
     AtStart& taken = atStart();
+    {
+        std::lock_guard<std::mutex> guard(taken.lock);
+        if (taken.folders && taken.root == root && taken.windows == windows && taken.drives == drives) return;
+    }
+    const std::string machine = hostPlace(normalFolderPath(windows));
     std::lock_guard<std::mutex> guard(taken.lock);
-    if (taken.folders && taken.machine == machine) return;
-    taken.folders.reset(new KeptFolders(Taken{}));
-    taken.machine = machine;
+    if (!taken.folders || taken.machine != machine) {
+        taken.folders.reset(new KeptFolders(Taken{}));
+        taken.machine = machine;
+    }
+    taken.root = root;
+    taken.windows = windows;
+    taken.drives = drives;
 }
 
 KeptFolders::KeptFolders() {

@@ -163,6 +163,17 @@ TEST(KeptFolders, TheFoldersAreTheOnesTakenAtTheStart) {
     EXPECT_FALSE(kept.keeps("C:\\Nowhere"));
 }
 
+// Taken once per machine: another machine, or this one with its Windows folder elsewhere, is
+// judged by its own.
+TEST(KeptFolders, EachMachineIsJudgedByItsOwnFolders) {
+    plat::TestMachine machine("xp");
+    EXPECT_TRUE(KeptFolders().keeps("C:\\WINDOWS\\Acme"));
+    EXPECT_FALSE(KeptFolders().keeps("C:\\WINNT\\Acme"));
+    ASSERT_TRUE(machine.machine().setSetting("windows_dir", "C:\\WINNT"));
+    EXPECT_TRUE(KeptFolders().keeps("C:\\WINNT\\Acme"));
+    EXPECT_FALSE(KeptFolders().keeps("C:\\WINDOWS\\Acme"));
+}
+
 // A drive letter mapped onto a folder ("subst W: C:\\WINDOWS") reaches what the folder's own
 // path reaches, and no more is kept through it.
 TEST(KeptFolders, FoldersAreComparedByThePlacesTheyLeadTo) {
