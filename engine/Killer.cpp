@@ -29,12 +29,12 @@ std::vector<CStdString> itemsOf(const UninstallLog& log, unsigned type, const CS
     return items;
 }
 
-// A plain full path of ASCII names, short enough for PathObject to keep every part whole: a
-// PathObject of it is a file and gives it back byte for byte, so it need not be made.
-bool isFilePathAsIs(const CStdString& path) {
+// A plain full path (isPlainPath) of ASCII names, short enough for PathObject to keep every part
+// whole: a PathObject of it is a file and gives it back byte for byte, so it need not be made.
+bool isFilePathAsIs(const CStdString& plainPath) {
     constexpr std::size_t kLongestKept = 2 + 255;  // the drive, then a folder part of at most 255
-    return path.size() <= kLongestKept && isPlainPath(path) &&
-           std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return plainPath.size() <= kLongestKept &&
+           std::all_of(plainPath.begin(), plainPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A link file by its name: ".lnk", ".pif" or ".url".
@@ -157,12 +157,13 @@ void Killer::removeLoggedFiles() {
     OwnFiles& own = judge();
     for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
         if (!entry.empty()) {
-            const OwnFiles::Verdict verdict = own.judge(entry);
+            const bool plain = isPlainPath(entry);
+            const OwnFiles::Verdict verdict = plain ? own.judgePlainPath(entry) : own.judge(entry);
             if (stillReferenced(kUnstFile, entry) || verdict == OwnFiles::kNotOwn) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << entry << std::endl;
             } else if (verdict == OwnFiles::kTheLog) {
                 getDebugLog() << "Killer::removeLoggedFiles: not removing the uninstall log " << entry << std::endl;
-            } else if (isFilePathAsIs(entry)) {
+            } else if (plain && isFilePathAsIs(entry)) {
                 FileOp::RemoveFilePath(entry, 0);
             } else {
                 FileOp::Remove(PathObject(entry), 0);

@@ -97,11 +97,17 @@ std::string OwnFiles::pathPlace(const CStdString& path) {
 }
 
 OwnFiles::Verdict OwnFiles::judge(const CStdString& file, bool strict) {
+    return judgeAs(file, isPlainPath(file), strict);
+}
+
+OwnFiles::Verdict OwnFiles::judgePlainPath(const CStdString& file) { return judgeAs(file, true, false); }
+
+OwnFiles::Verdict OwnFiles::judgeAs(const CStdString& file, bool plain, bool strict) {
     // A plain path (which holds no control character) is its own full form: judged as it stands,
     // with its drive letter in capitals.
     std::string normal;
     std::string_view place = file;
-    if (!isPlainPath(file)) {
+    if (!plain) {
         if (hasControlCharacter(file)) return kNotOwn;
         place = normal = normalFolderPath(file);
     }

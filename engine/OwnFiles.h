@@ -60,6 +60,8 @@ public:
     // A file or link to delete. With `strict` it is judged as in a kept folder wherever it lies
     // (a wipe of a kept folder judges its whole tree so).
     Verdict judge(const CStdString& file, bool strict = false);
+    // The same of a path the caller found plain (isPlainPath): judged without looking at it again.
+    Verdict judgePlainPath(const CStdString& file);
     bool mayDelete(const CStdString& file) { return judge(file) == kMayGo; }
     // Whether a wipe may take the folder (a full path) whole: kNotOwn when another product's
     // records name it or anything in it; kTheLog when it holds the uninstall log. Whether the
@@ -110,6 +112,7 @@ public:
 
 private:
     KeptFolders::Reason folderReason(std::string_view place);
+    Verdict judgeAs(const CStdString& file, bool plain, bool strict);
     const UninstallLog& log();
     // The place of a path, as the log's records of paths name it; empty for none.
     std::string pathPlace(const CStdString& path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,23 @@ TEST(CStdStringList, SortUniqueNoCaseGivesTheListsOrder) {
         {"", " ", "_", "[", "Z", "z", "~", "\x7F"},
         {},
     };
-    for (const Names& names : cases) {
+    const auto check = [](const Names& names) {
         CStdStringList list(CStdStringList::kRejectDuplicates);
         list.insertEach(names.begin(), names.end());
         Names sorted = names;
         sortUniqueNoCase(sorted);
         EXPECT_EQ(sorted, Names(list.begin(), list.end())) << names.size();
+    };
+    for (const Names& names : cases) check(names);
+    // Names of the bytes where the compare is tricky, long enough for its word-wise part.
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'A', 'z', 'Z', '\0', '\x80', '\xff', '@', '[', '`', '{', ' '};
+    for (int round = 0; round < 200; ++round) {
+        Names names(12);
+        for (auto& name : names) {
+            const std::size_t size = random() % 20;
+            for (std::size_t i = 0; i < size; ++i) name += alphabet[random() % sizeof alphabet];
+        }
+        check(names);
     }
 }
