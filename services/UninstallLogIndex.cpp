@@ -35,7 +35,8 @@ void SectionIds::add(std::uint32_t id) {
     if (count_ < kInline) {
         inline_[count_] = id;
     } else {
-        more_.push_back(id);
+        if (!more_) more_ = std::make_unique<std::vector<std::uint32_t>>();
+        more_->push_back(id);
     }
     ++count_;
 }
@@ -47,9 +48,9 @@ void SectionIds::remove(std::uint32_t id) {
         if (i < kInline) {
             inline_[i] = last;
         } else {
-            more_[i - kInline] = last;
+            (*more_)[i - kInline] = last;
         }
-        if (count_ > kInline) more_.pop_back();
+        if (count_ > kInline) more_->pop_back();
         --count_;
         return;
     }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -93,13 +94,13 @@ public:
     void remove(std::uint32_t id);
     bool empty() const { return count_ == 0; }
     std::uint32_t size() const { return count_; }
-    std::uint32_t at(std::uint32_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    std::uint32_t at(std::uint32_t i) const { return i < kInline ? inline_[i] : (*more_)[i - kInline]; }
 
 private:
     static constexpr std::uint32_t kInline = 2;
     std::uint32_t count_ = 0;
     std::uint32_t inline_[kInline] = {};
-    std::vector<std::uint32_t> more_;
+    std::unique_ptr<std::vector<std::uint32_t>> more_;  // made for a third holder
 };
 
 // Which sections hold each place a record names (its key, compared ignoring case). A log of a
@@ -134,9 +135,9 @@ public:
 
 private:
     struct Entry {
-        std::size_t at = 0;  // the key's text in texts_
         std::uint32_t size = 0;
         bool live = true;
+        std::size_t at = 0;  // the key's text in texts_
         SectionIds ids;
     };
     // Open addressing with linear probing: the key's hash, and its entry's index + 1 (0: empty).

@@ -1,5 +1,6 @@
 #include "services/UninstallLogJournal.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -19,23 +20,36 @@ UninstallLogJournal::Pairs UninstallLogJournal::pairsOf(const IniSection& sectio
     return pairs;
 }
 
+std::uint64_t UninstallLogJournal::keep(std::string_view first, std::string_view second) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::size_t size = first.size() + second.size();
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < size) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(kBlock, size));
+    }
+    std::string& block = blocks_.back();
+    const std::uint64_t at = (static_cast<std::uint64_t>(blocks_.size() - 1) << 32) | block.size();
+    block.append(first).append(second);
+    return at;
+}
+
+std::string_view UninstallLogJournal::view(std::uint64_t at, std::size_t size) const {
+    return std::string_view(blocks_[at >> 32]).substr(at & 0xFFFFFFFFu, size);
+}
+
 void UninstallLogJournal::add(Kind kind, const CStdString& section, const CStdString* name, const CStdString* value) {
     // The same section as the change before (byte for byte): its name is kept once.
-    if (sections_.empty() || changes_.empty() || view(sections_[changes_.back().section]) != section) {
-        sections_.push_back(Text{texts_.size(), section.size()});
-        texts_.append(section);
+    if (sections_.empty() || changes_.empty() ||
+        view(sections_[changes_.back().section].at, sections_[changes_.back().section].size) != section) {
+        sections_.push_back(Text{keep(section), section.size()});
     }
     Change change{kind};
     change.section = static_cast<std::uint32_t>(sections_.size() - 1);
-    change.text = texts_.size();
-    if (name) {
-        change.nameSize = static_cast<std::uint32_t>(name->size());
-        texts_.append(*name);
-    }
-    if (value) {
-        change.valueSize = static_cast<std::uint32_t>(value->size());
-        texts_.append(*value);
-    }
+    const std::string_view nameText = name ? std::string_view(*name) : std::string_view();
+    const std::string_view valueText = value ? std::string_view(*value) : std::string_view();
+    change.nameSize = static_cast<std::uint32_t>(nameText.size());
+    change.valueSize = static_cast<std::uint32_t>(valueText.size());
+    change.text = keep(nameText, valueText);
     changes_.push_back(change);
 }
 
@@ -68,20 +82,19 @@ void UninstallLogJournal::mergeSection(const CStdString& name, const IniSection&
 
 void UninstallLogJournal::clear() {
     changes_.clear();
-    texts_.clear();
+    blocks_.clear();
     sections_.clear();
     pairs_.clear();
 }
 
 void UninstallLogJournal::replay(IniFile& ini) const {
     for (const Change& change : changes_) {
-        const CStdString section(view(sections_[change.section]));
-        const CStdString name(std::string_view(texts_).substr(change.text, change.nameSize));
+        const CStdString section(view(sections_[change.section].at, sections_[change.section].size));
+        const CStdString name(view(change.text, change.nameSize));
         switch (change.kind) {
             case Kind::kSetValue: {
-                const std::string_view value =
-                    std::string_view(texts_).substr(change.text + change.nameSize, change.valueSize);
-                ini.GetOrAddSection(section)->AddValue(name, CStdString(value));
+                const CStdString value(view(change.text + change.nameSize, change.valueSize));
+                ini.GetOrAddSection(section)->AddValue(name, value);
                 break;
             }
             case Kind::kRemoveValue:

@@ -46,13 +46,14 @@ private:
         kMerge
     };
     using Pairs = std::vector<std::pair<CStdString, CStdString>>;
-    // A text of the journal, in texts_.
+    // A text of the journal: where it lies (its block in the high half, its offset there in the
+    // low half) and its size.
     struct Text {
-        std::size_t at = 0;
+        std::uint64_t at = 0;
         std::size_t size = 0;
     };
     // A removal of every record of a large product is one change per record: a change holds no
-    // text of its own (its name and value lie in texts_, one after the other), and a run of
+    // text of its own (its name and value lie one after the other in a block), and a run of
     // changes in one section names it once.
     struct Change {
         Kind kind;
@@ -61,13 +62,17 @@ private:
         std::uint32_t nameSize = 0;
         std::uint32_t valueSize = 0;
         std::uint32_t pairs = 0;  // of an appended or merged section: 1 + its place in pairs_
-        std::size_t text = 0;     // where its name starts in texts_
+        std::uint64_t text = 0;   // where its name starts (Text::at)
     };
     static Pairs pairsOf(const IniSection& section);
     void add(Kind kind, const CStdString& section, const CStdString* name = nullptr, const CStdString* value = nullptr);
-    std::string_view view(const Text& text) const { return std::string_view(texts_).substr(text.at, text.size); }
+    // Keeps the texts one after the other in one block; where the first starts.
+    std::uint64_t keep(std::string_view first, std::string_view second = {});
+    std::string_view view(std::uint64_t at, std::size_t size) const;
 
-    std::string texts_;
+    // The texts, in blocks that are never moved nor grown past their room: megabytes of names
+    // are written once, not copied again each time they double.
+    std::vector<std::string> blocks_;
     std::vector<Text> sections_;
     // Grown a block at a time: the changes already there are never moved.
     std::deque<Change> changes_;

@@ -361,6 +361,15 @@ TEST_F(UninstallLogTest, ACountRightAfterARemovalSeesWhatIsLeft) {
         log.removeItem(r.type == kUnstFolder ? kUnstFile : r.type, "Y", r.ofY);
         EXPECT_EQ(log.countItemReferences(r.type, r.ofX), 0) << r.ofX;
     }
+    // Held by more than two: each removal takes one holder out.
+    log.AddComponent("Z", "Install", false);
+    for (const char* component : {"X", "Y", "Z"}) log.addItem(kUnstFile, component, "C:\\P\\h.dll");
+    int left = 3;
+    for (const char* component : {"X", "Z", "Y"}) {
+        EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\P\\h.dll"), left) << component;
+        log.removeItem(kUnstFile, component, "C:\\P\\h.dll");
+        EXPECT_EQ(log.countItemReferences(kUnstFile, "C:\\P\\h.dll"), --left) << component;
+    }
     // A registry value and a key of the same text are two places.
     log.addItem(kUnstRegValue, "X", "HKLM,Software\\P,w");
     log.addItem(kUnstRegKey, "Y", "HKLM,Software\\P,w");
@@ -724,6 +733,32 @@ TEST_F(UninstallLogTest, ALogFileThatDidNotLoadIsNeverWrittenOrDeleted) {
 // The file holds every product's records: a model that did not come from it (never loaded,
 // cleared, or read from another file) makes its own changes again on the file as it is at the
 // save, so that what another writer did meanwhile stays; then it holds the file.
+// A large product's removal is many changes: all of them are made again on a file another
+// writer changed meanwhile.
+TEST_F(UninstallLogTest, ManyChangesAreMadeAgainOnAFileChangedMeanwhile) {
+    const std::string path = systemFilePath("QenFiles.ulf");
+    tm.writeFile(path, "[Install]\r\nB,P2=1\r\n\r\n");
+    UninstallLog model(2);
+    model.SetProductKey("P1");
+    ASSERT_TRUE(model.Load(false, false));
+    model.AddComponent("A", "Install", false);
+    const auto file = [](int i) {
+        return "C:\\Program Files\\A Rather Long Product Name\\file" + std::to_string(i) + ".dat";
+    };
+    for (int i = 0; i < 3000; ++i) model.addItem(kUnstFile, "A", file(i));
+    for (int i = 0; i < 3000; i += 2) model.removeItem(kUnstFile, "A", file(i));
+    tm.writeFile(path, "[Install]\r\nB,P2=1\r\nC,P3=1\r\n\r\n");
+    ASSERT_TRUE(model.Save());
+    UninstallLog saved(2);
+    saved.SetProductKey("P1");
+    ASSERT_TRUE(saved.Load(false, false));
+    EXPECT_TRUE(saved.isLogged("C", false));
+    CStdStringList items(CStdStringList::kRejectDuplicates);
+    saved.getItems(kUnstFile, "A", items);
+    EXPECT_EQ(items.size(), 1500u);
+    for (int i = 0; i < 3000; ++i) EXPECT_EQ(saved.hasItem(kUnstFile, "A", file(i)), i % 2 == 1) << i;
+}
+
 TEST_F(UninstallLogTest, AModelNotLoadedFromTheFileSavesItsOwnChangesOnTheFileAsItIs) {
     const std::string path = systemFilePath("QenFiles.ulf");
     const std::string products =
