@@ -714,7 +714,9 @@ void IniFile::MakeListKeyName(int number, CStdString& name) {
 
 bool IniFile::Read(const CStdString& path) {
     TextFile file;
+    readHash_ = 0;
     if (!file.Open(path, TextFile::kRead, TextFile::kDetect)) return false;
+    LineHash lines;
     IniSection* current = nullptr;
     // A section's pairs are gathered and added at its end: a few with names all different (most
     // sections) are frozen into the store with the section, in one block; others get room for
@@ -774,6 +776,7 @@ bool IniFile::Read(const CStdString& path) {
         ++count;
     };
     while (file.ReadString(line)) {
+        lines.add(line);
         ++lineNumber;
         if (file.LastLineCut() && !doubtfulLine_) doubtfulLine_ = lineNumber;
         const Pieces pieces = piecesOf(line, listMode_);
@@ -791,6 +794,7 @@ bool IniFile::Read(const CStdString& path) {
     addPending();
     encoding_ = file.GetEncoding() == TextFile::kUtf16Le ? kUtf16Le : kAnsi;
     file.Close();
+    readHash_ = lines.value();
     return true;
 }
 

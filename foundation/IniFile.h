@@ -241,6 +241,9 @@ public:
     // a zero unit (cut there). 0 when there was none. Files whose sections must all be seen (the
     // uninstall log) are not written back then.
     unsigned GetDoubtfulLine() const { return doubtfulLine_; }
+    // The LineHash of the lines the last Read read, 0 when it could not open the file: what a
+    // file held when it was read, without reading it again.
+    std::size_t GetReadHash() const { return readHash_; }
 
     // The first section of that name (ignoring case), or null.
     IniSection* GetSection(const CStdString& name);
@@ -299,6 +302,7 @@ private:
     std::vector<IniSection*> shadowed_;
     int encoding_ = kAnsi;
     unsigned doubtfulLine_ = 0;
+    std::size_t readHash_ = 0;
     bool listMode_ = false;
     int listCounter_ = 0;
 };

@@ -8,11 +8,27 @@
 // leaves a half-written file where the old one was. That Close also removes what earlier
 // writes of the file left of their temporary files (a writer killed before its rename).
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "foundation/CStdStr.h"
+
+// A number for a text's lines as TextFile::ReadString gives them, taken line by line: the same
+// lines give the same number, a changed one (nearly always) another. Never 0.
+class LineHash {
+public:
+    void add(std::string_view line) {
+        hash_ = (hash_ ^ std::hash<std::string_view>{}(line)) * 0x100000001b3ULL + line.size();
+    }
+    std::size_t value() const { return hash_ == 0 ? 1 : hash_; }
+
+private:
+    std::size_t hash_ = std::hash<std::string_view>{}("present");
+};
 
 class TextFile {
 public:

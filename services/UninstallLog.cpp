@@ -68,11 +68,11 @@ std::size_t fileFingerprint(const PathObject& path) {
     TextFile file;
     if (!FileOp::FileExists(path) || !file.Open(path.getFullPath(), 0, 0)) return 0;
     // Line by line: a log of a large product is megabytes, never copied whole for this.
-    std::size_t hash = std::hash<std::string_view>{}("present");
+    LineHash hash;
     CStdString line;
-    while (file.ReadString(line)) hash = (hash ^ std::hash<std::string_view>{}(line)) * 0x100000001b3ULL + line.size();
+    while (file.ReadString(line)) hash.add(line);
     file.Close();
-    return hash == 0 ? 1 : hash;
+    return hash.value();
 }
 
 }  // namespace
@@ -780,7 +780,8 @@ bool UninstallLog::readFrom(const PathObject& path) {
     doubtfulLine_ = present && read ? ini_.GetDoubtfulLine() : 0;
     fileState_ =
         present && (!read || !GetSection(kRoot) || doubtfulLine_) ? FileState::kUnreadable : FileState::kLoaded;
-    fingerprint_ = fileFingerprint(path);
+    // What the read itself saw: the file is not read a second time for it.
+    fingerprint_ = present && read ? ini_.GetReadHash() : fileFingerprint(path);
     journal_->clear();
     return read;
 }

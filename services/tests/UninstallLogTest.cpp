@@ -679,11 +679,14 @@ TEST_F(UninstallLogTest, SaveAndLoadReplaceTheFileAndTheModelWhole) {
     }
     EXPECT_EQ(tm.readFile(systemFilePath("QenFiles.ulf")), "[Install]\r\nA,P1=1\r\n\r\n[A_Files,P1]\r\nC:\\a.dll=1\r\n\r\n");
 
-    // Emptied log: saving deletes the file, and succeeds again when there is none.
+    // Emptied log: saving deletes the file, and succeeds again when there is none. The file is
+    // as this model read it: its model goes as it is, nothing is made again on the file.
     log.RemoveComponent("A", false);
     EXPECT_FALSE(log.hasComponents());
     log.setDeleteOnSave(true);
     EXPECT_TRUE(log.Save());
+    EXPECT_FALSE(capture.has("UninstallLog::Save: " + UninstallLog::getFilePath() +
+                             " changed since it was read; this log's own changes are made to it."));
     EXPECT_FALSE(std::filesystem::exists(tm.host(systemFilePath("QenFiles.ulf"))));
     EXPECT_TRUE(log.Save());
 }
