@@ -13,7 +13,6 @@
 #include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
 #include "platform/Environment.h"
-#include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Spooler.h"
 #include "platform/SystemFolders.h"
@@ -79,9 +78,8 @@ struct AtStart {
     std::mutex lock;
     std::string machine;
     std::shared_ptr<const KeptFolders> folders;
-    // What `machine` was last found from: the machine, its Windows folder and its drive table
-    // as they were then. While they stay, the place is the same and need not be found again.
-    std::string root;
+    // What `machine` was last found from: the machine's drive table and its Windows folder as
+    // they were then. While they stay, the place is the same and need not be found again.
     std::string windows;
     std::uint64_t drives = 0;
 };
@@ -128,14 +126,12 @@ bool isUsersFolderName(const std::string& name) {
 }  // namespace
 
 void KeptFolders::takeAtStart() {
-    plat::Machine* current = plat::Machine::current();
-    const std::string root = current ? current->root().native() : std::string();
-    const std::string windows = plat::windowsDirectory();
     const std::uint64_t drives = plat::drivesVersion();
+    const std::string windows = plat::windowsDirectory();
     AtStart& taken = atStart();
     {
         std::lock_guard<std::mutex> guard(taken.lock);
-        if (taken.folders && taken.root == root && taken.windows == windows && taken.drives == drives) return;
+        if (taken.folders && taken.windows == windows && taken.drives == drives) return;
     }
     const std::string machine = hostPlace(normalFolderPath(windows));
     std::lock_guard<std::mutex> guard(taken.lock);
@@ -143,7 +139,6 @@ void KeptFolders::takeAtStart() {
         taken.folders.reset(new KeptFolders(Taken{}));
         taken.machine = machine;
     }
-    taken.root = root;
     taken.windows = windows;
     taken.drives = drives;
 }

@@ -560,7 +560,13 @@ std::string checkDriveCache() {
     return found;
 }
 
-std::uint64_t drivesVersion() { return driveCache().drivesVersion.load(); }
+std::uint64_t drivesVersion() {
+    Machine* m = Machine::current();
+    if (!m) return 0;
+    // The current machine's drive table: another machine's is read (and told) first.
+    std::unique_lock<std::mutex> guard(driveCache().lock);
+    return currentCache(*m, guard).drivesVersion.load();
+}
 
 std::vector<Drive> drives() {
     Machine* m = Machine::current();

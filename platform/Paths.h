@@ -23,8 +23,8 @@ struct Drive {
 };
 
 std::vector<Drive> drives();
-// Raised whenever this process reads the drive table again (another machine, a drive added) or
-// forgets it: where a path leads is the same while it has not moved.
+// The current machine's drive table as this process read it: raised whenever it is read again
+// (another machine's, or after a drive was added). Where a path leads is the same while this stays.
 std::uint64_t drivesVersion();
 bool findDrive(char letter, Drive& out);
 // Maps a Windows path to the host. False, with the last error set (3 path not found, 123

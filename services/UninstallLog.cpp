@@ -130,14 +130,21 @@ CStdString UninstallLog::getSection(unsigned type, const CStdString& component) 
     if (last.valid && last.type == type && last.component == component && last.owner == owner_) return last.name;
     CStdString name = component + kSuffix[type];
     if (!isShared(component)) appendOwner(name);
-    last = SectionName{type, component, owner_, name, true};
+    last = SectionName{type, component, owner_, name, true, false, nullptr};
     return name;
 }
 
 IniSection* UninstallLog::findSection(unsigned type, const CStdString& component, bool create) {
     const CStdString name = getSection(type, component);
     if (name.empty()) return nullptr;
-    IniSection* section = ini_.GetSection(name);
+    // getSection has just named it: the section of that name is kept beside the name, while the
+    // log's sections stay.
+    SectionName& last = lastSection_;
+    if (!last.found) {
+        last.section = ini_.GetSection(name);
+        last.found = true;
+    }
+    IniSection* section = last.section;
     if (!section && create) section = GetOrAddSection(name);
     return section;
 }

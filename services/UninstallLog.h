@@ -285,6 +285,8 @@ private:
         unsigned type = 0;
         CStdString component, owner, name;
         bool valid = false;
+        bool found = false;             // whether section holds the section of that name
+        IniSection* section = nullptr;  // (null: none)
     };
     mutable SectionName lastSection_;
     // This object's changes since it was last loaded or saved.
