@@ -54,9 +54,9 @@ wxTreeItemId addCheckable(Tree& tree, const CStdString& path, const CStdString& 
 // The item AddItem makes for a path below an item already at hand: the same data and state,
 // without a search of the whole tree for the parent by its path for every item added (which
 // would make filling a large product's tree take quadratic time).
-wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdString& path,
-                               const CStdString& label, const CStdString& windowRef) {
-    const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef);
+wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdString& path, const CStdString& label,
+                               const CStdString& windowRef, TreeLabel labelKind = TreeLabel::kTemplate) {
+    const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef, labelKind);
     tree.GetTreeData(item)->SetAttributes(kTreeCheckable, false);
     tree.SetCheckState(item, kTreeUnchecked);
     return item;
@@ -202,11 +202,12 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
     forEachEntryName(section, [&](const CStdString& entry) {
         wxTreeItemId item;
         if (printers || drivers) {
-            // Numbered in the order added; the answers file knows the item by its own name.
+            // Numbered in the order added; the answers file knows the item by its own name, and
+            // the tree shows that name as the machine has it (no template of the package's).
             const CStdString number = std::to_string(tree.GetChildrenCount(parent, false));
             item = addCheckableUnder(tree, parent,
                                      childPath(pathBuffer_, parentPath, printers ? ".Printer" : ".Driver", number),
-                                     entry, windowRef);
+                                     entry, windowRef, TreeLabel::kAsIs);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
                 if (printers && busyQueues_.count(entry)) {
