@@ -141,7 +141,8 @@ CStdString asPageText(const CStdString& name) {
 // documents now, each told in a text control (a page or a plain text) by its own paragraph: the
 // text with the item's name in place of "%s". Printers and drivers are named by their own
 // names, other items by their labels. The names are shown as they are, never resolved again;
-// the value stored for the control is the text shown, empty when no item is told.
+// the value stored for the control is the text shown, empty when no item is told. A blank line
+// sets the paragraphs apart, so that several long names do not read as one block.
 void UninstallScript::formatTreeItems(const std::vector<CStdString>& a) {
     CStdString text;
     resolveString(a[3], text);
@@ -166,7 +167,7 @@ void UninstallScript::formatTreeItems(const std::vector<CStdString>& a) {
         if (busy ? PrinterComponent::IsQueueEmpty(name) : tree->GetCheckState(child) != state) continue;
         CStdString paragraph = text;
         paragraph.Replace("%s", (page ? asPageText(name) : name).c_str());
-        if (!shown.empty()) shown += page ? "<br>" : "\n";
+        if (!shown.empty()) shown += page ? "<br><br>" : "\n\n";
         shown += paragraph;
     }
     if (page) page->SetHtmlText(shown, CStdString());

@@ -132,8 +132,8 @@ TEST_F(UninstallTreeTest, AnEmptySelectionAddsTheUninstallerAndLeavesTheTreeEmpt
 }
 
 // Whatever a printer is called, the note names it as it is: its marks are no page's marks, and
-// its "%" and "$" are no text key or variable of a later resolution. A page gets a paragraph
-// per printer, a plain text a line.
+// its "%" and "$" are no text key or variable of a later resolution. A page and a plain text
+// get a paragraph per printer, a blank line between two.
 TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheirOwnName) {
     const char* const renamed = "Accounting Colour Laser - Building 7, Third Floor";
     const char* const marked = "R&D <Lab> 100% $WINDOWS_DIR$ %Components.Tools%";
@@ -153,7 +153,7 @@ TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheir
     auto* plain = new wxTextCtrl(frame_, plainId, "old", wxPoint(0, 0), wxSize(200, 100), wxTE_MULTILINE);
     WindowRegistry::SetWindow(plainId, plain);
     const std::string markedOnPage = "R&amp;D &lt;Lab&gt; 100% $WINDOWS_DIR$ %Components.Tools%";
-    const std::string both = std::string("Printer ") + renamed + " waits.<br>Printer " + markedOnPage + " waits.";
+    const std::string both = std::string("Printer ") + renamed + " waits.<br><br>Printer " + markedOnPage + " waits.";
 
     struct Case {
         const char* tree;
@@ -185,11 +185,11 @@ TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheir
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "%s", "Plain"}), 1);
     EXPECT_EQ(plain->GetValue().utf8_string(), marked);
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "4", "%s", "Plain"}), 1);
-    EXPECT_EQ(plain->GetValue().utf8_string(), std::string(renamed) + "\n" + marked);
-    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
+    EXPECT_EQ(plain->GetValue().utf8_string(), std::string(renamed) + "\n\n" + marked);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n\n" + marked);
     // A wrong count: nothing.
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "Plain"}), 1);
-    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n\n" + marked);
 }
 
 }  // namespace
