@@ -107,4 +107,19 @@ void keepScrollBarsBeside(wxWindow* window) {
 #endif
 }
 
+double textPixelsPerInch() {
+#ifdef __WXGTK3__
+    using DefaultScreen = void* (*)();     // GdkScreen* (*)(void)
+    using Resolution = double (*)(void*);  // gdouble (*)(GdkScreen*)
+    static const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto resolution = reinterpret_cast<Resolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    if (!isRunning() || !defaultScreen || !resolution) return 0;
+    void* screen = defaultScreen();
+    const double ppi = screen ? resolution(screen) : 0;
+    return ppi > 0 ? ppi : 0;  // -1: not set
+#else
+    return 0;
+#endif
+}
+
 }  // namespace Toolkit

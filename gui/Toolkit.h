@@ -23,5 +23,9 @@ bool isRunning();
 // do: the toolkit's overlay bars show only while the pointer moves over the window, so what
 // lies below what fits went unnoticed. Nothing for a window the toolkit does not scroll.
 void keepScrollBarsBeside(wxWindow* window);
+// The pixels per inch the toolkit lays its text out at, in its own pixels: 96 made larger or
+// smaller by the screen's text scaling, but not by a high-density screen's scaling of every
+// pixel, which the toolkit makes itself. 0 when the toolkit cannot say.
+double textPixelsPerInch();
 
 }  // namespace Toolkit
