@@ -218,7 +218,9 @@ protected:
             guitest::pumpUntil([&] { return wxWindow::FindFocus() != before; }, 100);
         }
         ASSERT_EQ(wxWindow::FindFocus(), note) << focusedName();
-        if (html) EXPECT_TRUE(guitest::pumpUntil([&] { return !html->DrawnFocusFrame().IsEmpty(); }, 100));
+        if (html) {
+            EXPECT_TRUE(guitest::pumpUntil([&] { return !html->DrawnFocusFrame().IsEmpty(); }, 100));
+        }
         guitest::saveScreenshot(frame_, std::string("notes-") + name + "-" + GetParam().name);
 
         ASSERT_EQ(scrolledOf(note).top, 0);
