@@ -54,9 +54,9 @@ wxTreeItemId addCheckable(Tree& tree, const CStdString& path, const CStdString& 
 // The item AddItem makes for a path below an item already at hand: the same data and state,
 // without a search of the whole tree for the parent by its path for every item added (which
 // would make filling a large product's tree take quadratic time).
-wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdString& path,
-                               const CStdString& label, const CStdString& windowRef) {
-    const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef);
+wxTreeItemId addCheckableUnder(Tree& tree, const wxTreeItemId& parent, const CStdString& path, const CStdString& label,
+                               const CStdString& windowRef, TreeLabel labelKind = TreeLabel::kTemplate) {
+    const wxTreeItemId item = tree.AppendItemWithData(parent, path, label, windowRef, labelKind);
     tree.GetTreeData(item)->SetAttributes(kTreeCheckable, false);
     tree.SetCheckState(item, kTreeUnchecked);
     return item;
@@ -141,7 +141,8 @@ CStdString asPageText(const CStdString& name) {
 // documents now, each told in a text control (a page or a plain text) by its own paragraph: the
 // text with the item's name in place of "%s". Printers and drivers are named by their own
 // names, other items by their labels. The names are shown as they are, never resolved again;
-// the value stored for the control is the text shown, empty when no item is told.
+// the value stored for the control is the text shown, empty when no item is told. A blank line
+// sets the paragraphs apart, so that several long names do not read as one block.
 void UninstallScript::formatTreeItems(const std::vector<CStdString>& a) {
     CStdString text;
     resolveString(a[3], text);
@@ -166,7 +167,7 @@ void UninstallScript::formatTreeItems(const std::vector<CStdString>& a) {
         if (busy ? PrinterComponent::IsQueueEmpty(name) : tree->GetCheckState(child) != state) continue;
         CStdString paragraph = text;
         paragraph.Replace("%s", (page ? asPageText(name) : name).c_str());
-        if (!shown.empty()) shown += page ? "<br>" : "\n";
+        if (!shown.empty()) shown += page ? "<br><br>" : "\n\n";
         shown += paragraph;
     }
     if (page) page->SetHtmlText(shown, CStdString());
@@ -202,11 +203,12 @@ void UninstallScript::addChildItems(Tree& tree, const wxTreeItemId& parent, IniS
     forEachEntryName(section, [&](const CStdString& entry) {
         wxTreeItemId item;
         if (printers || drivers) {
-            // Numbered in the order added; the answers file knows the item by its own name.
+            // Numbered in the order added; the answers file knows the item by its own name, and
+            // the tree shows that name as the machine has it (no template of the package's).
             const CStdString number = std::to_string(tree.GetChildrenCount(parent, false));
             item = addCheckableUnder(tree, parent,
                                      childPath(pathBuffer_, parentPath, printers ? ".Printer" : ".Driver", number),
-                                     entry, windowRef);
+                                     entry, windowRef, TreeLabel::kAsIs);
             if (item.IsOk()) {
                 tree.GetTreeData(item)->SetSectionName(entry);
                 if (printers && busyQueues_.count(entry)) {

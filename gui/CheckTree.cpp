@@ -1,7 +1,5 @@
 #include "gui/CheckTree.h"
 
-#include <dlfcn.h>
-
 #include <string>
 #include <utility>
 
@@ -9,6 +7,8 @@
 #include "gui/CheckTreeIndex.h"
 #include "gui/CheckTreeItems.h"
 #include "gui/ControlData.h"
+#include "gui/Toolkit.h"
+#include "gui/WxText.h"
 
 using namespace checktree;
 
@@ -26,28 +26,6 @@ wxString toWx(const CStdString& text) {
         wide[i] = static_cast<wchar_t>(c);
     }
     return wxString(wide, text.size());
-}
-
-// The scroll bar stands beside the items, as the system's tree has it: the toolkit's overlay
-// scroll bar hides until the pointer is over the tree, so the items below what fits went
-// unnoticed. The toolkit's library is loaded with the program; its headers are no part of
-// the build, so its functions are looked up by name (nothing happens where one is missing).
-void scrollBarBesideItems(wxWindow* window) {
-#ifdef __WXGTK3__
-    using TypeOf = unsigned long (*)();                  // GType (*)(void)
-    using IsInstanceOf = int (*)(void*, unsigned long);  // gboolean (*)(GTypeInstance*, GType)
-    using SetOverlay = void (*)(void*, int);             // void (*)(GtkScrolledWindow*, gboolean)
-    static const auto scrolledWindowType =
-        reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
-    static const auto isInstanceOf = reinterpret_cast<IsInstanceOf>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-    static const auto setOverlay =
-        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
-    void* widget = window->GetHandle();
-    if (widget && scrolledWindowType && isInstanceOf && setOverlay && isInstanceOf(widget, scrolledWindowType()))
-        setOverlay(widget, 0);
-#else
-    (void)window;
-#endif
 }
 
 // The text after the last ".", or the whole text.
@@ -122,7 +100,8 @@ Tree::Tree(wxWindow* parent, int id, const wxPoint& position, const wxSize& size
            const ControlData* description)
     : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, "treeCtrl"), index_(std::make_unique<Index>()) {
     CreateStateImages();
-    scrollBarBesideItems(this);
+    // The scroll bar stands beside the items, as the system's tree has it.
+    Toolkit::keepScrollBarsBeside(this);
     if (const auto* tree = dynamic_cast<const TreeControlData*>(description)) rootName_ = tree->getRootName();
     if (rootName_.empty()) rootName_ = "Root";
     // Items are black unless greyed: as the tree's own colour, not an attribute on each item.
@@ -260,8 +239,8 @@ CStdString Tree::GetItemPath(const wxTreeItemId& item) const {
     return parent.empty() ? data->name_ : parent + "." + data->name_;
 }
 
-wxTreeItemId Tree::AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef,
-                           bool checkable, bool independent, bool childIndependent) {
+wxTreeItemId Tree::AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef, bool checkable,
+                           bool independent, bool childIndependent, TreeLabel labelKind) {
     wxTreeItemId parent = GetRootItem();
     CStdString itemPath;
     if (path.find('.') != CStdString::npos) {
@@ -270,7 +249,7 @@ wxTreeItemId Tree::AddItem(const CStdString& path, const CStdString& label, cons
     } else {
         itemPath = path;
     }
-    const auto [item, data] = AppendWithData(parent, std::move(itemPath), label, windowRef);
+    const auto [item, data] = AppendWithData(parent, std::move(itemPath), label, windowRef, labelKind);
     data->SetAttributes((checkable ? kTreeCheckable : 0) | (independent ? kTreeIndependent : 0) |
                             (childIndependent ? kTreeChildIndependent : 0),
                         false);
@@ -279,14 +258,15 @@ wxTreeItemId Tree::AddItem(const CStdString& path, const CStdString& label, cons
     return item;
 }
 
-wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdString& path,
-                                      const CStdString& label, const CStdString& windowRef) {
-    return AppendWithData(parent, CStdString(path), label, windowRef).first;
+wxTreeItemId Tree::AppendItemWithData(const wxTreeItemId& parent, const CStdString& path, const CStdString& label,
+                                      const CStdString& windowRef, TreeLabel labelKind) {
+    return AppendWithData(parent, CStdString(path), label, windowRef, labelKind).first;
 }
 
 std::pair<wxTreeItemId, TreeData*> Tree::AppendWithData(const wxTreeItemId& parent, CStdString&& path,
-                                                        const CStdString& label, const CStdString& windowRef) {
-    const bool hasTemplate = label.find("%s") != CStdString::npos;
+                                                        const CStdString& label, const CStdString& windowRef,
+                                                        TreeLabel labelKind) {
+    const bool hasTemplate = labelKind == TreeLabel::kTemplate && label.find("%s") != CStdString::npos;
     wxString shown;
     if (hasTemplate) {
         CStdString text = label;
@@ -374,7 +354,9 @@ wxTreeItemId Tree::ReparentOne(const wxTreeItemId& item, const wxTreeItemId& new
     const CStdString newPath = newParent == GetRootItem() || parentPath.EqualsNoCase(rootName_)
                                       ? data->name_
                                       : parentPath + "." + data->name_;
-    const wxTreeItemId moved = AddItem(newPath, GetItemText(item).utf8_string(), data->GetWindowRef(), true, false, false);
+    // The item shows what it showed: its shown text is no template, whatever it holds.
+    const wxTreeItemId moved =
+        AddItem(newPath, FromWxString(GetItemText(item)), data->GetWindowRef(), true, false, false, TreeLabel::kAsIs);
     if (!moved.IsOk()) return wxTreeItemId();
     TreeData* created = GetTreeData(moved);
     auto* copy = new TreeData(*data);

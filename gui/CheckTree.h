@@ -45,6 +45,11 @@ enum TreeCheckState : int {
     kTreeUnavailable = 4,
 };
 
+// How an item's label is taken: the package's own labels are templates (a "%s" in one is
+// where SetItemLabel puts its text, and shows as nothing until then); a name from the
+// machine (a printer's, a driver's) is shown as it is, whatever it holds.
+enum class TreeLabel { kTemplate, kAsIs };
+
 class TreeData final : public wxTreeItemData {
 public:
     TreeData(CStdString path, CStdString name, CStdString labelTemplate, CStdString windowRef,
@@ -166,10 +171,10 @@ public:
     // The item the path names; with newItem, the parent a new item of that path goes under.
     // The path is rebuilt in place with every "#" replaced by a child number.
     wxTreeItemId FindItemByPath(CStdString& path, bool newItem) const;
-    wxTreeItemId AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef,
-                         bool checkable, bool independent, bool childIndependent);
-    wxTreeItemId AppendItemWithData(const wxTreeItemId& parent, const CStdString& path,
-                                    const CStdString& label, const CStdString& windowRef);
+    wxTreeItemId AddItem(const CStdString& path, const CStdString& label, const CStdString& windowRef, bool checkable,
+                         bool independent, bool childIndependent, TreeLabel labelKind = TreeLabel::kTemplate);
+    wxTreeItemId AppendItemWithData(const wxTreeItemId& parent, const CStdString& path, const CStdString& label,
+                                    const CStdString& windowRef, TreeLabel labelKind = TreeLabel::kTemplate);
     virtual void SetItemLabel(const wxTreeItemId& item, const CStdString& text);
     // The data of the first item or hidden copy of that name, depth first from start; the id
     // is invalid for a hidden copy and when nothing is found. For a hidden copy, the item
@@ -226,7 +231,8 @@ private:
     wxTreeItemId FindPath(const CStdString& path, CStdString& rebuilt, bool newItem) const;
     // AppendItemWithData taking over the path, with the new item's data.
     std::pair<wxTreeItemId, TreeData*> AppendWithData(const wxTreeItemId& parent, CStdString&& path,
-                                                      const CStdString& label, const CStdString& windowRef);
+                                                      const CStdString& label, const CStdString& windowRef,
+                                                      TreeLabel labelKind);
     // The same by walking every child.
     wxTreeItemId WalkComputedPath(const wxTreeItemId& parent, const CStdString& text, std::size_t offset) const;
     // The first item below start, depth first, whose stored path is the text, by walking.

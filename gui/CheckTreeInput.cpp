@@ -1,5 +1,7 @@
 #include "gui/CheckTree.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
 
 #include "gui/CheckTreeItems.h"
@@ -63,6 +65,43 @@ wxTreeItemId previousShown(const wxTreeCtrl& tree, const wxTreeItemId& item) {
     return previous;
 }
 
+// The first item the tree shows (the root unless hidden), and the last: the last item of the
+// first level, or of the opened items below it.
+wxTreeItemId firstShown(const wxTreeCtrl& tree) {
+    const wxTreeItemId root = tree.GetRootItem();
+    if (!root.IsOk() || !tree.HasFlag(wxTR_HIDE_ROOT)) return root;
+    wxTreeItemIdValue cookie;
+    return tree.GetFirstChild(root, cookie);
+}
+
+wxTreeItemId lastShown(const wxTreeCtrl& tree) {
+    const wxTreeItemId root = tree.GetRootItem();
+    const bool rootHidden = tree.HasFlag(wxTR_HIDE_ROOT);
+    wxTreeItemId last = root;
+    while (hasChildren(tree, last) && (tree.IsExpanded(last) || (last == root && rootHidden)))
+        last = tree.GetLastChild(last);
+    return last == root && rootHidden ? wxTreeItemId() : last;
+}
+
+// A page of items: as many as fit in the window, less the one the keyboard is on, as the
+// system's tree moves, and at least one.
+int pageOfItems(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    wxRect row;
+    if (!tree.GetBoundingRect(item, row) || row.height <= 0) return 1;
+    return std::max(1, tree.GetClientSize().y / row.height - 1);
+}
+
+// The item `count` items on in the shown order (back when `forward` is false), or the last one
+// there is on the way.
+wxTreeItemId shownAfter(const wxTreeCtrl& tree, wxTreeItemId item, int count, bool forward) {
+    for (; count > 0; --count) {
+        const wxTreeItemId next = forward ? nextShown(tree, item) : previousShown(tree, item);
+        if (!next.IsOk()) break;
+        item = next;
+    }
+    return item;
+}
+
 }  // namespace
 
 void Tree::OnKeyUp(wxKeyEvent& event) {
@@ -99,6 +138,23 @@ void Tree::OnKeyUp(wxKeyEvent& event) {
     case WXK_DOWN:
         if (const wxTreeItemId next = nextShown(*this, item); next.IsOk()) SelectItem(next);
         break;
+    // As the system's tree: the first item, the last one shown, a page up or down.
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        if (const wxTreeItemId first = firstShown(*this); first.IsOk() && first != item) SelectItem(first);
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        if (const wxTreeItemId last = lastShown(*this); last.IsOk() && last != item) SelectItem(last);
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN: {
+        const bool down = key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN;
+        if (const wxTreeItemId to = shownAfter(*this, item, pageOfItems(*this, item), down); to != item) SelectItem(to);
+        break;
+    }
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 
 #include "gui/Toolkit.h"
@@ -21,10 +22,15 @@ double screenScale() {
     // The screen does not change its resolution during a run; asking once spares a device
     // context per control of the description.
     static const double scale = [] {
-        int ppi = 0;
-        if (Toolkit::isRunning()) {
+        if (!Toolkit::isRunning()) return 1.0;
+        // The logical pixels per inch, as Windows has them: the description's pixels grow with
+        // the screen's text as its fonts do. On a high-density screen the toolkit scales every
+        // pixel itself; the screen's own pixels per inch would scale the description twice.
+        double ppi = Toolkit::textPixelsPerInch();
+        if (ppi <= 0) {
             wxScreenDC dc;
-            if (dc.IsOk()) ppi = dc.GetPPI().x;
+            const double pixels = wxDisplay().GetScaleFactor();
+            if (dc.IsOk() && pixels > 0) ppi = dc.GetPPI().x / pixels;
         }
         return (ppi > 0 ? ppi : kBasePixelsPerInch) / kBasePixelsPerInch;
     }();
@@ -68,6 +74,8 @@ int scaleByFactor(int value, double factor) {
     if (scaled <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int>(scaled);
 }
+
+int toScreenPixels(int value) { return scaleByFactor(value, getDpiScale()); }
 
 int scaleOutsideTolerance(int value) {
     const double factor = getDpiScale();

@@ -7,12 +7,16 @@
 
 #include <wx/colour.h>
 
-// The screen's horizontal pixels per inch divided by 96; 1.0 when no screen can be asked
-// (the toolkit does not run).
+// The screen's logical pixels per inch (those its text is laid out at, in the toolkit's own
+// pixels) divided by 96; 1.0 when no screen can be asked (the toolkit does not run).
 double getDpiScale();
 
 // value x factor, truncated toward zero (kept within 32 bits).
 int scaleByFactor(int value, double factor);
+
+// A pixel value given at 96 pixels per inch (the window description's geometry, and the
+// script's, which places and sizes controls among those of the description) on this screen.
+int toScreenPixels(int value);
 
 // value x factor, truncated toward zero, only when the factor is at most 0.95 or at least 1.05;
 // for the values that are left alone near 96 pixels per inch (sash positions, backgrounds).

@@ -92,7 +92,12 @@ void setTextWindowText(wxWindow* textWindow, const CStdString& text) {
 
 wxWindow* createStandardText(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,
                              const wxSize& size, std::int32_t style) {
-    return new StandardText(parent, id, text, position, size, translateStyle(StyleClass::kText, style));
+    long plain = translateStyle(StyleClass::kText, style);
+    // The element's STYLE names the HTML text's styles. Its scroll bar when the text needs one
+    // (HW_SCROLLBAR_AUTO) is asked of the plain text too: without it a note that names more
+    // than it holds would show part of it, with nothing to say so and no way to the rest.
+    if (style & wxHW_SCROLLBAR_AUTO) plain &= ~static_cast<long>(wxTE_NO_VSCROLL | wxHW_SCROLLBAR_AUTO);
+    return new StandardText(parent, id, text, position, size, plain);
 }
 
 wxWindow* createEditBox(wxWindow* parent, int id, const CStdString& text, const wxPoint& position,

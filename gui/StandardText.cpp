@@ -1,11 +1,20 @@
 #include "gui/StandardText.h"
 
+#include "gui/Toolkit.h"
+
 wxIMPLEMENT_ABSTRACT_CLASS(StandardText, wxTextCtrl);
 
 StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
                            const wxSize& size, long style)
     : wxTextCtrl(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text"),
-      text_(text.ToWxString()) {}
+      text_(text.ToWxString()) {
+    if (IsMultiLine() && !HasFlag(wxTE_NO_VSCROLL)) Toolkit::keepScrollBarsBeside(this);
+}
+
+bool StandardText::HoldsMoreThanShown() const {
+    if (!IsMultiLine() || HasFlag(wxTE_NO_VSCROLL) || !IsShown() || !IsEnabled()) return false;
+    return GetScrollRange(wxVERTICAL) > GetScrollThumb(wxVERTICAL);
+}
 
 namespace {
 

@@ -1,7 +1,9 @@
 #pragma once
 // A plain read-only multi-line text: the StaticText element in Chinese, Japanese, Korean and
 // right-to-left languages, where the HTML window's layout falls short, unless the element
-// asks for HTML. Like the HTML text it never takes the keyboard focus.
+// asks for HTML. Like the HTML text it takes the keyboard focus only while it holds more than
+// it shows and may scroll: then the keyboard scrolls it (its caret shows where the keyboard
+// is), and its scroll bar stands beside the text at all times.
 //
 // Laid out right to left, every paragraph reads right to left and stands at the right, also
 // one that begins with a word in Latin letters (a product's name): the toolkit would take
@@ -18,8 +20,10 @@ public:
     StandardText(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
                  const wxSize& size, long style);
 
-    bool AcceptsFocus() const override { return false; }
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocus() const override { return HoldsMoreThanShown(); }
+    bool AcceptsFocusFromKeyboard() const override { return HoldsMoreThanShown(); }
+    // The text is taller than the control and the control's style lets it scroll.
+    bool HoldsMoreThanShown() const;
 
     void SetLayoutDirection(wxLayoutDirection direction) override;
     // The text as set, and its lines; the marks are the toolkit's alone.

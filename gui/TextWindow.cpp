@@ -1,7 +1,9 @@
 #include "gui/TextWindow.h"
 
 #include <wx/cursor.h>
+#include <wx/dcclient.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "gui/DisplayMetrics.h"
 #include "gui/Fonts.h"
 #include "gui/GuiEvents.h"
+#include "gui/Toolkit.h"
 #include "gui/WxText.h"
 #include "platform/Shell.h"
 
@@ -152,7 +155,54 @@ CStdString htmlPageText(const CStdString& language, const wxColour& textColour, 
 }
 
 TextWindow::TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : wxHtmlWindow(parent, id, position, size, style, "htmlWindow") {}
+    : wxHtmlWindow(parent, id, position, size, style, "htmlWindow") {
+    if (HasFlag(wxHW_SCROLLBAR_NEVER)) return;
+    // A text that scrolls shows so, and the keyboard can reach it to scroll it.
+    Toolkit::keepScrollBarsBeside(this);
+    Bind(wxEVT_PAINT, &TextWindow::OnPaintWithFocus, this);
+    Bind(wxEVT_KEY_DOWN, &TextWindow::OnKeyDown, this);
+    const auto refresh = [this](wxFocusEvent& event) {
+        Refresh(false);
+        event.Skip();
+    };
+    Bind(wxEVT_SET_FOCUS, refresh);
+    Bind(wxEVT_KILL_FOCUS, refresh);
+}
+
+bool TextWindow::HoldsMoreThanShown() const {
+    if (HasFlag(wxHW_SCROLLBAR_NEVER) || !IsShown() || !IsEnabled()) return false;
+    const wxSize page = GetVirtualSize();
+    const wxSize shown = GetClientSize();
+    return page.y > shown.y || page.x > shown.x;
+}
+
+void TextWindow::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool down = key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN;
+    int unit = 0;
+    GetScrollPixelsPerUnit(nullptr, &unit);
+    if ((!down && key != WXK_PAGEUP && key != WXK_NUMPAD_PAGEUP) || unit <= 0) {
+        event.Skip();  // the arrows, Home and End scroll as the toolkit has them
+        return;
+    }
+    // A page less a line, as the system's texts scroll: the line the window's edge cut is
+    // read whole after the page.
+    const int units = std::max(1, (GetClientSize().y - GetCharHeight()) / unit);
+    const int top = GetViewStart().y;
+    Scroll(-1, std::max(0, down ? top + units : top - units));
+}
+
+void TextWindow::OnPaintWithFocus(wxPaintEvent& event) {
+    wxHtmlWindow::OnPaint(event);
+    focusFrame_ = wxRect();
+    if (FindFocus() != this) return;
+    // Over the text, as the system frames the control the keyboard is on.
+    wxPaintDC dc(this);
+    dc.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    focusFrame_ = wxRect(wxPoint(0, 0), GetClientSize());
+    dc.DrawRectangle(focusFrame_);
+}
 
 void TextWindow::SetHtmlText(const CStdString& text, const CStdString& image) {
     wxColour textColour;

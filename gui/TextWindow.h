@@ -2,7 +2,9 @@
 // An element text shown as a small HTML page (the StaticText element in most languages, and
 // every button's caption). The page takes its colours from the window's parent and declares
 // the character set of the interface language; a click on a link opens it with the machine's
-// shell and raises "LinkClicked" on the page window. It never takes the keyboard focus.
+// shell and raises "LinkClicked" on the page window. It takes the keyboard focus only while
+// it holds more than it shows and may scroll: then the keyboard scrolls it, a dotted frame
+// shows that it has the keyboard, and its scroll bar stands beside the text at all times.
 
 #include <wx/html/htmlwin.h>
 
@@ -51,8 +53,12 @@ public:
     // word and has no such reading of its own.
     void SetLayoutDirection(wxLayoutDirection direction) override;
 
-    bool AcceptsFocus() const override { return false; }
-    bool AcceptsFocusFromKeyboard() const override { return false; }
+    bool AcceptsFocus() const override { return HoldsMoreThanShown(); }
+    bool AcceptsFocusFromKeyboard() const override { return HoldsMoreThanShown(); }
+    // The page is taller or wider than the window and the window's style lets it scroll.
+    bool HoldsMoreThanShown() const;
+    // Where the last drawing framed the window for the keyboard (empty when it had not).
+    const wxRect& DrawnFocusFrame() const { return focusFrame_; }
 
     // The hand over a link, the default cursor again once the pointer leaves it.
     void OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) override;
@@ -62,7 +68,11 @@ public:
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
 
 private:
+    void OnPaintWithFocus(wxPaintEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+
     bool handCursor_ = false;
+    wxRect focusFrame_;
     CStdString pageText_;
     CStdString text_;  // what SetHtmlText was last given
     CStdString image_;

@@ -1,5 +1,7 @@
 #include "gui/Toolkit.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/window.h>
 // After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
 #include <X11/Xlib.h>
 
@@ -83,5 +86,40 @@ void stop() {
 }
 
 bool isRunning() { return running().load(); }
+
+// The toolkit's library is loaded with the program; its headers are no part of the build, so
+// its functions are looked up by name (nothing happens where one is missing).
+void keepScrollBarsBeside(wxWindow* window) {
+#ifdef __WXGTK3__
+    using TypeOf = unsigned long (*)();                  // GType (*)(void)
+    using IsInstanceOf = int (*)(void*, unsigned long);  // gboolean (*)(GTypeInstance*, GType)
+    using SetOverlay = void (*)(void*, int);             // void (*)(GtkScrolledWindow*, gboolean)
+    static const auto scrolledWindowType =
+        reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    static const auto isInstanceOf = reinterpret_cast<IsInstanceOf>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    void* widget = window ? window->GetHandle() : nullptr;
+    if (widget && scrolledWindowType && isInstanceOf && setOverlay && isInstanceOf(widget, scrolledWindowType()))
+        setOverlay(widget, 0);
+#else
+    (void)window;
+#endif
+}
+
+double textPixelsPerInch() {
+#ifdef __WXGTK3__
+    using DefaultScreen = void* (*)();     // GdkScreen* (*)(void)
+    using Resolution = double (*)(void*);  // gdouble (*)(GdkScreen*)
+    static const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto resolution = reinterpret_cast<Resolution>(dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    if (!isRunning() || !defaultScreen || !resolution) return 0;
+    void* screen = defaultScreen();
+    const double ppi = screen ? resolution(screen) : 0;
+    return ppi > 0 ? ppi : 0;  // -1: not set
+#else
+    return 0;
+#endif
+}
 
 }  // namespace Toolkit

@@ -3,6 +3,8 @@
 // it, so it needs no display and pays nothing for the toolkit's start; what would reach the
 // screen then goes elsewhere, and nothing may dispatch the toolkit's events.
 
+class wxWindow;
+
 namespace Toolkit {
 
 // Starts the toolkit for the application object already made current (wxApp::SetInstance).
@@ -16,5 +18,14 @@ void logAssertions();
 // Sends the toolkit's log messages to the debug log instead of the terminal (start does it).
 void logMessages();
 bool isRunning();
+
+// The scroll bars of a window the toolkit scrolls stand beside its contents, as the system's
+// do: the toolkit's overlay bars show only while the pointer moves over the window, so what
+// lies below what fits went unnoticed. Nothing for a window the toolkit does not scroll.
+void keepScrollBarsBeside(wxWindow* window);
+// The pixels per inch the toolkit lays its text out at, in its own pixels: 96 made larger or
+// smaller by the screen's text scaling, but not by a high-density screen's scaling of every
+// pixel, which the toolkit makes itself. 0 when the toolkit cannot say.
+double textPixelsPerInch();
 
 }  // namespace Toolkit

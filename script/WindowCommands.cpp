@@ -16,14 +16,15 @@
 #include "gui/ChoiceControl.h"
 #include "gui/ComboBox.h"
 #include "gui/ControlValues.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/DropdownMenu.h"
 #include "gui/GridControl.h"
 #include "gui/GuiApplication.h"
 #include "gui/GuiNames.h"
 #include "gui/IPAddressBox.h"
 #include "gui/LeafControls.h"
-#include "gui/ListProviders.h"
 #include "gui/ListBox.h"
+#include "gui/ListProviders.h"
 #include "gui/PopupWindow.h"
 #include "gui/StyleNameTable.h"
 #include "gui/StyleTranslation.h"
@@ -105,11 +106,14 @@ int fieldCount(const CStdString& item) {
 
 // Moves the window in its parent, keeping its size; mirrored, x counts from the parent's
 // right edge.
+// The numbers are pixels at 96 pixels per inch, as the window description's: they grow with
+// the screen's logical pixels per inch as the description's geometry does, or a script would
+// place and size a control among the description's others at a size of its own.
 void moveWindow(const Arguments& a, bool mirror) {
     wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
     if (!window) return;
-    int x = number(a[1]);
-    const int y = number(a[2]);
+    int x = toScreenPixels(number(a[1]));
+    const int y = toScreenPixels(number(a[2]));
     if (mirror && window->GetParent() && isRightToLeftInterface()) {
         const int parentWidth = window->GetParent()->GetClientSize().GetWidth();
         x = (parentWidth == 0 ? x : parentWidth) - (x + window->GetClientSize().GetWidth());
@@ -369,7 +373,7 @@ CommandResult runMoveWindowEx(wxWindow*, Arguments& a) {
 
 CommandResult runResizeWindow(wxWindow*, Arguments& a) {
     wxWindow* window = WindowRegistry::GetWindowByName(a[0]);
-    const wxSize size(number(a[1]), number(a[2]));
+    const wxSize size(toScreenPixels(number(a[1])), toScreenPixels(number(a[2])));
     // A page scrolls over its size; any other window takes it.
     if (auto* page = dynamic_cast<ChildWindow*>(window)) page->SetVirtualSize(size);
     else if (window) window->SetSize(size);

@@ -3,7 +3,7 @@
 // (demo/install) with the programs of this build, and what a machine holds that the suite's
 // install or removal could change, so two machines can be compared.
 //
-// Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL and DEMO_DIR defined by the build.
+// Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL, SETUP_EXE and DEMO_DIR defined by the build.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -68,6 +68,9 @@ inline int runHost(const std::vector<std::string>& args) {
         ::setenv("MACHINE_TOOL", MACHINE_TOOL, 1);
         ::setenv("UNINSTALLER_EXE", UNINSTALLER_EXE, 1);
         ::setenv("ENGINE_DLL", ENGINE_DLL, 1);
+        // The recipe's own default is the setup of the preset's build, which another build
+        // may not have, or have from another version of the tree.
+        ::setenv("SETUP_EXE", SETUP_EXE, 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

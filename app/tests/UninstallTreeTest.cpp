@@ -60,30 +60,40 @@ protected:
 };
 
 TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFileAndTheSpoolerSay) {
-    ASSERT_TRUE(seedPrinters({"Office", "Busy"}, "Busy"));
+    // Names from the machine are shown as they are, a "%s" in one too; the package's own
+    // labels are templates.
+    const char* const docked = "Label %s printer (Dock %s)";
+    ASSERT_TRUE(seedPrinters({"Office", "Busy", docked}, "Busy"));
+    machine_.writeFile("C:\\Lang\\en.nls",
+                       "[Components]\r\nTools=Printer tools\r\nHelp=Help files\r\nDeep=Deep part %s\r\n"
+                       "Printers=Printers\r\nDrivers=Printer drivers\r\n");
+    NlsFile::LoadFile("C:\\Lang\\en.nls", "en");
     app().uninstallLog.addToList("Tools", "RequiredBy", "Viewer");
     app().uninstallLog.addToList("Tools", "RequiredBy", "Fonts");
     IniFile& answers = app().answersFile;
-    for (const auto& [section, name] : std::vector<std::pair<const char*, const char*>>{
-             {"Uninstall", "Tools"}, {"Uninstall", "Printers"}, {"Uninstall", "Drivers"}, {"Tools", "Help"},
-             {"Tools", "Monitor"}, {"Tools.Help", "Deep"}, {"Tools.Help.Deep", "Deeper"}, {"Printers", "Office"},
-             {"Printers", "Busy"}, {"Drivers", "Laser Driver"}, {"Drivers", "Busy"}})
-        answers.SetValue(section, name, "2");
+    const std::vector<std::pair<const char*, const char*>> entries{
+        {"Uninstall", "Tools"},   {"Uninstall", "Printers"}, {"Uninstall", "Drivers"},      {"Tools", "Help"},
+        {"Tools", "Monitor"},     {"Tools.Help", "Deep"},    {"Tools.Help.Deep", "Deeper"}, {"Printers", "Office"},
+        {"Printers", "Busy"},     {"Printers", docked},      {"Drivers", "Laser Driver"},   {"Drivers", "Busy"},
+        {"Drivers", "Plotter %s"}};
+    for (const auto& [section, name] : entries) answers.SetValue(section, name, "2");
 
     EXPECT_EQ(run("PopulateUninstallTree", {"UninstallTree", "Details;mainSplitter.right"}), 1);
     const std::vector<std::string> expected{
         "Tools|Printer tools|1|on||open|Viewer;Fonts;",
         "Tools.Help|Help files|1|on||open|",
-        "Tools.Help.Deep|Deep part|1|on||closed|",
+        "Tools.Help.Deep|Deep part |1|on||closed|",
         // Without a text of its own an item shows its name.
         "Tools.Monitor|Monitor|1|on||closed|",
         "Printers|Printers|1|on||open|",
         "Printers.Printer0|Office|1|on|Office|closed|",
         "Printers.Printer1|Busy|4|off|Busy|closed|",
+        "Printers.Printer2|Label %s printer (Dock %s)|1|on|Label %s printer (Dock %s)|closed|",
         "Drivers|Printer drivers|1|on||open|",
         "Drivers.Driver0|Laser Driver|1|on|Laser Driver|closed|",
         // A driver named like a printer with jobs waiting is no printer: it is there to choose.
         "Drivers.Driver1|Busy|1|on|Busy|closed|",
+        "Drivers.Driver2|Plotter %s|1|on|Plotter %s|closed|",
     };
     EXPECT_EQ(items(), expected);
     EXPECT_EQ(app().uninstallScript.componentNames, (std::vector<CStdString>{"Tools", "Printers", "Drivers"}));
@@ -101,7 +111,7 @@ TEST_F(UninstallTreeTest, TheTreeShowsComponentsPrintersAndDriversAsTheAnswersFi
         const char* path;
         const char* count;
     };
-    for (const Count& c : {Count{"", "3"}, Count{"Tools", "2"}, Count{"Printers", "2"}, Count{"Tools.Help.Deep", "0"},
+    for (const Count& c : {Count{"", "3"}, Count{"Tools", "2"}, Count{"Printers", "3"}, Count{"Tools.Help.Deep", "0"},
                            Count{"Nothing", "0"}}) {
         EXPECT_EQ(run("TreeNodeCount", {"UninstallTree", c.path, "N"}), 1);
         EXPECT_EQ((*app().variableMap)["N"], c.count) << c.path;
@@ -122,8 +132,8 @@ TEST_F(UninstallTreeTest, AnEmptySelectionAddsTheUninstallerAndLeavesTheTreeEmpt
 }
 
 // Whatever a printer is called, the note names it as it is: its marks are no page's marks, and
-// its "%" and "$" are no text key or variable of a later resolution. A page gets a paragraph
-// per printer, a plain text a line.
+// its "%" and "$" are no text key or variable of a later resolution. A page and a plain text
+// get a paragraph per printer, a blank line between two.
 TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheirOwnName) {
     const char* const renamed = "Accounting Colour Laser - Building 7, Third Floor";
     const char* const marked = "R&D <Lab> 100% $WINDOWS_DIR$ %Components.Tools%";
@@ -143,7 +153,7 @@ TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheir
     auto* plain = new wxTextCtrl(frame_, plainId, "old", wxPoint(0, 0), wxSize(200, 100), wxTE_MULTILINE);
     WindowRegistry::SetWindow(plainId, plain);
     const std::string markedOnPage = "R&amp;D &lt;Lab&gt; 100% $WINDOWS_DIR$ %Components.Tools%";
-    const std::string both = std::string("Printer ") + renamed + " waits.<br>Printer " + markedOnPage + " waits.";
+    const std::string both = std::string("Printer ") + renamed + " waits.<br><br>Printer " + markedOnPage + " waits.";
 
     struct Case {
         const char* tree;
@@ -175,11 +185,11 @@ TEST_F(UninstallTreeTest, PrintersGreyedOrWithDocumentsWaitingAreEachToldByTheir
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "%s", "Plain"}), 1);
     EXPECT_EQ(plain->GetValue().utf8_string(), marked);
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "4", "%s", "Plain"}), 1);
-    EXPECT_EQ(plain->GetValue().utf8_string(), std::string(renamed) + "\n" + marked);
-    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
+    EXPECT_EQ(plain->GetValue().utf8_string(), std::string(renamed) + "\n\n" + marked);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n\n" + marked);
     // A wrong count: nothing.
     EXPECT_EQ(run("FormatTreeItems", {"UninstallTree", "Printers", "busy", "Plain"}), 1);
-    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n" + marked);
+    EXPECT_EQ(WindowRegistry::GetValue(plainId), std::string(renamed) + "\n\n" + marked);
 }
 
 }  // namespace

@@ -502,6 +502,25 @@ TEST_F(CheckTreeTest, LabelsWithAPlaceholderKeepTheirTemplate) {
     EXPECT_EQ(tree_->GetTreeData(plain)->GetLabelValue(), "");
 }
 
+// A name from the machine is shown as it is, a "%s" in it too, also after a move; a moved
+// item keeps what it shows, in the letters of the interface's code page.
+TEST_F(CheckTreeTest, NamesShowAsTheyAreAndMovedItemsKeepWhatTheyShow) {
+    const std::string docked = "Label %s printer (Dock %s)";
+    const wxTreeItemId named = tree_->AddItem("Named", docked, "", true, false, false, TreeLabel::kAsIs);
+    add("Group");
+    const wxTreeItemId under =
+        tree_->AppendItemWithData(at("Group"), "Group.Driver", "Plotter %s", "", TreeLabel::kAsIs);
+    add("Help", "", "Hilfe f\xfcr Drucker");
+    EXPECT_EQ(tree_->GetItemText(named), docked);
+    EXPECT_EQ(tree_->GetTreeData(named)->GetLabelTemplate(), "");
+    EXPECT_EQ(tree_->GetItemText(under), "Plotter %s");
+
+    tree_->ReparentItem(named, at("Group"), false);
+    tree_->ReparentItem(at("Help"), at("Group"), false);
+    EXPECT_EQ(tree_->GetItemText(at("Group.Named")), docked);
+    EXPECT_EQ(tree_->GetItemText(at("Group.Help")), wxString::FromUTF8("Hilfe f\xc3\xbcr Drucker"));
+}
+
 TEST_F(CheckTreeTest, HiddenItemsMoveIntoTheirParentsData) {
     add("A");
     add("A.B");
@@ -713,6 +732,43 @@ TEST_F(CheckTreeTest, ClicksOnTheStateImageToggleAndPostTreeChecked) {
     WindowRegistry::SetValue(tree_->GetId(), "Group.Two");
     guitest::sendMouse(tree_, wxEVT_RIGHT_DOWN, 300, 380);
     EXPECT_EQ(tree_->GetFocusedItem(), at("Group.Two"));
+}
+
+// Home and End go to the first and the last item the tree shows, Page Down and Page Up as many
+// items as fit less one, in a tree laid out either way.
+TEST_F(CheckTreeTest, HomeEndAndThePageKeysMoveOverTheShownItems) {
+    for (int i = 0; i < 60; ++i) add("Item" + std::to_string(i));
+    add("Item59.Closed");  // below a closed item: not shown
+    add("Open");
+    add("Open.Last");
+    tree_->Expand(at("Open"));
+    guitest::pumpEvents(10);
+    wxRect row;
+    ASSERT_TRUE(tree_->GetBoundingRect(at("Item0"), row));
+    const int page = tree_->GetClientSize().y / row.height - 1;
+    ASSERT_GT(page, 1);
+    ASSERT_LT(2 * page, 59);
+    const auto item = [&](int i) { return at("Item" + std::to_string(i)); };
+    for (const wxLayoutDirection direction : {wxLayout_LeftToRight, wxLayout_RightToLeft}) {
+        SCOPED_TRACE(direction == wxLayout_RightToLeft ? "right to left" : "left to right");
+        tree_->SetLayoutDirection(direction);
+        tree_->SelectItem(item(5));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_END);
+        EXPECT_EQ(tree_->GetFocusedItem(), at("Open.Last"));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEDOWN);  // nothing below the last
+        EXPECT_EQ(tree_->GetFocusedItem(), at("Open.Last"));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_HOME);
+        EXPECT_EQ(tree_->GetFocusedItem(), item(0));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEDOWN);
+        EXPECT_EQ(tree_->GetFocusedItem(), item(page));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEDOWN);
+        EXPECT_EQ(tree_->GetFocusedItem(), item(2 * page));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEUP);
+        EXPECT_EQ(tree_->GetFocusedItem(), item(page));
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEUP);
+        guitest::sendKey(tree_, wxEVT_KEY_UP, WXK_PAGEUP);  // stops at the first
+        EXPECT_EQ(tree_->GetFocusedItem(), item(0));
+    }
 }
 
 // The arrow that goes into an item points the way the tree reads: Right from left to right,

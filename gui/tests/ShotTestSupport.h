@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -57,14 +58,30 @@ inline wxImage grabWindow(wxWindow* window) {
     window->Update();
     constexpr int kTries = 40;
     constexpr int kRoundsPerTry = 5;
+    // The toolkit's pixels are the screen's on most screens; on a high-density one each is
+    // several of the screen's.
+    const double scale = window->GetContentScaleFactor();
+    const wxRect logical = window->GetScreenRect();
+    const wxRect onScreen(wxPoint(static_cast<int>(logical.x * scale), static_cast<int>(logical.y * scale)),
+                          wxSize(static_cast<int>(logical.width * scale), static_cast<int>(logical.height * scale)));
     wxImage last;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         pumpEvents(kRoundsPerTry);
-        wxImage now = grabScreen(window->GetScreenRect());
+        wxImage now = grabScreen(onScreen);
         if (sameImage(now, last)) return now;
         last = now;
     }
     return last;
+}
+
+// Whether a window the toolkit scrolls lays its scroll bars over its contents, where they show
+// only while the pointer moves over it (the toolkit's function looked up by name, as the
+// program does).
+inline bool overlaysScrollBars(wxWindow* window) {
+    using GetOverlay = int (*)(void*);  // gboolean (*)(GtkScrolledWindow*)
+    static const auto getOverlay =
+        reinterpret_cast<GetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_overlay_scrolling"));
+    return getOverlay && window && getOverlay(window->GetHandle()) != 0;
 }
 
 // Saves what the window shows on the screen as a PNG file; false when it could not.

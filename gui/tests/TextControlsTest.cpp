@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <wx/html/htmlcell.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui/GuiEvents.h"
+#include "gui/LeafControls.h"
 #include "gui/StandardText.h"
 #include "gui/TextWindow.h"
+#include "gui/WxText.h"
 #include "gui/tests/ControlTestSupport.h"
 
 namespace {
@@ -108,6 +111,77 @@ TEST_F(TextControlsTest, TextInTheInterfaceCodePageReachesTheToolkitAsItsLetters
     EXPECT_FALSE(html->AcceptsFocus());
     EXPECT_FALSE(plain->AcceptsFocus());
     EXPECT_FALSE(plain->AcceptsFocusFromKeyboard());
+}
+
+// A text that may scroll (its style allows scroll bars) takes the keyboard only while it holds
+// more than it shows, so that the keyboard can scroll it: its scroll bar stands beside the text,
+// and Page Down moves it a page less a line. One that may not scroll, or holds what it shows,
+// is passed over. A plain text's element asking for the HTML text's scroll bars gets one.
+TEST_F(TextControlsTest, ATextThatScrollsTakesTheKeyboardOnlyWhileItHoldsMoreThanItShows) {
+    wxString longText;
+    for (int i = 0; i < 30; ++i) longText += wxString::Format("Paragraph %d of a note that names a printer.\n", i);
+    struct Case {
+        const char* what;
+        long style;
+        bool plain;
+        bool holdsMore;
+    } cases[] = {
+        {"page that scrolls, long", wxHW_SCROLLBAR_AUTO, false, true},
+        {"page that scrolls, short", wxHW_SCROLLBAR_AUTO, false, false},
+        {"page without scroll bars, long", wxHW_SCROLLBAR_NEVER, false, false},
+        {"plain text that scrolls, long", wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER, true, true},
+        {"plain text that scrolls, short", wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER, true, false},
+        {"plain text without a scroll bar, long", wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER | wxTE_NO_VSCROLL, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool longOne = std::string(c.what).find("long") != std::string::npos;
+        wxWindow* text = nullptr;
+        TextWindow* html = nullptr;
+        StandardText* plain = nullptr;
+        if (c.plain) {
+            text = plain = new StandardText(panel_, 131, longOne ? FromWxString(longText) : "A note.", wxPoint(0, 0),
+                                            wxSize(300, 80), c.style);
+        } else {
+            text = html = new TextWindow(panel_, 130, wxPoint(0, 0), wxSize(300, 80), c.style);
+            CStdString page = longOne ? FromWxString(longText) : CStdString("A note.");
+            page.Replace("\n", "<br>");
+            html->SetHtmlText(page, "");
+        }
+        const auto holdsMore = [&] { return html ? html->HoldsMoreThanShown() : plain->HoldsMoreThanShown(); };
+        guitest::pumpUntil(holdsMore, 50);
+        EXPECT_EQ(holdsMore(), c.holdsMore);
+        EXPECT_EQ(text->AcceptsFocus(), c.holdsMore);
+        EXPECT_EQ(text->AcceptsFocusFromKeyboard(), c.holdsMore);
+        const bool scrolls = c.plain ? !text->HasFlag(wxTE_NO_VSCROLL) : !text->HasFlag(wxHW_SCROLLBAR_NEVER);
+        EXPECT_EQ(guitest::overlaysScrollBars(text), !scrolls);
+        if (html && c.holdsMore) {
+            EXPECT_EQ(html->GetClientSize().x, 300 - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, html));
+            int unit = 0;
+            html->GetScrollPixelsPerUnit(nullptr, &unit);
+            ASSERT_GT(unit, 0);
+            guitest::sendKey(html, wxEVT_KEY_DOWN, WXK_PAGEDOWN);
+            const int moved = html->GetViewStart().y * unit;
+            EXPECT_GT(moved, 0);
+            EXPECT_LE(moved, html->GetClientSize().y - html->GetCharHeight());
+            guitest::sendKey(html, wxEVT_KEY_DOWN, WXK_PAGEUP);
+            EXPECT_EQ(html->GetViewStart().y, 0);
+            // Hidden, it is passed over.
+            html->Hide();
+            EXPECT_FALSE(html->AcceptsFocusFromKeyboard());
+        }
+        text->Destroy();
+    }
+
+    // The element's scroll bar when needed (HW_SCROLLBAR_AUTO) asked of a plain text.
+    for (const bool asked : {true, false}) {
+        wxWindow* made = createStandardText(panel_, 132, "x", wxPoint(0, 0), wxSize(300, 80),
+                                            0x200032 | (asked ? wxHW_SCROLLBAR_AUTO : 0));
+        EXPECT_EQ(made->HasFlag(wxTE_NO_VSCROLL), !asked);
+        EXPECT_TRUE(made->HasFlag(wxTE_MULTILINE) && made->HasFlag(wxTE_READONLY));
+        made->Destroy();
+    }
 }
 
 // Read from the screen: run apart, on a display of their own, where no other test's window

@@ -116,7 +116,7 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
         // Nothing of the product is left here: the title of a whole removal.
         {"Done.Load", {"ShowWindow,DoneTitle,true", "ShowWindow,DonePartlyTitle,false", "ShowWindow,RestartNote,false",
                        "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false",
-                       "ResizeWindow,KeptNote,480,184", "FormatTreeItems,UninstallTree,Printers,busy,%Engine.PrinterKept%,KeptNote",
+                       "ResizeWindow,KeptNote,480,216", "FormatTreeItems,UninstallTree,Printers,busy,%Engine.PrinterKept%,KeptNote",
                        "ShowWindow,KeptNote,false"}},
         {"Main.EnableControls",
          {"ShowWindow,Back,false", "ShowWindow,Next,false", "ShowWindow,Remove,false", "ShowWindow,Cancel,false",

@@ -177,4 +177,40 @@ TEST_F(WizardRealInputTest, InHebrewLeftOpensATreeItemAndRightClosesIt) {
     guitest::saveScreenshot(frame_, "real-keys-he-tree");
 }
 
+class WizardTreeKeysRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<const char*> {};
+
+// End takes the keyboard to the tree's last item ("Status Monitor", nine Downs away), Home back
+// to the first, Page Down and Page Up a window's worth of items (here the whole tree), in either
+// reading direction.
+TEST_P(WizardTreeKeysRealInputTest, EndHomeAndThePageKeysMoveInTheTree) {
+    std::vector<CStdString> switches;
+    if (*GetParam()) switches.push_back(std::string("/L:") + GetParam());
+    ASSERT_NO_FATAL_FAILURE(startWizard(switches));
+    Tree* tree = run_.toSelection();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive() && wxWindow::FindFocus() == tree; }));
+    const wxTreeItemId first = tree->GetFocusedItem();
+    ASSERT_TRUE(first.IsOk());
+    const wxTreeItemId last = tree->GetLastChild(tree->GetRootItem());
+    ASSERT_FALSE(tree->ItemHasChildren(last));
+    EXPECT_EQ(tree->GetTreeData(last)->GetPath(), "Status Monitor");
+
+    const struct {
+        int key;
+        wxTreeItemId to;
+    } steps[] = {{WXK_END, last}, {WXK_HOME, first}, {WXK_PAGEDOWN, last}, {WXK_PAGEUP, first}};
+    for (const auto& step : steps) {
+        input_.Char(step.key);
+        EXPECT_TRUE(guitest::pumpUntil([&] { return tree->GetFocusedItem() == step.to; }))
+            << "after key " << step.key << " the keyboard is on " << tree->GetItemText(tree->GetFocusedItem());
+        EXPECT_TRUE(tree->IsSelected(step.to));
+    }
+    guitest::saveScreenshot(frame_, std::string("real-keys-tree-") + (*GetParam() ? GetParam() : "en"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, WizardTreeKeysRealInputTest, ::testing::Values("", "he"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "en");
+                         });
+
 }  // namespace

@@ -7,16 +7,23 @@
 // --window-manager).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <wx/settings.h>
+
 #include "foundation/NlsFile.h"
 #include "gui/CheckTree.h"
+#include "gui/StandardText.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/FileState.h"
 #include "platform/fixtures/Spooler.h"
 #include "tests/wizard/WizardRealInput.h"
 #include "tests/wizard/WizardRoad.h"
@@ -77,13 +84,16 @@ protected:
         return text;
     }
 
-    // The words of a shown text as road::shownWords reads them, a plain text's lines joined by a blank.
+    // The words of a shown text as road::shownWords reads them, a plain text's lines and
+    // paragraphs joined by a blank.
     static std::string words(const char* name) {
         wxWindow* window = WindowRegistry::GetWindowByName(name);
         if (!window || !window->IsShown()) return {};
-        std::string text = road::shownWords(window);
-        for (char& c : text)
-            if (c == '\n') c = ' ';
+        std::string text;
+        for (const char c : road::shownWords(window)) {
+            const char blank = c == '\n' ? ' ' : c;
+            if (blank != ' ' || text.empty() || text.back() != ' ') text += blank;
+        }
         return text;
     }
 
@@ -141,6 +151,144 @@ TEST_P(WizardOutcomeBusyRealInputTest, EveryPrinterKeptForItsDocumentsIsNamedWit
 INSTANTIATE_TEST_SUITE_P(Script, WizardOutcomeBusyRealInputTest,
                          ::testing::Values(OutcomeCase{"Block", false, ""}, OutcomeCase{"Cgf", true, ""},
                                            OutcomeCase{"BlockGerman", false, "de"},
+                                           OutcomeCase{"CgfHebrew", true, "he"}),
+                         [](const ::testing::TestParamInfo<OutcomeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Printers the user added, with long names of the kind offices give, one with "%s" in it.
+const std::vector<std::string> kLongNames{
+    "Accounting Colour Laser - Building 7, Third Floor, Room 312",
+    "Label %s printer (Dock %s) - Shipping and Receiving, Warehouse 2",
+    "Marketing Department Large Format Plotter - North Wing, Level 4",
+    "Human Resources Confidential Printer - Executive Suite 12",
+    "Engineering Drawing Office Wide Carriage Printer (Tray 3)",
+};
+
+// How far a note is scrolled, how far it can go and how much it shows: pixels of an HTML text,
+// the toolkit's units of a plain one.
+struct Scrolled {
+    int top;
+    int end;
+    int shown;
+};
+
+Scrolled scrolledOf(wxWindow* note) {
+    if (auto* html = dynamic_cast<TextWindow*>(note)) {
+        int unit = 0;
+        html->GetScrollPixelsPerUnit(nullptr, &unit);
+        const int shown = html->GetClientSize().y;
+        return {html->GetViewStart().y * std::max(unit, 1), html->GetVirtualSize().y - shown, shown};
+    }
+    const int thumb = note->GetScrollThumb(wxVERTICAL);
+    return {note->GetScrollPos(wxVERTICAL), note->GetScrollRange(wxVERTICAL) - thumb, thumb};
+}
+
+class WizardOutcomeNotesRealInputTest : public WizardOutcomeRealInputTest,
+                                        public ::testing::WithParamInterface<OutcomeCase> {
+protected:
+    // Every line of the note can be brought into view by a person: its scroll bar stands beside
+    // the text, not over it; an HTML text is no wider than its window; Tab reaches the note (an
+    // HTML text frames itself then, a plain one shows its caret); and Page Down scrolls it a
+    // window at most at a time down to its end.
+    void expectEveryLineCanBeSeen(const char* name) {
+        SCOPED_TRACE(name);
+        wxWindow* note = WindowRegistry::GetWindowByName(name);
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->IsShownOnScreen());
+        auto* html = dynamic_cast<TextWindow*>(note);
+        auto* plain = dynamic_cast<StandardText*>(note);
+        ASSERT_TRUE(html || plain);
+        ASSERT_TRUE(
+            guitest::pumpUntil([&] { return html ? html->HoldsMoreThanShown() : plain->HoldsMoreThanShown(); }, 100));
+        EXPECT_FALSE(guitest::overlaysScrollBars(note));
+        if (html) {
+            const wxSize shown = html->GetClientSize();
+            EXPECT_EQ(shown.x, html->GetSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, html));
+            int right = 0;
+            road::forEachTerminal(html->GetInternalRepresentation(), [&](const wxHtmlCell& cell) {
+                right = std::max(right, cell.GetAbsPos().x + cell.GetWidth());
+            });
+            EXPECT_LE(right, shown.x);
+        }
+
+        for (int tabs = 0; tabs < 8 && wxWindow::FindFocus() != note; ++tabs) {
+            wxWindow* before = wxWindow::FindFocus();
+            input_.Char(WXK_TAB);
+            guitest::pumpUntil([&] { return wxWindow::FindFocus() != before; }, 100);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), note) << focusedName();
+        if (html) {
+            EXPECT_TRUE(guitest::pumpUntil([&] { return !html->DrawnFocusFrame().IsEmpty(); }, 100));
+        }
+        guitest::saveScreenshot(frame_, std::string("notes-") + name + "-" + GetParam().name);
+
+        ASSERT_EQ(scrolledOf(note).top, 0);
+        for (int presses = 0; presses < 20 && scrolledOf(note).top < scrolledOf(note).end; ++presses) {
+            const Scrolled before = scrolledOf(note);
+            input_.Char(WXK_PAGEDOWN);
+            ASSERT_TRUE(guitest::pumpUntil([&] { return scrolledOf(note).top != before.top; }, 100))
+                << "Page Down moved nothing at " << before.top;
+            EXPECT_LE(scrolledOf(note).top - before.top, before.shown);
+        }
+        EXPECT_GE(scrolledOf(note).top, scrolledOf(note).end);
+        guitest::saveScreenshot(frame_, std::string("notes-") + name + "-end-" + GetParam().name);
+    }
+};
+
+// Five printers with long names kept for their documents and a restart pending: the tree
+// shows each name as it is, and beside it and on the finish page the note names each, set
+// apart, every line of it in view as the person scrolls with the keys.
+TEST_P(WizardOutcomeNotesRealInputTest, EveryNameOfALongNoteCanBeSeenAndTheKeyboardReachesIt) {
+    const OutcomeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(installDemo(c.cgf));
+    for (const std::string& name : kLongNames) {
+        plat::PrinterInfo added;
+        added.name = name;
+        added.driverName = kDemoBusyPrinter;
+        added.portName = "IP_192.168.1.50";
+        ASSERT_TRUE(plat::seedPrinter(added));
+        ASSERT_NE(plat::seedJob(name, "report.txt", plat::kJobStatusSpooling), 0u);
+    }
+    ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
+                                  plat::kErrorSharingViolation));
+    ASSERT_NO_FATAL_FAILURE(start(c.language));
+    ASSERT_NO_FATAL_FAILURE(toSelection());
+
+    // Greyed, each labelled with its name as it is, in the tree's order.
+    std::vector<std::string> busy;
+    CStdString path = "Printers";
+    const wxTreeItemId printers = tree_->FindItemByPath(path, false);
+    ASSERT_TRUE(printers.IsOk());
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree_->GetFirstChild(printers, cookie); item.IsOk();
+         item = tree_->GetNextChild(printers, cookie))
+        if (tree_->GetCheckState(item) == kTreeUnavailable) busy.push_back(tree_->GetItemText(item).utf8_string());
+    std::vector<std::string> sorted = busy;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = kLongNames;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(words("BusyNote"), told("Uninstall.PrinterBusyNote", busy));
+    ASSERT_NO_FATAL_FAILURE(expectEveryLineCanBeSeen("BusyNote"));
+
+    ASSERT_NO_FATAL_FAILURE(remove());
+    EXPECT_TRUE(WindowRegistry::GetWindowByName("RestartNowOption")->IsShown());
+    EXPECT_EQ(words("KeptNote"), told("Engine.PrinterKept", busy));
+    // Every other text stands whole.
+    std::vector<std::string> cut = road::textsCutOff(frame_);
+    // (The selection's note is among them, hidden with its page.)
+    cut.erase(std::remove_if(cut.begin(), cut.end(),
+                             [](const std::string& line) {
+                                 return line.rfind("KeptNote:", 0) == 0 || line.rfind("BusyNote:", 0) == 0;
+                             }),
+              cut.end());
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(expectEveryLineCanBeSeen("KeptNote"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, WizardOutcomeNotesRealInputTest,
+                         ::testing::Values(OutcomeCase{"Block", false, ""}, OutcomeCase{"BlockGerman", false, "de"},
                                            OutcomeCase{"CgfHebrew", true, "he"}),
                          [](const ::testing::TestParamInfo<OutcomeCase>& info) {
                              return std::string(info.param.name);

@@ -44,8 +44,8 @@ TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinished
         guitest::pumpUntil([&] { return closes.count > 0; }, 250);
         guitest::pumpEvents(20);
         stayed = !wxTopLevelWindows.IsEmpty() && frame_->IsShownOnScreen() && road::pageShown("Progress");
-        guitest::saveScreenshot(frame_, std::string("real-close-during-removal-") +
-                                            (GetParam() == CloseBy::kAltF4 ? "altf4" : "box"));
+        guitest::saveScreenshot(
+            frame_, std::string("real-close-during-removal-") + (GetParam() == CloseBy::kAltF4 ? "altf4" : "box"));
     });
     road::click("Remove");
     ASSERT_TRUE(closedDuringRun);
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Way, WizardCloseRealInputTest, ::testing::Values(CloseB
 
 // The wizard's question as the toolkit shows it, looked at while it waits for its answer.
 struct ShownBox {
-    bool seen = false;
+    bool opened = false;  // a box was up, waiting for its answer
+    bool seen = false;    // and had the keyboard: looked at and answered
     bool rightToLeft = false;
     bool escapeIgnored = false;
     std::string caption;
@@ -80,30 +81,41 @@ struct ShownBox {
     std::vector<std::string> buttons;
     int width = 0;
     int captionWidth = 0;
+
+    // What a failed wait shows.
+    std::string story() const {
+        if (seen) return "the box was answered";
+        return opened ? "a box came up but never had the keyboard" : "no box came up";
+    }
 };
 
 // Watches from inside the box's modal loop for the box, checks Esc on it, saves its picture
-// and answers it with Enter (its default button); ends it by itself after a few seconds
-// at most, so a box that cannot be answered fails the test instead of holding it.
+// and answers it with Enter (its default button) once the box has the keyboard. It watches on
+// until the box is gone and ends a box still up after some ten seconds (500 ticks, more on a
+// busy machine) by itself, so a box that cannot be answered fails the test instead of holding
+// it; the window manager gives a box the keyboard within a second or two on a loaded machine.
 class BoxWatch : public wxTimer {
 public:
     BoxWatch(ShownBox& shown, const std::string& shot) : shown_(shown), shot_(shot) { Start(20); }
     void Notify() override {
+        if (busy_) return;
         wxDialog* box = nullptr;
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal() && dialog->IsActive())
-                box = dialog;
-        if (++ticks_ > 500) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) box = dialog;
+        if (box) shown_.opened = true;
+        if (++ticks_ > 500 || (shown_.seen && !box)) {
             Stop();
+            over_ = true;
             if (box) box->EndModal(wxID_NO);
             return;
         }
-        if (!box || busy_) return;
+        if (!box || shown_.seen || !box->IsActive()) return;
         busy_ = true;
-        Stop();
         look(*box);
         busy_ = false;
     }
+    // Answered and gone, or given up.
+    bool over() const { return over_; }
 
 private:
     void look(wxDialog& box) {
@@ -115,8 +127,10 @@ private:
         bold.MakeBold();
         box.GetTextExtent(box.GetTitle(), &shown_.captionWidth, nullptr, nullptr, nullptr, &bold);
         for (wxWindow* child : box.GetChildren())
-            if (auto* button = dynamic_cast<wxButton*>(child)) shown_.buttons.push_back(button->GetLabelText().utf8_string());
-        if (auto* focus = dynamic_cast<wxButton*>(wxWindow::FindFocus())) shown_.focused = focus->GetLabelText().utf8_string();
+            if (auto* button = dynamic_cast<wxButton*>(child))
+                shown_.buttons.push_back(button->GetLabelText().utf8_string());
+        if (auto* focus = dynamic_cast<wxButton*>(wxWindow::FindFocus()))
+            shown_.focused = focus->GetLabelText().utf8_string();
         guitest::saveScreenshot(&box, shot_);
         wxUIActionSimulator input;
         input.Char(WXK_ESCAPE);
@@ -129,6 +143,7 @@ private:
     std::string shot_;
     int ticks_ = 0;
     bool busy_ = false;
+    bool over_ = false;
 };
 
 // In Hebrew the question comes without a toolkit assertion (which fails the test), mirrored,
@@ -147,8 +162,10 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
         ShownBox shown;
         BoxWatch watch(shown, std::string("real-he-question-") + way.name);
         way.ask();
-        // The box opens and the watch answers it; a sanitizer build on a busy machine takes its time.
-        ASSERT_TRUE(guitest::pumpUntil([&] { return shown.seen && wxTopLevelWindows.GetCount() == 1; }, 1500));
+        // The box opens and the watch answers it, or gives up on it.
+        ASSERT_TRUE(guitest::pumpUntil([&] { return watch.over() && wxTopLevelWindows.GetCount() == 1; }, 1500))
+            << shown.story();
+        ASSERT_TRUE(shown.seen) << shown.story();
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);
         // Yes and No in Hebrew, from the language file.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -73,7 +74,7 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     ASSERT_NE(busyNote, nullptr);
     EXPECT_TRUE(busyNote->IsShown());
     EXPECT_EQ(road::shownWords(busyNote),
-              "The printer Demo Laser 4000 PS still has documents waiting to print. It "
+              "The printer \u201cDemo Laser 4000 PS\u201d still has documents waiting to print. It "
               "cannot be removed until they are printed.");
     guitest::saveScreenshot(run.app().mainFrame, "road-select");
 
@@ -116,7 +117,7 @@ TEST_P(WizardRoadTest, UncheckingOnePrinterKeepsItAndRemovesTheRestAsTheSilentRu
     ASSERT_NE(keptNote, nullptr);
     EXPECT_TRUE(keptNote->IsShown());
     EXPECT_EQ(road::shownWords(keptNote),
-              "The printer Demo Laser 4000 PS still has documents waiting to print. It was not removed.");
+              "The printer \u201cDemo Laser 4000 PS\u201d still has documents waiting to print. It was not removed.");
     guitest::saveScreenshot(run.app().mainFrame, "road-done");
 
     // The answers file as the tree wrote it over what the start-up collected.
@@ -222,8 +223,13 @@ void PrintTo(const TextsCase& c, std::ostream* out) {
 class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<TextsCase> {
 protected:
     std::string language() const { return *GetParam().language ? GetParam().language : "en"; }
+    // Named also by the screen when it is not an ordinary one: the toolkit's scale of every
+    // pixel (a high-density screen), the scale of its text.
     std::string shotName(const std::string& page) const {
-        return "texts-" + language() + (*GetParam().product ? "-long-" : "-") + page;
+        std::string screen;
+        if (const char* pixels = std::getenv("GDK_SCALE")) screen += std::string("-scale") + pixels;
+        if (const char* text = std::getenv("GDK_DPI_SCALE")) screen += std::string("-text") + text;
+        return "texts-" + language() + screen + (*GetParam().product ? "-long-" : "-") + page;
     }
 
     void look(wxWindow* frame, const std::string& page) {

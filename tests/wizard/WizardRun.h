@@ -4,7 +4,7 @@
 // it, and the application started in this process without switches, as a person starts the wizard,
 // with its message boxes answered and recorded, and taken down again after Finish.
 //
-// Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL and DEMO_DIR defined by the build.
+// Needs MACHINE_TOOL, UNINSTALLER_EXE, ENGINE_DLL, SETUP_EXE and DEMO_DIR defined by the build.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

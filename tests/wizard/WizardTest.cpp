@@ -203,13 +203,14 @@ TEST_F(WizardTest, TheFrameShowsTheWelcomePageAndNextAndBackChangePagesAsTheScri
     EXPECT_EQ(lines.back().rfind("EnableWindow(Remove,", 0), 0u);
     lines.pop_back();
     // No printer here waits with documents: the note beside the tree stays hidden.
-    EXPECT_EQ(lines, (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "ShowWindow(BusyNote,false)",
-                            "SetVariable(Page,Select)", "PopulateUninstallTree(UninstallTree)",
-                            "CheckEntireTree(UninstallTree,true,keepDisabled)", "SetVariable(TreeFilled,1)",
-                            "FormatTreeItems(UninstallTree,Printers,4,The printer %s still has documents waiting to "
-                            "print. It cannot be removed until they are printed.,BusyNote)",
-                            "RunSection(Main.ShowBusyPrinters)", "EnableWindow(Back,true)", "ShowWindow(Next,false)",
-                            "ShowWindow(Remove,true)"}));
+    EXPECT_EQ(lines,
+              (Lines{"ChangeWindow(Select,mainSplitter.left,capture)", "ShowWindow(BusyNote,false)",
+                     "SetVariable(Page,Select)", "PopulateUninstallTree(UninstallTree)",
+                     "CheckEntireTree(UninstallTree,true,keepDisabled)", "SetVariable(TreeFilled,1)",
+                     "FormatTreeItems(UninstallTree,Printers,4,The printer \x93%s\x94 still has documents waiting to "
+                     "print. It cannot be removed until they are printed.,BusyNote)",
+                     "RunSection(Main.ShowBusyPrinters)", "EnableWindow(Back,true)", "ShowWindow(Next,false)",
+                     "ShowWindow(Remove,true)"}));
     EXPECT_FALSE(window("BusyNote")->IsShown());
     wxWindow* select = window("Select");
     ASSERT_NE(select, nullptr);

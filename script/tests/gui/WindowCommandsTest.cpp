@@ -237,6 +237,23 @@ TEST_F(WindowCommandsTest, MoveWindowExMirrorsInARightToLeftInterface) {
     EXPECT_EQ(logLines(), Lines{});
 }
 
+// The numbers are pixels at 96 pixels per inch, as the window description's: on a screen of
+// 144 logical pixels per inch (larger text) they grow by half, as the description's geometry.
+TEST_F(WindowCommandsTest, MovedAndResizedWindowsGrowWithTheScreensPixelsPerInch) {
+    wxWindow* wide = panel("Wide", frame_, wxPoint(0, 0), wxSize(450, 100));
+    panel("Btn", wide, wxPoint(0, 0), wxSize(100, 30));
+    auto* page = add(
+        "Page", [this](int) { return new ChildWindow(frame_, nullptr, &application_, wxPoint(0, 0), 200, 100, 0); });
+    setFixedDisplayMetrics(144);
+    run({"ResizeWindow,Btn,120,40", "MoveWindow,Btn,10,20", "ResizeWindow,Page,300,400"});
+    EXPECT_EQ(WindowRegistry::GetWindowByName("Btn")->GetRect(), wxRect(15, 30, 180, 60));
+    EXPECT_EQ(page->GetVirtualSize(), wxSize(450, 600));
+    language("he");
+    run({"MoveWindowEx,Btn,10,20"});
+    EXPECT_EQ(WindowRegistry::GetWindowByName("Btn")->GetPosition(), wxPoint(450 - 15 - 180, 30));
+    setFixedDisplayMetrics(0);
+}
+
 TEST_F(WindowCommandsTest, UpdateListValueRewritesCellsRowByRow) {
     struct Case {
         std::vector<CStdString> items;
