@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 template class SortedList<CStdString>;
@@ -14,9 +15,40 @@ int CStdStringList::compare(const CStdString& a, const CStdString& b) const {
     return compareNoCaseTexts(a.c_str(), a.size(), b.c_str(), b.size());
 }
 
+namespace {
+
+// How many leading bytes every name has in common ignoring case, none of them a NUL (which
+// ends a name for the compare): the compare of any two names is decided after them.
+std::size_t sharedPrefix(const std::vector<CStdString>& names) {
+    if (names.empty()) return 0;
+    const CStdString& first = names.front();
+    std::size_t shared = std::char_traits<char>::length(first.c_str());
+    for (std::size_t n = 1; n < names.size() && shared > 0; ++n) {
+        const char* a = first.data();
+        const char* b = names[n].data();
+        const std::size_t limit = std::min(shared, names[n].size());
+        std::size_t i = 0;
+        for (;;) {
+            i += identicalPrefix(a + i, b + i, limit - i);
+            if (i < limit && toCLower(a[i]) == toCLower(b[i])) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        shared = i;
+    }
+    return shared;
+}
+
+}  // namespace
+
 void sortUniqueNoCase(std::vector<CStdString>& names) {
-    const auto compareNames = [](const CStdString& a, const CStdString& b) {
-        return compareNoCaseTexts(a.c_str(), a.size(), b.c_str(), b.size());
+    // The names of one section mostly share a long folder: comparing from where they part
+    // decides the same.
+    const std::size_t skip = sharedPrefix(names);
+    const auto compareNames = [skip](const CStdString& a, const CStdString& b) {
+        return compareNoCaseTexts(a.c_str() + skip, a.size() - skip, b.c_str() + skip, b.size() - skip);
     };
     const auto compare = [&](std::uint32_t a, std::uint32_t b) { return compareNames(names[a], names[b]); };
     // Places are sorted, not the names. Stable: of equal names the first stays first, and is the

@@ -59,6 +59,10 @@ TEST(CStdStringList, SortUniqueNoCaseGivesTheListsOrder) {
         {"\xE9tat", "Etat", "zeta", "\xC9TAT", "alpha"},
         {CStdString("a\0x", 3), CStdString("a\0y", 3), "a", "A\0"},  // a NUL ends what the compare sees
         {"", " ", "_", "[", "Z", "z", "~", "\x7F"},
+        // Names that share a long beginning, spelt in other cases; one is all of it.
+        {"C:\\Dir\\Part1\\file10.dat", "c:\\dir\\part1\\FILE1.dat", "C:\\DIR\\Part1\\file2.dat", "C:\\Dir\\Part1",
+         "C:\\Dir\\Part1\\file1.DAT"},
+        {CStdString("Shared folder\0b", 15), CStdString("SHARED FOLDER\0a", 15)},
         {},
     };
     const auto check = [](const Names& names) {
@@ -74,7 +78,10 @@ TEST(CStdStringList, SortUniqueNoCaseGivesTheListsOrder) {
     const char alphabet[] = {'a', 'A', 'z', 'Z', '\0', '\x80', '\xff', '@', '[', '`', '{', ' '};
     for (int round = 0; round < 200; ++round) {
         Names names(12);
-        for (auto& name : names) {
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            CStdString& name = names[n];
+            // Half the rounds every name begins alike but for case.
+            if (round % 2) name = n % 3 ? "Long Common Folder\\" : "LONG common FOLDER\\";
             const std::size_t size = random() % 20;
             for (std::size_t i = 0; i < size; ++i) name += alphabet[random() % sizeof alphabet];
         }
