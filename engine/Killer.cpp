@@ -21,13 +21,32 @@
 namespace {
 
 // The component's items of the type in the order of the log's item lists (sorted ignoring
-// case), without a list node per item: a large product has many.
-std::vector<CStdString> itemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
-    std::vector<CStdString> items;
-    log.appendItems(type, component, items);
-    sortUniqueNoCase(items);
-    return items;
-}
+// case), copied out of the log (which the removal changes) into one buffer: a large product
+// has many, and a text of its own each would cost an allocation.
+class ItemsOf {
+public:
+    ItemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
+        std::vector<std::string_view> inLog;
+        log.itemViews(type, component, inLog);
+        std::size_t size = 0;
+        for (const std::string_view item : inLog) size += item.size() + 1;
+        texts_.reserve(size);
+        for (const std::string_view item : inLog) texts_.append(item).push_back('\0');
+        items_.reserve(inLog.size());
+        std::size_t at = 0;
+        for (const std::string_view item : inLog) {
+            items_.emplace_back(texts_.data() + at, item.size());
+            at += item.size() + 1;
+        }
+        sortUniqueNoCase(items_);
+    }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::string texts_;  // each item followed by a NUL
+    std::vector<std::string_view> items_;
+};
 
 // A plain full path (isPlainPath) of ASCII names, short enough for PathObject to keep every part
 // whole: a PathObject of it is a file and gives it back byte for byte, so it need not be made.
@@ -155,7 +174,9 @@ void Killer::removeLoggedFiles() {
     // Judged before the component's own record leaves the log: in a kept folder another
     // component's record of the same file under another spelling keeps it too.
     OwnFiles& own = judge();
-    for (const auto& entry : itemsOf(*log_, kUnstFile, component_)) {
+    CStdString entry;  // the item's text, in the same room each time
+    for (const std::string_view item : ItemsOf(*log_, kUnstFile, component_)) {
+        entry.assign(item);
         if (!entry.empty()) {
             const bool plain = isPlainPath(entry);
             const OwnFiles::Verdict verdict = plain ? own.judgePlainPath(entry) : own.judge(entry);
@@ -171,7 +192,8 @@ void Killer::removeLoggedFiles() {
         }
         step();
     }
-    for (const auto& entry : itemsOf(*log_, kUnstFolder, component_)) {
+    for (const std::string_view item : ItemsOf(*log_, kUnstFolder, component_)) {
+        entry.assign(item);
         if (!entry.empty()) {
             if (stillReferenced(kUnstFolder, entry)) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << entry << std::endl;
@@ -204,8 +226,9 @@ void Killer::removeLoggedFiles() {
 void Killer::removeLoggedRegistry() {
     OwnFiles& own = judge();
     Registry registry;
-    CStdString root, key, value;
-    for (const auto& entry : itemsOf(*log_, kUnstRegValue, component_)) {
+    CStdString root, key, value, entry;
+    for (const std::string_view item : ItemsOf(*log_, kUnstRegValue, component_)) {
+        entry.assign(item);
         splitRegistryEntry(entry, root, key, value);
         // Judged while the component still records it: in Windows' keys only its own goes.
         const OwnFiles::Verdict verdict = own.judgeValue(root, key, value);
@@ -220,7 +243,8 @@ void Killer::removeLoggedRegistry() {
         }
         step();
     }
-    for (const auto& entry : itemsOf(*log_, kUnstRegKey, component_)) {
+    for (const std::string_view item : ItemsOf(*log_, kUnstRegKey, component_)) {
+        entry.assign(item);
         splitRegistryEntry(entry, root, key, value);
         const OwnFiles::Verdict verdict = key.empty() ? OwnFiles::kMayGo : own.judgeKey(root, key);
         if (stillReferenced(kUnstRegKey, entry)) {
@@ -277,8 +301,10 @@ void Killer::removeLink(const CStdString& entry, unsigned type) {
 }
 
 void Killer::removeLoggedShortcuts() {
+    CStdString entry;
     for (unsigned type : {kUnstStartLink, kUnstStartFolder}) {
-        for (const auto& entry : itemsOf(*log_, type, component_)) {
+        for (const std::string_view item : ItemsOf(*log_, type, component_)) {
+            entry.assign(item);
             removeLink(entry, type);
             step();
         }

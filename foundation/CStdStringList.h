@@ -1,6 +1,7 @@
 #pragma once
 // The ordinary list of names: sorted, ignoring ASCII case unless kMatchCase is set.
 
+#include <string_view>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -20,3 +21,5 @@ public:
 // Sorts the names as a CStdStringList(kRejectDuplicates) would hold them, ignoring case, with
 // only the first of equal names kept: the same order without a list node per name.
 void sortUniqueNoCase(std::vector<CStdString>& names);
+// The same for views of texts that a NUL follows each (as a string's c_str()).
+void sortUniqueNoCase(std::vector<std::string_view>& names);

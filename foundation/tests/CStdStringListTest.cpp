@@ -71,6 +71,9 @@ TEST(CStdStringList, SortUniqueNoCaseGivesTheListsOrder) {
         Names sorted = names;
         sortUniqueNoCase(sorted);
         EXPECT_EQ(sorted, Names(list.begin(), list.end())) << names.size();
+        std::vector<std::string_view> views(names.begin(), names.end());  // each followed by a NUL
+        sortUniqueNoCase(views);
+        EXPECT_EQ(Names(views.begin(), views.end()), sorted) << names.size();
     };
     for (const Names& names : cases) check(names);
     // Names of the bytes where the compare is tricky, long enough for its word-wise part.
