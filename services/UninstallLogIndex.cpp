@@ -7,6 +7,9 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "foundation/DebugLog.h"
 #include "foundation/KeptKeys.h"
@@ -24,6 +27,69 @@ constexpr std::array<unsigned char, 256> kPlainByte = [] {
     table['\\'] = 1;
     return table;
 }();
+
+// Whether the names after a plain path's drive ("C:\\") are as a plain path has them: no byte
+// of kind 3, none empty, none ending in a dot or a blank. `before` says whether the byte before
+// the first one ends no name (a separator, a dot or a blank: kind 1 or 2); on return it says
+// that of the last byte.
+bool plainBytes(const char* bytes, std::size_t size, bool& before) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char kind = kPlainByte[static_cast<unsigned char>(bytes[i])];
+        if (kind == 3 || (kind == 1 && before)) return false;
+        before = kind != 0;
+    }
+    return true;
+}
+
+#ifdef __SSE2__
+// The bytes of a 16-byte block equal to c, one bit each.
+inline unsigned equalBits(__m128i block, char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+}
+#endif
+
+bool plainTail(const char* tail, std::size_t size) {
+    if (size == 0) return false;
+    bool before = true;  // the drive's separator
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: a path of a large product's log is checked once per record and
+    // again when the record goes.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + i));
+        // Below 0x20, compared without sign: the bytes of other code pages are names' bytes.
+        const unsigned control = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block)));
+        const unsigned refused = control | equalBits(block, '\x7F') | equalBits(block, '/') |
+                                 equalBits(block, '<') | equalBits(block, '>') | equalBits(block, ':') |
+                                 equalBits(block, '"') | equalBits(block, '|');
+        const unsigned separators = equalBits(block, '\\');
+        const unsigned nameEnds = separators | equalBits(block, '.') | equalBits(block, ' ');
+        if (refused || (separators & ((nameEnds << 1) | (before ? 1u : 0u)))) return false;
+        before = (nameEnds >> 15) & 1;
+    }
+#endif
+    return plainBytes(tail + i, size - i, before) && !before;
+}
+
+// Copies a plain path's names as its place key has them: folded to ASCII lower case, with "/"
+// for each separator.
+void placeOfNames(char* out, const char* names, std::size_t size) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
+        // 'A'..'Z' are the bytes whose distance above 'A' is at most 25, compared without sign.
+        const __m128i fromA = _mm_sub_epi8(block, _mm_set1_epi8('A'));
+        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+        const __m128i separator = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
+        const __m128i flip = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(0x20)),
+                                          _mm_and_si128(separator, _mm_set1_epi8('\\' ^ '/')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(block, flip));
+    }
+#endif
+    for (; i < size; ++i) out[i] = names[i] == '\\' ? '/' : toCLower(names[i]);
+}
 
 }  // namespace
 
@@ -202,20 +268,14 @@ bool plainPathKey(PathPlaces& paths, std::string_view path, std::string& key) {
     }
     const std::string& root = paths.roots[letter];
     if (root.empty()) return false;
-    key.resize(root.size() + path.size() - 2);
+    const char* tail = path.data() + 3;
+    const std::size_t size = path.size() - 3;
+    if (!plainTail(tail, size)) return false;
+    key.resize(root.size() + 1 + size);
     std::memcpy(key.data(), root.data(), root.size());
-    char* out = key.data() + root.size();
-    *out++ = '/';
-    // The kind of the byte before (kPlainByte): a name starts after a separator and ends well.
-    unsigned char before = 1;
-    for (std::size_t i = 3; i < path.size(); ++i) {
-        const char c = path[i];
-        const unsigned char kind = kPlainByte[static_cast<unsigned char>(c)];
-        if (kind == 3 || (kind == 1 && before != 0)) return false;
-        before = kind;
-        *out++ = kind == 1 ? '/' : toCLower(c);
-    }
-    return before == 0;
+    key[root.size()] = '/';
+    placeOfNames(key.data() + root.size() + 1, tail, size);
+    return true;
 }
 
 }  // namespace
@@ -239,6 +299,8 @@ std::string recordKey(PathPlaces& paths, Places places, std::string_view entry, 
 }
 
 long decimalOf(std::string_view text) {
+    // Nearly every record's value is one digit.
+    if (text.size() == 1) return text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     const bool negative = i < text.size() && text[i] == '-';
@@ -266,14 +328,7 @@ bool isPlainPath(std::string_view path) {
     if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
     const char drive = toCLower(path[0]);
     if (drive < 'a' || drive > 'z') return false;
-    // The kind of the byte before: a name starts after a separator and must not end in 2.
-    unsigned char before = 1;
-    for (std::size_t i = 3; i < path.size(); ++i) {
-        const unsigned char kind = kPlainByte[static_cast<unsigned char>(path[i])];
-        if (kind == 3 || (kind == 1 && before != 0)) return false;
-        before = kind;
-    }
-    return before == 0;
+    return plainTail(path.data() + 3, path.size() - 3);
 }
 
 using namespace unstlog;

@@ -484,10 +484,51 @@ TEST_F(UninstallLogTest, ReferenceCountsCompareRecordsAsPlaces) {
                              "D:\\Tab\tName",
                              "C:\\a:b",
                              "C:\\",
-                             "C:x\\y"}) {
+                             "C:x\\y",
+                             "C:\\\\lead",
+                             "C:\\PROGRAM FILES\\BIG PRODUCT\\PART12\\FILE7.DAT",
+                             "C:\\ABCDEFG\\HIJKLMN\\OPQRSTU\\V",
+                             "C:\\ABCDEFGHIJKLMNOPQRSTU.\\V",
+                             "C:\\ABCDEFGHIJKLMNOPQRSTU\\V<W",
+                             "C:\\\xe9\xe8\xc0" "BCDEFGHIJKLMN\\OPQRSTUVWXYZ[]",
+                             "C:\\ABCDEFGHIJKLMNO\\\\X"}) {
         const std::string key = PlaceKeys().key(path);
         EXPECT_EQ(log.placeOf(kUnstFile, path), key.empty() ? std::string(path) : key) << path;  // no place: the text
     }
+    // Which paths are plain: names as Windows takes them, after a drive and a separator.
+    const struct {
+        const char* path;
+        bool plain;
+    } plainCases[] = {
+        {"C:\\Shared\\a.dll", true},
+        {"s:\\D.DLL", true},
+        {"C:\\Program Files\\Big Product\\Part12\\file7.dat", true},
+        {"c:\\\xe9t\xe9\\f.txt", true},
+        {"C:\\x\\.y", true},
+        {"C:\\", false},
+        {"C:\\\\lead", false},
+        {"C:\\a\\\\b", false},
+        {"C:\\a\\b\\", false},
+        {"C:\\a\\b.", false},
+        {"C:\\a \\b", false},
+        {"C:\\.\\b", false},
+        {"C:\\Program Files\\Big Product\\Part12\\file7|dat", false},
+        {"C:\\Program Files\\Big/Product\\file7.dat", false},
+        {"D:\\Tab\tName", false},
+        {"C:\\a\x7F", false},
+        {"C:x\\y", false},
+        {"1:\\y", false},
+        // Where sixteen bytes end and the next sixteen begin.
+        {"C:\\\xe9\xe8\xc0" "BCDEFGHIJKLMN\\OPQRSTUVWXYZ", true},
+        {"C:\\ABCDEFGHIJKLMNO\\\\X", false},
+        {"C:\\ABCDEFGHIJKLMNO.\\X", false},
+        {"C:\\ABCDEFGHIJKLMNO \\X", false},
+        {"C:\\ABCDEFGHIJKLMNOP\\X", true},
+        {"C:\\AB<DEFGHIJKLMNOPQRS", false},
+        {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\x1F", false},
+        {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\\", false},
+    };
+    for (const auto& c : plainCases) EXPECT_EQ(isPlainPath(c.path), c.plain) << c.path;
 }
 
 // Which places other products' records name, and which they hold something in, follow the
