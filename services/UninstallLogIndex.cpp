@@ -46,49 +46,71 @@ bool plainBytes(const char* bytes, std::size_t size, bool& before) {
 inline unsigned equalBits(__m128i block, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
+
+inline __m128i load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// plainBytes of 16 bytes.
+inline bool plainBlock(__m128i block, bool& before) {
+    // Below 0x20, compared without sign: the bytes of other code pages are names' bytes.
+    const unsigned control = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block)));
+    const unsigned refused = control | equalBits(block, '\x7F') | equalBits(block, '/') | equalBits(block, '<') |
+                             equalBits(block, '>') | equalBits(block, ':') | equalBits(block, '"') |
+                             equalBits(block, '|');
+    const unsigned separators = equalBits(block, '\\');
+    const unsigned nameEnds = separators | equalBits(block, '.') | equalBits(block, ' ');
+    if (refused || (separators & ((nameEnds << 1) | (before ? 1u : 0u)))) return false;
+    before = (nameEnds >> 15) & 1;
+    return true;
+}
+
+// A plain path's names as its place key has them, of 16 bytes.
+inline __m128i placeBlock(__m128i block) {
+    // 'A'..'Z' are the bytes whose distance above 'A' is at most 25, compared without sign.
+    const __m128i fromA = _mm_sub_epi8(block, _mm_set1_epi8('A'));
+    const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    const __m128i separator = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
+    const __m128i flip = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(0x20)),
+                                      _mm_and_si128(separator, _mm_set1_epi8('\\' ^ '/')));
+    return _mm_xor_si128(block, flip);
+}
 #endif
 
 bool plainTail(const char* tail, std::size_t size) {
     if (size == 0) return false;
     bool before = true;  // the drive's separator
-    std::size_t i = 0;
 #ifdef __SSE2__
     // Sixteen bytes at a time: a path of a large product's log is checked once per record and
-    // again when the record goes.
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + i));
-        // Below 0x20, compared without sign: the bytes of other code pages are names' bytes.
-        const unsigned control = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block)));
-        const unsigned refused = control | equalBits(block, '\x7F') | equalBits(block, '/') |
-                                 equalBits(block, '<') | equalBits(block, '>') | equalBits(block, ':') |
-                                 equalBits(block, '"') | equalBits(block, '|');
-        const unsigned separators = equalBits(block, '\\');
-        const unsigned nameEnds = separators | equalBits(block, '.') | equalBits(block, ' ');
-        if (refused || (separators & ((nameEnds << 1) | (before ? 1u : 0u)))) return false;
-        before = (nameEnds >> 15) & 1;
+    // again when the record goes. The last sixteen are read whole, over bytes already checked,
+    // with what the byte before them says.
+    if (size >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16)
+            if (!plainBlock(load16(tail + i), before)) return false;
+        if (i < size) {
+            before = kPlainByte[static_cast<unsigned char>(tail[size - 17])] != 0;
+            if (!plainBlock(load16(tail + size - 16), before)) return false;
+        }
+        return !before;
     }
 #endif
-    return plainBytes(tail + i, size - i, before) && !before;
+    return plainBytes(tail, size, before) && !before;
 }
 
 // Copies a plain path's names as its place key has them: folded to ASCII lower case, with "/"
 // for each separator.
 void placeOfNames(char* out, const char* names, std::size_t size) {
-    std::size_t i = 0;
 #ifdef __SSE2__
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
-        // 'A'..'Z' are the bytes whose distance above 'A' is at most 25, compared without sign.
-        const __m128i fromA = _mm_sub_epi8(block, _mm_set1_epi8('A'));
-        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
-        const __m128i separator = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
-        const __m128i flip = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(0x20)),
-                                          _mm_and_si128(separator, _mm_set1_epi8('\\' ^ '/')));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(block, flip));
+    if (size >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), placeBlock(load16(names + i)));
+        // The last sixteen whole, over bytes already written: each is made from its source again.
+        if (i < size)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), placeBlock(load16(names + size - 16)));
+        return;
     }
 #endif
-    for (; i < size; ++i) out[i] = names[i] == '\\' ? '/' : toCLower(names[i]);
+    for (std::size_t i = 0; i < size; ++i) out[i] = names[i] == '\\' ? '/' : toCLower(names[i]);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string_view>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -529,6 +532,38 @@ TEST_F(UninstallLogTest, ReferenceCountsCompareRecordsAsPlaces) {
         {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\\", false},
     };
     for (const auto& c : plainCases) EXPECT_EQ(isPlainPath(c.path), c.plain) << c.path;
+}
+
+// Every mix of names, separators, dots, blanks and refused bytes, at every length across the
+// sixteen-byte blocks the check reads, is judged as a byte-by-byte reading of the rule judges it.
+TEST(PlainPathTest, EveryMixIsJudgedAsTheRuleSays) {
+    const auto byRule = [](const std::string& path) {
+        if (path.size() < 4 || path[1] != ':' || path[2] != '\\' || !std::isalpha(static_cast<unsigned char>(path[0])))
+            return false;
+        bool nameEnded = true;  // after a separator, a dot or a blank
+        for (std::size_t i = 3; i < path.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(path[i]);
+            if (c < 0x20 || c == 0x7F || std::string_view("/<>:\"|").find(static_cast<char>(c)) != std::string_view::npos)
+                return false;
+            if (c == '\\' && nameEnded) return false;
+            nameEnded = c == '\\' || c == '.' || c == ' ';
+        }
+        return !nameEnded;
+    };
+    const std::string alphabet = std::string("aZ\\. /|\x1F\xE9\x7F", 11);
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        std::string path = "C:\\";
+        const std::size_t size = (seed >> 8) % 48;
+        for (std::size_t i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly name bytes, as real paths have them.
+            const std::uint32_t pick = (seed >> 16) % 24;
+            path += pick < alphabet.size() ? alphabet[pick] : static_cast<char>('a' + pick);
+        }
+        ASSERT_EQ(isPlainPath(path), byRule(path)) << path;
+    }
 }
 
 // Which places other products' records name, and which they hold something in, follow the
