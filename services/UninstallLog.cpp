@@ -121,21 +121,27 @@ void UninstallLog::appendOwner(CStdString& name) const {
 }
 
 CStdString UninstallLog::getSection(unsigned type, const CStdString& component) const {
+    return sectionName(type, component);
+}
+
+const CStdString& UninstallLog::sectionName(unsigned type, const CStdString& component) const {
+    static const CStdString none;
     if (type >= kUnstItemTypeCount) {
         getDebugLog() << "UninstallLog::getSection: invalid item type " << type << std::endl;
-        return CStdString();
+        return none;
     }
     // A removal asks for the same component's section once per item.
     SectionName& last = lastSection_;
     if (last.valid && last.type == type && last.component == component && last.owner == owner_) return last.name;
     CStdString name = component + kSuffix[type];
     if (!isShared(component)) appendOwner(name);
-    last = SectionName{type, component, owner_, name, true, false, nullptr};
-    return name;
+    last = SectionName{type, component, owner_, std::move(name), true, false, nullptr};
+    return last.name;
 }
 
 IniSection* UninstallLog::findSection(unsigned type, const CStdString& component, bool create) {
-    const CStdString name = getSection(type, component);
+    // Read before anything can change the name kept.
+    const CStdString& name = sectionName(type, component);
     if (name.empty()) return nullptr;
     // getSection has just named it: the section of that name is kept beside the name, while the
     // log's sections stay.
@@ -145,7 +151,7 @@ IniSection* UninstallLog::findSection(unsigned type, const CStdString& component
         last.found = true;
     }
     IniSection* section = last.section;
-    if (!section && create) section = GetOrAddSection(name);
+    if (!section && create) section = GetOrAddSection(CStdString(name));  // a copy: adding a section may change the name kept
     return section;
 }
 

@@ -289,6 +289,8 @@ private:
         IniSection* section = nullptr;  // (null: none)
     };
     mutable SectionName lastSection_;
+    // getSection's name, kept in lastSection_ until the next call.
+    const CStdString& sectionName(unsigned type, const CStdString& component) const;
     // This object's changes since it was last loaded or saved.
     std::unique_ptr<UninstallLogJournal> journal_;
 };
