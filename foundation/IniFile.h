@@ -22,6 +22,7 @@
 // seen ask WritesDoubtfulLine first.
 
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -295,7 +296,9 @@ private:
     // The sections read (their objects, names, texts and pairs), packed; a section's first change
     // moves its pairs out to the heap.
     std::unique_ptr<IniStore> store_;
-    std::vector<std::unique_ptr<IniSection, SectionDelete>> sections_;
+    // In file order. A removal moves the sections on its shorter side: a log's components go
+    // from the front, one after another.
+    std::deque<std::unique_ptr<IniSection, SectionDelete>> sections_;
     // Open addressing over sections_ (a power-of-two size, at most three quarters full).
     std::vector<Slot> index_;
     // Sections after the first of their name, in order: found once those before them went.

@@ -157,17 +157,29 @@ bool UninstallRun::planComponent(const CStdString& name, const CStdString& path,
         getDebugLog() << "UninstallRun::planComponent: keeping " << name << ": a part of it stays." << std::endl;
         return false;
     }
-    for (const auto& step : steps_) {
-        if (sameName(step.name, name)) return true;  // reached along a second link
-    }
+    if (planned(name)) return true;  // reached along a second link
     ComponentStep step{name, log_.isShared(name) && log_.isInstalledByOthers(name), 1};
     if (!step.ownerOnly) {
         CStdStringList services(1);
         log_.getItems(kUnstService, name, services);
         step.weight = Killer(&log_, name, nullptr).countItems() + static_cast<int>(services.size());
     }
-    steps_.push_back(step);
+    addStep(std::move(step));
     return true;
+}
+
+// Names compare as sameName compares them: up to a NUL, ignoring ASCII case.
+std::string UninstallRun::stepKey(const CStdString& name) {
+    std::string key(name.c_str());
+    for (char& c : key) c = toCLower(c);
+    return key;
+}
+
+bool UninstallRun::planned(const CStdString& name) const { return plannedNames_.count(stepKey(name)) != 0; }
+
+void UninstallRun::addStep(ComponentStep step) {
+    plannedNames_.insert(stepKey(step.name));
+    steps_.push_back(std::move(step));
 }
 
 // The uninstaller goes last, and only when every other component of the product goes.
@@ -180,9 +192,7 @@ void UninstallRun::planUninstaller() {
             uninstallerLogged = true;
             continue;
         }
-        const bool planned = std::any_of(steps_.begin(), steps_.end(),
-                                         [&](const ComponentStep& s) { return sameName(s.name, component); });
-        if (!planned) return;
+        if (!planned(component)) return;
     }
     if (!uninstallerLogged) return;
     std::vector<CStdString> chain;
@@ -446,7 +456,7 @@ bool UninstallRun::hasKeptSettings() const {
 // removes; before the uninstaller, which they are linked below.
 void UninstallRun::planKeptSettings() {
     if (keepSettings_ || !hasKeptSettings()) return;
-    steps_.push_back({kKeptSettingsComponent, false, Killer(&log_, kKeptSettingsComponent, nullptr).countItems()});
+    addStep({kKeptSettingsComponent, false, Killer(&log_, kKeptSettingsComponent, nullptr).countItems()});
 }
 
 // The settings the components to remove list stay, when the answers file keeps them, with

@@ -32,6 +32,7 @@
 // are no longer installed are dropped.
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -109,6 +110,11 @@ private:
     GuiTransfer* progress_;
     CStdString configFolder_;
     std::vector<ComponentStep> steps_;
+    // The names of steps_, as stepKey gives them: a large product's plan asks for each component.
+    std::unordered_set<std::string> plannedNames_;
+    static std::string stepKey(const CStdString& name);
+    bool planned(const CStdString& name) const;
+    void addStep(ComponentStep step);
     bool keepSettings_ = false;
     KeptSettings kept_;
     std::vector<CStdString> printers_;
