@@ -1,6 +1,7 @@
 #include "platform/FileStateCache.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -24,6 +25,7 @@ constexpr std::size_t kMaxFolders = 4096;
 struct Cache {
     std::mutex lock;
     std::string root;
+    std::uint64_t machineId = 0;             // the Machine whose root was last found to be root (0: none)
     std::unique_ptr<SharedCounter> counter;  // made by prepare(); not ok: nothing is kept
     std::uint64_t synced = 0;
     std::unordered_map<std::string, FolderState> folders;  // lower-cased folder keys ending in "\"
@@ -44,17 +46,23 @@ Cache& cache() {
     return c;
 }
 
+// Takes a Machine other than the one the cache last served: when it is another machine's, what
+// is kept goes (true). The caller holds the lock.
+[[gnu::noinline]] bool takeMachine(Cache& c, const Machine& m) {
+    const std::string& root = m.root().native();
+    c.machineId = m.id();
+    if (c.root == root) return false;
+    c.counter = std::make_unique<SharedCounter>(m.runFolder() / ".filestate.gen");
+    c.forgetAll();
+    c.root = root;
+    c.synced = c.counter->value();
+    return true;
+}
+
 // Brings the cache to the current machine and drops it when another process changed the
 // rows. The caller holds the lock.
-void prepare(Cache& c, const Machine& m) {
-    const std::string& root = m.root().native();
-    if (c.root != root) {
-        c.counter = std::make_unique<SharedCounter>(m.runFolder() / ".filestate.gen");
-        c.forgetAll();
-        c.root = root;
-        c.synced = c.counter->value();
-        return;
-    }
+[[gnu::always_inline]] inline void prepare(Cache& c, const Machine& m) {
+    if (c.machineId != m.id() && takeMachine(c, m)) return;
     if (!c.counter->ok()) return;
     const std::uint64_t now = c.counter->value();
     if (now != c.synced) {
@@ -113,7 +121,21 @@ FolderState load(Machine& m, const std::string& folderKey, bool ignoringCase = f
     return out;
 }
 
-// Hands the folder's state to `use`, from the cache or loaded from the store.
+// Whether the folder kept above a folder (a lower-cased key) tells that nothing at all is stored
+// in it: its entry for the folder has no rows below it. The folders of a removal come one after
+// another in the same parent, and each would otherwise be read from the store to find nothing.
+bool nothingBelow(const Cache& c, const std::string& lowered) {
+    if (lowered.size() < 2) return false;
+    const std::size_t cut = lowered.rfind('\\', lowered.size() - 2);
+    if (cut == std::string::npos || cut + 2 >= lowered.size()) return false;
+    const auto parent = c.folders.find(lowered.substr(0, cut + 1));
+    if (parent == c.folders.end()) return false;
+    const auto entry = parent->second.find(lowered.substr(cut + 1, lowered.size() - cut - 2));
+    return entry == parent->second.end() || (!entry->second.metaBelow && !entry->second.lockBelow);
+}
+
+// Hands the folder's state to `use`, from the cache (or what the folder kept above it tells)
+// or loaded from the store.
 template <typename Use>
 void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
     Cache& c = cache();
@@ -128,6 +150,8 @@ void withFolder(Machine& m, std::string_view folderKey, Use&& use) {
         }
         lowered = lowerCaseAscii(std::string(folderKey));
         auto it = c.folders.find(lowered);
+        if (it == c.folders.end() && c.counter->ok() && c.folders.size() < kMaxFolders && nothingBelow(c, lowered))
+            it = c.folders.emplace(lowered, FolderState()).first;
         if (it != c.folders.end()) {
             c.lastAsked = folderKey;
             c.last = &it->second;
@@ -192,8 +216,10 @@ void bump(Cache& c) {
 }  // namespace
 
 bool cachedState(Machine& m, const std::string& key, EntryState& out) {
-    const auto cut = key.rfind('\\');
-    if (cut == std::string::npos || cut + 1 >= key.size()) return false;
+    const void* separator = key.empty() ? nullptr : ::memrchr(key.data(), '\\', key.size());
+    if (!separator) return false;
+    const std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(separator) - key.data());
+    if (cut + 1 >= key.size()) return false;
     withFolder(m, std::string_view(key).substr(0, cut + 1), [&](const FolderState& folder) {
         if (folder.empty()) {  // nearly every folder: nothing stored in it
             out = EntryState{};

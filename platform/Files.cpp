@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -312,13 +313,13 @@ bool deleteFile(const std::string& path) {
     // In a known folder a file with nothing stored against it goes at once; anything else
     // (missing, another spelling, a folder, a refusal) takes the full way below. The paths are
     // made in the room the deletion before left.
-    thread_local ResolvedPath known;
-    if (resolveInKnownFolder(path, known) && !known.key.empty()) {
-        const filestate::Stored stored = filestate::storedOf(known.key);
+    const ResolvedPath* known = resolveInKnownFolder(path);
+    if (known && !known->key.empty()) {
+        const filestate::Stored stored = filestate::storedOf(known->key);
         const bool readOnly = stored.hasAttributes && (stored.attributes & kAttrReadOnly);
-        if (!readOnly && stored.lock.error == 0 && ::unlink(known.host.c_str()) == 0) {
+        if (!readOnly && stored.lock.error == 0 && ::unlink(known->host.c_str()) == 0) {
             ++threadWorkMeter().entriesChanged;
-            if (stored.forgettable) filestate::forget(known.key);
+            if (stored.forgettable) filestate::forget(known->key);
             return true;
         }
     }
@@ -327,8 +328,9 @@ bool deleteFile(const std::string& path) {
     if (!t.exists()) return fail(missingError(t));
     if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
-    std::error_code ec;
-    if (!fs::remove(t.host, ec)) return failErrno(ec);  // a link goes, never what it points to
+    // A link goes, never what it points to. Removed as std::filesystem::remove does (a missing
+    // entry is no error it knows), without making a path object of the text.
+    if (::remove(t.host.c_str()) != 0) return fail(errnoToWin(errno == ENOENT ? 0 : errno));
     ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;

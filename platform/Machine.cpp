@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,8 @@ std::unique_ptr<Machine>& currentSlot() {
     static std::unique_ptr<Machine> slot;
     return slot;
 }
+
+std::atomic<std::uint64_t> lastMachineId{0};
 
 bool& discoveryDone() {
     static bool done = false;
@@ -226,7 +229,7 @@ std::vector<std::string> osProfileNames() {
     return names;
 }
 
-Machine::Machine(const std::filesystem::path& root) : root_(root) {
+Machine::Machine(const std::filesystem::path& root) : root_(root), id_(++lastMachineId) {
     store_ = std::make_unique<Store>(root_ / "machine.db", machineTables());
 }
 
@@ -285,7 +288,9 @@ bool Machine::create(const std::filesystem::path& root, const std::string& profi
     return true;
 }
 
-Machine* Machine::current() {
+std::atomic<Machine*> Machine::current_{nullptr};
+
+Machine* Machine::chooseCurrent() {
     std::lock_guard<std::mutex> guard(currentLock());
     if (!currentSlot() && !discoveryDone()) {
         discoveryDone() = true;
@@ -294,6 +299,7 @@ Machine* Machine::current() {
         if (!root.empty() && std::filesystem::exists(root / "machine.db", ec))
             currentSlot() = std::make_unique<Machine>(std::filesystem::absolute(root));
     }
+    current_.store(currentSlot().get(), std::memory_order_release);
     return currentSlot().get();
 }
 
@@ -312,12 +318,15 @@ bool Machine::use(const std::filesystem::path& root) {
     std::lock_guard<std::mutex> guard(currentLock());
     discoveryDone() = true;
     if (root.empty()) {
+        current_.store(nullptr, std::memory_order_release);
         currentSlot().reset();
         return true;
     }
     std::error_code ec;
     if (!std::filesystem::exists(root / "machine.db", ec)) return false;
+    current_.store(nullptr, std::memory_order_release);
     currentSlot() = std::make_unique<Machine>(std::filesystem::absolute(root));
+    current_.store(currentSlot().get(), std::memory_order_release);
     return currentSlot()->store_->ok();
 }
 

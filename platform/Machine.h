@@ -5,6 +5,7 @@
 // Which machine a process uses: UNINSTALLER_MACHINE when set, else the machine whose folder
 // holds the running executable. Tests and tools may choose one explicitly with use().
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -63,13 +64,19 @@ public:
     static bool create(const std::filesystem::path& root, const std::string& profile, std::string& error);
 
     // The machine this process uses (discovered on first call), or null when there is none.
-    static Machine* current();
+    static Machine* current() {
+        if (Machine* m = current_.load(std::memory_order_acquire)) return m;
+        return chooseCurrent();
+    }
     // As current(), but a program without a machine says so on stderr and exits non-zero.
     static Machine& require();
     // Makes the machine at root the current one (null root: forget it). False when root holds no machine.
     static bool use(const std::filesystem::path& root);
 
     const std::filesystem::path& root() const { return root_; }
+    // Tells this object from every other Machine the process made, even one of the same root
+    // made later at the same address: a cache that checked root() once for it need not again.
+    std::uint64_t id() const { return id_; }
     std::filesystem::path runFolder() const { return root_ / "run"; }
     Store& store() { return *store_; }
 
@@ -88,10 +95,17 @@ public:
     explicit Machine(const std::filesystem::path& root);
 
 private:
+    // current() when no machine is chosen yet: discovers it, under a lock.
+    static Machine* chooseCurrent();
+    // The machine chosen, read without a lock: every file call asks for it, often several
+    // times. Set under the lock whenever the choice changes; null until then.
+    static std::atomic<Machine*> current_;
+
     // The settings' change counter, made on first use; the caller holds settingsLock_.
     SharedCounter& settingsCounter();
 
     std::filesystem::path root_;
+    std::uint64_t id_;
     std::unique_ptr<Store> store_;
     // The settings as last read, kept while no process of the machine changed one.
     std::mutex settingsLock_;

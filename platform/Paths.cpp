@@ -408,21 +408,45 @@ FolderNames& folderNames() {
     return names;
 }
 
+// A host path with a name appended as std::filesystem::path's "/" appends it: behind a
+// separator unless the path is empty or ends in one. Kept as text: a path object splits itself
+// into its components on every append.
+void appendName(std::string& host, std::string_view name) {
+    if (!host.empty() && host.back() != '/') host += '/';
+    host += name;
+}
+
+std::string withName(const std::string& host, std::string_view name) {
+    std::string out;
+    out.reserve(host.size() + 1 + name.size());
+    out = host;
+    appendName(out, name);
+    return out;
+}
+
+// The status of a stat result, as std::filesystem gives it (defined below).
+fs::file_status statusOf(const struct stat& st);
+
+// The status of a host path, links not followed, as std::filesystem::symlink_status gives it.
+fs::file_status hostStatus(const std::string& host) {
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) == 0) return statusOf(st);
+    return errno == ENOENT || errno == ENOTDIR ? fs::file_status(fs::file_type::not_found) : fs::file_status();
+}
+
 // Looks for a name in a folder ignoring case: the name as spelt there and its status.
-bool findNoCase(const fs::path& folder, const std::string& name, std::string& found, fs::file_status& status) {
+bool findNoCase(const std::string& folder, const std::string& name, std::string& found, fs::file_status& status) {
     struct stat st {};
     std::optional<bool> known;
-    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        known = folderNames().find(folder.native(), st, name, found);
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) known = folderNames().find(folder, st, name, found);
     if (known) {
         if (!*known) return false;
-        std::error_code ec;
-        status = fs::symlink_status(folder / found, ec);
+        status = hostStatus(withName(folder, found));
         return fs::exists(status);
     }
     bool match = false;
     unsigned char type = DT_UNKNOWN;
-    scanHostFolder(folder.native(), 32768, [&](const char* entry, unsigned char entryType) {
+    scanHostFolder(folder, 32768, [&](const char* entry, unsigned char entryType) {
         if (!equalsNoCaseAscii(entry, name)) return true;
         found = entry;
         type = entryType;
@@ -434,10 +458,7 @@ bool findNoCase(const fs::path& folder, const std::string& name, std::string& fo
         case DT_DIR: status = fs::file_status(fs::file_type::directory); break;
         case DT_REG: status = fs::file_status(fs::file_type::regular); break;
         case DT_LNK: status = fs::file_status(fs::file_type::symlink); break;
-        default: {
-            std::error_code ec;
-            status = fs::symlink_status(folder / found, ec);
-        }
+        default: status = hostStatus(withName(folder, found));
     }
     return fs::exists(status);
 }
@@ -676,35 +697,40 @@ namespace {
 // folder of the last component is remembered under folderKey when that is not empty. False
 // (last error 3) when a link stands in the way.
 bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size_t first, const std::string& folderKey,
-                    fs::path& host, std::string& key, fs::file_status& status, bool& folderFound) {
-    std::error_code ec;
+                    std::string& host, std::string& key, fs::file_status& status, bool& folderFound) {
     bool existing = true;
     folderFound = false;
+    std::string next;
     for (std::size_t i = first; i < parts.size(); ++i) {
         const std::string& c = parts[i];
         if (existing) {
-            fs::path next = host / c;
-            status = fs::symlink_status(next, ec);
+            next.assign(host);
+            appendName(next, c);
+            status = hostStatus(next);
             std::string name = c;
             if (!fs::exists(status)) {
                 existing = findNoCase(host, c, name, status);
                 folderFound = !existing && i + 1 == parts.size();
-                if (existing) next = host / name;
+                if (existing) {
+                    next.assign(host);
+                    appendName(next, name);
+                }
             }
             if (existing) {
                 if (fs::is_symlink(status) && i + 1 < parts.size()) {
                     setLastError(kErrorPathNotFound);  // links are never followed out of the machine
                     return false;
                 }
-                host = std::move(next);
-                key += "\\" + name;
+                host.swap(next);
+                key += '\\';
+                key += name;
                 if (!folderKey.empty() && i + 2 == parts.size() && fs::is_directory(status)) {
                     {
                         std::lock_guard<std::mutex> guard(driveCache().lock);
                         DriveCache& cache = driveCache();
                         if (cache.machineRoot == m.root().native()) {
                             if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                            cache.folders[folderKey] = KnownFolder{host.native(), key};
+                            cache.folders[folderKey] = KnownFolder{host, key};
                             ++cache.version;
                         }
                     }
@@ -713,11 +739,12 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                 continue;
             }
         }
-        host /= c;
-        key += "\\" + c;
+        appendName(host, c);
+        key += '\\';
+        key += c;
     }
     if (parts.size() == first) {
-        status = fs::symlink_status(host, ec);
+        status = hostStatus(host);
         key += "\\";
     } else if (!existing) {
         status = fs::file_status(fs::file_type::not_found);
@@ -728,14 +755,15 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
 // A path on a share of a network computer, reachable only while the machine holds a
 // connection to that computer. Its folders are never remembered: the connection may go.
 bool resolveSharePath(Machine& m, const std::vector<std::string>& parts, ResolvedPath& out) {
-    fs::path host;
-    if (!connectedShareFolder(m, parts[0], parts[1], host)) return false;
+    fs::path share;
+    if (!connectedShareFolder(m, parts[0], parts[1], share)) return false;
+    std::string host = share.native();
     std::string key = "\\\\" + parts[0] + "\\" + parts[1];
     fs::file_status status;
     if (!walkComponents(m, parts, 2, std::string(), host, key, status, out.folderFound)) return false;
     out.status = status;
     out.key = std::move(key);
-    out.host = host.native();
+    out.host = std::move(host);
     return true;
 }
 
@@ -759,7 +787,7 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     if (letter == 0) return resolveSharePath(*m, parts, out);
     const std::string folderKey = parts.empty() ? std::string() : folderCacheKey(letter, parts, parts.size() - 1);
     if (!parts.empty() && findInKnownFolder(*m, folderKey, parts.back(), out)) return true;
-    fs::path host;
+    std::string host;
     std::string key;
     bool nested = false;
     {
@@ -774,7 +802,7 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
             setLastError(kErrorPathNotFound);
             return false;
         }
-        host = drive->host;
+        host = drive->host.native();
         key = std::string(1, letter) + ":";
     }
     fs::file_status status;
@@ -785,7 +813,7 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
     } else {
         out.key = std::move(key);
     }
-    out.host = host.native();
+    out.host = std::move(host);
     return true;
 }
 
@@ -794,8 +822,8 @@ namespace {
 // The known folder a plain path last found, as its text spelt it: the files of a removal come
 // folder by folder, and each would otherwise split, fold and look up the same folder again.
 struct LastKnownFolder {
-    std::uint64_t version = 0;  // the drive cache's when it was taken
-    std::string machineRoot;
+    std::uint64_t version = 0;    // the drive cache's when it was taken
+    std::uint64_t machineId = 0;  // the machine's it was found on (Machine::id; 0: none)
     std::string text;  // the path up to its last separator, byte for byte
     std::string host;
     std::string key;
@@ -808,42 +836,79 @@ bool plainLeaf(std::string_view leaf) {
     return std::all_of(leaf.begin(), leaf.end(), [](char c) { return kPathByte[static_cast<unsigned char>(c)] == 0; });
 }
 
+// A thread's room for resolveInKnownFolder: the folder found last and the result.
+struct KnownFolderRoom {
+    LastKnownFolder last;
+    ResolvedPath out;
+    // out's host path and key are those of an entry of the last folder: only the name at
+    // their end changes for the next file of that folder.
+    bool outInLast = false;
+};
+
+// The calling thread's room. Asked for once per call: the compiler finds a thread-local again
+// after every call it makes, which costs more than the call.
+[[gnu::noinline]] KnownFolderRoom& knownFolderRoom() {
+    thread_local KnownFolderRoom room;
+    return room;
+}
+
+// `text` up to `at`, then `name`: written over the old name where that was at least as long.
+void replaceTail(std::string& text, std::size_t at, std::string_view name) {
+    if (at + name.size() <= text.size()) {
+        std::memcpy(text.data() + at, name.data(), name.size());
+        text.erase(at + name.size());
+    } else {
+        text.erase(at).append(name);
+    }
+}
+
 }  // namespace
 
-bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out) {
+const ResolvedPath* resolveInKnownFolder(const std::string& winPath) {
+    Machine* m = Machine::current();
+    if (!m) return nullptr;
+    KnownFolderRoom& room = knownFolderRoom();
+    LastKnownFolder& last = room.last;
+    ResolvedPath& out = room.out;
+    // The path of a file in the folder found last: its text up to a separator, and a plain name
+    // behind it (which holds no separator, so that one is the last).
+    const std::size_t cut = last.text.size();
+    if (last.machineId == m->id() && winPath.size() > cut && kPathByte[static_cast<unsigned char>(winPath[cut])] == 1 &&
+        last.version == driveCache().version.load() && std::memcmp(winPath.data(), last.text.data(), cut) == 0) {
+        const std::string_view name = std::string_view(winPath).substr(cut + 1);
+        if (plainLeaf(name)) {
+            if (room.outInLast) {
+                replaceTail(out.host, last.host.size() + 1, name);
+                replaceTail(out.key, last.key.size() + 1, name);
+            } else {
+                entryOfFolder(last.host, last.key, name, out);
+                room.outInLast = true;
+            }
+            return &out;
+        }
+    }
+    room.outInLast = false;
     char letter = 'C';
     std::string folderKey, leaf;
-    Machine* m = Machine::current();
-    if (!m) return false;
-    thread_local LastKnownFolder last;
-    std::size_t slash = winPath.size();
-    while (slash > 0 && winPath[slash - 1] != '\\' && winPath[slash - 1] != '/') --slash;
-    slash = slash == 0 ? std::string::npos : slash - 1;
-    const std::string_view name =
-        slash == std::string::npos ? std::string_view() : std::string_view(winPath).substr(slash + 1);
-    if (slash != std::string::npos && slash == last.text.size() && last.version == driveCache().version.load() &&
-        winPath.compare(0, slash, last.text) == 0 && plainLeaf(name) && m->root().native() == last.machineRoot) {
-        entryOfFolder(last.host, last.key, name, out);
-        return true;
-    }
     const std::uint64_t version = driveCache().version.load();
     const bool plain = splitPlain(winPath, letter, folderKey, leaf);
     if (!plain) {
         std::vector<std::string> parts;
-        if (!splitWindowsPath(winPath, letter, parts) || parts.empty() || letter == 0) return false;
+        if (!splitWindowsPath(winPath, letter, parts) || parts.empty() || letter == 0) return nullptr;
         folderKey = folderCacheKey(letter, parts, parts.size() - 1);
         leaf = parts.back();
     }
     bool nested = false;
-    if (!inKnownFolder(*m, folderKey, leaf, out, nested) || nested) return false;
+    if (!inKnownFolder(*m, folderKey, leaf, out, nested) || nested) return nullptr;
     if (plain) {
         last.version = version;
-        last.machineRoot = m->root().native();
-        last.text.assign(winPath, 0, slash);
+        last.machineId = m->id();
+        last.text.assign(winPath, 0, winPath.size() - leaf.size() - 1);
         last.host.assign(out.host, 0, out.host.size() - leaf.size() - 1);
         last.key.assign(out.key, 0, out.key.size() - leaf.size() - 1);
+        room.outInLast = true;
     }
-    return true;
+    return &out;
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {

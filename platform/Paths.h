@@ -47,9 +47,10 @@ struct ResolvedPath {
 bool resolvePath(const std::string& winPath, ResolvedPath& out);
 // The host path and key of an entry of a folder this process has walked to before, without
 // touching the disk (the status is left unknown, the entry may not exist, and its name keeps
-// the spelling given); false when the folder is not known. For calls that act first and
-// fall back to resolvePath when the entry is not there.
-bool resolveInKnownFolder(const std::string& winPath, ResolvedPath& out);
+// the spelling given); null when the folder is not known. For calls that act first and
+// fall back to resolvePath when the entry is not there. The result is the calling thread's,
+// made in the room its call before left, and stays until its next call.
+const ResolvedPath* resolveInKnownFolder(const std::string& winPath);
 
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);

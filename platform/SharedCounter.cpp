@@ -22,8 +22,6 @@ SharedCounter::~SharedCounter() {
     if (word_) ::munmap(word_, 8);
 }
 
-std::uint64_t SharedCounter::value() const { return word_ ? __atomic_load_n(word_, __ATOMIC_ACQUIRE) : 0; }
-
 std::uint64_t SharedCounter::bump() { return word_ ? __atomic_fetch_add(word_, 1, __ATOMIC_ACQ_REL) : 0; }
 
 }  // namespace plat

@@ -17,7 +17,7 @@ public:
     SharedCounter& operator=(const SharedCounter&) = delete;
 
     bool ok() const { return word_ != nullptr; }
-    std::uint64_t value() const;
+    std::uint64_t value() const { return word_ ? __atomic_load_n(word_, __ATOMIC_ACQUIRE) : 0; }
     // Adds one; the value before.
     std::uint64_t bump();
 

@@ -299,6 +299,23 @@ TEST(FileStateShared, ChangesOfAnotherProcessAreSeenAtOnce) {
     EXPECT_TRUE(plat::fileLocks().empty());
 }
 
+// A folder whose parent's state is kept is known to hold nothing stored when the parent's entry
+// for it has nothing below it; a row below it, however deep, is still found.
+TEST(FileStateShared, AFolderKeptAboveTellsWhatLiesBelowIt) {
+    plat::TestMachine tm("xp");
+    for (const char* path : {"C:\\p\\a\\f.dat", "C:\\p\\b\\c\\g.dat", "C:\\p\\d\\h.dat"}) tm.writeFile(path, "x");
+    ASSERT_TRUE(plat::setFileAttributes("C:\\p\\b\\c\\g.dat", plat::kAttrReadOnly));
+    ASSERT_TRUE(plat::setFileLock("C:\\p\\d\\h.dat", plat::kErrorSharingViolation));
+    // Asking about the folders keeps the states of C:\p and C:\p\b.
+    for (const char* path : {"C:\\p\\a", "C:\\p\\d", "C:\\p\\b\\c"}) plat::getFileAttributes(path);
+    EXPECT_TRUE(plat::deleteFile("C:\\p\\a\\f.dat"));
+    EXPECT_FALSE(plat::deleteFile("C:\\p\\b\\c\\g.dat"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorAccessDenied);
+    EXPECT_FALSE(plat::deleteFile("C:\\p\\d\\h.dat"));
+    EXPECT_EQ(plat::lastError(), plat::kErrorSharingViolation);
+    EXPECT_EQ(plat::filestate::checkCache(tm.machine()), "");
+}
+
 // What this process keeps of the stored file states is what the store holds, after each kind
 // of change; a row changed behind its back, and never announced, is found.
 TEST(FileStateShared, WhatIsKeptIsWhatTheStoreHolds) {

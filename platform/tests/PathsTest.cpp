@@ -123,6 +123,22 @@ TEST(Paths, DeletionsFindTheirFolderOnTheCurrentMachineAndDrives) {
     }
 }
 
+// The files of one folder are deleted one after another with the path of the one before
+// rewritten: each name is taken whole, whether shorter or longer than the last.
+TEST(Paths, DeletionsInOneFolderTakeEachNameWhole) {
+    TestMachine tm("xp");
+    const fs::path folder = tm.root() / "drive_c" / "App";
+    fs::create_directories(folder);
+    for (const char* name : {"first.txt", "abc.txt", "ab.txt", "ab.txtt", "abcdef.txt"})
+        std::ofstream(folder / name) << "x";
+    // The first finds the folder, the second makes the path the others rewrite.
+    for (const char* name : {"first.txt", "abc.txt", "ab.txt", "abcdef.txt"}) {
+        EXPECT_TRUE(plat::deleteFile(std::string("C:\\App\\") + name)) << name;
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(folder / "ab.txtt"));
+}
+
 // Looking a name up ignoring case keeps what it read of the folder; every change to the
 // folder must still be seen, whoever makes it: this process, the host, or a forked child.
 TEST(Paths, CaseLookupsSeeEveryChangeToTheFolder) {
@@ -166,7 +182,8 @@ TEST(Paths, CaseLookupsSeeEveryChangeToTheFolder) {
              fs::create_directories(c / "P" / "DIR");
              touch(c / "P" / "DIR" / "c.txt");
          },
-         "b.txt", {}},
+         "b.txt",
+         {}},
         {"the new folder's name", [] {}, "C.TXT", "P/DIR/c.txt"},
     };
     for (const auto& step : steps) {
