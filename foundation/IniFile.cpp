@@ -806,6 +806,7 @@ bool IniFile::Write(const CStdString& path) {
     // A line that would read back otherwise (a pair as a header, a header as another section's)
     // would move the pairs after it into another section.
     CStdString faulty;
+    closeGaps();
     for (const auto& section : sections_) {
         if (section->readsBack(listMode_, faulty)) continue;
         getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << faulty
@@ -826,6 +827,7 @@ bool IniFile::Write(const CStdString& path) {
 }
 
 bool IniFile::WritesDoubtfulLine(CStdString& line) const {
+    closeGaps();
     return std::any_of(sections_.begin(), sections_.end(),
                        [&](const auto& section) { return section->writesDoubtful(listMode_, line); });
 }
@@ -884,6 +886,7 @@ void IniFile::AddSection(IniSection* section) {
 }
 
 IniSection* IniFile::appendSection(IniSection* section) {
+    section->place_ = sections_.size();
     sections_.emplace_back(section);
     if (4 * (sections_.size() + 1) > 3 * index_.size()) {
         // Twice the size, from the slots: the names they hold differ, and their hashes are known.
@@ -928,11 +931,9 @@ IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
     const std::size_t slot = slotOf(name, hash);
     IniSection* target = index_[slot].section;
     if (!target) return nullptr;
-    // Costs a pass over the section pointers, not a look-up of every name.
-    const auto place = std::find_if(sections_.begin(), sections_.end(),
-                                    [target](const auto& section) { return section.get() == target; });
-    place->release();
-    sections_.erase(place);
+    sections_[target->place_].release();
+    ++gaps_;
+    if (gaps_ > 16 && 2 * gaps_ > sections_.size()) closeGaps();
     dropSlot(slot);
     // The next section of that name is found from now on.
     const auto next = std::find_if(shadowed_.begin(), shadowed_.end(),
@@ -957,10 +958,24 @@ IniSection* IniFile::RemoveSection(const CStdString& name, bool detach) {
     return copy;
 }
 
+void IniFile::closeGaps() const {
+    if (!gaps_) return;
+    std::size_t kept = 0;
+    for (auto& section : sections_) {
+        if (!section) continue;
+        section->place_ = kept;
+        if (&sections_[kept] != &section) sections_[kept] = std::move(section);
+        ++kept;
+    }
+    sections_.resize(kept);
+    gaps_ = 0;
+}
+
 void IniFile::Clear() {
     index_.clear();
     shadowed_.clear();
     sections_.clear();
+    gaps_ = 0;
     store_.reset();
 }
 

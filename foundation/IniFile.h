@@ -22,7 +22,6 @@
 // seen ask WritesDoubtfulLine first.
 
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -154,6 +153,7 @@ private:
     Body* body_ = nullptr;
     unsigned cursor_ = 0;
     unsigned dupCursor_ = 0;
+    std::size_t place_ = 0;  // where its file keeps it (IniFile::sections_)
 };
 
 // A walk over a section's pairs in order of first addition with a position of its own:
@@ -266,8 +266,11 @@ public:
     int GetEncoding() const { return encoding_; }
     bool IsListMode() const { return listMode_; }
     // Sections in the order they were added.
-    std::size_t GetSectionCount() const { return sections_.size(); }
-    IniSection* GetSectionAt(std::size_t index) const { return sections_[index].get(); }
+    std::size_t GetSectionCount() const { return sections_.size() - gaps_; }
+    IniSection* GetSectionAt(std::size_t index) const {
+        if (gaps_) closeGaps();
+        return sections_[index].get();
+    }
 
     // "KEY#" and the number with at least three digits: KEY#001, KEY#042, KEY#1234.
     static void MakeListKeyName(int number, CStdString& name);
@@ -291,14 +294,18 @@ private:
     std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     // Empties a slot of the section index, keeping every other name reachable.
     void dropSlot(std::size_t slot);
+    // Takes the places of removed sections out of sections_.
+    void closeGaps() const;
 
     CStdString fileName_;
     // The sections read (their objects, names, texts and pairs), packed; a section's first change
     // moves its pairs out to the heap.
     std::unique_ptr<IniStore> store_;
-    // In file order. A removal moves the sections on its shorter side: a log's components go
-    // from the front, one after another.
-    std::deque<std::unique_ptr<IniSection, SectionDelete>> sections_;
+    // In file order, with an empty place where a section was removed until the sections are next
+    // walked by place (or half the places are empty): a removal costs the section, not a move of
+    // every section after it.
+    mutable std::vector<std::unique_ptr<IniSection, SectionDelete>> sections_;
+    mutable std::size_t gaps_ = 0;
     // Open addressing over sections_ (a power-of-two size, at most three quarters full).
     std::vector<Slot> index_;
     // Sections after the first of their name, in order: found once those before them went.

@@ -445,6 +445,42 @@ TEST(IniFileTest, SectionsRemovedInAnyOrderLeaveEveryOtherOneFoundInItsPlace) {
     }
 }
 
+// Many sections removed one after another without a walk in between, then more added and
+// removed: the count, the order and every look-up stay those of the sections left.
+TEST(IniFileTest, SectionsRemovedInARowKeepTheRestInOrder) {
+    IniFile ini;
+    std::vector<std::string> order;
+    for (int i = 0; i < 100; ++i) {
+        order.push_back("P" + std::to_string(i));
+        ini.GetOrAddSection(order.back())->AddValue("k", order.back());
+    }
+    const auto remove = [&](const std::string& name) {
+        ASSERT_EQ(ini.RemoveSection(name, false), nullptr) << name;
+        order.erase(std::find(order.begin(), order.end(), name));
+        ASSERT_EQ(ini.GetSectionCount(), order.size()) << name;
+    };
+    for (int step = 0; step < 70; ++step) remove("P" + std::to_string((step * 37) % 100));
+    for (int i = 100; i < 110; ++i) {
+        order.push_back("P" + std::to_string(i));
+        ini.GetOrAddSection(order.back())->AddValue("k", order.back());
+    }
+    remove("P105");
+    remove(order.front());
+    EXPECT_EQ(sectionNames(ini), order);
+    for (const auto& name : order) {
+        const IniSection* found = ini.FindSection(name);
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(ini.GetValue(name, "k"), name);
+    }
+    EXPECT_EQ(ini.GetSectionCount(), order.size());
+    IniSection* detached = ini.RemoveSection(order.back(), true);
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(detached->GetName(), order.back());
+    delete detached;
+    order.pop_back();
+    EXPECT_EQ(sectionNames(ini), order);
+}
+
 TEST(IniFileTest, SectionsAddRemoveAndSetValue) {
     plat::TestMachine tm;
     LogCapture log(tm);
