@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+
+#include "foundation/AsciiBlock.h"
 
 namespace {
 
@@ -82,11 +81,7 @@ std::size_t hashNoCase(const char* text, std::size_t size) {
 #ifdef __SSE2__
     // Sixteen bytes folded at once, mixed as the two words they are: the same hash, in fewer steps.
     for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        // 'A'..'Z' are the bytes whose distance above 'A' is at most 25, compared without sign.
-        const __m128i fromA = _mm_sub_epi8(block, _mm_set1_epi8('A'));
-        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
-        const __m128i folded = _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        const __m128i folded = lowerBlock(loadBlock(text + i));
         mix(static_cast<std::uint64_t>(_mm_cvtsi128_si64(folded)));
         mix(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded))));
     }

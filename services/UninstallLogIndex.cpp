@@ -7,10 +7,8 @@
 #include <map>
 #include <sstream>
 #include <string_view>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
+#include "foundation/AsciiBlock.h"
 #include "foundation/DebugLog.h"
 #include "foundation/KeptKeys.h"
 #include "foundation/StringTokenizer.h"
@@ -47,8 +45,6 @@ inline unsigned equalBits(__m128i block, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 
-inline __m128i load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
 // plainBytes of 16 bytes.
 inline bool plainBlock(__m128i block, bool& before) {
     // Below 0x20, compared without sign: the bytes of other code pages are names' bytes.
@@ -66,13 +62,9 @@ inline bool plainBlock(__m128i block, bool& before) {
 
 // A plain path's names as its place key has them, of 16 bytes.
 inline __m128i placeBlock(__m128i block) {
-    // 'A'..'Z' are the bytes whose distance above 'A' is at most 25, compared without sign.
-    const __m128i fromA = _mm_sub_epi8(block, _mm_set1_epi8('A'));
-    const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    // A separator becomes "/": the bits where the two differ are flipped.
     const __m128i separator = _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'));
-    const __m128i flip = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(0x20)),
-                                      _mm_and_si128(separator, _mm_set1_epi8('\\' ^ '/')));
-    return _mm_xor_si128(block, flip);
+    return _mm_xor_si128(lowerBlock(block), _mm_and_si128(separator, _mm_set1_epi8('\\' ^ '/')));
 }
 #endif
 
@@ -86,10 +78,10 @@ bool plainTail(const char* tail, std::size_t size) {
     if (size >= 16) {
         std::size_t i = 0;
         for (; i + 16 <= size; i += 16)
-            if (!plainBlock(load16(tail + i), before)) return false;
+            if (!plainBlock(loadBlock(tail + i), before)) return false;
         if (i < size) {
             before = kPlainByte[static_cast<unsigned char>(tail[size - 17])] != 0;
-            if (!plainBlock(load16(tail + size - 16), before)) return false;
+            if (!plainBlock(loadBlock(tail + size - 16), before)) return false;
         }
         return !before;
     }
@@ -103,10 +95,10 @@ void placeOfNames(char* out, const char* names, std::size_t size) {
 #ifdef __SSE2__
     if (size >= 16) {
         std::size_t i = 0;
-        for (; i + 16 <= size; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), placeBlock(load16(names + i)));
+        for (; i + 16 <= size; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), placeBlock(loadBlock(names + i)));
         // The last sixteen whole, over bytes already written: each is made from its source again.
         if (i < size)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), placeBlock(load16(names + size - 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), placeBlock(loadBlock(names + size - 16)));
         return;
     }
 #endif

@@ -18,6 +18,7 @@
 #include "foundation/StringTokenizer.h"
 #include "peers/engine/KeptSettings.h"
 #include "peers/engine/OwnFilesAtRestart.h"
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/KillPoint.h"
@@ -169,11 +170,7 @@ bool UninstallRun::planComponent(const CStdString& name, const CStdString& path,
 }
 
 // Names compare as sameName compares them: up to a NUL, ignoring ASCII case.
-std::string UninstallRun::stepKey(const CStdString& name) {
-    std::string key(name.c_str());
-    for (char& c : key) c = toCLower(c);
-    return key;
-}
+std::string UninstallRun::stepKey(const CStdString& name) { return plat::lowerCaseAscii(name.c_str()); }
 
 bool UninstallRun::planned(const CStdString& name) const { return plannedNames_.count(stepKey(name)) != 0; }
 
