@@ -317,7 +317,7 @@ bool deleteFile(const std::string& path) {
     if (known && !known->key.empty()) {
         const filestate::Stored stored = filestate::storedOf(known->key);
         const bool readOnly = stored.hasAttributes && (stored.attributes & kAttrReadOnly);
-        if (!readOnly && stored.lock.error == 0 && ::unlink(known->host.c_str()) == 0) {
+        if (!readOnly && stored.lock.error == 0 && unlinkInKnownFolder(*known) == 0) {
             ++threadWorkMeter().entriesChanged;
             if (stored.forgettable) filestate::forget(known->key);
             return true;

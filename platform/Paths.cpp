@@ -161,6 +161,7 @@ namespace {
 struct KnownFolder {
     std::string host;
     std::string key;
+    std::size_t driveLength = 0;  // host's first bytes naming its drive's folder (0: not known)
 };
 
 // The drive table of the current machine, read once per machine: every path mapping needs
@@ -649,13 +650,14 @@ void entryOfFolder(const std::string& host, const std::string& key, std::string_
 // The host path and key of a name in a known folder, without touching the disk; false when
 // the folder is not known. `nested` tells whether the key must come from toWindows instead.
 bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out,
-                   bool& nested) {
+                   bool& nested, std::size_t* driveLength = nullptr) {
     std::unique_lock<std::mutex> guard(driveCache().lock);
     DriveCache& cache = currentCache(m, guard);
     auto it = cache.folders.find(folderKey);
     if (it == cache.folders.end()) return false;
     nested = cache.nested;
     entryOfFolder(it->second.host, it->second.key, name, out);
+    if (driveLength) *driveLength = it->second.driveLength;
     return true;
 }
 
@@ -700,6 +702,7 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                     std::string& host, std::string& key, fs::file_status& status, bool& folderFound) {
     bool existing = true;
     folderFound = false;
+    const std::size_t rootLength = host.size();
     std::string next;
     for (std::size_t i = first; i < parts.size(); ++i) {
         const std::string& c = parts[i];
@@ -730,7 +733,7 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                         DriveCache& cache = driveCache();
                         if (cache.machineRoot == m.root().native()) {
                             if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                            cache.folders[folderKey] = KnownFolder{host, key};
+                            cache.folders[folderKey] = KnownFolder{host, key, rootLength};
                             ++cache.version;
                         }
                     }
@@ -843,6 +846,20 @@ struct KnownFolderRoom {
     // out's host path and key are those of an entry of the last folder: only the name at
     // their end changes for the next file of that folder.
     bool outInLast = false;
+    // How many bytes of last.host name its drive's folder (0: not known), and that folder
+    // opened for the last folder's deletions (-1: not yet). A drive's folder is never renamed
+    // while the machine runs; the folders below it are walked by every call.
+    std::size_t driveLength = 0;
+    int driveFd = -1;
+
+    void newLastFolder(std::size_t length) {
+        if (driveFd >= 0) ::close(driveFd);
+        driveFd = -1;
+        driveLength = length;
+    }
+    ~KnownFolderRoom() {
+        if (driveFd >= 0) ::close(driveFd);
+    }
 };
 
 // The calling thread's room. Asked for once per call: the compiler finds a thread-local again
@@ -899,7 +916,8 @@ const ResolvedPath* resolveInKnownFolder(const std::string& winPath) {
         leaf = parts.back();
     }
     bool nested = false;
-    if (!inKnownFolder(*m, folderKey, leaf, out, nested) || nested) return nullptr;
+    std::size_t driveLength = 0;
+    if (!inKnownFolder(*m, folderKey, leaf, out, nested, &driveLength) || nested) return nullptr;
     if (plain) {
         last.version = version;
         last.machineId = m->id();
@@ -907,8 +925,23 @@ const ResolvedPath* resolveInKnownFolder(const std::string& winPath) {
         last.host.assign(out.host, 0, out.host.size() - leaf.size() - 1);
         last.key.assign(out.key, 0, out.key.size() - leaf.size() - 1);
         room.outInLast = true;
+        // Only a drive folder the host path goes on from with a separator is walked from.
+        const bool below = driveLength > 0 && driveLength < last.host.size() && last.host[driveLength] == '/';
+        room.newLastFolder(below ? driveLength : 0);
     }
     return &out;
+}
+
+int unlinkInKnownFolder(const ResolvedPath& entry) {
+    KnownFolderRoom& room = knownFolderRoom();
+    if (&entry == &room.out && room.outInLast && room.driveLength > 0) {
+        if (room.driveFd < 0) {
+            const std::string drive = room.last.host.substr(0, room.driveLength);
+            room.driveFd = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (room.driveFd >= 0) return ::unlinkat(room.driveFd, entry.host.c_str() + room.driveLength + 1, 0);
+    }
+    return ::unlink(entry.host.c_str());
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {

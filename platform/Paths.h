@@ -51,6 +51,9 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out);
 // fall back to resolvePath when the entry is not there. The result is the calling thread's,
 // made in the room its call before left, and stays until its next call.
 const ResolvedPath* resolveInKnownFolder(const std::string& winPath);
+// unlink(2) of what resolveInKnownFolder gave, by the same thread and before its next call:
+// the path is walked from its drive's folder, held open for the folder's files.
+int unlinkInKnownFolder(const ResolvedPath& entry);
 
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);

@@ -137,6 +137,16 @@ TEST(Paths, DeletionsInOneFolderTakeEachNameWhole) {
         EXPECT_FALSE(fs::exists(folder / name)) << name;
     }
     EXPECT_TRUE(fs::exists(folder / "ab.txtt"));
+
+    // The folder moved away between two deletions, another made in its place: the next
+    // deletion takes the file at the path, never one in the folder that moved.
+    std::ofstream(folder / "moved.txt") << "x";
+    fs::rename(folder, tm.root() / "drive_c" / "Moved");
+    fs::create_directories(folder);
+    std::ofstream(folder / "moved.txt") << "y";
+    EXPECT_TRUE(plat::deleteFile("C:\\App\\moved.txt"));
+    EXPECT_FALSE(fs::exists(folder / "moved.txt"));
+    EXPECT_TRUE(fs::exists(tm.root() / "drive_c" / "Moved" / "moved.txt"));
 }
 
 // Looking a name up ignoring case keeps what it read of the folder; every change to the
