@@ -26,14 +26,6 @@ bool foundAnything(const FileFinder& finder, const char* operation, const CStdSt
     return false;
 }
 
-// Only the log's own save replaces or removes the uninstall log: a copy, expansion or merge
-// over it would lose every product's records.
-bool refusesLogTarget(const char* operation, const CStdString& target) {
-    if (!isUninstallLogFile(target)) return false;
-    getDebugLog() << "FileAction::" << operation << ": refusing to replace the uninstall log " << target << std::endl;
-    return true;
-}
-
 // The temporary folder's "LZ" sub-folder goes again once nothing is left in it.
 void removeLzFolder(const PathObject& work) {
     PathObject folder;
@@ -62,7 +54,18 @@ FileAction::FileAction(std::vector<CStdString> parameters) {
 
 bool FileAction::Perform() {
     lastFolderMade_.clear();
+    logPlace_.reset();
     return run(true);
+}
+
+// Only the log's own save replaces or removes the uninstall log: a copy, expansion or merge
+// over it would lose every product's records. Where the log lies is asked of the machine once
+// for all the files of one Perform.
+bool FileAction::refusesLogTarget(const char* operation, const CStdString& target) {
+    if (!logPlace_) logPlace_.emplace();
+    if (!logPlace_->isLog(target)) return false;
+    getDebugLog() << "FileAction::" << operation << ": refusing to replace the uninstall log " << target << std::endl;
+    return true;
 }
 
 bool FileAction::run(bool doIt) {

@@ -3,10 +3,12 @@
 // component, and records every file it puts on disk in the uninstall log. Its weight is
 // counted when it is made, by a dry run of its operation.
 
+#include <optional>
 #include <vector>
 
 #include "engine/Action.h"
 #include "foundation/CStdStr.h"
+#include "services/UninstallLog.h"
 
 class FileAction : public Action {
 public:
@@ -48,6 +50,7 @@ private:
     bool mergeFiles(const CStdString& source, const CStdString& target);
     bool copyOrMergeFiles(const CStdString& source, const CStdString& target);
     bool delayedCopy(const CStdString& source, const CStdString& target);
+    bool refusesLogTarget(const char* operation, const CStdString& target);
 
     CStdString source_;
     CStdString target_;
@@ -57,4 +60,5 @@ private:
     int operation_ = kNone;
     CStdString sourceFileName_;
     CStdString lastFolderMade_;  // during one Perform
+    std::optional<UninstallLogReach> logPlace_;  // during one Perform, made at its first copy
 };

@@ -77,7 +77,7 @@ std::size_t fileFingerprint(const PathObject& path) {
 
 }  // namespace
 
-bool isUninstallLogFile(const CStdString& path) { return isSamePlace(path, UninstallLog::getFilePath()); }
+bool isUninstallLogFile(const CStdString& path) { return UninstallLogReach().isLog(path); }
 
 UninstallLogReach::UninstallLogReach() : log_(keys_.key(UninstallLog::getFilePath())) {}
 
@@ -86,6 +86,8 @@ bool UninstallLogReach::operator()(const CStdString& path) {
     const std::string key = keys_.key(path);
     return key.compare(0, log_.size(), log_) == 0 && (key.size() == log_.size() || key[log_.size()] == '/');
 }
+
+bool UninstallLogReach::isLog(const CStdString& path) { return !log_.empty() && keys_.key(path) == log_; }
 
 bool reachesUninstallLog(const CStdString& path) { return UninstallLogReach()(path); }
 

@@ -59,6 +59,8 @@ class UninstallLogReach {
 public:
     UninstallLogReach();
     bool operator()(const CStdString& path);
+    // The path is the log's own file (isUninstallLogFile).
+    bool isLog(const CStdString& path);
 
 private:
     PlaceKeys keys_;
