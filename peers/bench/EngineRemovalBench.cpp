@@ -4,7 +4,9 @@
 // reading the answers file and the log, the removal, and deleting the emptied log.
 //
 // Target: the engine within 1.5x of `rm -rf` ("ratio" below), at 250, 1,000 and 4,000
-// components, and linear: 4x the components take about 4x the engine's time.
+// components, with the files on disk (the default), and linear: 4x the components take about
+// 4x the engine's time. With TMPDIR on tmpfs the kernel's deletions cost far less, and the
+// engine's own work per file shows: the place to watch the engine's growth.
 //
 //   BENCH_COMPONENTS=N       that many components (default 1,000)
 //   BENCH_DISTINCT_NAMES=1   file names that differ between components (file7.dat in every
