@@ -196,7 +196,9 @@ TEST_F(EngineBridgeTest, TheRunsOutcomeIsTheEnginesAnswer) {
         app().removalOutcome = RemovalOutcome::kNotWritten;
 
         app().RunEngine("", c.window ? "Bar1" : "", "", "", c.wait, c.window);
-        if (isEngineRunning()) EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNone);
+        if (isEngineRunning()) {
+            EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNone);
+        }
         ASSERT_TRUE(enginetest::pumpUntil([] { return !isEngineRunning(); }));
 
         EXPECT_EQ(app().removalOutcome, c.outcome);

@@ -135,24 +135,11 @@ protected:
     // A language text as the wizard shows it: its text keys and built-in variables resolved.
     static std::string text(const char* key) { return resolveText(CStdString("%") + key + "%").ToWxString().utf8_string(); }
 
-    // The words of a shown text as road::shownWords reads them, a plain text's lines joined by
-    // a blank; empty when it is not shown.
-    static std::string words(const char* name) {
-        wxWindow* window = WindowRegistry::GetWindowByName(name);
-        if (!window || !window->IsShown()) return {};
-        std::string out;
-        for (const char c : road::shownWords(window)) {
-            const char blank = c == '\n' ? ' ' : c;
-            if (blank != ' ' || out.empty() || out.back() != ' ') out += blank;
-        }
-        return out;
-    }
-
     // The finish page's title: the words of the one of its two titles that is shown.
     static std::string title() {
         const bool partly = shown("DonePartlyTitle");
         if (partly == shown("DoneTitle")) return "(" + std::to_string(partly ? 2 : 0) + " titles shown)";
-        return words(partly ? "DonePartlyTitle" : "DoneTitle");
+        return road::shownText(partly ? "DonePartlyTitle" : "DoneTitle");
     }
 
     static bool shown(const char* name) {
@@ -218,16 +205,18 @@ TEST_P(WizardOutcomeNothingRemovedRealInputTest, TheFinishPageSaysWhatWasNotRemo
         ASSERT_EQ(answers.boxes.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(unbroken(answers.boxes[i].text), unbroken(expected[i])) << answers.boxes[i].text;
-        if (c.cause == Cause::kAnswersNotWritten) EXPECT_EQ(answers.boxes[1].caption, text("Uninstall.UNINST_ERROR_TITLE"));
+        if (c.cause == Cause::kAnswersNotWritten) {
+            EXPECT_EQ(answers.boxes[1].caption, text("Uninstall.UNINST_ERROR_TITLE"));
+        }
     }
 
     const bool failed = c.cause == Cause::kEngineFails;
     EXPECT_EQ(title(), text(failed ? "Uninstall.DoneFailedTitle" : "Uninstall.DoneNotRemovedTitle"));
-    EXPECT_EQ(words("DoneText"), text(failed ? "Uninstall.DoneFailedText" : "Uninstall.DoneNotRemovedText"));
+    EXPECT_EQ(road::shownText("DoneText"), text(failed ? "Uninstall.DoneFailedText" : "Uninstall.DoneNotRemovedText"));
     const char* why = c.cause == Cause::kAnswersNotWritten ? "Uninstall.DoneAnswersNotWritten"
                       : c.cause == Cause::kEngineNotLoaded ? "Uninstall.DoneEngineNotLoaded"
                                                            : "Uninstall.DoneRemovalFailed";
-    EXPECT_EQ(words("KeptNote"), text(why));
+    EXPECT_EQ(road::shownText("KeptNote"), text(why));
     EXPECT_FALSE(shown("RestartNowOption"));
     // Finish is the only way on.
     for (const char* button : {"Back", "Next", "Remove", "Cancel"}) EXPECT_FALSE(shown(button)) << button;
