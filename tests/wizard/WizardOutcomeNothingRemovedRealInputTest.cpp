@@ -18,6 +18,7 @@
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "foundation/NlsFile.h"
 #include "foundation/Resolver.h"
@@ -94,11 +95,6 @@ private:
     void answer(wxDialog& box) {
         answering_ = &box;
         ticks_ = 0;
-        // The box object may be made again at the same place: the next one is a new box.
-        box.Bind(wxEVT_DESTROY, [this, &box](wxWindowDestroyEvent& event) {
-            if (event.GetEventObject() == &box) answering_ = nullptr;
-            event.Skip();
-        });
         SeenBox seen{box.GetTitle().utf8_string(), {}};
         collectTexts(&box, seen.text);
         boxes.push_back(seen);
@@ -124,7 +120,8 @@ private:
 
     std::string shot_;
     std::function<void(const wxPoint&)> moveTo_;
-    wxDialog* answering_ = nullptr;
+    // The box answered last, null once it is gone: the next box may be made at the same place.
+    wxWeakRef<wxDialog> answering_;
     int ticks_ = 0;
     bool busy_ = false;
 };
