@@ -59,8 +59,8 @@ void offerClose(bool offered) {
 // Dropped unhandled (the application ended first), it still lets later runs start.
 class RunEnd {
 public:
-    RunEnd(const CStdString& progressBarName, bool rebootAlert)
-        : progressBarName_(progressBarName), rebootAlert_(rebootAlert) {}
+    RunEnd(const CStdString& progressBarName, bool rebootAlert, RemovalOutcome outcome)
+        : progressBarName_(progressBarName), rebootAlert_(rebootAlert), outcome_(outcome) {}
     ~RunEnd() {
         if (!finished_) runState().running = false;
     }
@@ -70,6 +70,7 @@ public:
     // GUI thread.
     void finish() {
         wxGetApp().engineRebootAlert = rebootAlert_;
+        wxGetApp().removalOutcome = outcome_;
         endProgressPopup();
         EngineRunState& state = runState();
         state.ended = true;
@@ -94,6 +95,7 @@ private:
 
     CStdString progressBarName_;
     bool rebootAlert_;
+    RemovalOutcome outcome_;
     bool finished_ = false;
 };
 
@@ -176,8 +178,11 @@ bool EngineCall::Run() {
         engine.SetupGuiIpc();
         engine.SetLanguageA(language_);
         engine.SetTestMode(1);
+        // Without the library or its removal nothing is removed; the calls still go as above.
+        const bool removes = engine.isLoaded() && engine.ourGetProcAddress("DoUninstallA");
         result = engine.DoUninstallA(answersFile_.getFullPath(), nameValueText_, getDebugLog().getFileName());
         rebootAlert_ = engine.GetRebootAlert();
+        outcome_ = !removes ? RemovalOutcome::kNoEngine : result ? RemovalOutcome::kRemoved : RemovalOutcome::kFailed;
     }
     return result;
 }
@@ -191,7 +196,7 @@ EngineThread::~EngineThread() = default;
 
 wxThread::ExitCode EngineThread::Entry() {
     call_->Run();
-    auto end = std::make_shared<RunEnd>(progressBarName_, call_->rebootAlert());
+    auto end = std::make_shared<RunEnd>(progressBarName_, call_->rebootAlert(), call_->outcome());
     call_.reset();
     // Windows and the application belong to the GUI thread: the end of the run is its work.
     if (wxAppConsole* app = wxTheApp) app->CallAfter([end] { end->finish(); });
@@ -226,8 +231,11 @@ void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString&
     enginePath.setFileName("engine.dll");
     // A named answers file (given, or chosen in the wizard) is the engine's as it is on disk;
     // the one this program writes shows the selection as it is now, or there is no run.
+    // Until the run's end says otherwise, it has not ended.
+    app.removalOutcome = RemovalOutcome::kNone;
     if ((app.answersFile.GetFileName().empty() || app.answersFileGenerated) &&
         !app.writeDefaultAnswersFile("UninstallApp::RunEngine")) {
+        app.removalOutcome = RemovalOutcome::kNotWritten;
         state.running = false;
         return;
     }
@@ -242,6 +250,7 @@ void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString&
     if (!withWindow) {
         call->Run();
         app.engineRebootAlert = call->rebootAlert();
+        app.removalOutcome = call->outcome();
         state.running = false;
         return;
     }
@@ -259,6 +268,7 @@ void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString&
     auto* thread = new EngineThread(call.release(), firstBarName, wait);
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         getDebugLog() << "UninstallApp::RunEngine: could not start the engine thread." << std::endl;
+        app.removalOutcome = RemovalOutcome::kNoEngine;
         delete thread;
         delete popup;
         state.running = false;

@@ -15,6 +15,7 @@
 
 #include "foundation/CStdStr.h"
 #include "foundation/PathObject.h"
+#include "script/ScriptBlock.h"
 
 class UninstallApp;
 class wxDialog;
@@ -67,6 +68,9 @@ public:
     bool Run();
     // GetRebootAlert's answer of the last Run (false when the library could not be loaded).
     bool rebootAlert() const { return rebootAlert_; }
+    // How the last Run ended: removed or failed as DoUninstallA answered, or no engine when
+    // the library could not be loaded or has no DoUninstallA (nothing was removed then).
+    RemovalOutcome outcome() const { return outcome_; }
 
 private:
     PathObject answersFile_;
@@ -74,12 +78,13 @@ private:
     CStdString language_;
     CStdString nameValueText_;
     bool rebootAlert_ = false;
+    RemovalOutcome outcome_ = RemovalOutcome::kNone;
 };
 
 // The worker of a run with a window. Joinable when the caller waits for it, else detached
 // (it deletes itself). When the call returned it hands the end of the run to the GUI thread:
-// the reboot answer to the application, the end of the progress popup's modal loop, and the
-// end of the caller's wait.
+// the reboot answer and the run's outcome to the application, the end of the progress popup's
+// modal loop, and the end of the caller's wait.
 class EngineThread : public wxThread {
 public:
     // Takes ownership of the call.
@@ -101,7 +106,8 @@ private:
 // engine runs on an EngineThread while the channel's server shows its progress; the call
 // waits for it ("wait", dispatching events meanwhile), shows the popup until the engine
 // ended (a popup name and no wait), or returns at once. Without a window the engine runs on
-// this thread. A run asked for while another one is going is refused with a log line.
+// this thread. A run asked for while another one is going is refused with a log line. The
+// application's removalOutcome says how the run ended once its end reached the GUI thread.
 // GUI thread only.
 void runEngine(UninstallApp& app, const CStdString& popupName, const CStdString& firstBarName,
                const CStdString& statusName, const CStdString& secondBarName, bool wait, bool window);

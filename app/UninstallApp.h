@@ -16,6 +16,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/Mutex.h"
 #include "script/CGFControl.h"
+#include "script/ScriptBlock.h"
 #include "services/UninstallLog.h"
 
 class IpcGui;
@@ -81,6 +82,8 @@ public:
 
     IniFile answersFile;
     bool engineRebootAlert = false;
+    // How the last removal the script started ended (the condition CheckUninstallResult).
+    RemovalOutcome removalOutcome = RemovalOutcome::kNone;
     // The message channel's server of the last engine run with a window.
     std::unique_ptr<IpcGui> ipcGui;
     std::vector<CStdString> programsToStart;

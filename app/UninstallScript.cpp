@@ -113,7 +113,9 @@ CStdString formatWithText(const CStdString& format, const CStdString& text) {
 CStdString& UninstallScript::variable(const CStdString& name) { return (*app_.variableMap)[name]; }
 
 ScriptBlock* UninstallScript::createBlock(const CGFFileSection* section) {
-    return new ScriptBlock(section, -1, &app_.engineRebootAlert, app_.variableMap.get(), nullptr);
+    auto* block = new ScriptBlock(section, -1, &app_.engineRebootAlert, app_.variableMap.get(), nullptr);
+    block->setRemovalOutcome(&app_.removalOutcome);
+    return block;
 }
 
 // One row per command, as the host's own: the argument counts it accepts and the debug-log line
@@ -287,6 +289,7 @@ int UninstallScript::startUninstall(const Arguments& a) {
     if (!answersControl.empty()) {
         const CStdString path = WindowRegistry::GetValue(WindowRegistry::GetIdByName(answersControl));
         if (!acceptAnswersFile(path)) {
+            app_.removalOutcome = RemovalOutcome::kRefused;
             if (wxWindow* control = WindowRegistry::GetWindowByName(answersControl)) control->SetFocus();
             return 0;
         }

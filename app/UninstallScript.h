@@ -2,7 +2,7 @@
 // The uninstaller's extension of the script host: its own commands (the engine run from the
 // wizard, the answers file, script variables, text formatting, the print-queue test, single
 // engine actions and the uninstall tree), the "#", "@" and "!" script strings, and the
-// blocks that see the engine's restart answer and the script variables.
+// blocks that see the engine's restart answer, how the removal ended and the script variables.
 //
 // GUI thread only, inside the script host.
 

@@ -1,6 +1,7 @@
 #include "script/BlockConditions.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include <wx/listctrl.h>
@@ -57,6 +58,17 @@ bool findSubstring(ScriptBlock&, const Arguments& a) {
 }
 
 bool isRebootSet(ScriptBlock& block, const Arguments&) { return block.restartFlag() && *block.restartFlag(); }
+
+static_assert(std::size(kRemovalOutcomeWords) == static_cast<std::size_t>(RemovalOutcome::kRefused) + 1);
+
+// a0: the outcomes asked about, separated by "|"; a block that knows of no removal has none.
+bool checkUninstallResult(ScriptBlock& block, const Arguments& a) {
+    const RemovalOutcome outcome = block.removalOutcome() ? *block.removalOutcome() : RemovalOutcome::kNone;
+    const char* word = kRemovalOutcomeWords[static_cast<int>(outcome)];
+    for (const CStdString& asked : splitPieces(a[0], '|'))
+        if (asked.EqualsNoCase(word)) return true;
+    return false;
+}
 
 bool promptMessage(ScriptBlock&, const Arguments& a) {
     long style = wxYES_NO;
@@ -160,6 +172,7 @@ const std::vector<BlockCondition>& wizardConditions() {
         {"CheckVariable", 3, 3, checkVariable},
         {"FindSubstring", 2, 2, findSubstring},
         {"IsRebootSet", 0, -1, isRebootSet},
+        {"CheckUninstallResult", 1, 1, checkUninstallResult},
         {"PromptMessage", 2, 3, promptMessage},
         {"IsWindowActive", 2, 2, isWindowActive},
         {"CheckSize", 3, 3, checkSize},

@@ -18,6 +18,18 @@ class PathObject;
 // the section again without reading its lines again.
 struct ParsedBlocks;
 
+// How the last removal the script started ended, as the condition CheckUninstallResult reads
+// it. Only kRemoved and kFailed reached the engine library's removal; the others removed
+// nothing.
+enum class RemovalOutcome {
+    kNone,        // no removal was asked for, or it is still going
+    kRemoved,     // the engine library reported the removal done
+    kFailed,      // the engine library reported a failure: some or all of the selection is left
+    kNotWritten,  // the answers file could not be written
+    kNoEngine,    // the engine library could not be loaded or run
+    kRefused,     // the answers file the user chose was refused
+};
+
 // One branch: its condition (empty: always taken) and its command lines "Name,value,...".
 struct BlockStatement {
     CStdString condition;
@@ -70,6 +82,10 @@ public:
     const bool* restartFlag() const { return restartFlag_; }
     VariableMap* variables() const { return variables_; }
     ComponentInfoMap* components() const { return components_; }
+    // The application's outcome of its last removal; null (the default) for a block that
+    // knows of no removal.
+    void setRemovalOutcome(const RemovalOutcome* outcome) { removalOutcome_ = outcome; }
+    const RemovalOutcome* removalOutcome() const { return removalOutcome_; }
 
 private:
     const CGFFileSection* section_;
@@ -77,5 +93,6 @@ private:
     const bool* restartFlag_;
     VariableMap* variables_;
     ComponentInfoMap* components_;
+    const RemovalOutcome* removalOutcome_ = nullptr;
     std::vector<BlockStatement> statements_;
 };

@@ -35,6 +35,9 @@ inline constexpr const char* kPaneLeft = "left";
 inline constexpr const char* kPaneTop = "top";
 inline constexpr const char* kPaneRight = "right";
 inline constexpr const char* kPaneBottom = "bottom";
+// How the last removal ended (CheckUninstallResult), in the order of RemovalOutcome.
+inline constexpr const char* kRemovalOutcomeWords[] = {"none",       "removed",  "failed",
+                                                       "notwritten", "noengine", "refused"};
 
 // System conditions of the block language.
 inline constexpr const char* kMutexLocked = "locked";

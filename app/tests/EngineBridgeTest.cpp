@@ -159,9 +159,11 @@ TEST_F(EngineBridgeTest, AMissingEngineLibraryIsLoggedAndTheRunEnds) {
         machine_.writeFile(apptest::kLog, "");
         getDebugLog().setFileName(apptest::kLog);
         app().engineRebootAlert = true;
+        app().removalOutcome = RemovalOutcome::kRemoved;
 
         app().RunEngine("", c.window ? "Bar1" : "", "", "", c.wait, c.window);
         ASSERT_TRUE(enginetest::pumpUntil([] { return !isEngineRunning(); }));
+        EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNoEngine);
 
         EXPECT_EQ(logLinesStartingWith({"InstallEngine::", "Calling engine", "Output log"}),
                   (std::vector<std::string>{kCouldNotLoad, "Calling engine with script : C:\\answers.isf",
@@ -169,6 +171,37 @@ TEST_F(EngineBridgeTest, AMissingEngineLibraryIsLoggedAndTheRunEnds) {
                                             kNotLoaded, kNotLoaded, kNotLoaded}));
         EXPECT_FALSE(app().engineRebootAlert);
         EXPECT_TRUE(changes().empty());
+    }
+}
+
+// How a run ended is the engine's answer, once the end reached this thread; a run going on in
+// the background has not ended.
+TEST_F(EngineBridgeTest, TheRunsOutcomeIsTheEnginesAnswer) {
+    installEngine(TEST_ENGINE_PATH);
+    add<RecordingGauge>("Bar1");
+    struct Case {
+        const char* name;
+        const char* result;  // DoUninstallA's answer
+        bool window;
+        bool wait;
+        RemovalOutcome outcome;
+    };
+    for (const Case& c : {Case{"done, no window", "1", false, false, RemovalOutcome::kRemoved},
+                          Case{"failed, no window", "0", false, false, RemovalOutcome::kFailed},
+                          Case{"done, waiting", "1", true, true, RemovalOutcome::kRemoved},
+                          Case{"failed, waiting", "0", true, true, RemovalOutcome::kFailed},
+                          Case{"done, in the background", "1", true, false, RemovalOutcome::kRemoved}}) {
+        SCOPED_TRACE(c.name);
+        answers(std::string("[TestRecords]\r\nr1=0,10,\r\n[TestEngine]\r\nResult=") + c.result + "\r\n");
+        app().removalOutcome = RemovalOutcome::kNotWritten;
+
+        app().RunEngine("", c.window ? "Bar1" : "", "", "", c.wait, c.window);
+        if (isEngineRunning()) {
+            EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNone);
+        }
+        ASSERT_TRUE(enginetest::pumpUntil([] { return !isEngineRunning(); }));
+
+        EXPECT_EQ(app().removalOutcome, c.outcome);
     }
 }
 
@@ -269,10 +302,12 @@ TEST_F(EngineBridgeTest, AnAnswersFileThatCannotBeWrittenRunsNoEngine) {
         app().answersFile.SetFileName("");
         app().answersFile.SetValue(c.section, "Office", "2");
         const std::size_t calls = engineCalls().size(), shown = boxes().size();
+        app().removalOutcome = RemovalOutcome::kRemoved;
 
         app().RunEngine("", "Bar1", "", "", true, true);
 
         EXPECT_EQ(engineCalls().size(), calls);
+        EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNotWritten);
         EXPECT_FALSE(isEngineRunning());
         EXPECT_EQ(machine_.readFile(path), earlier);
         EXPECT_TRUE(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/tests/testengine/EngineTestSupport.h"
 #include "foundation/NlsFile.h"
 #include "foundation/Registry.h"
+#include "script/ScriptBlock.h"
 #include "script/ScriptControl.h"
 #include "services/UninstallLog.h"
 #include "foundation/SystemPath.h"
@@ -288,7 +290,12 @@ TEST_F(UninstallScriptTest, StartUninstallTakesAChosenAnswersFileOnlyWhenTheEngi
         control("AnswersPath", c.path);
         const std::size_t calls = engineCalls().size();
         const std::size_t shown = boxes().size();
+        app().removalOutcome = RemovalOutcome::kRemoved;
         EXPECT_EQ(run("StartUninstall", {"", "", "Status", "AnswersPath", "wait"}), 0);
+        // Nothing was removed, as the script's conditions see it.
+        EXPECT_TRUE(
+            std::unique_ptr<ScriptBlock>(app().uninstallScript.createBlock(nullptr))->evalCondition(
+                "CheckUninstallResult(refused)"));
         ASSERT_EQ(boxes().size(), shown + 1);
         EXPECT_EQ(boxes().back().caption, c.caption);
         EXPECT_EQ(boxes().back().text, c.text);

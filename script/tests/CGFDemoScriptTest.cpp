@@ -87,6 +87,8 @@ TEST_F(CGFDemoScriptTest, TheFrameStartsAsTheBlockLanguageScriptStartsIt) {
 
 TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
     extension_.variables["KeepSettings"] = "0";
+    // The removal the road starts is done.
+    extension_.removal = RemovalOutcome::kRemoved;
     ASSERT_TRUE(load());
     struct Step {
         const char* section;
@@ -126,6 +128,32 @@ TEST_F(CGFDemoScriptTest, EverySectionOfTheWizardRoad) {
     // The one question was the removal's.
     EXPECT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(logLines(), Lines{});
+
+    // A removal that did not begin, or that failed: the finish page says so, and why.
+    const Lines restart{"ShowWindow,DoneTitle,true", "ShowWindow,DonePartlyTitle,false", "ShowWindow,RestartNote,false",
+                        "ShowWindow,RestartNowOption,false", "ShowWindow,RestartLaterOption,false",
+                        "ResizeWindow,KeptNote,480,216"};
+    struct Ending {
+        RemovalOutcome outcome;
+        const char* title;
+        const char* text;
+        const char* why;  // null: no note
+    } endings[] = {
+        {RemovalOutcome::kNotWritten, "DoneNotRemovedTitle", "DoneNotRemovedText", "DoneAnswersNotWritten"},
+        {RemovalOutcome::kNoEngine, "DoneNotRemovedTitle", "DoneNotRemovedText", "DoneEngineNotLoaded"},
+        {RemovalOutcome::kRefused, "DoneNotRemovedTitle", "DoneNotRemovedText", nullptr},
+        {RemovalOutcome::kFailed, "DoneFailedTitle", "DoneFailedText", "DoneRemovalFailed"},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.why ? ending.why : "no note");
+        extension_.removal = ending.outcome;
+        Lines expected{std::string("SetValue,DoneTitle,%Uninstall.") + ending.title + "%",
+                       std::string("SetValue,DoneText,%Uninstall.") + ending.text + "%"};
+        expected.insert(expected.end(), restart.begin(), restart.end());
+        if (ending.why) expected.push_back(std::string("SetValue,KeptNote,%Uninstall.") + ending.why + "%");
+        expected.push_back("ShowWindow,KeptNote,false");  // no control here holds the note's text
+        EXPECT_EQ(section("Done.Load"), expected);
+    }
 }
 
 // Both languages' scripts leave the wizard the same ways.

@@ -271,6 +271,39 @@ TEST_F(ScriptBlockTest, ConditionsWithoutControls) {
                                  "ScriptBlock::evalCondition: parseAction failed for : (x)"}));
 }
 
+// How the application's last removal ended, by its word, or one of several separated by "|"; a
+// block that knows of no removal has had none.
+TEST_F(ScriptBlockTest, CheckUninstallResultAsksHowTheLastRemovalEnded) {
+    struct Case {
+        const char* condition;
+        bool withOutcome;
+        RemovalOutcome outcome;
+        bool result;
+    } cases[] = {
+        {"CheckUninstallResult(none)", false, RemovalOutcome::kRemoved, true},
+        {"CheckUninstallResult(removed)", false, RemovalOutcome::kRemoved, false},
+        {"CheckUninstallResult(none)", true, RemovalOutcome::kNone, true},
+        {"CheckUninstallResult(removed)", true, RemovalOutcome::kRemoved, true},
+        {"CheckUninstallResult(REMOVED)", true, RemovalOutcome::kRemoved, true},
+        {"CheckUninstallResult(removed)", true, RemovalOutcome::kFailed, false},
+        {"CheckUninstallResult(failed)", true, RemovalOutcome::kFailed, true},
+        {"CheckUninstallResult(notwritten)", true, RemovalOutcome::kNotWritten, true},
+        {"CheckUninstallResult(noengine)", true, RemovalOutcome::kNoEngine, true},
+        {"CheckUninstallResult(refused)", true, RemovalOutcome::kRefused, true},
+        {"CheckUninstallResult(notwritten|noengine|refused)", true, RemovalOutcome::kNoEngine, true},
+        {"CheckUninstallResult(notwritten|noengine|refused)", true, RemovalOutcome::kFailed, false},
+        {"CheckUninstallResult(removed |failed)", true, RemovalOutcome::kRemoved, false},  // "removed " is no word
+        {"CheckUninstallResult()", true, RemovalOutcome::kNone, false},
+        {"CheckUninstallResult(removed,failed)", true, RemovalOutcome::kRemoved, false},  // wrong count
+    };
+    for (const auto& c : cases) {
+        ScriptBlock block(nullptr, -1, &extension_.restart, &extension_.variables, nullptr);
+        if (c.withOutcome) block.setRemovalOutcome(&c.outcome);
+        EXPECT_EQ(block.evalCondition(c.condition), c.result) << c.condition;
+    }
+    EXPECT_EQ(logLines(), Lines{});
+}
+
 TEST_F(ScriptBlockTest, ConditionWordWithABlankBeforeItsParenthesisFailsWhenEvaluated) {
     EXPECT_EQ(run({"if IsAdmin ()", "{", "A(1)", "} else", "{", "B(1)", "}"}), Lines{"B,1"});
     EXPECT_EQ(logLines(), Lines{"ScriptBlock::evalCondition: parseAction failed for : IsAdmin"});

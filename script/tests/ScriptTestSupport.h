@@ -66,7 +66,9 @@ public:
         return true;
     }
     ScriptBlock* createBlock(const CGFFileSection* section) override {
-        return new ScriptBlock(section, -1, &restart, &variables, nullptr);
+        auto* block = new ScriptBlock(section, -1, &restart, &variables, nullptr);
+        block->setRemovalOutcome(&removal);
+        return block;
     }
 
     int popAnswer() {
@@ -81,6 +83,7 @@ public:
     std::vector<std::string> resolved;
     VariableMap variables;
     bool restart = false;
+    RemovalOutcome removal = RemovalOutcome::kNone;
 };
 
 // The recording extension that cannot resolve strings beginning with "?".

@@ -84,19 +84,6 @@ protected:
         return text;
     }
 
-    // The words of a shown text as road::shownWords reads them, a plain text's lines and
-    // paragraphs joined by a blank.
-    static std::string words(const char* name) {
-        wxWindow* window = WindowRegistry::GetWindowByName(name);
-        if (!window || !window->IsShown()) return {};
-        std::string text;
-        for (const char c : road::shownWords(window)) {
-            const char blank = c == '\n' ? ' ' : c;
-            if (blank != ' ' || text.empty() || text.back() != ' ') text += blank;
-        }
-        return text;
-    }
-
     Tree* tree_ = nullptr;
 };
 
@@ -128,7 +115,7 @@ TEST_P(WizardOutcomeBusyRealInputTest, EveryPrinterKeptForItsDocumentsIsNamedWit
     }
     wxWindow* note = WindowRegistry::GetWindowByName("BusyNote");
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(words("BusyNote"), told("Uninstall.PrinterBusyNote", busy));
+    EXPECT_EQ(road::shownText("BusyNote"), told("Uninstall.PrinterBusyNote", busy));
     EXPECT_FALSE(note->GetRect().Intersects(tree_->GetRect()));
     EXPECT_TRUE(note->GetParent()->GetClientRect().Contains(note->GetRect()));
     EXPECT_EQ(road::textsCutOff(frame_), std::vector<std::string>{});
@@ -137,7 +124,7 @@ TEST_P(WizardOutcomeBusyRealInputTest, EveryPrinterKeptForItsDocumentsIsNamedWit
     ASSERT_NO_FATAL_FAILURE(remove());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("DonePartlyTitle")->IsShown());
     EXPECT_FALSE(WindowRegistry::GetWindowByName("DoneTitle")->IsShown());
-    EXPECT_EQ(words("KeptNote"), told("Engine.PrinterKept", busy));
+    EXPECT_EQ(road::shownText("KeptNote"), told("Engine.PrinterKept", busy));
     EXPECT_EQ(road::textsCutOff(frame_), std::vector<std::string>{});
     guitest::saveScreenshot(frame_, std::string("outcome-busy-done-") + c.name);
     // The printers stand, with their documents.
@@ -269,12 +256,12 @@ TEST_P(WizardOutcomeNotesRealInputTest, EveryNameOfALongNoteCanBeSeenAndTheKeybo
     std::vector<std::string> expected = kLongNames;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
-    EXPECT_EQ(words("BusyNote"), told("Uninstall.PrinterBusyNote", busy));
+    EXPECT_EQ(road::shownText("BusyNote"), told("Uninstall.PrinterBusyNote", busy));
     ASSERT_NO_FATAL_FAILURE(expectEveryLineCanBeSeen("BusyNote"));
 
     ASSERT_NO_FATAL_FAILURE(remove());
     EXPECT_TRUE(WindowRegistry::GetWindowByName("RestartNowOption")->IsShown());
-    EXPECT_EQ(words("KeptNote"), told("Engine.PrinterKept", busy));
+    EXPECT_EQ(road::shownText("KeptNote"), told("Engine.PrinterKept", busy));
     // Every other text stands whole.
     std::vector<std::string> cut = road::textsCutOff(frame_);
     // (The selection's note is among them, hidden with its page.)

@@ -201,6 +201,19 @@ inline std::string shownWords(wxWindow* window) {
     return text.Trim().Trim(false).utf8_string();
 }
 
+// The words of the named text as shownWords reads them, a plain text's lines and paragraphs
+// joined by a blank; empty when it is not shown.
+inline std::string shownText(const char* name) {
+    wxWindow* window = WindowRegistry::GetWindowByName(name);
+    if (!window || !window->IsShown()) return {};
+    std::string text;
+    for (const char c : shownWords(window)) {
+        const char blank = c == '\n' ? ' ' : c;
+        if (blank != ' ' || text.empty() || text.back() != ' ') text += blank;
+    }
+    return text;
+}
+
 // The text the engine's status control shows: an HTML text's words, or a text control's value.
 inline std::string statusText() {
     wxWindow* status = WindowRegistry::GetWindowByName("StatusText");
