@@ -8,8 +8,10 @@
 #include "gui/ChildWindow.h"
 #include "gui/GuiApplication.h"
 #include "gui/LeafControls.h"
+#include "gui/StandardText.h"
 #include "gui/StyleTranslation.h"
 #include "gui/TemplateItem.h"
+#include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
@@ -86,16 +88,24 @@ wxWindow* FrameWindow::shownPage() const {
 
 namespace {
 
+// A note that holds more than it shows takes the keyboard, to be scrolled and read.
+bool isNoteToRead(const wxWindow* window) {
+    return (dynamic_cast<const TextWindow*>(window) || dynamic_cast<const StandardText*>(window)) &&
+           window->CanAcceptFocusFromKeyboard();
+}
+
 // The first control below the window, in the order Tab takes, that the keyboard can reach and
 // act on (a text that only shows something is passed over) and, with `asking`, that holds
-// what its page asks of the user; pages and splitters are looked into.
+// what its page asks of the user or a note to read before it, so the keyboard goes down the
+// page as it stands; pages and splitters are looked into.
 wxWindow* firstFocusable(wxWindow* window, bool asking) {
     for (wxWindow* child : window->GetChildren()) {
         if (!child->IsShown() || !child->IsEnabled() || child->IsTopLevel()) continue;
-        if (const auto* text = dynamic_cast<wxTextCtrl*>(child); text && !text->IsEditable()) continue;
+        const bool note = isNoteToRead(child);
+        if (const auto* text = dynamic_cast<wxTextCtrl*>(child); text && !text->IsEditable() && !note) continue;
         if (dynamic_cast<ChildWindow*>(child) || isSplitter(child)) {
             if (wxWindow* below = firstFocusable(child, asking)) return below;
-        } else if (child->CanAcceptFocusFromKeyboard() && (!asking || asksSomething(child))) {
+        } else if (child->CanAcceptFocusFromKeyboard() && (!asking || note || asksSomething(child))) {
             return child;
         }
     }
@@ -113,8 +123,9 @@ bool shownWithin(const wxWindow* window, const wxWindow* top) {
 }  // namespace
 
 // The keyboard starts where the page's user acts: on what the page asks (a tree's items, a
-// choice among radio buttons, a value to type), else on the page's default button, as a
-// wizard's Next or Finish; a page of neither, on its first control, or the frame's.
+// choice among radio buttons, a value to type) or a note above it to read first, else on the
+// page's default button, as a wizard's Next or Finish; a page of neither, on its first
+// control, or the frame's.
 bool FrameWindow::FocusShownPage() {
     wxWindow* page = shownPage();
     wxWindow* target = page ? firstFocusable(page, true) : nullptr;

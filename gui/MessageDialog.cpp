@@ -21,6 +21,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
 #include "gui/AccessKeys.h"
+#include "gui/HeldKeys.h"
 #include "gui/Toolkit.h"
 #include "platform/CodePage.h"
 #include "platform/System.h"
@@ -144,6 +145,12 @@ public:
                 else event.Skip();
             });
         }
+    }
+
+    // The key that gave the answer, still down as the box goes, is not the page's.
+    void EndModal(int answer) override {
+        HeldKeys::holdBack();
+        wxGenericMessageDialog::EndModal(answer);
     }
 
 protected:
@@ -287,6 +294,8 @@ int MessageDialog::ShowModal() {
     } else if (!box) {
         answer = boxWithoutWindow(request);
     } else {
+        // A key still down from the page is not the box's.
+        HeldKeys::holdBack();
         answer = box->ShowModal();
     }
     switch (answer) {

@@ -1,5 +1,10 @@
 #include "gui/StandardText.h"
 
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include "gui/DisplayMetrics.h"
 #include "gui/Toolkit.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(StandardText, wxTextCtrl);
@@ -8,7 +13,23 @@ StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& te
                            const wxSize& size, long style)
     : wxTextCtrl(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text"),
       text_(text.ToWxString()) {
-    if (IsMultiLine() && !HasFlag(wxTE_NO_VSCROLL)) Toolkit::keepScrollBarsBeside(this);
+    if (!IsMultiLine() || HasFlag(wxTE_NO_VSCROLL)) return;
+    Toolkit::keepScrollBarsBeside(this);
+    // The toolkit draws the text itself: the frame goes over its drawing.
+    Toolkit::drawOverNative(this, [this](wxGraphicsContext& context, const wxSize& size) {
+        focusFrame_ = wxRect();
+        if (FindFocus() != this || size.x < 2 || size.y < 2) return;
+        context.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
+        context.SetBrush(*wxTRANSPARENT_BRUSH);
+        focusFrame_ = wxRect(wxPoint(0, 0), size);
+        context.DrawRectangle(0, 0, size.x - 1, size.y - 1);
+    });
+    const auto redraw = [this](wxFocusEvent& event) {
+        Refresh(false);
+        event.Skip();
+    };
+    Bind(wxEVT_SET_FOCUS, redraw);
+    Bind(wxEVT_KILL_FOCUS, redraw);
 }
 
 bool StandardText::HoldsMoreThanShown() const {

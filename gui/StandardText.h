@@ -2,8 +2,9 @@
 // A plain read-only multi-line text: the StaticText element in Chinese, Japanese, Korean and
 // right-to-left languages, where the HTML window's layout falls short, unless the element
 // asks for HTML. Like the HTML text it takes the keyboard focus only while it holds more than
-// it shows and may scroll: then the keyboard scrolls it (its caret shows where the keyboard
-// is), and its scroll bar stands beside the text at all times.
+// it shows and may scroll: then the keyboard scrolls it, a dotted frame over the text shows
+// that it has the keyboard (as the HTML text's does), and its scroll bar stands beside the
+// text at all times.
 //
 // Laid out right to left, every paragraph reads right to left and stands at the right, also
 // one that begins with a word in Latin letters (a product's name): the toolkit would take
@@ -24,6 +25,8 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return HoldsMoreThanShown(); }
     // The text is taller than the control and the control's style lets it scroll.
     bool HoldsMoreThanShown() const;
+    // Where the last drawing framed the text for the keyboard (empty when it had not).
+    const wxRect& DrawnFocusFrame() const { return focusFrame_; }
 
     void SetLayoutDirection(wxLayoutDirection direction) override;
     // The text as set, and its lines; the marks are the toolkit's alone.
@@ -37,6 +40,7 @@ protected:
 private:
     bool rightToLeft_ = false;
     wxString text_;
+    wxRect focusFrame_;
 
     wxDECLARE_ABSTRACT_CLASS(StandardText);
 };

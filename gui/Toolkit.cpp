@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include <wx/debug.h>
+#include <wx/graphics.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/string.h>
@@ -104,6 +106,46 @@ void keepScrollBarsBeside(wxWindow* window) {
         setOverlay(widget, 0);
 #else
     (void)window;
+#endif
+}
+
+#ifdef __WXGTK3__
+namespace {
+
+struct NativeDraw {
+    std::function<void(wxGraphicsContext&, const wxSize&)> draw;
+};
+
+using AllocatedSize = int (*)(void*);  // int (*)(GtkWidget*)
+
+int afterNativeDraw(void* widget, void* cairo, void* data) {
+    static const auto width = reinterpret_cast<AllocatedSize>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+    static const auto height = reinterpret_cast<AllocatedSize>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+    wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
+    if (!width || !height || !renderer) return 0;
+    std::unique_ptr<wxGraphicsContext> context(renderer->CreateContextFromNativeContext(cairo));
+    if (context) static_cast<NativeDraw*>(data)->draw(*context, wxSize(width(widget), height(widget)));
+    return 0;  // FALSE: the drawing goes on
+}
+
+void forgetNativeDraw(void* data, void*) { delete static_cast<NativeDraw*>(data); }
+
+}  // namespace
+#endif
+
+void drawOverNative(wxWindow* window, std::function<void(wxGraphicsContext&, const wxSize&)> draw) {
+#ifdef __WXGTK3__
+    // gulong (*)(gpointer, const gchar*, GCallback, gpointer, GClosureNotify, GConnectFlags)
+    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void (*)(void*, void*), int);
+    constexpr int kConnectAfter = 1;
+    static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    void* widget = window ? window->GetConnectWidget() : nullptr;
+    if (!widget || !connect) return;
+    connect(widget, "draw", reinterpret_cast<void (*)()>(&afterNativeDraw), new NativeDraw{std::move(draw)},
+            &forgetNativeDraw, kConnectAfter);
+#else
+    (void)window;
+    (void)draw;
 #endif
 }
 

@@ -3,6 +3,10 @@
 // it, so it needs no display and pays nothing for the toolkit's start; what would reach the
 // screen then goes elsewhere, and nothing may dispatch the toolkit's events.
 
+#include <functional>
+
+class wxGraphicsContext;
+class wxSize;
 class wxWindow;
 
 namespace Toolkit {
@@ -23,6 +27,10 @@ bool isRunning();
 // do: the toolkit's overlay bars show only while the pointer moves over the window, so what
 // lies below what fits went unnoticed. Nothing for a window the toolkit does not scroll.
 void keepScrollBarsBeside(wxWindow* window);
+// Calls `draw` each time the toolkit has drawn the window's native control, with a graphics
+// context over what it drew and the size of that area: how the program adds to a control
+// the toolkit draws itself (a frame over a plain text). Nothing where the toolkit cannot.
+void drawOverNative(wxWindow* window, std::function<void(wxGraphicsContext& context, const wxSize& size)> draw);
 // The pixels per inch the toolkit lays its text out at, in its own pixels: 96 made larger or
 // smaller by the screen's text scaling, but not by a high-density screen's scaling of every
 // pixel, which the toolkit makes itself. 0 when the toolkit cannot say.
