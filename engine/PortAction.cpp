@@ -242,8 +242,8 @@ bool PortAction::deletePort() {
     const CStdString port = getText(record, kPortNameAt, kPortNameChars);
     CStdString why;
     if (OwnFiles().judgePort(port, why) != OwnFiles::kMayGo) {
-        getDebugLog() << "PortAction::deletePort: refusing to delete port " << printablePath(port) << " (" << why
-                      << ")" << std::endl;
+        getDebugLog() << "PortAction::deletePort: refusing to delete port " << printablePath(port) << " (" << why << ")"
+                      << std::endl;
         return false;
     }
     bool called = false;
