@@ -4,9 +4,11 @@
 #include <string>
 
 #include "engine/DriverComponent.h"
+#include "engine/OwnFiles.h"
 #include "engine/PortAction.h"
 #include "foundation/DebugLog.h"
 #include "foundation/FileOp.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/OSInfo.h"
 #include "foundation/SystemPath.h"
 #include "platform/Clock.h"
@@ -82,6 +84,14 @@ bool MonitorAction::monitorExists(const CStdString& name) {
 }
 
 bool MonitorAction::deletePortMonitor() {
+    // Windows' monitors and other products' stay, whatever a line names; so do such ports.
+    OwnFiles judge;
+    CStdString why;
+    if (judge.judgeMonitor(monitorName_, why) != OwnFiles::kMayGo) {
+        getDebugLog() << "MonitorAction::deletePortMonitor: refusing to delete monitor " << printablePath(monitorName_)
+                      << " (" << why << ")" << std::endl;
+        return false;
+    }
     {
         // The spooler lets go of the monitor only when it restarts.
         SpoolerControl spooler;
@@ -112,6 +122,10 @@ bool MonitorAction::deletePortMonitor() {
             // The action still succeeds (callers go on); the reason is here.
             getDebugLog() << "MonitorAction::deletePortMonitor: port " << port.name << " is used by printer "
                           << user->name << "; the monitor stays." << std::endl;
+            result = false;
+        } else if (result && judge.judgePort(port.name, why) != OwnFiles::kMayGo) {
+            getDebugLog() << "MonitorAction::deletePortMonitor: refusing to delete port " << printablePath(port.name)
+                          << " (" << why << "); the monitor stays." << std::endl;
             result = false;
         } else if (result && !plat::deletePort(port.name)) {
             getDebugLog() << "MonitorAction::deletePortMonitor: DeletePort of port " << port.name

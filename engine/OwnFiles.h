@@ -110,6 +110,28 @@ public:
         const Scope* previous_;
     };
 
+    // --- services, printer ports and port monitors ---
+    //
+    // Windows' own stay (kWindows): a service whose program, a monitor whose library lies in
+    // Windows' folders and is not the product's own (recorded by one of its components alone);
+    // the ports Windows makes of its devices (LPTn:, COMn:, FILE:...). Another product's stay
+    // (kNotOwn): a service whose program its records name (or that they name), a port one of its
+    // printers uses or its records name, a monitor its drivers use or whose library its records
+    // name. Whatever the spooler or the service manager cannot show is kept too. The product's
+    // own go. `why` gets the words of a refusal, for the caller's one line.
+
+    // The service the object opened; nothing to judge when it opened none.
+    Verdict judgeService(class ServiceControl& service, CStdString& why);
+    // A printer port, by the name the port monitor reads.
+    Verdict judgePort(const CStdString& port, CStdString& why);
+    // A port monitor by name, as the spooler has it now (none of the name: nothing to judge).
+    Verdict judgeMonitor(const CStdString& monitor, CStdString& why);
+    // The program or library a service or monitor runs, judged as the product's whole (any of
+    // its components); `what` names it in `why`.
+    Verdict judgeProgram(const CStdString& file, const char* what, CStdString& why);
+    // The product's records of the ports its removed printers used, its settings of this name.
+    static constexpr const char* kPortRecords = "PortsToRemove";
+
 private:
     KeptFolders::Reason folderReason(std::string_view place);
     Verdict judgeAs(const CStdString& file, bool plain, bool strict);

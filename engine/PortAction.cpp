@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/NlsFile.h"
 #include "foundation/Resolver.h"
 #include "platform/CodePage.h"
@@ -31,6 +33,17 @@ void putText(std::vector<std::uint8_t>& record, std::size_t at, std::size_t char
         record[at + 2 * i] = static_cast<std::uint8_t>(wide[i] & 0xFF);
         record[at + 2 * i + 1] = static_cast<std::uint8_t>(wide[i] >> 8);
     }
+}
+
+// The text of a field as the monitor reads it back: UTF-16 up to its NUL.
+CStdString getText(const std::vector<std::uint8_t>& record, std::size_t at, std::size_t chars) {
+    std::u16string wide;
+    for (std::size_t i = 0; i < chars; ++i) {
+        const auto c = static_cast<char16_t>(record[at + 2 * i] | record[at + 2 * i + 1] << 8);
+        if (c == 0) break;
+        wide += c;
+    }
+    return plat::utf16ToAnsi(wide);
 }
 
 void putDword(std::vector<std::uint8_t>& record, std::size_t at, std::uint32_t value) {
@@ -223,9 +236,19 @@ bool PortAction::addPort() {
 }
 
 bool PortAction::deletePort() {
+    const std::vector<std::uint8_t> record = deletePortRecord();
+    // Windows' ports and other products' stay: judged by the name the monitor reads (a long
+    // name is cut in the record).
+    const CStdString port = getText(record, kPortNameAt, kPortNameChars);
+    CStdString why;
+    if (OwnFiles().judgePort(port, why) != OwnFiles::kMayGo) {
+        getDebugLog() << "PortAction::deletePort: refusing to delete port " << printablePath(port) << " (" << why << ")"
+                      << std::endl;
+        return false;
+    }
     bool called = false;
     std::uint32_t status = 0;
-    const bool result = sendToMonitor("PortAction::delete(): Port ", u"DeletePort", deletePortRecord(), called, status);
+    const bool result = sendToMonitor("PortAction::delete(): Port ", u"DeletePort", record, called, status);
     if (called && !result) reportError(status, portName_);
     // A port the monitor no longer has is gone as wished; any other refusal leaves it there.
     return result && (status == 0 || status == plat::kErrorUnknownPort);

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/OwnFiles.h"
 #include "foundation/DebugLog.h"
+#include "foundation/KeptFolders.h"
 #include "foundation/RebootReplace.h"
 #include "foundation/StringTokenizer.h"
 #include "platform/Clock.h"
@@ -102,6 +104,13 @@ bool ServiceAction::createService() {
 
 bool ServiceAction::deleteService() {
     ServiceControl service(serviceName_, "", ServiceControl::kManagerAccess);
+    // Windows' services and other products' stay, whatever a line names.
+    CStdString why;
+    if (OwnFiles().judgeService(service, why) != OwnFiles::kMayGo) {
+        getDebugLog() << "ServiceAction::deleteService: refusing to delete service " << printablePath(serviceName_)
+                      << " (" << why << ")" << std::endl;
+        return false;
+    }
     if (service.Delete(false)) return true;
     getDebugLog() << "ServiceAction::deleteService: Could not delete service " << serviceName_ << "." << std::endl;
     return false;

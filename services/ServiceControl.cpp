@@ -3,6 +3,7 @@
 #include <map>
 
 #include "foundation/DebugLog.h"
+#include "foundation/SystemPath.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -22,6 +23,25 @@ CStdString lowerName(const CStdString& name) {
 }
 
 CStdString code() { return std::to_string(plat::lastError()); }
+
+// Where the program part of an unquoted binary path ends: after a ".exe" or ".sys" that ends
+// the text or is followed by a blank; what follows are arguments. Of several such places the
+// first that names an existing file wins (Windows tries them in that order), else the first;
+// without one, the whole text.
+std::size_t programEnd(const CStdString& binaryPath) {
+    CStdString lower = binaryPath;
+    lower.MakeLower();
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at + 4 <= lower.size(); ++at) {
+        bool extension = lower.compare(at, 4, ".exe") == 0 || lower.compare(at, 4, ".sys") == 0;
+        if (extension && (at + 4 == lower.size() || lower[at + 4] == ' ')) ends.push_back(at + 4);
+    }
+    for (std::size_t candidate : ends) {
+        std::uint32_t attributes = plat::getFileAttributes(binaryPath.substr(0, candidate));
+        if (attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory)) return candidate;
+    }
+    return ends.empty() ? binaryPath.size() : ends.front();
+}
 
 // The serial of the next entry of the calling thread's record of what was taken down.
 std::uint64_t& nextSerial() {
@@ -271,25 +291,59 @@ std::vector<CStdString> ServiceControl::stoppedDependentsOf(const CStdString& se
 
 CStdString ServiceControl::quoteBinaryPath(const CStdString& binaryPath) {
     if (binaryPath.empty() || binaryPath[0] == '"' || binaryPath.find(' ') == std::string::npos) return binaryPath;
-    // The program part ends after a ".exe" or ".sys" that ends the text or is followed by a
-    // blank; what follows are arguments. Of several such places the first that names an
-    // existing file wins (Windows tries them in that order), else the first.
-    CStdString lower = binaryPath;
-    lower.MakeLower();
-    std::vector<std::size_t> ends;
-    for (std::size_t at = 0; at + 4 <= lower.size(); ++at) {
-        bool extension = lower.compare(at, 4, ".exe") == 0 || lower.compare(at, 4, ".sys") == 0;
-        if (extension && (at + 4 == lower.size() || lower[at + 4] == ' ')) ends.push_back(at + 4);
-    }
-    std::size_t end = ends.empty() ? binaryPath.size() : ends.front();
-    for (std::size_t candidate : ends) {
-        std::uint32_t attributes = plat::getFileAttributes(binaryPath.substr(0, candidate));
-        if (attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory)) {
-            end = candidate;
-            break;
-        }
-    }
+    const std::size_t end = programEnd(binaryPath);
     CStdString program = binaryPath.substr(0, end);
     if (program.find(' ') == std::string::npos) return binaryPath;
     return "\"" + program + "\"" + binaryPath.substr(end);
+}
+
+bool ServiceControl::getBinaryPath(CStdString& binaryPath) {
+    plat::ServiceConfig config;
+    if (!service_ || !plat::queryServiceConfig(service_, config)) return false;
+    binaryPath = config.binaryPath;
+    return true;
+}
+
+CStdString ServiceControl::programPath(const CStdString& binaryPath) {
+    CStdString program;
+    if (!binaryPath.empty() && binaryPath[0] == '"') {
+        const std::size_t close = binaryPath.find('"', 1);
+        if (close == std::string::npos) return CStdString();
+        program = binaryPath.substr(1, close - 1);
+    } else {
+        program = binaryPath.substr(0, programEnd(binaryPath));
+    }
+    // The variables Windows writes into its own services' paths, as the folders they name;
+    // any other is not known here.
+    static const struct {
+        const char* name;
+        int folder;
+    } kVariables[] = {{"%SystemRoot%", SystemPath::kWindows},
+                      {"%windir%", SystemPath::kWindows},
+                      {"%SystemDrive%", SystemPath::kWindowsDrive},
+                      {"%ProgramFiles%", SystemPath::kProgramFiles},
+                      {"%CommonProgramFiles%", SystemPath::kCommonFiles}};
+    for (const auto& variable : kVariables) {
+        const std::size_t size = std::char_traits<char>::length(variable.name);
+        for (std::size_t at = 0; (at = program.find('%', at)) != std::string::npos;) {
+            if (program.size() - at >= size && CStdString(program.substr(at, size)).EqualsNoCase(variable.name)) {
+                const CStdString folder = SystemPath(variable.folder).getFolder();
+                program.replace(at, size, folder);
+                at += folder.size();
+            } else {
+                ++at;
+            }
+        }
+    }
+    if (program.empty() || program.find('%') != std::string::npos) return CStdString();
+    // The kernel's spellings: "\??\C:\..." and "\SystemRoot\...".
+    if (program.compare(0, 4, "\\??\\") == 0) program.erase(0, 4);
+    if (program.empty()) return CStdString();
+    const CStdString windows = SystemPath(SystemPath::kWindows).getFolder();
+    if (CStdString(program.substr(0, 12)).EqualsNoCase("\\SystemRoot\\")) return windows + program.substr(11);
+    if (program.size() >= 2 && (program[1] == ':' || (program[0] == '\\' && program[1] == '\\'))) return program;
+    if (program[0] == '\\') return SystemPath(SystemPath::kWindowsDrive).getFolder() + program;
+    // Relative: a driver's path from the Windows folder, a bare program from the system folder.
+    if (program.find('\\') != std::string::npos) return windows + "\\" + program;
+    return SystemPath(SystemPath::kSystem).getFolder() + "\\" + program;
 }

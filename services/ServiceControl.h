@@ -45,6 +45,15 @@ public:
     static std::vector<CStdString> stoppedDependentsOf(const CStdString& serviceName);
     // A binary path whose program part holds blanks, with that part quoted.
     static CStdString quoteBinaryPath(const CStdString& binaryPath);
+    // The binary path of the service's configuration; false without a service or when it cannot
+    // be read.
+    bool getBinaryPath(CStdString& binaryPath);
+    // The full path of the program a binary path starts: its quotes and arguments dropped, the
+    // variables of Windows' folders (%SystemRoot%, %windir%, %SystemDrive%, %ProgramFiles%,
+    // %CommonProgramFiles%) and the kernel's "\SystemRoot\" and "\??\" read, a path without a
+    // drive taken from the Windows folder, a bare name from the system folder. Empty when it
+    // cannot be told (no program, an unclosed quote, another variable).
+    static CStdString programPath(const CStdString& binaryPath);
 
     // What the calling thread's stops and pauses took down (a running service stopped, a printer
     // paused that printed), each recorded until a start or resume on the thread brings it back,

@@ -636,6 +636,36 @@ void UninstallLog::sectionsNaming(const std::string& place, std::vector<CStdStri
     }
 }
 
+bool UninstallLog::isOthersSection(const CStdString& section) const {
+    CStdString first, tag;
+    splitSectionName(section, first, tag);
+    if (!tag.empty()) return !tag.EqualsNoCase(owner_);
+    const std::size_t underscore = first.rfind('_');
+    const CStdString component =
+        underscore == std::string::npos ? CStdString() : CStdString(first.substr(0, underscore));
+    return !owner_.empty() && !component.empty() && (!isShared(component) || isInstalledByOthers(component));
+}
+
+bool UninstallLog::recordsText(unsigned type, const CStdString& component, const CStdString& item,
+                               bool others) const {
+    if (type >= kUnstItemTypeCount || type == kUnstComponent) return false;
+    const CStdString suffix = kSuffix[type];
+    CStdString value;
+    for (std::size_t i = 0; i < GetSectionCount(); ++i) {
+        const IniSection* section = GetSectionAt(i);
+        CStdString first, tag;
+        splitSectionName(section->GetName(), first, tag);
+        const bool named = component.empty() ? first.size() > suffix.size() &&
+                                                   first.Right(static_cast<int>(suffix.size())).EqualsNoCase(suffix)
+                                             : first.EqualsNoCase(component + suffix);
+        // A section hidden behind an earlier one of its name is not read.
+        if (named && GetSection(section->GetName()) == section &&
+            isOthersSection(section->GetName()) == others && section->GetValue(item, value))
+            return true;
+    }
+    return false;
+}
+
 void UninstallLog::applyComponentMoves() {
     for (const ComponentMove& move : kComponentMoves) {
         ChangeComponent(move.component, move.oldParent, move.newParent, CStdString(move.removeEmpty).EqualsNoCase("1"));

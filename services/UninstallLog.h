@@ -160,6 +160,13 @@ public:
     // The sections of files, links or registry records that name the place, each once (the
     // first section of a name).
     void sectionsNaming(const std::string& place, std::vector<CStdString>& sections) const;
+    // Whether the section's records are another product's, as othersName counts them.
+    bool isOthersSection(const CStdString& section) const;
+    // Whether records of the type name the item (ignoring case): a service (kUnstService), a
+    // setting (kUnstSpecial); another product's (`others`) or this product's; those of the
+    // component, or of any when it is empty. For records of texts, which name no place: they are
+    // looked for when asked.
+    bool recordsText(unsigned type, const CStdString& component, const CStdString& item, bool others) const;
 
     // --- files ---
 

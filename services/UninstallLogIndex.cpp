@@ -712,13 +712,7 @@ bool UninstallLog::OthersIndex::othersSide(const UninstallLog& log, const std::s
 }
 
 bool UninstallLog::OthersIndex::classify(const UninstallLog& log, const std::string& section) const {
-    CStdString first, tag;
-    UninstallLog::splitSectionName(section, first, tag);
-    if (!tag.empty()) return !tag.EqualsNoCase(owner);
-    const std::size_t underscore = first.rfind('_');
-    const CStdString component =
-        underscore == std::string::npos ? CStdString() : CStdString(first.substr(0, underscore));
-    return !owner.empty() && !component.empty() && (!log.isShared(component) || log.isInstalledByOthers(component));
+    return log.isOthersSection(section);
 }
 
 void UninstallLog::OthersIndex::countSection(const UninstallLog& log, const std::string& section, int sign) {

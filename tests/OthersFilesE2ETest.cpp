@@ -4,9 +4,13 @@
 // Windows' in the suite's own log, and the other product's records of files the suite records
 // too, each in another spelling. So do Windows' registry keys and the other product's keys,
 // values and links, against the suite's lines and its own careless records.
+// Services, printer ports and port monitors likewise: lines naming the spooler, the other
+// product's service, Windows' ports and monitors and a port the other product's printer uses
+// leave them, each with one line; the suite's own service, its port monitor and ports go.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +19,11 @@
 
 #include "foundation/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Services.h"
+#include "platform/Spooler.h"
 #include "platform/fixtures/Paths.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachines.h"
 
 namespace {
@@ -57,6 +65,13 @@ const char* const kToolsCif = "C:\\Program Files\\Demo Printer Suite\\Config\\to
 
 // The all users' Start-menu programs folder of the demo machine.
 const char* const kPrograms = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
+
+std::vector<std::string> monitors() {
+    std::vector<std::string> names;
+    for (const auto& monitor : plat::listMonitors()) names.push_back(monitor.name + "|" + monitor.dllName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 }  // namespace
 
@@ -138,4 +153,65 @@ TEST_F(DemoMachines, WindowsKeysAndAnotherProductsKeysValuesAndLinksStay) {
     EXPECT_THAT(debugLog(),
                 HasSubstr("RegistryAction::wipeOut: refusing to wipe HKLM\\SYSTEM (a key of Windows')\r\n"));
     EXPECT_THAT(debugLog(), HasSubstr("Killer::removeLoggedRegistry: not wiping HKLM,SYSTEM (a key of Windows')\r\n"));
+}
+
+TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSuitesGo) {
+    // The other product's service and a second printer of its own, on a port of its own, on the
+    // machine before the suite and on the suite's.
+    for (const auto& root : {base_, suite_}) {
+        use(root);
+        plat::ServiceConfig service;
+        service.name = "OtherSvc";
+        service.binaryPath = "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /service";
+        ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
+        ASSERT_TRUE(plat::addPort("IP_10.0.0.9", "Standard TCP/IP Port"));
+        plat::PrinterInfo labels;
+        labels.name = "Office Labels";
+        labels.driverName = "Generic / Text Only";
+        labels.portName = "IP_10.0.0.9";
+        ASSERT_TRUE(plat::seedPrinter(labels));
+    }
+    // The suite's own port monitor (its language monitor's library, which its log records) with
+    // a port.
+    ASSERT_TRUE(plat::addMonitor({"Demo Port Monitor", plat::currentEnvironment(), "demolm.dll"}));
+    ASSERT_TRUE(plat::addPort("DEMO_MON_1", "Demo Port Monitor"));
+    const std::vector<std::string> monitorsBefore = [&] {
+        use(base_);
+        const auto names = monitors();
+        use(suite_);
+        return names;
+    }();
+    std::ofstream(host(kToolsCif), std::ios::binary | std::ios::app)
+        << "\r\n[Printer Tools_Uninstall]\r\n"
+           "Service, DELETE, Spooler\r\n"
+           "Service, DELETE, OtherSvc\r\n"
+           "Port, Delete, LPT1:, Local Port\r\n"
+           "Port, Delete, COM1:, Local Port\r\n"
+           "Port, Delete, FILE:, Local Port\r\n"
+           "Port, Delete, IP_10.0.0.9, Standard TCP/IP Port\r\n"
+           "Monitor, Delete, Local Port\r\n"
+           "Monitor, Delete, Standard TCP/IP Port\r\n"
+           "Monitor, Delete, Demo Port Monitor\r\n";
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    // Services, ports and printers as before the suite: the spooler, the other product's service,
+    // Windows' ports and the other product's; the suite's DemoStatus and its printers' port gone.
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    EXPECT_EQ(monitors(), monitorsBefore);
+    const std::string log = debugLog();
+    for (const char* line :
+         {"ServiceAction::deleteService: refusing to delete service Spooler (its program "
+          "C:\\WINDOWS\\system32\\spoolsv.exe lies in Windows' folders and is not the product's own)\r\n",
+          "ServiceAction::deleteService: refusing to delete service OtherSvc (its program C:\\Program Files\\Other "
+          "Viewer\\viewer.exe is another product's)\r\n",
+          "PortAction::deletePort: refusing to delete port LPT1: (a port of Windows' own)\r\n",
+          "PortAction::deletePort: refusing to delete port COM1: (a port of Windows' own)\r\n",
+          "PortAction::deletePort: refusing to delete port FILE: (a port of Windows' own)\r\n",
+          "PortAction::deletePort: refusing to delete port IP_10.0.0.9 (printer Office Labels of another product "
+          "uses it)\r\n",
+          "MonitorAction::deletePortMonitor: refusing to delete monitor Local Port (its library "
+          "C:\\WINDOWS\\system32\\localspl.dll lies in Windows' folders and is not the product's own)\r\n",
+          "MonitorAction::deletePortMonitor: refusing to delete monitor Standard TCP/IP Port (its library "
+          "C:\\WINDOWS\\system32\\tcpmon.dll lies in Windows' folders and is not the product's own)\r\n"})
+        EXPECT_THAT(log, HasSubstr(line));
 }

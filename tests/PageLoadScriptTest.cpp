@@ -247,18 +247,19 @@ const PageLoadCase kCases[] = {
      "ShowMessage(\"done\", \"Pause\", \"ok\");\n[Main.Load]\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {}, {kStopped}, {}, {}, true},
     // The pauses the actions make as part of their own work do not count as the event's
-    // waiting: a page's Load that adds and deletes ports and deletes two port monitors (one
-    // kept for the printer on its port) pauses and resumes three printers twice and waits for
-    // the spooler, beyond five seconds; a service's stop with a minute's wait hint polls once
-    // for six seconds. Each finishes, its ExitApp runs, and everything runs as before.
-    {"PortsAndTwoPortMonitorsDeletedOnThreePrinters",
-     "[Main.Load]\nRunUnInstallAction(c,Monitor,Create,Work Port,workmon.dll)\n"
+    // waiting: a page's Load that adds and deletes ports and deletes the suite's port monitor
+    // (its library the suite's language monitor; Windows' TCP/IP monitor, which a line names
+    // too, stays) pauses and resumes three printers and waits for the spooler, beyond five
+    // seconds; a service's stop with a minute's wait hint polls once for six seconds. Each
+    // finishes, its ExitApp runs, and everything runs as before.
+    {"PortsAndThePortMonitorOfTheSuiteDeletedOnThreePrinters",
+     "[Main.Load]\nRunUnInstallAction(c,Monitor,Create,Work Port,demolm.dll)\n"
      "RunUnInstallAction(a,Port,Create,WORK_1,Work Port,,10.0.0.1)\n"
      "RunUnInstallAction(b,Port,Create,IP_10.0.0.2,Standard TCP/IP Port,,10.0.0.2)\n"
      "RunUnInstallAction(d,Port,Delete,IP_10.0.0.2,Standard TCP/IP Port)\n"
      "RunUnInstallAction(e,Monitor,Delete,Work Port)\nRunUnInstallAction(f,Monitor,Delete,Standard TCP/IP Port)\n"
      "ShowMessage(!c.!a.!b.!d.!e.!f,Monitors,ok)\nExitApp(noprompt)\n",
-     "[Main.Load]\nRunUnInstallAction(\"c\", \"Monitor\", \"Create\", \"Work Port\", \"workmon.dll\");\n"
+     "[Main.Load]\nRunUnInstallAction(\"c\", \"Monitor\", \"Create\", \"Work Port\", \"demolm.dll\");\n"
      "RunUnInstallAction(\"a\", \"Port\", \"Create\", \"WORK_1\", \"Work Port\", \"\", \"10.0.0.1\");\n"
      "RunUnInstallAction(\"b\", \"Port\", \"Create\", \"IP_10.0.0.2\", \"Standard TCP/IP Port\", \"\", \"10.0.0.2\");\n"
      "RunUnInstallAction(\"d\", \"Port\", \"Delete\", \"IP_10.0.0.2\", \"Standard TCP/IP Port\");\n"
@@ -266,8 +267,8 @@ const PageLoadCase kCases[] = {
      "RunUnInstallAction(\"f\", \"Monitor\", \"Delete\", \"Standard TCP/IP Port\");\n"
      "ShowMessage(\"!c.!a.!b.!d.!e.!f\", \"Monitors\", \"ok\");\nExitApp(\"noprompt\");\n",
      "", Outcome::kUntouched, {}, nullptr, {"0x4|Monitors|true.true.true.true.true.true"},
-     {"MonitorAction::deletePortMonitor: port IP_192.168.1.50 is used by printer Demo Laser 4000 PS; the monitor "
-      "stays."},
+     {"MonitorAction::deletePortMonitor: refusing to delete monitor Standard TCP/IP Port (its library "
+      "C:\\WINDOWS\\system32\\tcpmon.dll lies in Windows' folders and is not the product's own)"},
      {}, {}, true},
     {"AServiceStoppedAndStartedWithAMinutesWaitHint",
      "[Main.Load]\nRunUnInstallAction(s,Service,Stop,SlowStop)\nRunUnInstallAction(t,Service,Start,SlowStop)\n"

@@ -31,6 +31,7 @@ File, COPY, $SRC$\app.ini, $RT$\
 File, COPY, $SRC$\readme.txt, $RT$\
 File, COPY, $SRC$\runlib.dll, $RT$\
 File, COPY, $SRC$\bce.dll, $RT$\Bce\
+File, COPY, $SRC$\rtmon.dll, $SYSTEM_DIR$\
 GoToSection, RoundTrip_Content
 RegistryEntry, ADD, HKLM, Software\RoundTrip, Count, DWORD, 3
 EnvVariable, UPDATE, RT_HOME, $RT$, CurrentUser
@@ -93,6 +94,7 @@ protected:
         tm().writeFile("C:\\src\\app.exe", data);
         tm().writeFile("C:\\src\\app.ini", "[Printers]\r\nList=a\r\n");
         tm().writeFile("C:\\src\\readme.txt", "Read me\r\n");
+        tm().writeFile("C:\\src\\rtmon.dll", "MZ port monitor");
         tm().writeFile("C:\\src\\help.zip", plat::makeZip({{"a.htm", "<html/>"}, {"img/b.gif", "GIF"}}));
         tm().writeFile("C:\\src\\files.cab", plat::makeMszipCabinet({{"drv.dll", data}}));
         tm().writeFile("C:\\src\\rt.ttf", plat::makeTrueTypeFont("RoundTrip", "Regular"));

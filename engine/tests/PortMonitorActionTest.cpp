@@ -120,19 +120,25 @@ TEST_F(PortActionTest, CreateDeleteAndTheMonitorsAnswers) {
          nullptr},
         {"'Remove'", "xp", {"Remove", "LPT1:", "Local Port"}, false, {"PortAction::ctor: Invalid action type: Remove"},
          nullptr, nullptr},
-        {"deleting a port", "xp", {"Delete", "com4:", "Local Port"}, true, {}, nullptr, nullptr},
+        {"deleting a port", "xp", {"Delete", "C:\\demo.prn", "Local Port"}, true, {}, nullptr, nullptr},
         {"deleting a port that is gone", "xp", {"Delete", "IP_9", kTcp}, true,
          {"PortAction::delete(): Port IP_9 : XcvData succeeded, but status was 1796"}, nullptr, nullptr},
-        {"deleting a port a printer uses", "xp", {"Delete", "LPT2:", "Local Port"}, false,
-         {"PortAction::delete(): Port LPT2: : XcvData succeeded, but status was 170"}, "LPT2:", "Local Port"},
-        {"deleting through an unknown monitor", "xp", {"Delete", "LPT3:", "Fancy Port"}, false,
-         {"PortAction::delete(): Port LPT3:: OpenPrinter returned code 1801"}, "LPT3:", "Local Port"},
+        {"deleting a port a printer uses", "xp", {"Delete", "C:\\busy.prn", "Local Port"}, false,
+         {"PortAction::delete(): Port C:\\busy.prn : XcvData succeeded, but status was 170"}, "C:\\busy.prn",
+         "Local Port"},
+        {"deleting through an unknown monitor", "xp", {"Delete", "C:\\demo.prn", "Fancy Port"}, false,
+         {"PortAction::delete(): Port C:\\demo.prn: OpenPrinter returned code 1801"}, "C:\\demo.prn",
+         "Local Port"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         machineFor(c.os);
+        // The product's printer on a port of the product's, and another port of its own.
         seedDriver("Laser");
-        seedPrinter("Office", "Laser", "LPT2:");
+        getUninstallLog().setSpecial("DriverListNew", "Laser", "1");
+        plat::addPort("C:\\busy.prn", "Local Port");
+        plat::addPort("C:\\demo.prn", "Local Port");
+        seedPrinter("Office", "Laser", "C:\\busy.prn");
         PortAction action(c.fields);
         EXPECT_EQ(action.getWeight(), 0);
         EXPECT_EQ(action.Perform(), c.result) << debugLog();
@@ -217,6 +223,8 @@ TEST_F(PortActionTest, TheListingGivesUpAfterFiveCallsOnAGrowingList) {
 class MonitorActionTest : public ActionTest {};
 
 TEST_F(MonitorActionTest, CreateAndDeleteAMonitorWithItsPorts) {
+    // The monitor's library is the product's: its log records it.
+    getUninstallLog().addItem(kUnstFile, "Demo", "C:\\WINDOWS\\system32\\demomon.dll");
     MonitorAction create(Fields{"Create", "Demo Port", "demomon.dll", ""});
     EXPECT_EQ(create.getWeight(), 5);
     EXPECT_TRUE(create.Perform());

@@ -22,7 +22,8 @@ protected:
         setRebootRequired(false);
         plat::ServiceConfig config;
         config.name = "MyService";
-        config.binaryPath = "C:\\WINDOWS\\system32\\mysvc.exe";
+        // A program of the product's (nothing else names it): the service is the product's to delete.
+        config.binaryPath = "\"C:\\Program Files\\Demo\\mysvc.exe\" /service";
         ASSERT_TRUE(plat::addService(config, plat::kServiceStopped));
     }
     void TearDown() override {

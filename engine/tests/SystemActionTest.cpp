@@ -225,6 +225,8 @@ TEST_F(SystemActionTest, ARebootActionAsksForARestartEachTime) {
 
 TEST_F(SystemActionTest, APortAMonitorAndAServiceRemovedByTheirInverseActionsLeaveTheMachineAsItWas) {
     const std::set<std::string> fresh = snapshotLines();
+    // The monitor's library is the product's, as the copy of it its setup made records it.
+    getUninstallLog().addItem(kUnstFile, "Demo", "C:\\WINDOWS\\system32\\demomon.dll");
     std::vector<std::unique_ptr<Action>> install;
     install.emplace_back(new MonitorAction(Fields{"Create", "Demo Port", "demomon.dll"}));
     install.emplace_back(new PortAction(Fields{"Create", "DEMO_1", "Demo Port", "", "10.1.1.1"}));

@@ -38,7 +38,7 @@ const char* const kJobsWaiting = AnswersFile::kChosenJobsWaiting;
 const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
 // While a run removes printers, the ports they use, so that a run that ends before their
 // turn leaves the next run the ports to look at: the printers are gone by then.
-const char* const kPortRecords = "PortsToRemove";
+const char* const kPortRecords = OwnFiles::kPortRecords;
 // Where the records of settings kept earlier that are gone wait, within a run, for their removal.
 const char* const kReleasedSettings = "Released Settings";
 
@@ -341,6 +341,7 @@ void UninstallRun::removePorts() {
     std::size_t needed = 0;
     if (!plat::enumPorts(0, ports, needed) && needed) plat::enumPorts(needed, ports, needed);
     const auto printers = currentPrinters();
+    CStdString why;
     for (const auto& name : candidates) {
         const plat::PrinterInfo* user = nullptr;
         for (const auto& printer : printers) {
@@ -360,6 +361,8 @@ void UninstallRun::removePorts() {
         if (user) {
             getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": printer " << user->name
                           << (userGoes ? " uses it until its jobs end." : " uses it.") << std::endl;
+        } else if (OwnFiles(log_, "").judgePort(name, why) != OwnFiles::kMayGo) {
+            getDebugLog() << "UninstallRun::removePorts: keeping port " << name << " (" << why << ")" << std::endl;
         } else if (plat::deletePort(name)) {
             getDebugLog() << "UninstallRun::removePorts: removed port " << name << std::endl;
         } else {
@@ -375,16 +378,21 @@ void UninstallRun::removeServices(const CStdString& component) {
     CStdStringList services(1);
     log_.getItems(kUnstService, component, services);
     for (const auto& name : services) {
+        // Judged while the component still records it: the record makes it the product's.
+        ServiceControl service(name, "", ServiceControl::kManagerAccess);
+        CStdString why;
+        const OwnFiles::Verdict verdict = OwnFiles(log_, component).judgeService(service, why);
         log_.removeItem(kUnstService, component, name);
         if (log_.countItemReferences(kUnstService, name) != 0) {
             getDebugLog() << "UninstallRun::removeServices: not yet removing shared service " << name << std::endl;
-        } else {
-            ServiceControl service(name, "", ServiceControl::kManagerAccess);
-            if (!service.hasService()) {
-                getDebugLog() << "UninstallRun::removeServices: service " << name << " is not installed." << std::endl;
-            } else if (service.Delete(false)) {
-                getDebugLog() << "UninstallRun::removeServices: removed service " << name << std::endl;
-            }
+        } else if (!service.hasService()) {
+            getDebugLog() << "UninstallRun::removeServices: service " << name << " is not installed." << std::endl;
+        } else if (verdict != OwnFiles::kMayGo) {
+            // A record names it, yet Windows' services and other products' stay.
+            getDebugLog() << "UninstallRun::removeServices: not removing service " << name << " (" << why << ")"
+                          << std::endl;
+        } else if (service.Delete(false)) {
+            getDebugLog() << "UninstallRun::removeServices: removed service " << name << std::endl;
         }
         stepProgress(1);
     }

@@ -300,6 +300,31 @@ TEST_F(EngineDll, SilentRunRemovesTheProductAndKeepsWhatOthersRecord) {
     EXPECT_THAT(text, HasSubstr("Engine::GetRebootAlert: no restart needed\r\n"));
 }
 
+// The product's records name a service whose program another product records, and a port its
+// printers left that another product's records name too: a record of the product's does not
+// make them its own; both stay, each with one line. Its service on Windows' shared host goes.
+TEST_F(EngineDll, ALoggedServiceOrPortAnotherProductNamesStays) {
+    tm().writeFile(kUlf, std::string(kAcmeLog) + "[Help_Service,ACME]\r\nClaimed=1\r\n\r\n" +
+                             "[PortsToRemove_Special,ACME]\r\nIP_10.0.0.7=1\r\n\r\n" + kOtherLog +
+                             "[PortsToRemove_Special,OTHER]\r\nIP_10.0.0.7=1\r\n\r\n");
+    plat::ServiceConfig service;
+    service.name = "Claimed";
+    service.binaryPath = "\"C:\\Program Files\\Other\\viewer.exe\" /claimed";
+    ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
+    ASSERT_TRUE(plat::seedPort({"IP_10.0.0.7", "Standard TCP/IP Port", "Standard TCP/IP Port", 0x3}));
+
+    EXPECT_FALSE(runEngine(kEverything));
+    EXPECT_TRUE(hasService("Claimed"));
+    EXPECT_FALSE(hasService("AcmeSvc"));
+    EXPECT_THAT(ports(), ::testing::Contains("IP_10.0.0.7"));
+    EXPECT_THAT(ports(), ::testing::Not(::testing::Contains("IP_10.0.0.9")));
+    const std::string text = logText();
+    EXPECT_THAT(text, HasSubstr("UninstallRun::removeServices: not removing service Claimed (its program "
+                                "C:\\Program Files\\Other\\viewer.exe is another product's)\r\n"));
+    EXPECT_THAT(text, HasSubstr("UninstallRun::removePorts: keeping port IP_10.0.0.7 (another product's records "
+                                "name it)\r\n"));
+}
+
 TEST_F(EngineDll, TheLogGoesWithTheLastComponent) {
     std::string alone = kAcmeLog;
     alone.replace(alone.find("InstalledBy=ACME,OTHER"), 22, "InstalledBy=ACME");

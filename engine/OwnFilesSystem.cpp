@@ -1,0 +1,146 @@
+// The judge of the system's items a removal may take: services, printer ports, port monitors.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/OwnFiles.h"
+#include "foundation/StringTokenizer.h"
+#include "foundation/SystemPath.h"
+#include "platform/AsciiCase.h"
+#include "platform/Spooler.h"
+#include "services/DriversIni.h"
+#include "services/PrinterOp.h"
+#include "services/ServiceControl.h"
+
+namespace {
+
+// The ports Windows makes of its own devices, whichever monitor lists them: the parallel and
+// serial ports, the file port and the other devices DOS named, with or without their colon.
+bool isWindowsPort(const CStdString& port) {
+    std::string name = plat::lowerCaseAscii(port);
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    for (const char* device : {"file", "nul", "prn", "aux"})
+        if (name == device) return true;
+    for (const char* numbered : {"lpt", "com"}) {
+        if (name.size() > 3 && name.compare(0, 3, numbered) == 0 &&
+            name.find_first_not_of("0123456789", 3) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool usesPort(const plat::PrinterInfo& printer, const CStdString& port) {
+    StringTokenizer ports(printer.portName, ',', StringTokenizer::kTrim);
+    for (CStdString name; ports.nextToken(name);)
+        if (name.EqualsNoCase(port)) return true;
+    return false;
+}
+
+}  // namespace
+
+OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& why) {
+    if (!service.hasService()) return kMayGo;
+    const CStdString& name = service.getServiceName();
+    if (log().recordsText(kUnstService, CStdString(), name, true)) {
+        why = "another product's records name it";
+        return kNotOwn;
+    }
+    // A service the product's log records is its own, also one a program of Windows' runs (a
+    // shared host), unless another product's records name that program.
+    const bool recorded = log().recordsText(kUnstService, CStdString(), name, false);
+    CStdString binaryPath;
+    if (!service.getBinaryPath(binaryPath)) {
+        why = "its configuration cannot be read";
+        return recorded ? kMayGo : kNotOwn;
+    }
+    const CStdString program = ServiceControl::programPath(binaryPath);
+    if (program.empty()) {
+        why = "its program cannot be told from " + printablePath(binaryPath);
+        return recorded ? kMayGo : kNotOwn;
+    }
+    const Verdict verdict = judgeProgram(program, "its program", why);
+    return recorded && verdict == kWindows ? kMayGo : verdict;
+}
+
+OwnFiles::Verdict OwnFiles::judgePort(const CStdString& port, CStdString& why) {
+    if (isWindowsPort(port)) {
+        why = "a port of Windows' own";
+        return kWindows;
+    }
+    if (log().recordsText(kUnstSpecial, kPortRecords, port, true)) {
+        why = "another product's records name it";
+        return kNotOwn;
+    }
+    std::vector<plat::PrinterInfo> printers;
+    if (!PrinterOp::ListPrinters(plat::kPrinterEnumLocal, printers)) {
+        why = "the spooler cannot say which printers use it";
+        return kNotOwn;
+    }
+    for (const auto& printer : printers) {
+        if (!usesPort(printer, port) || isProductDriver(printer.driverName, log())) continue;
+        why = "printer " + printer.name + " of another product uses it";
+        return kNotOwn;
+    }
+    return kMayGo;
+}
+
+OwnFiles::Verdict OwnFiles::judgeMonitor(const CStdString& monitor, CStdString& why) {
+    std::vector<plat::MonitorInfo> monitors;
+    bool sized = false;
+    if (!PrinterOp::ReadSpoolerList(
+            [&](std::size_t size, std::size_t& needed) { return plat::enumMonitors(size, monitors, needed); }, sized)) {
+        why = "the spooler cannot say which monitors it has";
+        return kNotOwn;
+    }
+    const auto found = std::find_if(monitors.begin(), monitors.end(),
+                                    [&](const plat::MonitorInfo& m) { return monitor.EqualsNoCase(m.name); });
+    // No monitor of the name: its ports, if any, are judged one by one.
+    if (found == monitors.end()) return kMayGo;
+    // A monitor's library without a folder is in the system folder.
+    CStdString library = found->dllName;
+    if (library.empty()) {
+        why = "it names no library";
+        return kNotOwn;
+    }
+    if (library.find_first_of("\\/:") == std::string::npos)
+        library = SystemPath(SystemPath::kSystem).getFolder() + "\\" + library;
+    const Verdict verdict = judgeProgram(library, "its library", why);
+    if (verdict != kMayGo) return verdict;
+    std::vector<plat::DriverInfo> drivers;
+    if (!PrinterOp::ReadSpoolerList(
+            [&](std::size_t size, std::size_t& needed) { return plat::enumPrinterDrivers("", size, drivers, needed); },
+            sized)) {
+        why = "the spooler cannot say which drivers use it";
+        return kNotOwn;
+    }
+    for (const auto& driver : drivers) {
+        if (!monitor.EqualsNoCase(driver.monitorName) || isProductDriver(driver.name, log())) continue;
+        why = "driver " + driver.name + " of another product uses it";
+        return kNotOwn;
+    }
+    return kMayGo;
+}
+
+OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* what, CStdString& why) {
+    const std::string full = file.empty() || hasControlCharacter(file) ? std::string() : normalFolderPath(file);
+    if (full.empty()) {
+        why = std::string(what) + " " + printablePath(file) + " names no place";
+        return kNotOwn;
+    }
+    // The product's own, whichever of its components records it.
+    OwnFiles product(log(), CStdString());
+    const Verdict verdict = product.judge(full);
+    if (verdict == kMayGo) return kMayGo;
+    const std::string named = std::string(what) + " " + full;
+    if (verdict == kTheLog) {
+        why = named + " is the uninstall log";
+        return kTheLog;
+    }
+    if (!log().othersName(log().placeOf(kUnstFile, full)) &&
+        folderReason(PathObject(full).getFolder()) != KeptFolders::kNotKept) {
+        why = named + " lies in Windows' folders and is not the product's own";
+        return kWindows;
+    }
+    why = named + " is another product's";
+    return kNotOwn;
+}

@@ -1,0 +1,190 @@
+// Services, printer ports and port monitors a line names are judged like files: Windows' own
+// and another product's stay, with one line, the product's own go.
+#include <algorithm>
+#include <memory>
+
+#include "engine/CustomFactory.h"
+#include "engine/OwnFiles.h"
+#include "engine/tests/ActionTestSupport.h"
+#include "platform/Services.h"
+#include "platform/Spooler.h"
+#include "platform/fixtures/Services.h"
+#include "platform/fixtures/Spooler.h"
+#include "services/ServiceControl.h"
+
+namespace {
+
+const char* const kTcp = "Standard TCP/IP Port";
+// A port name the monitor's record cuts to its first 63 characters.
+const std::string kLongPort = "OTHER_" + std::string(57, 'L');
+
+bool hasService(const std::string& name) {
+    plat::ServiceRecord record;
+    return plat::findService(name, record);
+}
+bool hasPort(const std::string& name) {
+    const auto ports = plat::listPorts();
+    return std::any_of(ports.begin(), ports.end(), [&](const plat::PortInfo& p) { return p.name == name; });
+}
+bool hasMonitor(const std::string& name) {
+    const auto monitors = plat::listMonitors();
+    return std::any_of(monitors.begin(), monitors.end(), [&](const plat::MonitorInfo& m) { return m.name == name; });
+}
+
+void addService(const std::string& name, const std::string& binaryPath) {
+    plat::ServiceConfig config;
+    config.name = name;
+    config.binaryPath = binaryPath;
+    ASSERT_TRUE(plat::addService(config, plat::kServiceStopped)) << name;
+}
+
+}  // namespace
+
+// The machine of product P1 (component "Demo") beside another product, OTHER: each has its
+// services, a monitor, ports and a printer with its driver; Windows has its own.
+class SystemItemsJudgeTest : public ActionTest {
+protected:
+    void SetUp() override {
+        ActionTest::SetUp();
+        UninstallLog& log = getUninstallLog();
+        for (const char* file : {"C:\\Program Files\\Demo\\demosvc.exe", "C:\\WINDOWS\\system32\\demomon.dll",
+                                 "C:\\WINDOWS\\system32\\demomon2.dll",
+                                 "C:\\WINDOWS\\system32\\drivers\\demousb.sys"})
+            log.addItem(kUnstFile, "Demo", file);
+        log.setSpecial("DriverListNew", "Demo Driver", "1");
+        for (const char* service : {"DemoHosted", "Claimed"}) log.addItem(kUnstService, "Demo", service);
+        log.SetValue("Viewer_Files,OTHER", "C:\\Program Files\\Other Viewer\\viewer.exe", "1");
+        log.SetValue("Viewer_Files,OTHER", "C:\\WINDOWS\\system32\\othermon.dll", "1");
+        log.SetValue("Viewer_Service,OTHER", "OtherNamed", "1");
+        log.SetValue("PortsToRemove_Special,OTHER", "OTHER_REC", "1");
+        log.SetValue("PortsToRemove_Special,OTHER", kLongPort, "1");
+
+        addService("OtherSvc", "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /service");
+        addService("OtherNamed", "C:\\Tools\\named.exe");
+        addService("Netsvc", "%SystemRoot%\\System32\\svchost.exe -k netsvcs");
+        addService("KDriver", "system32\\drivers\\kdriver.sys");
+        addService("RootDriver", "\\SystemRoot\\System32\\drivers\\rd.sys");
+        addService("Bare", "bare.exe");
+        addService("Spelt", "\"C:\\Program Files\\Demo\\..\\..\\WINDOWS\\system32\\spoolsv.exe\"");
+        addService("Unknown", "%FOO%\\x.exe");
+        addService("DemoSvc", "C:\\Program Files\\Demo\\demosvc.exe /tray");
+        addService("DemoUsb", "\\??\\C:\\WINDOWS\\system32\\drivers\\demousb.sys");
+        addService("DemoHosted", "%SystemRoot%\\system32\\svchost.exe -k demo");
+        addService("Claimed", "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /claimed");
+
+        for (const auto& [name, dll] : {std::pair<const char*, const char*>{"Other Port Monitor", "othermon.dll"},
+                                        {"Shared Monitor", "demomon2.dll"},
+                                        {"Demo Port Monitor", "demomon.dll"},
+                                        {"Loose Monitor", "C:\\Program Files\\Demo\\loose.dll"}})
+            ASSERT_TRUE(plat::addMonitor({name, plat::currentEnvironment(), dll})) << name;
+        for (const auto& [port, monitor] :
+             {std::pair<std::string, const char*>{"OTHER_IP", kTcp}, {"OTHER_REC", kTcp}, {kLongPort, kTcp},
+              {"DEMO_IP", kTcp}, {"DEMO_FREE", kTcp}, {"DEMO_M1", "Demo Port Monitor"},
+              {"DEMO_M2", "Demo Port Monitor"}, {"LOOSE_1", "Loose Monitor"}, {"COM9:", "Loose Monitor"}})
+            ASSERT_TRUE(plat::addPort(port, monitor)) << port;
+        seedDriver("Other Driver", 3, "Shared Monitor");
+        seedDriver("Demo Driver");
+        seedPrinter("Other Printer", "Other Driver", "OTHER_IP");
+        seedPrinter("Demo Printer", "Demo Driver", "DEMO_IP");
+    }
+};
+
+TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsStayTheProductsOwnGo) {
+    const struct {
+        const char* what;
+        const char* keyword;
+        Fields fields;
+        bool result;
+        const char* line;  // the refusal; null: none
+        std::string item;  // the service, port or monitor looked for afterwards
+        bool stays;
+    } cases[] = {
+        // Services: by their program, Windows' folders and other products' records.
+        {"the spooler", "Service", {"DELETE", "Spooler"}, false,
+         "ServiceAction::deleteService: refusing to delete service Spooler (its program "
+         "C:\\WINDOWS\\system32\\spoolsv.exe lies in Windows' folders and is not the product's own)",
+         "Spooler", true},
+        {"the spooler in small letters", "Service", {"Delete", "spooler"}, false,
+         "ServiceAction::deleteService: refusing to delete service spooler (its program", "Spooler", true},
+        {"another product's program", "Service", {"Delete", "OtherSvc"}, false,
+         "ServiceAction::deleteService: refusing to delete service OtherSvc (its program "
+         "C:\\Program Files\\Other Viewer\\viewer.exe is another product's)",
+         "OtherSvc", true},
+        {"a service another product records", "Service", {"Delete", "othernamed"}, false,
+         "ServiceAction::deleteService: refusing to delete service othernamed (another product's records name it)",
+         "OtherNamed", true},
+        {"a shared Windows host", "Service", {"Delete", "Netsvc"}, false,
+         "(its program C:\\WINDOWS\\System32\\svchost.exe lies in Windows' folders", "Netsvc", true},
+        {"a driver by a relative path", "Service", {"Delete", "KDriver"}, false,
+         "(its program C:\\WINDOWS\\system32\\drivers\\kdriver.sys lies in Windows' folders", "KDriver", true},
+        {"a driver by the kernel's path", "Service", {"Delete", "RootDriver"}, false,
+         "(its program C:\\WINDOWS\\System32\\drivers\\rd.sys lies in Windows' folders", "RootDriver", true},
+        {"a bare program", "Service", {"Delete", "Bare"}, false,
+         "(its program C:\\WINDOWS\\system32\\bare.exe lies in Windows' folders", "Bare", true},
+        {"Windows' program spelt from the product's folder", "Service", {"Delete", "Spelt"}, false,
+         "(its program C:\\WINDOWS\\system32\\spoolsv.exe lies in Windows' folders", "Spelt", true},
+        {"a program that cannot be told", "Service", {"Delete", "Unknown"}, false,
+         "ServiceAction::deleteService: refusing to delete service Unknown (its program cannot be told from "
+         "%FOO%\\x.exe)",
+         "Unknown", true},
+        {"the product's program", "Service", {"Delete", "DemoSvc"}, true, nullptr, "DemoSvc", false},
+        {"the product's driver in Windows' folder", "Service", {"Delete", "DemoUsb"}, true, nullptr, "DemoUsb", false},
+        {"a service the product records, on Windows' shared host", "Service", {"Delete", "DemoHosted"}, true, nullptr,
+         "DemoHosted", false},
+        {"a service the product records, on another product's program", "Service", {"Delete", "Claimed"}, false,
+         "refusing to delete service Claimed (its program C:\\Program Files\\Other Viewer\\viewer.exe is "
+         "another product's)",
+         "Claimed", true},
+        // Ports: Windows' devices, other products' printers and records.
+        {"LPT1:", "Port", {"Delete", "LPT1:", "Local Port"}, false,
+         "PortAction::deletePort: refusing to delete port LPT1: (a port of Windows' own)", "LPT1:", true},
+        {"COM1: in small letters", "Port", {"Delete", "com1:", "Local Port"}, false,
+         "PortAction::deletePort: refusing to delete port com1: (a port of Windows' own)", "COM1:", true},
+        {"FILE:", "Port", {"Delete", "FILE:", "Local Port"}, false, "refusing to delete port FILE:", "FILE:", true},
+        {"another product's printer's port", "Port", {"Delete", "OTHER_IP", kTcp}, false,
+         "PortAction::deletePort: refusing to delete port OTHER_IP (printer Other Printer of another product uses "
+         "it)",
+         "OTHER_IP", true},
+        {"a port another product records", "Port", {"Delete", "other_rec", kTcp}, false,
+         "PortAction::deletePort: refusing to delete port other_rec (another product's records name it)",
+         "OTHER_REC", true},
+        {"a name the record cuts to another product's port", "Port", {"Delete", kLongPort + "-MINE", kTcp}, false,
+         "(another product's records name it)", kLongPort, true},
+        {"the product's port", "Port", {"Delete", "DEMO_FREE", kTcp}, true, nullptr, "DEMO_FREE", false},
+        // Monitors: their libraries and the drivers that use them.
+        {"the local monitor", "Monitor", {"Delete", "Local Port"}, true,
+         "MonitorAction::deletePortMonitor: refusing to delete monitor Local Port (its library "
+         "C:\\WINDOWS\\system32\\localspl.dll lies in Windows' folders and is not the product's own)",
+         "Local Port", true},
+        {"the TCP/IP monitor", "Monitor", {"Delete", "standard tcp/ip port"}, true,
+         "refusing to delete monitor standard tcp/ip port (its library C:\\WINDOWS\\system32\\tcpmon.dll", kTcp, true},
+        {"another product's monitor", "Monitor", {"Delete", "Other Port Monitor"}, true,
+         "(its library C:\\WINDOWS\\system32\\othermon.dll is another product's)", "Other Port Monitor", true},
+        {"a monitor another product's driver uses", "Monitor", {"Delete", "Shared Monitor"}, true,
+         "refusing to delete monitor Shared Monitor (driver Other Driver of another product uses it)",
+         "Shared Monitor", true},
+        {"a monitor of the product's with a port of Windows' name", "Monitor", {"Delete", "Loose Monitor"}, true,
+         "refusing to delete port COM9: (a port of Windows' own); the monitor stays.", "Loose Monitor", true},
+        {"the product's monitor", "Monitor", {"Delete", "Demo Port Monitor"}, true, nullptr, "Demo Port Monitor",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::unique_ptr<Action> action(CustomFactory().makeAction(c.keyword, c.fields));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->Perform(), c.result) << debugLog();
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << debugLog();
+        }
+        const std::string keyword = c.keyword;
+        if (keyword == "Service") {
+            EXPECT_EQ(hasService(c.item), c.stays);
+        } else if (keyword == "Port") {
+            EXPECT_EQ(hasPort(c.item), c.stays);
+        } else {
+            EXPECT_EQ(hasMonitor(c.item), c.stays);
+        }
+    }
+}
