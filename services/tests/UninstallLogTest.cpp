@@ -599,7 +599,9 @@ TEST(PlainPathTest, BlocksReadOnlyThePathsOwnBytes) {
                 EXPECT_EQ(isPlainPath(view), plain) << path;
                 // The place key a plain path's record makes in blocks is the one every path gets.
                 unstlog::recordKey(paths, unstlog::Places::kPaths, view, false, key);
-                if (plain) EXPECT_EQ(key, PlaceKeys().key(Str(path))) << path;
+                if (plain) {
+                    EXPECT_EQ(key, PlaceKeys().key(Str(path))) << path;
+                }
             }
         }
     }
