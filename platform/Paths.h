@@ -56,7 +56,11 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out);
 const ResolvedPath* resolveInKnownFolder(const std::string& winPath);
 // unlink(2) of what resolveInKnownFolder gave, by the same thread and before its next call,
 // as unlinkResolved does it: the file goes from the folder its path names now, reached
-// without a link; 0 or -1 with errno.
+// without a link; 0 or -1 with errno. The folder of a run of deletions is held open and asked
+// for again only when its path no longer leads to it, so a folder renamed away between two
+// deletions, and another or a link put in its place, is never deleted in: the path's own
+// folder is, or the deletion fails (a link on the way). A cache changes what a deletion
+// costs, never what it takes.
 int unlinkInKnownFolder(const ResolvedPath& entry);
 
 // Deletions and moves never leave the folder they found. The entry's folder is opened name by
