@@ -23,6 +23,10 @@ namespace {
 // The component's items of the type in the order of the log's item lists (sorted ignoring
 // case), copied out of the log (which the removal changes) into one buffer: a large product
 // has many, and a text of its own each would cost an allocation.
+// What must stay true for the sort: each view is followed by a NUL in the buffer (the sort
+// reads a name up to the NUL behind it, where the lists' compare ends a name; a NUL inside
+// one ends it there too), and the views are made only after the last append, so the buffer
+// no longer moves under them.
 class ItemsOf {
 public:
     ItemsOf(const UninstallLog& log, unsigned type, const CStdString& component) {
@@ -107,8 +111,14 @@ int Killer::countItems() const {
         log_->itemViews(type + 1, component_, views);
         if (views.size() != before) ++families;
     }
-    // The names of one section differ as the item lists compare them, unless a NUL hides the
-    // rest of a name from that compare: only then, or across sections, are there repeats to drop.
+    // The count is that of a list holding every name once as the item lists compare them
+    // (ASCII case folded, a NUL ending a name). Without sorting when, and only when, that cannot
+    // differ from the names as read: all of them come from one family, whose records of both
+    // kinds lie in one section, and a section holds each name once under the same ASCII fold
+    // of all its bytes. A NUL inside a name breaks the second (two names the section tells
+    // apart behind their NUL are one for the lists), and two families may record one name: then
+    // the names are sorted, each a string of its own, which has the NUL sortUniqueNoCase needs
+    // behind it.
     const bool hidden =
         std::any_of(views.begin(), views.end(), [](std::string_view name) { return name.find('\0') != name.npos; });
     if (families <= 1 && !hidden) return static_cast<int>(views.size());

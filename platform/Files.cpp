@@ -328,9 +328,9 @@ bool deleteFile(const std::string& path) {
     if (!t.exists()) return fail(missingError(t));
     if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
-    // A link goes, never what it points to. Removed as std::filesystem::remove does (a missing
-    // entry is no error it knows), without making a path object of the text.
-    if (::remove(t.host.c_str()) != 0) return fail(errnoToWin(errno == ENOENT ? 0 : errno));
+    // A link goes, never what it points to; nor is a link met on the way to it (it may have
+    // been swapped in since the path was found). A missing entry is no error of its own.
+    if (unlinkResolved(t, 0) != 0) return fail(errnoToWin(errno == ENOENT ? 0 : errno));
     ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;
@@ -348,7 +348,7 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         if (failIfExists) return fail(kErrorFileExists);
         if (fs::is_directory(dst.status)) return fail(kErrorAccessDenied);
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
-        if (fs::is_symlink(dst.status) && !fs::remove(dst.host, ec)) return failErrno(ec);
+        if (fs::is_symlink(dst.status) && unlinkResolved(dst, 0) != 0) return fail(errnoToWin(errno));
     }
     if (src.host == dst.host) return fail(kErrorSharingViolation);  // a file cannot be copied onto itself
     auto failOpen = [](int e) { return fail(e == ENOENT || e == ENOTDIR ? kErrorPathNotFound : errnoToWin(e)); };
@@ -406,8 +406,7 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
     }
     if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
-    fs::rename(src.host, dst.host, ec);
-    if (ec) return failErrno(ec);
+    if (renameResolved(src, dst) != 0) return fail(errnoToWin(errno));
     ++threadWorkMeter().entriesChanged;
     if (!src.key.empty() && !dst.key.empty()) filestate::moved(src.key, dst.key);
     return true;
@@ -432,7 +431,7 @@ bool removeDirectory(const std::string& path) {
     if (!fs::is_directory(t.status)) return fail(kErrorDirectoryInvalid);
     if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     // The kernel refuses a folder that is not empty: it is not listed first.
-    if (::rmdir(t.host.c_str()) != 0) {
+    if (unlinkResolved(t, AT_REMOVEDIR) != 0) {
         const int error = errno;
         return fail(error == EEXIST ? kErrorDirNotEmpty : errnoToWin(error));
     }

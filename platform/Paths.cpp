@@ -129,20 +129,15 @@ bool splitWindowsPath(const std::string& winPath, char& drive, std::vector<std::
 
 }  // namespace
 
-bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
-                    const std::function<bool(const char* name, unsigned char type)>& visit) {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+namespace {
+
+// scanHostFolder of a folder open for reading.
+bool scanOpenFolder(int fd, std::size_t bufferBytes, const std::function<bool(const char* name, unsigned char type)>& visit) {
     const std::unique_ptr<char[]> buffer(new char[bufferBytes]);  // filled by the kernel: not cleared first
     bool more = true;
     while (more) {
         const ssize_t got = ::getdents64(fd, buffer.get(), bufferBytes);
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
+        if (got < 0) return false;
         if (got == 0) break;
         for (ssize_t at = 0; at < got && more;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
@@ -151,17 +146,32 @@ bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
             more = visit(entry->d_name, entry->d_type);
         }
     }
-    ::close(fd);
     return true;
+}
+
+}  // namespace
+
+bool scanHostFolder(const std::string& host, std::size_t bufferBytes,
+                    const std::function<bool(const char* name, unsigned char type)>& visit) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = scanOpenFolder(fd, bufferBytes, visit);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return read;
 }
 
 namespace {
 
-// A folder already walked: its host path and its Windows spelling on the drive.
+// A folder already walked: its host path and its Windows spelling on the drive, and which
+// folder the walk found there (device and inode).
 struct KnownFolder {
     std::string host;
     std::string key;
     std::size_t driveLength = 0;  // host's first bytes naming its drive's folder (0: not known)
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // The drive table of the current machine, read once per machine: every path mapping needs
@@ -169,12 +179,14 @@ struct KnownFolder {
 // one runs is seen by the next process.
 //
 // Beside it, the folders this process has walked to, by drive letter and lower-cased
-// components ("c:\program files\app"), so a file in a known folder costs one status call.
-// An entry is only trusted while its folder is still there under the same host path: the
-// file asked for is found in it, or the folder's names (FolderNames) tell it is there in
-// another spelling or missing. Anything else (a folder removed, renamed or re-created with
-// another spelling) walks the path afresh. Nothing on the machine makes links; one put from the host in place of a
-// known folder, under the same name, is only seen by a fresh walk.
+// components ("c:\program files\app"), so a file in a known folder costs two status calls.
+// What must stay true for an entry to be used: its host path still leads to the very folder
+// the walk found (the same device and inode, the path's last name not a link). That is asked
+// at every use, since another process or the host may rename the folder, or any folder above
+// it, and put a link or another folder in its place: a link leads to another folder (or is
+// one), so the path is walked afresh, which refuses a link on the way. The file asked for is
+// then looked for in it under the spelling given, or the folder's names (FolderNames) tell it
+// is there in another spelling or missing; anything else walks the path afresh too.
 struct DriveCache {
     std::mutex lock;
     std::string machineRoot;
@@ -645,34 +657,40 @@ void entryOfFolder(const std::string& host, const std::string& key, std::string_
     out.folderFound = false;
 }
 
-// The entry of a known folder (key from folderCacheKey); false when the folder is not known
-// or the entry is not in it under that spelling.
-// The host path and key of a name in a known folder, without touching the disk; false when
-// the folder is not known. `nested` tells whether the key must come from toWindows instead.
+// The host path and key of a name in a known folder (key from folderCacheKey), without
+// touching the disk; false when the folder is not known. `nested` tells whether the key must
+// come from toWindows instead; `found`, when given, which folder the walk found there.
 bool inKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out,
-                   bool& nested, std::size_t* driveLength = nullptr) {
+                   bool& nested, std::pair<dev_t, ino_t>* found = nullptr) {
     std::unique_lock<std::mutex> guard(driveCache().lock);
     DriveCache& cache = currentCache(m, guard);
     auto it = cache.folders.find(folderKey);
     if (it == cache.folders.end()) return false;
     nested = cache.nested;
     entryOfFolder(it->second.host, it->second.key, name, out);
-    if (driveLength) *driveLength = it->second.driveLength;
+    out.rootLength = it->second.driveLength;
+    if (found) *found = {it->second.device, it->second.inode};
     return true;
 }
 
+// The entry of a known folder whose path still leads to the folder found there; false when the
+// folder is not known or not that one, or the entry is not in it under that spelling.
 bool findInKnownFolder(Machine& m, const std::string& folderKey, const std::string& name, ResolvedPath& out) {
     bool nested = false;
-    if (!inKnownFolder(m, folderKey, name, out, nested)) return false;
+    std::pair<dev_t, ino_t> walked;
+    if (!inKnownFolder(m, folderKey, name, out, nested, &walked)) return false;
+    const std::size_t cut = out.host.size() - name.size() - 1;
+    struct stat folder {};
+    out.host[cut] = '\0';  // the folder's path, for a moment
+    const int folderRead = ::lstat(out.host.c_str(), &folder);
+    out.host[cut] = '/';
+    if (folderRead != 0 || folder.st_dev != walked.first || folder.st_ino != walked.second) return false;
     struct stat st {};
     if (::lstat(out.host.c_str(), &st) != 0) {
         // Not under this spelling: the folder's names tell whether it is there under another
         // or missing, without walking the path again.
         if (errno != ENOENT || nested) return false;
-        const std::size_t cut = out.host.size() - name.size() - 1;
         const std::string folderHost = out.host.substr(0, cut);
-        struct stat folder {};
-        if (::lstat(folderHost.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return false;
         std::string spelling;
         const std::optional<bool> known = folderNames().find(folderHost, folder, name, spelling);
         if (!known) return false;
@@ -727,13 +745,15 @@ bool walkComponents(Machine& m, const std::vector<std::string>& parts, std::size
                 host.swap(next);
                 key += '\\';
                 key += name;
-                if (!folderKey.empty() && i + 2 == parts.size() && fs::is_directory(status)) {
+                struct stat folder {};
+                if (!folderKey.empty() && i + 2 == parts.size() && fs::is_directory(status) &&
+                    ::lstat(host.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
                     {
                         std::lock_guard<std::mutex> guard(driveCache().lock);
                         DriveCache& cache = driveCache();
                         if (cache.machineRoot == m.root().native()) {
                             if (cache.folders.size() >= kMaxKnownFolders) cache.folders.clear();
-                            cache.folders[folderKey] = KnownFolder{host, key, rootLength};
+                            cache.folders[folderKey] = KnownFolder{host, key, rootLength, folder.st_dev, folder.st_ino};
                             ++cache.version;
                         }
                     }
@@ -766,6 +786,7 @@ bool resolveSharePath(Machine& m, const std::vector<std::string>& parts, Resolve
     if (!walkComponents(m, parts, 2, std::string(), host, key, status, out.folderFound)) return false;
     out.status = status;
     out.key = std::move(key);
+    out.rootLength = share.native().size();
     out.host = std::move(host);
     return true;
 }
@@ -809,8 +830,10 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out) {
         key = std::string(1, letter) + ":";
     }
     fs::file_status status;
+    const std::size_t rootLength = host.size();
     if (!walkComponents(*m, parts, 0, folderKey, host, key, status, out.folderFound)) return false;
     out.status = status;
+    out.rootLength = rootLength;
     if (nested) {
         if (!toWindows(host, out.key)) out.key.clear();
     } else {
@@ -824,6 +847,11 @@ namespace {
 
 // The known folder a plain path last found, as its text spelt it: the files of a removal come
 // folder by folder, and each would otherwise split, fold and look up the same folder again.
+// What must stay true for a path to take it: the same machine, a drive cache unchanged since
+// (version: no drive re-read, no folder forgotten or walked anew), and the path's text up to
+// its last separator byte for byte `text`, with one plain name behind it; then the path names
+// the same known folder, spelt the same. Whether that folder is still the one at its path is
+// not known here: unlinkInKnownFolder asks the disk just before it deletes.
 struct LastKnownFolder {
     std::uint64_t version = 0;    // the drive cache's when it was taken
     std::uint64_t machineId = 0;  // the machine's it was found on (Machine::id; 0: none)
@@ -848,18 +876,31 @@ struct KnownFolderRoom {
     bool outInLast = false;
     // How many bytes of last.host name its drive's folder (0: not known), and that folder
     // opened for the last folder's deletions (-1: not yet). A drive's folder is never renamed
-    // while the machine runs; the folders below it are walked by every call.
+    // while the machine runs.
     std::size_t driveLength = 0;
     int driveFd = -1;
+    // The last folder, opened name by name from the drive's folder without following a link
+    // (-1: not yet), and which folder that is. What must stay true for a deletion through it:
+    // last.host, looked up from the drive's folder just before, still leads to that very
+    // folder. Then the file goes from the folder its path names, as a fresh walk would find
+    // it; a swap after that look-up leaves the deletion in the folder held, inside the machine.
+    int folderFd = -1;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
 
     void newLastFolder(std::size_t length) {
-        if (driveFd >= 0) ::close(driveFd);
-        driveFd = -1;
+        closeFolders();
         driveLength = length;
     }
-    ~KnownFolderRoom() {
+    // The last folder for a deletion in it (above), or -1 with errno set when its path leads
+    // through a link or to no folder (ENOTDIR, ENOENT).
+    int heldFolder();
+    void closeFolders() {
         if (driveFd >= 0) ::close(driveFd);
+        if (folderFd >= 0) ::close(folderFd);
+        driveFd = folderFd = -1;
     }
+    ~KnownFolderRoom() { closeFolders(); }
 };
 
 // The calling thread's room. Asked for once per call: the compiler finds a thread-local again
@@ -916,8 +957,8 @@ const ResolvedPath* resolveInKnownFolder(const std::string& winPath) {
         leaf = parts.back();
     }
     bool nested = false;
-    std::size_t driveLength = 0;
-    if (!inKnownFolder(*m, folderKey, leaf, out, nested, &driveLength) || nested) return nullptr;
+    if (!inKnownFolder(*m, folderKey, leaf, out, nested) || nested) return nullptr;
+    const std::size_t driveLength = out.rootLength;
     if (plain) {
         last.version = version;
         last.machineId = m->id();
@@ -935,13 +976,168 @@ const ResolvedPath* resolveInKnownFolder(const std::string& winPath) {
 int unlinkInKnownFolder(const ResolvedPath& entry) {
     KnownFolderRoom& room = knownFolderRoom();
     if (&entry == &room.out && room.outInLast && room.driveLength > 0) {
-        if (room.driveFd < 0) {
-            const std::string drive = room.last.host.substr(0, room.driveLength);
-            room.driveFd = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (room.driveFd >= 0) return ::unlinkat(room.driveFd, entry.host.c_str() + room.driveLength + 1, 0);
+        const int folder = room.heldFolder();
+        if (folder < 0) return -1;
+        return ::unlinkat(folder, entry.host.c_str() + room.last.host.size() + 1, 0);
     }
-    return ::unlink(entry.host.c_str());
+    return unlinkResolved(entry, 0);
+}
+
+namespace {
+
+// The folder `below` names under the open folder `root` ("a/b/c", empty for root itself),
+// opened name by name without following a link: O_PATH, or -1 with errno (ENOTDIR for a name
+// that is a link or no folder, ENOENT for one missing).
+int openNamesBelow(int root, const char* below, std::size_t length) {
+    int fd = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    std::string name;
+    for (std::size_t at = 0; fd >= 0 && at < length;) {
+        const char* end = static_cast<const char*>(std::memchr(below + at, '/', length - at));
+        const std::size_t next = end ? static_cast<std::size_t>(end - below) : length;
+        if (next > at) {
+            name.assign(below + at, next - at);
+            const int inner = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int error = errno;
+            ::close(fd);
+            fd = inner;
+            errno = error == ELOOP ? ENOTDIR : error;
+        }
+        at = next + 1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int KnownFolderRoom::heldFolder() {
+    if (driveFd < 0) {
+        const std::string drive = last.host.substr(0, driveLength);
+        driveFd = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (driveFd < 0) return -1;
+    }
+    const char* below = last.host.c_str() + driveLength + 1;
+    struct stat st {};
+    if (folderFd >= 0) {
+        // The path's last name not followed: a link there is not the folder held.
+        if (::fstatat(driveFd, below, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == folderDevice &&
+            st.st_ino == folderInode)
+            return folderFd;
+        ::close(folderFd);
+        folderFd = -1;
+    }
+    const int fd = openNamesBelow(driveFd, below, last.host.size() - driveLength - 1);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    folderFd = fd;
+    folderDevice = st.st_dev;
+    folderInode = st.st_ino;
+    return folderFd;
+}
+
+namespace {
+
+// The folder of a resolved entry opened from the folder its path was walked from (see
+// unlinkResolved), and where the entry's name starts in its host path; -1 with errno.
+int openEntryFolder(const ResolvedPath& entry, std::size_t& leaf) {
+    const std::string& host = entry.host;
+    const std::size_t root = entry.rootLength;
+    const std::size_t slash = host.rfind('/');
+    // Only an entry below its root, with a name of its own, has a folder to act in: never the
+    // root itself.
+    if (root == 0 || slash == std::string::npos || slash + 1 >= host.size() || slash + 1 < root ||
+        (host[root - 1] != '/' && host[root] != '/')) {
+        errno = EACCES;
+        return -1;
+    }
+    leaf = slash + 1;
+    const int rootFd = ::open(host.substr(0, root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return -1;
+    const int fd = openNamesBelow(rootFd, host.c_str() + root, slash > root ? slash - root : 0);
+    const int error = errno;
+    ::close(rootFd);
+    errno = error;
+    return fd;
+}
+
+// Everything in the folder `name` of the open folder `parent`, then that folder itself; 0 or
+// the first errno.
+int removeTreeAt(int parent, const char* name, std::uint64_t& removed) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? ENOTDIR : errno;
+    // Read whole before anything goes: a listing does not promise the names behind a deletion.
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    int first = scanOpenFolder(fd, 32768, [&](const char* entry, unsigned char type) {
+        entries.emplace_back(entry, type);
+        return true;
+    }) ? 0 : errno;
+    for (const auto& [entry, type] : entries) {
+        bool folder = type == DT_DIR;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            folder = ::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        const int error = folder ? removeTreeAt(fd, entry.c_str(), removed)
+                                 : (::unlinkat(fd, entry.c_str(), 0) == 0 ? (++removed, 0) : errno);
+        if (error && !first) first = error;
+    }
+    ::close(fd);
+    if (::unlinkat(parent, name, AT_REMOVEDIR) == 0) {
+        ++removed;
+    } else if (!first) {
+        first = errno;
+    }
+    return first;
+}
+
+}  // namespace
+
+int unlinkResolved(const ResolvedPath& entry, int flags) {
+    std::size_t leaf = 0;
+    const int folder = openEntryFolder(entry, leaf);
+    if (folder < 0) return -1;
+    const int done = ::unlinkat(folder, entry.host.c_str() + leaf, flags);
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return done;
+}
+
+int renameResolved(const ResolvedPath& from, const ResolvedPath& to) {
+    std::size_t fromLeaf = 0, toLeaf = 0;
+    const int fromFolder = openEntryFolder(from, fromLeaf);
+    if (fromFolder < 0) return -1;
+    const int toFolder = openEntryFolder(to, toLeaf);
+    int done = -1;
+    if (toFolder >= 0) done = ::renameat(fromFolder, from.host.c_str() + fromLeaf, toFolder, to.host.c_str() + toLeaf);
+    const int error = errno;
+    ::close(fromFolder);
+    if (toFolder >= 0) ::close(toFolder);
+    errno = error;
+    return done;
+}
+
+int removeTreeResolved(const ResolvedPath& entry, std::uint64_t& removed) {
+    std::size_t leaf = 0;
+    const int folder = openEntryFolder(entry, leaf);
+    if (folder < 0) return -1;
+    struct stat st {};
+    int error = 0;
+    const char* name = entry.host.c_str() + leaf;
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = removeTreeAt(folder, name, removed);
+    } else if (::unlinkat(folder, name, 0) == 0) {
+        ++removed;
+    } else {
+        error = errno;
+    }
+    ::close(folder);
+    errno = error;
+    return error ? -1 : 0;
 }
 
 bool toHost(const std::string& winPath, fs::path& out) {

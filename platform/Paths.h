@@ -43,6 +43,9 @@ struct ResolvedPath {
     // For an entry that is not there: its folder was seen to exist on the way (false when
     // not known, not that it is missing).
     bool folderFound = false;
+    // How many bytes of `host` name the folder the path was walked from (its drive's or its
+    // share's folder; 0: none). What an entry is deleted or moved through is opened from there.
+    std::size_t rootLength = 0;
 };
 bool resolvePath(const std::string& winPath, ResolvedPath& out);
 // The host path and key of an entry of a folder this process has walked to before, without
@@ -51,9 +54,26 @@ bool resolvePath(const std::string& winPath, ResolvedPath& out);
 // fall back to resolvePath when the entry is not there. The result is the calling thread's,
 // made in the room its call before left, and stays until its next call.
 const ResolvedPath* resolveInKnownFolder(const std::string& winPath);
-// unlink(2) of what resolveInKnownFolder gave, by the same thread and before its next call:
-// the path is walked from its drive's folder, held open for the folder's files.
+// unlink(2) of what resolveInKnownFolder gave, by the same thread and before its next call,
+// as unlinkResolved does it: the file goes from the folder its path names now, reached
+// without a link; 0 or -1 with errno. The folder of a run of deletions is held open and asked
+// for again only when its path no longer leads to it, so a folder renamed away between two
+// deletions, and another or a link put in its place, is never deleted in: the path's own
+// folder is, or the deletion fails (a link on the way). A cache changes what a deletion
+// costs, never what it takes.
 int unlinkInKnownFolder(const ResolvedPath& entry);
+
+// Deletions and moves never leave the folder they found. The entry's folder is opened name by
+// name from the folder its path was walked from, no link followed (a name on the way that is
+// a link or no folder fails with ENOTDIR), and the entry is acted on relative to it: a folder
+// swapped for a link since the path was resolved is never gone through, and one swapped while
+// the call runs leaves it in the folder it opened. The entry itself, a link or not, is what
+// goes or moves. 0 or -1 with errno, as the calls they stand for.
+int unlinkResolved(const ResolvedPath& entry, int flags);  // unlinkat(2): 0 or AT_REMOVEDIR
+int renameResolved(const ResolvedPath& from, const ResolvedPath& to);
+// The entry and everything in it, links removed and never followed; the entries removed are
+// added to `removed`. 0 or -1 with errno (of the first failure; the rest is still tried).
+int removeTreeResolved(const ResolvedPath& entry, std::uint64_t& removed);
 
 // The normalised absolute Windows form of a path ("c:/a/./b\\..\\x" -> "c:\\a\\x"); empty on failure.
 std::string fullWindowsPath(const std::string& winPath);

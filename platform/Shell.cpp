@@ -136,14 +136,11 @@ std::uint32_t shellDelete(const std::string& path) {
     for (const auto& d : drives()) {
         if (fs::equivalent(d.host, host, ec)) return kErrorAccessDenied;
     }
-    if (fs::is_directory(st)) {
-        // remove_all removes links themselves, it does not follow them
-        const std::uintmax_t removed = fs::remove_all(host, ec);
-        if (removed != static_cast<std::uintmax_t>(-1)) threadWorkMeter().entriesChanged += removed;
-    } else if (fs::remove(host, ec)) {
-        ++threadWorkMeter().entriesChanged;
-    }
-    if (ec) return kErrorAccessDenied;
+    // Links inside go themselves, and none on the way is followed.
+    std::uint64_t removed = 0;
+    const int done = removeTreeResolved(resolved, removed);
+    threadWorkMeter().entriesChanged += removed;
+    if (done != 0) return kErrorAccessDenied;
     // What the store kept of the entry and of everything below it goes with it.
     if (!resolved.key.empty()) filestate::forget(resolved.key);
     return kErrorSuccess;

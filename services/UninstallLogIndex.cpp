@@ -45,7 +45,10 @@ inline unsigned equalBits(__m128i block, char c) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 
-// plainBytes of 16 bytes.
+// plainBytes of 16 bytes. A byte's verdict depends on itself and on the byte before it only
+// (carried in `before`), so a block read again over bytes already checked, with `before` taken
+// from the byte in front of it, judges them as the first time: what lets plainTail end on a
+// block that overlaps the one before instead of reading past the path.
 inline bool plainBlock(__m128i block, bool& before) {
     // Below 0x20, compared without sign: the bytes of other code pages are names' bytes.
     const unsigned control = static_cast<unsigned>(
@@ -68,13 +71,17 @@ inline __m128i placeBlock(__m128i block) {
 }
 #endif
 
+// Whether the names behind a plain path's "X:\\" are plain. It reads tail[0, size) and nothing
+// else: a path may be a view into a larger text (a record of the log), with no NUL and perhaps
+// no readable byte behind it. So every block lies inside the path: the full blocks from
+// its start, then, for a rest, the last sixteen bytes (size >= 16), with `before` read from
+// tail[size - 17], which exists because a rest means size > 16.
 bool plainTail(const char* tail, std::size_t size) {
     if (size == 0) return false;
     bool before = true;  // the drive's separator
 #ifdef __SSE2__
     // Sixteen bytes at a time: a path of a large product's log is checked once per record and
-    // again when the record goes. The last sixteen are read whole, over bytes already checked,
-    // with what the byte before them says.
+    // again when the record goes.
     if (size >= 16) {
         std::size_t i = 0;
         for (; i + 16 <= size; i += 16)
@@ -90,7 +97,9 @@ bool plainTail(const char* tail, std::size_t size) {
 }
 
 // Copies a plain path's names as its place key has them: folded to ASCII lower case, with "/"
-// for each separator.
+// for each separator. Reads names[0, size) and writes out[0, size) only, as plainTail reads:
+// the last block is made again from its own source bytes, so writing it over bytes already
+// written changes none of them.
 void placeOfNames(char* out, const char* names, std::size_t size) {
 #ifdef __SSE2__
     if (size >= 16) {

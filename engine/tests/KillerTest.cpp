@@ -6,6 +6,7 @@
 
 #include "engine/Action.h"
 #include "engine/Killer.h"
+#include "foundation/CStdStringList.h"
 #include "foundation/DebugLog.h"
 #include "foundation/PathObject.h"
 #include "foundation/Registry.h"
@@ -376,6 +377,34 @@ TEST_F(KillerTest, ItemsCountOnceAndGoInTheOrderOfTheirLists) {
     log.addItem(kUnstFile, "Hidden", CStdString("C:\\P\\n\0a", 9));
     log.addItem(kUnstFile, "Hidden", CStdString("C:\\P\\n\0b", 9));
     EXPECT_EQ(Killer(&log, "Hidden", nullptr).countItems(), 1);
+
+
+    // Whether it sorts or not, the count is that of a list holding each name once: names that
+    // differ only beyond ASCII, in ASCII case within one family or across families, behind a
+    // NUL, or only far behind a long shared folder.
+    const std::string folder = "C:\\A Long Shared Folder Of The Product\\Sub\\";
+    struct Names {
+        const char* what;
+        std::vector<std::pair<unsigned, CStdString>> items;
+    };
+    const Names cases[] = {
+        {"beyond ASCII", {{kUnstFile, folder + "\xC9.dat"}, {kUnstFile, folder + "\xE9.dat"}}},
+        {"ASCII case in one family", {{kUnstFile, folder + "Name.dat"}, {kUnstFolder, folder + "NAME.DAT"}, {kUnstFile, folder + "name.dat"}}},
+        {"ASCII case across families", {{kUnstFile, folder + "Name.dat"}, {kUnstStartLink, folder + "nAME.dat"}, {kUnstStartFolder, folder + "x"}}},
+        {"behind a NUL", {{kUnstFile, CStdString(folder + std::string("n\0a", 3))}, {kUnstFile, CStdString(folder + std::string("N\0b", 3))}, {kUnstFile, folder + "n"}}},
+        {"far behind the shared folder", {{kUnstFile, folder + "file00000001.dat"}, {kUnstFile, folder + "file00000001.dab"}, {kUnstRegValue, "HKLM,Software\\Demo,v"}}},
+    };
+    for (const auto& c : cases) {
+        UninstallLog counted(2);
+        counted.SetProductKey("P1");
+        counted.AddComponent("Demo", "Install", false);
+        CStdStringList once(CStdStringList::kRejectDuplicates);
+        for (const auto& [type, item] : c.items) {
+            counted.addItem(type, "Demo", item);
+            once.insert(item);
+        }
+        EXPECT_EQ(Killer(&counted, "Demo", nullptr).countItems(), static_cast<int>(once.size())) << c.what;
+    }
 
     Killer(&log, "Demo", nullptr).removeLoggedFiles();
     const std::string text = debugLog();

@@ -1,20 +1,25 @@
 #include "services/UninstallLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/KeptFolders.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/tests/IniFileTestSupport.h"
+#include "services/UninstallLogIndex.h"
 #include "services/tests/UninstallLogTestSupport.h"
 #include "platform/Files.h"
 #include "platform/TestMachine.h"
@@ -564,6 +569,43 @@ TEST(PlainPathTest, EveryMixIsJudgedAsTheRuleSays) {
         }
         ASSERT_EQ(isPlainPath(path), byRule(path)) << path;
     }
+}
+
+// The sixteen-byte checks read the path's own bytes only, never one before or after it (the
+// last block is read over bytes already checked, not past the end), and give what the byte-
+// by-byte rule gives: a path is put flush against an unreadable page on either side.
+TEST(PlainPathTest, BlocksReadOnlyThePathsOwnBytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    char* const pages =
+        static_cast<char*>(::mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(pages, page, PROT_NONE), 0);
+    ASSERT_EQ(::mprotect(pages + 2 * page, page, PROT_NONE), 0);
+    char* const first = pages + page;      // a path starting here has nothing readable before it
+    char* const last = pages + 2 * page;  // one ending here nothing after it
+    unstlog::PathPlaces paths;
+    std::string key;
+    for (std::size_t size = 4; size <= 70; ++size) {
+        // Names of every length across the blocks, a dot at each name's start, and one ending
+        // badly or a refused byte at the last place.
+        for (const char* end : {"x", ".", " ", "\\", "|"}) {
+            std::string path = "C:\\";
+            for (std::size_t i = 3; path.size() < size; ++i) path += i % 7 == 0 ? '\\' : (i % 7 == 1 ? '.' : static_cast<char>('A' + i % 26));
+            path.back() = end[0];
+            const bool plain = isPlainPath(path);
+            for (char* at : {first, last - size}) {
+                std::memcpy(at, path.data(), size);
+                const std::string_view view(at, size);
+                EXPECT_EQ(isPlainPath(view), plain) << path;
+                // The place key a plain path's record makes in blocks is the one every path gets.
+                unstlog::recordKey(paths, unstlog::Places::kPaths, view, false, key);
+                if (plain) {
+                    EXPECT_EQ(key, PlaceKeys().key(Str(path))) << path;
+                }
+            }
+        }
+    }
+    ::munmap(pages, 3 * page);
 }
 
 // Which places other products' records name, and which they hold something in, follow the
