@@ -107,7 +107,7 @@ TEST_F(OwnFilesTest, AWizardsWildcardTakesOnlyTheProductsOwnFiles) {
 
 // Outside the kept folders every file may go but one another product's records name, in any
 // spelling; a wipe takes no folder they name or that holds what they name. A folder they name
-// above keeps nothing. Below the Windows folder every folder is kept, named in a list or not.
+// keeps what lies in it. Below the Windows folder every folder is kept, named in a list or not.
 TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpelt) {
     ASSERT_TRUE(plat::addDrive('S', tm().host("C:\\Prog\\Shared").string(), "fixed"));
     tm().writeFile(UninstallLog::getFilePath(),
@@ -123,23 +123,23 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
                                             "C:\\Prog\\Demo\\cache.tmp",
                                             "C:\\Prog\\Viewer\\readme.txt",
                                             "C:\\Prog\\Mine\\x.tmp",
-                                            "C:\\WINDOWS\\system32\\wbem\\demo.mof",
-                                            "C:\\Prog\\Plugins\\Sub\\p.dll"};
+                                            "C:\\WINDOWS\\system32\\wbem\\demo.mof"};
     const std::vector<std::string> stay = {"C:\\Prog\\Demo\\viewer.dll",
                                            "C:\\Prog\\Viewer\\viewer.exe",
                                            "C:\\Prog\\Shared\\s.dll",
                                            "C:\\WINDOWS\\system32\\wbem\\wmic.exe",
                                            "C:\\WINDOWS\\system32\\drivers\\etc\\hosts",
-                                           "C:\\WINDOWS\\Media\\ding.wav"};
+                                           "C:\\WINDOWS\\Media\\ding.wav",
+                                           "C:\\Prog\\Plugins\\Sub\\p.dll"};
     for (const auto& files : {mayGo, stay})
         for (const auto& file : files) tm().writeFile(file, "x");
     OwnFiles own(log, "");
     for (const auto& file : mayGo) EXPECT_EQ(own.judge(file), OwnFiles::kMayGo) << file;
     for (const auto& file : stay) EXPECT_EQ(own.judge(file), OwnFiles::kNotOwn) << file;
-    for (const char* folder : {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins", "C:\\Prog\\Shared"})
+    for (const char* folder :
+         {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins", "C:\\Prog\\Shared", "C:\\Prog\\Plugins\\Sub"})
         EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kNotOwn) << folder;
-    for (const char* folder : {"C:\\Prog\\Mine", "C:\\Prog\\Plugins\\Sub"})
-        EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kMayGo) << folder;
+    EXPECT_EQ(own.judgeFolder("C:\\Prog\\Mine"), OwnFiles::kMayGo);
     EXPECT_EQ(own.judgeFolder("C:\\WINDOWS\\system32"), OwnFiles::kTheLog);
 
     // The wizard's single action of a file line, with the product's log loaded.
@@ -151,5 +151,5 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
           "C:\\WINDOWS\\system32\\wbem\\*", "C:\\WINDOWS\\system32\\drivers\\etc\\*", "C:\\WINDOWS\\Media\\*.wav"})
         EXPECT_TRUE(performAction("File", Fields{"DELETEWITHWILDCARD", mask})) << mask;
     for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
-    for (const auto& file : {mayGo[0], mayGo[1], mayGo[4], mayGo[5]}) EXPECT_FALSE(exists(file)) << file;
+    for (const auto& file : {mayGo[0], mayGo[1], mayGo[4]}) EXPECT_FALSE(exists(file)) << file;
 }
