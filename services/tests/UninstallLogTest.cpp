@@ -625,6 +625,7 @@ TEST_F(UninstallLogTest, OtherProductsFoldersAndKeysHoldWhatLiesInThem) {
     log.addItem(kUnstStartFolder, "Viewer", "C:\\Menu\\Viewer");
     log.addItem(kUnstRegKey, "Viewer", "HKLM,SOFTWARE\\Vendor\\Viewer");
     log.addItem(kUnstRegValue, "Viewer", "HKLM,SOFTWARE\\Vendor\\Other,Path");
+    log.AddComponent("Fonts", "Install", true);
     log.SetProductKey("P1");
     log.AddComponent("Tools", "Install", false);
     log.addItem(kUnstFolder, "Tools", "C:\\Prog\\Tools");
@@ -640,14 +641,17 @@ TEST_F(UninstallLogTest, OtherProductsFoldersAndKeysHoldWhatLiesInThem) {
     EXPECT_FALSE(above(kUnstRegValue, "HKLM,SOFTWARE\\Vendor\\Other\\Path,x"));
     EXPECT_FALSE(above(kUnstRegKey, "HKLM,SOFTWARE\\Vendor"));
     EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Tools\\tool.exe"));  // the owner's own folder
-    log.SetValue("Viewer_Files,P2", "C:\\Prog\\Viewer\\viewer.exe", "2");
-    EXPECT_TRUE(above(kUnstFile, "C:\\Prog\\Viewer\\viewer.exe\\x"));
+    // The shared component P2 installed alone is P2's: its records change under P1's eyes.
+    log.addItem(kUnstFile, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_FALSE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
+    log.addItem(kUnstFolder, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_TRUE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
     EXPECT_EQ(log.checkIndexes(), "");
-    log.SetValue("Viewer_Files,P2", "C:\\Prog\\Viewer\\viewer.exe", "1");
+    log.addItem(kUnstFile, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_FALSE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
     log.SetProductKey("P2");
     log.removeItem(kUnstFolder, "Viewer", "C:\\Prog\\Viewer\\Data");
     log.SetProductKey("P1");
-    EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Viewer\\viewer.exe\\x"));
     EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Viewer\\Data\\album.db"));
     EXPECT_EQ(log.checkIndexes(), "");
     // Seen from P2, P1's folder keeps what lies in it.
