@@ -226,7 +226,8 @@ bool FileAction::deleteFile(bool doIt) {
     }
     // A file is judged as every removal's; a folder (an empty one goes) as a wipe's.
     const PathObject path(source_);
-    const KeptFolders::Reason kept = path.hasFileName() ? KeptFolders::kNotKept : KeptFolders().reasonFor(path.getFolder());
+    const KeptFolders::Reason kept =
+        path.hasFileName() ? KeptFolders::kNotKept : KeptFolders().reasonFor(path.getFolder());
     const OwnFiles::Verdict verdict = kept                 ? OwnFiles::kNotOwn
                                       : path.hasFileName() ? OwnFiles().judge(path.getFullPath())
                                                            : OwnFiles().judgeFolder(path.getFolder());

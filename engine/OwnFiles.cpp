@@ -61,18 +61,38 @@ bool isEnvironmentKey(const std::string& place) {
 // variable hides all users' of the same name, and Windows builds the environment from both.
 // All users' (the system's environment key; Os2LibPath on NT 4 and 2000, FP_NO_HOST_CHECK from
 // XP, PSModulePath later) and what every process gets from Windows besides (9x: winbootdir):
-const char* const kSystemVariables[] = {
-    "ComSpec",          "NUMBER_OF_PROCESSORS", "OS",           "Path",         "PATHEXT",
-    "TEMP",             "TMP",                  "windir",       "Os2LibPath",   "FP_NO_HOST_CHECK",
-    "PSModulePath",     "SystemRoot",           "SystemDrive",  "ProgramFiles", "ProgramFiles(x86)",
-    "ProgramW6432",     "CommonProgramFiles",   "CommonProgramFiles(x86)",      "CommonProgramW6432",
-    "ProgramData",      "ALLUSERSPROFILE",      "PUBLIC",       "COMPUTERNAME", "winbootdir",
-    "PROMPT",           "CMDLINE",              "DriverData"};
+const char* const kSystemVariables[] = {"ComSpec",
+                                        "NUMBER_OF_PROCESSORS",
+                                        "OS",
+                                        "Path",
+                                        "PATHEXT",
+                                        "TEMP",
+                                        "TMP",
+                                        "windir",
+                                        "Os2LibPath",
+                                        "FP_NO_HOST_CHECK",
+                                        "PSModulePath",
+                                        "SystemRoot",
+                                        "SystemDrive",
+                                        "ProgramFiles",
+                                        "ProgramFiles(x86)",
+                                        "ProgramW6432",
+                                        "CommonProgramFiles",
+                                        "CommonProgramFiles(x86)",
+                                        "CommonProgramW6432",
+                                        "ProgramData",
+                                        "ALLUSERSPROFILE",
+                                        "PUBLIC",
+                                        "COMPUTERNAME",
+                                        "winbootdir",
+                                        "PROMPT",
+                                        "CMDLINE",
+                                        "DriverData"};
 // Each user's: the user's environment key (TEMP, TMP) and what the logon sets for the session.
 const char* const kUserVariables[] = {
-    "TEMP",        "TMP",          "USERPROFILE", "USERNAME",    "USERDOMAIN", "USERDOMAIN_ROAMINGPROFILE",
-    "USERDNSDOMAIN", "HOMEDRIVE",  "HOMEPATH",    "HOMESHARE",   "LOGONSERVER", "APPDATA",
-    "LOCALAPPDATA", "SESSIONNAME", "CLIENTNAME"};
+    "TEMP",          "TMP",         "USERPROFILE", "USERNAME",  "USERDOMAIN",  "USERDOMAIN_ROAMINGPROFILE",
+    "USERDNSDOMAIN", "HOMEDRIVE",   "HOMEPATH",    "HOMESHARE", "LOGONSERVER", "APPDATA",
+    "LOCALAPPDATA",  "SESSIONNAME", "CLIENTNAME"};
 
 bool isWindowsVariable(const CStdString& name) {
     // PROCESSOR_ARCHITECTURE, _IDENTIFIER, _LEVEL, _REVISION, PROCESSOR_ARCHITEW6432 ...

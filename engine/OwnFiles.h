@@ -41,10 +41,10 @@ class OwnFiles {
 public:
     enum Verdict {
         kMayGo = 0,
-        kTheLog,   // the uninstall log itself, or a folder that holds it
-        kNotOwn,   // another product's records name it or what it holds, or it is in a kept
-                   // folder and not the product's own
-        kWindows,  // a key of Windows' that is not the product's own to take
+        kTheLog,           // the uninstall log itself, or a folder that holds it
+        kNotOwn,           // another product's records name it or what it holds, or it is in a kept
+                           // folder and not the product's own
+        kWindows,          // a key of Windows' that is not the product's own to take
         kWindowsVariable,  // an environment variable Windows sets itself
     };
 

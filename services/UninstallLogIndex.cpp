@@ -750,7 +750,8 @@ bool UninstallLog::OthersIndex::above(Places places, const std::string& place) {
     std::string folder = containerKey(places, place);
     if (lastAbove_.known && lastAbove_.places == places && lastAbove_.folder == folder) return lastAbove_.answer;
     bool answer = false;
-    for (std::string at = folder; !at.empty() && !answer; at = containerKey(places, at)) answer = folders.count(at) != 0;
+    for (std::string at = folder; !at.empty() && !answer; at = containerKey(places, at))
+        answer = folders.count(at) != 0;
     lastAbove_ = LastAbove{true, places, std::move(folder), answer};
     return answer;
 }

@@ -158,10 +158,13 @@ TEST_F(DemoMachines, AnotherProductsFolderAndKeyKeepWhatLiesInThemAndClearSpares
             fs::create_directories(host(other + file).parent_path());
             std::ofstream(host(other + file), std::ios::binary) << "the viewer's";
         }
-        import("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer]\r\n@=\"3.1\"\r\n\"Path\"=\"C:\\\\Program Files\\\\Other "
-               "Viewer\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer\\Settings]\r\n\"Theme\"=\"dark\"\r\n\r\n"
-               "[" + systemEnvironment + "]\r\n\"Path\"=\"C:\\\\WINDOWS\\\\system32\"\r\n\r\n"
-               "[HKEY_CURRENT_USER\\Environment]\r\n\"TEMP\"=\"C:\\\\Temp\"\r\n\"OTHER_HOME\"=\"C:\\\\Other\"\r\n");
+        import(
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer]\r\n@=\"3.1\"\r\n\"Path\"=\"C:\\\\Program Files\\\\Other "
+            "Viewer\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer\\Settings]\r\n\"Theme\"=\"dark\"\r\n\r\n"
+            "[" +
+            systemEnvironment +
+            "]\r\n\"Path\"=\"C:\\\\WINDOWS\\\\system32\"\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Environment]\r\n\"TEMP\"=\"C:\\\\Temp\"\r\n\"OTHER_HOME\"=\"C:\\\\Other\"\r\n");
         editLog({{other + "\\Plugins\\OtherPlugin", "2"}}, "Viewer_Files,OTHERAPP");
         editLog({{"HKCU,Environment,OTHER_HOME", "1"}}, "Viewer_Reg,OTHERAPP");
     }
@@ -172,8 +175,11 @@ TEST_F(DemoMachines, AnotherProductsFolderAndKeyKeepWhatLiesInThemAndClearSpares
     std::ofstream(host(plugin), std::ios::binary) << "the suite's";
     editLog({{plugin, "1"}, {other + "\\Plugins\\Demo Suite", "2"}}, "Printer Tools_Files,DEMOPRINT");
     editLog({{"HKCU,Environment,DEMO_MONITOR", "1"}}, "Status Monitor_Reg,DEMOPRINT");
-    import("[HKEY_CURRENT_USER\\Environment]\r\n\"DEMO_APPENDED\"=\"C:\\\\Demo\"\r\n\"DEMO_MONITOR\"=\"C:\\\\Demo\"\r\n\r\n"
-           "[" + systemEnvironment + "]\r\n\"DEMO_EARLIER\"=\"C:\\\\Demo\"\r\n");
+    import(
+        "[HKEY_CURRENT_USER\\Environment]\r\n\"DEMO_APPENDED\"=\"C:\\\\Demo\"\r\n\"DEMO_MONITOR\"=\"C:"
+        "\\\\Demo\"\r\n\r\n"
+        "[" +
+        systemEnvironment + "]\r\n\"DEMO_EARLIER\"=\"C:\\\\Demo\"\r\n");
     std::ofstream(host(kToolsCif), std::ios::binary | std::ios::app)
         << "\r\n[Printer Tools_Uninstall]\r\n"
            "File, DELETEWITHWILDCARD, $PROGRAMFILES_DIR$\\Other Viewer\\*.*\r\n"

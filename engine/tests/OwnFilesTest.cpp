@@ -123,10 +123,8 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
     UninstallLog log(2);
     log.SetProductKey("P1");
     ASSERT_TRUE(log.Load(false, false));
-    const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe",
-                                            "C:\\Prog\\Demo\\cache.tmp",
-                                            "C:\\Prog\\Viewer\\readme.txt",
-                                            "C:\\Prog\\Mine\\x.tmp",
+    const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe", "C:\\Prog\\Demo\\cache.tmp",
+                                            "C:\\Prog\\Viewer\\readme.txt", "C:\\Prog\\Mine\\x.tmp",
                                             "C:\\WINDOWS\\system32\\wbem\\demo.mof"};
     const std::vector<std::string> stay = {"C:\\Prog\\Demo\\viewer.dll",
                                            "C:\\Prog\\Viewer\\viewer.exe",
@@ -176,8 +174,8 @@ protected:
     static constexpr const char* kOther = "C:\\Prog\\Other";
 
     void seed() {
-        for (const char* file : {"\\viewer.exe", "\\viewer.ini", "\\Data\\album.db", "\\Plugins\\OtherPlugin\\plugin.dll",
-                                 "\\Plugins\\Suite\\suite.dll"})
+        for (const char* file : {"\\viewer.exe", "\\viewer.ini", "\\Data\\album.db",
+                                 "\\Plugins\\OtherPlugin\\plugin.dll", "\\Plugins\\Suite\\suite.dll"})
             tm().writeFile(std::string(kOther) + file, "x");
         std::filesystem::create_directories(tm().host(std::string(kOther) + "\\Data\\Empty"));
         Registry registry;
@@ -192,13 +190,14 @@ protected:
         ASSERT_TRUE(registry.CreateKey("HKLM", "SOFTWARE\\Other\\Suite"));
         ASSERT_TRUE(registry.WriteValue("HKLM", "SOFTWARE\\Other\\Suite", "Mode", one));
         // The other product's records in spellings of its own; the product's plug-in and value.
-        tm().writeFile(UninstallLog::getFilePath(),
-                       "[Install]\r\nDemo,P1=1\r\nViewer,P2=1\r\n\r\n"
-                       "[Demo_Files,P1]\r\nC:\\Prog\\Other\\Plugins\\Suite\\suite.dll=1\r\n\r\n"
-                       "[Demo_Reg,P1]\r\nHKLM,SOFTWARE\\Other\\Suite,Mode=1\r\n\r\n"
-                       "[Viewer_Files,P2]\r\nc:\\prog\\other\\=2\r\nC:\\Prog\\Other\\viewer.exe=1\r\n"
-                       "C:/Prog/Other/Plugins/./OtherPlugin=2\r\n\r\n"
-                       "[Viewer_Reg,P2]\r\nHKEY_LOCAL_MACHINE,software\\\\other\\=2\r\nHKCU,Environment,OTHER_HOME=1\r\n");
+        tm().writeFile(
+            UninstallLog::getFilePath(),
+            "[Install]\r\nDemo,P1=1\r\nViewer,P2=1\r\n\r\n"
+            "[Demo_Files,P1]\r\nC:\\Prog\\Other\\Plugins\\Suite\\suite.dll=1\r\n\r\n"
+            "[Demo_Reg,P1]\r\nHKLM,SOFTWARE\\Other\\Suite,Mode=1\r\n\r\n"
+            "[Viewer_Files,P2]\r\nc:\\prog\\other\\=2\r\nC:\\Prog\\Other\\viewer.exe=1\r\n"
+            "C:/Prog/Other/Plugins/./OtherPlugin=2\r\n\r\n"
+            "[Viewer_Reg,P2]\r\nHKEY_LOCAL_MACHINE,software\\\\other\\=2\r\nHKCU,Environment,OTHER_HOME=1\r\n");
         ASSERT_TRUE(getUninstallLog().Load(false, false));
         getUninstallLog().setCurrentComponent("Demo");
     }
@@ -220,16 +219,29 @@ TEST_F(OthersFolderTest, WhatLiesInAnotherProductsFolderOrKeyStaysButTheProducts
         {"masks",
          "File, DELETEWITHWILDCARD, " + other + "\\*.*\r\nFile, DELETEWITHWILDCARD, " + other +
              "\\Plugins\\OtherPlugin\\*.*\r\nFile, DELETEWITHWILDCARD, " + other + "\\Plugins\\Suite\\*\r\n",
-         {}, false, true, false},
+         {},
+         false,
+         true,
+         false},
         {"DELETE lines of files and an empty folder",
          "File, DELETE, " + other + "\\viewer.ini\r\nFile, DELETE, " + other + "\\Data\\Empty\\\r\nFile, DELETE, " +
              other + "\\PLUGINS\\OtherPlugin\\plugin.dll\r\n",
-         {}, false, false, false},
+         {},
+         false,
+         false,
+         false},
         {"DELETEDIR lines",
          "File, DELETEDIR, " + other + "\\Data\\\r\nFile, DELETEDIR, " + other + "\\Plugins\\\r\nFile, DELETEDIR, " +
              other + "\\\r\n",
-         {}, false, true, false},
-        {"the script's DeleteDir", "", {other + "\\Data", other + "\\Data\\Empty", other + "\\Plugins"}, false, true,
+         {},
+         false,
+         true,
+         false},
+        {"the script's DeleteDir",
+         "",
+         {other + "\\Data", other + "\\Data\\Empty", other + "\\Plugins"},
+         false,
+         true,
          false},
         {"registry lines",
          "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other, Path\r\nRegistryEntry, DELETE, HKLM, SOFTWARE\\Other,\r\n"
@@ -238,10 +250,16 @@ TEST_F(OthersFolderTest, WhatLiesInAnotherProductsFolderOrKeyStaysButTheProducts
          "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Other\\Settings\r\n"
          "RegistryEntry, WIPEOUT, HKLM, software\\other\\\\settings\\empty\\\r\n"
          "EnvVariable, CLEAR, OTHER_HOME, , CurrentUser\r\n",
-         {}, false, false, false},
+         {},
+         false,
+         false,
+         false},
         {"the product's own lines there",
-         "File, DELETE, " + plugin + "\r\nRegistryEntry, DELETE, HKLM, SOFTWARE\\Other\\Suite, Mode\r\n", {}, false,
-         true, true},
+         "File, DELETE, " + plugin + "\r\nRegistryEntry, DELETE, HKLM, SOFTWARE\\Other\\Suite, Mode\r\n",
+         {},
+         false,
+         true,
+         true},
         {"the removal of the product's records", "", {}, true, true, true},
     };
     for (const auto& c : cases) {
@@ -260,7 +278,8 @@ TEST_F(OthersFolderTest, WhatLiesInAnotherProductsFolderOrKeyStaysButTheProducts
 
         for (const auto& file : othersFiles) EXPECT_TRUE(exists(file)) << file;
         Registry registry;
-        for (const Value& v : kOthersValues) EXPECT_TRUE(registry.ValueExists(v.root, v.key, v.name)) << v.key << "," << v.name;
+        for (const Value& v : kOthersValues)
+            EXPECT_TRUE(registry.ValueExists(v.root, v.key, v.name)) << v.key << "," << v.name;
         EXPECT_TRUE(registry.KeyExists("HKLM", "SOFTWARE\\Other\\Settings\\Empty"));
         EXPECT_NE(exists(plugin), c.pluginGoes);
         // The key the product's value lay in goes with it; the keys above it are the other product's.

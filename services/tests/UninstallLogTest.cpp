@@ -629,7 +629,9 @@ TEST_F(UninstallLogTest, OtherProductsFoldersAndKeysHoldWhatLiesInThem) {
     log.SetProductKey("P1");
     log.AddComponent("Tools", "Install", false);
     log.addItem(kUnstFolder, "Tools", "C:\\Prog\\Tools");
-    const auto above = [&](unsigned type, const char* item) { return log.othersNameAbove(type, log.placeOf(type, item)); };
+    const auto above = [&](unsigned type, const char* item) {
+        return log.othersNameAbove(type, log.placeOf(type, item));
+    };
     EXPECT_TRUE(above(kUnstFile, "c:/prog/viewer/DATA/./sub/album.db"));
     EXPECT_TRUE(above(kUnstFolder, "C:\\Prog\\Viewer\\Data\\Sub"));
     EXPECT_TRUE(above(kUnstStartLink, "C:\\Menu\\Viewer\\Help.lnk"));
