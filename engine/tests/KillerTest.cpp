@@ -357,6 +357,22 @@ TEST_F(KillerTest, AnotherProductsRecordOfAFolderAboveKeepsNothingOfTheProducts)
     EXPECT_EQ(debugLog().find("not yet removing"), std::string::npos) << debugLog();
 }
 
+// The walk up from a component's base folder that lies in another product's folder leaves that
+// product's folders, empty ones too.
+TEST_F(KillerTest, TheBaseFolderWalkLeavesAnotherProductsFolders) {
+    fs::create_directories(tm.host("C:\\Prog\\Other\\Plugins\\Demo"));
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.setSpecial("Demo", "BaseDir", "C:\\Prog\\Other\\Plugins\\Demo");
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Files,P2", "C:\\Prog\\Other", "2");
+
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_TRUE(exists("C:\\Prog\\Other\\Plugins"));
+    EXPECT_TRUE(exists("C:\\Prog\\Other"));
+}
+
 // Each name counts once whatever family records it, as the sorted item lists hold them, and the
 // files go in those lists' order.
 TEST_F(KillerTest, ItemsCountOnceAndGoInTheOrderOfTheirLists) {
