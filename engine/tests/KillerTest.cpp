@@ -300,31 +300,35 @@ TEST_F(KillerTest, RegistryRecordsTakeNothingOfWindowsOrAnotherProduct) {
 
 // Start-menu records: a link goes when no other component records it and the judge lets it go;
 // a group that holds another product's link stays with it; a record that names neither a link
-// nor a folder of links (a program, a program's folder) takes nothing.
+// nor a folder of links (a program, a program's folder) takes nothing. In another product's group
+// the product's own group goes, and the other product's unrecorded link stays.
 TEST_F(KillerTest, StartRecordsTakeOnlyTheProductsLinks) {
     const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
     const std::string desktop = SystemPath(SystemPath::kDesktop, true).getFolder();
     const std::string shared = programs + "\\Demo Imaging", own = programs + "\\Demo Suite";
+    const std::string vendor = programs + "\\Vendor", ownInVendor = vendor + "\\Demo Suite";
     const std::vector<std::string> stay = {shared + "\\Other Viewer.LNK", "C:\\Prog\\Other\\viewer.exe",
-                                           desktop + "\\Other.lnk"};
+                                           desktop + "\\Other.lnk", vendor + "\\Other Help.lnk"};
     const std::vector<std::string> gone = {shared + "\\Demo Tools.lnk", own + "\\Suite.lnk", own + "\\Help\\Help.url",
-                                           desktop + "\\Demo.pif"};
+                                           desktop + "\\Demo.pif", ownInVendor + "\\Suite.lnk"};
     for (const auto& files : {stay, gone})
         for (const auto& file : files) tm.writeFile(file, "x");
     UninstallLog log(2);
     log.SetProductKey("P1");
     log.AddComponent("Demo", "Install", false);
     for (const auto& link : {gone[0], gone[3], stay[1], stay[2]}) log.addItem(kUnstStartLink, "Demo", link);
-    for (const std::string& folder : {shared, own, std::string("C:\\Prog\\Other")})
+    for (const std::string& folder : {shared, own, std::string("C:\\Prog\\Other"), ownInVendor})
         log.addItem(kUnstStartFolder, "Demo", folder);
     log.SetValue("Install", "Viewer,P2", "1");
     log.SetValue("Viewer_Start,P2", PathObject(stay[0]).getFolder() + "\\.\\OTHER VIEWER.lnk", "1");
     log.SetValue("Viewer_Start,P2", "\\\\?\\" + desktop + "\\other.LNK", "1");
+    log.SetValue("Viewer_Start,P2", vendor, "2");
 
     Killer(&log, "Demo", nullptr).run();
     for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
     for (const auto& file : gone) EXPECT_FALSE(exists(file)) << file;
     EXPECT_FALSE(exists(own));
+    EXPECT_FALSE(exists(ownInVendor));
     const std::string text = debugLog();
     for (const std::string& line : std::vector<std::string>{
              "Killer::removeLoggedShortcuts: not removing C:\\Prog\\Other\\viewer.exe (neither a link nor a folder of "
