@@ -267,7 +267,9 @@ TEST_F(RegistryActionTest, ClearTakesTheVariableButWindowsAndOtherProductsOnes) 
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(performAction(c.keyword, c.fields));
         EXPECT_EQ(registry.ValueExists(c.root, c.key, c.variable), c.stays);
-        if (!c.logLine.empty()) EXPECT_TRUE(logged(c.logLine + "\r\n")) << c.logLine << "\n" << debugLog();
+        if (!c.logLine.empty()) {
+            EXPECT_TRUE(logged(c.logLine + "\r\n")) << c.logLine << "\n" << debugLog();
+        }
     }
     // TMP once more, and the removal of the product's records: its careless UPDATE of Path stays.
     EXPECT_TRUE(performAction("EnvVariable", Fields{"CLEAR", "tmp", "", "CurrentUser"}));
