@@ -224,7 +224,19 @@ bool FileAction::deleteFile(bool doIt) {
         getDebugLog() << "FileAction::deleteFile: refusing to delete the uninstall log " << source_ << std::endl;
         return false;
     }
-    if (!FileOp::Remove(PathObject(source_), 0)) {
+    // A file is judged as every removal's; a folder (an empty one goes) as a wipe's.
+    const PathObject path(source_);
+    const KeptFolders::Reason kept =
+        path.hasFileName() ? KeptFolders::kNotKept : KeptFolders().reasonFor(path.getFolder());
+    const OwnFiles::Verdict verdict = kept                 ? OwnFiles::kNotOwn
+                                      : path.hasFileName() ? OwnFiles().judge(path.getFullPath())
+                                                           : OwnFiles().judgeFolder(path.getFolder());
+    if (verdict != OwnFiles::kMayGo) {
+        getDebugLog() << "FileAction::deleteFile: refusing to delete " << source_ << " ("
+                      << (kept ? KeptFolders::explain(kept) : OwnFiles::explain(verdict)) << ")" << std::endl;
+        return false;
+    }
+    if (!FileOp::Remove(path, 0)) {
         getDebugLog() << "FileAction::deleteFile: failed to delete file " << sourceFileName_ << "." << std::endl;
         return false;
     }

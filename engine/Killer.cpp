@@ -205,9 +205,11 @@ void Killer::removeLoggedFiles() {
     for (const std::string_view item : ItemsOf(*log_, kUnstFolder, component_)) {
         entry.assign(item);
         if (!entry.empty()) {
+            // Judged while the component still records it: in another product's folder only its own goes.
+            const bool judged = own.judgeFolder(entry) != OwnFiles::kNotOwn;
             if (stillReferenced(kUnstFolder, entry)) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared dir " << entry << std::endl;
-            } else if (!folderGoes(entry, own)) {
+            } else if (!judged || folderHoldsOthersItems(entry)) {
                 // Wiping it would take what other components or products still record.
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing dir holding shared items " << entry
                               << std::endl;
@@ -223,13 +225,16 @@ void Killer::removeLoggedFiles() {
     if (baseDir.empty()) return;
     PathObject folder;
     folder.setFolder(baseDir);
-    if (!RemoveEmptyDir(folder, true)) return;
+    // Another product's folders keep even their empty folders.
+    if (own.judgeFolder(baseDir) == OwnFiles::kNotOwn || !RemoveEmptyDir(folder, true)) return;
     const KeptFolders kept;
     for (;;) {
         folder = folder.getParent();
         if (folder.getFullPath().find('\\') == std::string::npos) return;
         // The walk ends below the folders no wipe takes (Program Files, the system folder, ...).
-        if (kept.keeps(folder.getFolder()) || !RemoveEmptyDir(folder, false)) return;
+        if (kept.keeps(folder.getFolder()) || own.judgeFolder(folder.getFolder()) == OwnFiles::kNotOwn ||
+            !RemoveEmptyDir(folder, false))
+            return;
     }
 }
 
@@ -283,8 +288,9 @@ void Killer::removeLink(const CStdString& entry, unsigned type) {
     const std::uint32_t attributes = plat::getFileAttributes(entry);
     const bool present = attributes != plat::kInvalidAttributes;
     const bool folder = present && (attributes & plat::kAttrDirectory) && !(attributes & plat::kAttrReparsePoint);
-    // Judged while the component still records it: a link in a kept folder must be its own.
-    const OwnFiles::Verdict verdict = folder ? OwnFiles::kMayGo : judge().judge(entry);
+    // Judged while the component still records it: a link in a kept folder or in another
+    // product's folder must be its own.
+    const OwnFiles::Verdict verdict = folder ? judge().judgeFolder(entry) : judge().judge(entry);
     if (stillReferenced(type, entry)) {
         getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing shared link " << entry << std::endl;
         return;
@@ -294,7 +300,7 @@ void Killer::removeLink(const CStdString& entry, unsigned type) {
                       << " (neither a link nor a folder of links)" << std::endl;
         return;
     }
-    if (folder && !folderGoes(entry, judge())) {
+    if (folder && folderHoldsOthersItems(entry)) {
         getDebugLog() << "Killer::removeLoggedShortcuts: not yet removing link folder holding shared items " << entry
                       << std::endl;
         return;

@@ -1,5 +1,7 @@
 #include "engine/OwnFiles.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "foundation/DebugLog.h"
@@ -47,6 +49,58 @@ void walkFiles(const std::string& folder, std::vector<std::string>& files) {
             files.push_back(path);
         }
     }
+}
+
+// The keys of the environment's variables: all users' and the current user's.
+bool isEnvironmentKey(const std::string& place) {
+    return place == registryKeyPlace("HKLM", "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment") ||
+           place == registryKeyPlace("HKCU", "Environment");
+}
+
+// The variables Windows sets itself. A name of either list is Windows' in either scope: a user's
+// variable hides all users' of the same name, and Windows builds the environment from both.
+// All users' (the system's environment key; Os2LibPath on NT 4 and 2000, FP_NO_HOST_CHECK from
+// XP, PSModulePath later) and what every process gets from Windows besides (9x: winbootdir):
+const char* const kSystemVariables[] = {"ComSpec",
+                                        "NUMBER_OF_PROCESSORS",
+                                        "OS",
+                                        "Path",
+                                        "PATHEXT",
+                                        "TEMP",
+                                        "TMP",
+                                        "windir",
+                                        "Os2LibPath",
+                                        "FP_NO_HOST_CHECK",
+                                        "PSModulePath",
+                                        "SystemRoot",
+                                        "SystemDrive",
+                                        "ProgramFiles",
+                                        "ProgramFiles(x86)",
+                                        "ProgramW6432",
+                                        "CommonProgramFiles",
+                                        "CommonProgramFiles(x86)",
+                                        "CommonProgramW6432",
+                                        "ProgramData",
+                                        "ALLUSERSPROFILE",
+                                        "PUBLIC",
+                                        "COMPUTERNAME",
+                                        "winbootdir",
+                                        "PROMPT",
+                                        "CMDLINE",
+                                        "DriverData"};
+// Each user's: the user's environment key (TEMP, TMP) and what the logon sets for the session.
+const char* const kUserVariables[] = {
+    "TEMP",          "TMP",         "USERPROFILE", "USERNAME",  "USERDOMAIN",  "USERDOMAIN_ROAMINGPROFILE",
+    "USERDNSDOMAIN", "HOMEDRIVE",   "HOMEPATH",    "HOMESHARE", "LOGONSERVER", "APPDATA",
+    "LOCALAPPDATA",  "SESSIONNAME", "CLIENTNAME"};
+
+bool isWindowsVariable(const CStdString& name) {
+    // PROCESSOR_ARCHITECTURE, _IDENTIFIER, _LEVEL, _REVISION, PROCESSOR_ARCHITEW6432 ...
+    if (name.size() >= 10 && plat::equalsNoCaseAscii(std::string_view(name).substr(0, 10), "PROCESSOR_")) return true;
+    const auto listed = [&](const auto& list) {
+        return std::any_of(std::begin(list), std::end(list), [&](const char* own) { return name.EqualsNoCase(own); });
+    };
+    return listed(kSystemVariables) || listed(kUserVariables);
 }
 
 bool endsWithNoCase(const std::string& text, const char* suffix) {
@@ -123,7 +177,9 @@ OwnFiles::Verdict OwnFiles::judgeAs(const CStdString& file, bool plain, bool str
     if (!kept && !log().othersNameAnything()) return kMayGo;
     const std::string key = log().placeOf(kUnstFile, file);
     if (key == log().filePlace()) return kTheLog;
-    if (!kept) return log().othersName(key) ? kNotOwn : kMayGo;
+    if (log().othersName(key)) return kNotOwn;
+    // In a folder another product's records name, as in a kept folder, only the product's own go.
+    if (!kept && !log().othersNameAbove(kUnstFile, key)) return kMayGo;
     return ownRecord(key) ? kMayGo : kNotOwn;
 }
 
@@ -134,7 +190,7 @@ OwnFiles::Verdict OwnFiles::judgeFolder(const CStdString& folder) {
     if (logKey == key ||
         (logKey.size() > key.size() && logKey.compare(0, key.size(), key) == 0 && logKey[key.size()] == '/'))
         return kTheLog;
-    return othersHold(key) ? kNotOwn : kMayGo;
+    return othersHold(key) || inOthers(kUnstFolder, key) ? kNotOwn : kMayGo;
 }
 
 bool OwnFiles::wipe(const CStdString& folder, const char* who) {
@@ -153,6 +209,14 @@ bool OwnFiles::wipe(const CStdString& folder, const char* who) {
     const Verdict verdict = judgeFolder(full);
     if (verdict != kMayGo) {
         getDebugLog() << who << ": refusing to delete " << full << " (" << explain(verdict) << ")" << std::endl;
+        // Another product's folder keeps what lies in it but the product's own files.
+        const std::string key = pathPlace(full);
+        if (verdict == kNotOwn && (log().othersName(key) || log().othersNameAbove(kUnstFolder, key))) {
+            std::vector<std::string> files;
+            walkFiles(full, files);
+            for (const auto& file : files)
+                if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
+        }
         return false;
     }
     return WipeOutDirectory(path);
@@ -179,7 +243,9 @@ OwnFiles::Verdict OwnFiles::judgeValue(const CStdString& root, const CStdString&
     const std::string place = registryValuePlace(root, key, value);
     // A root the registry does not know reaches no value; the registry says so.
     if (place.empty()) return kMayGo;
-    if (log().othersName(place)) return kNotOwn;
+    if (log().othersName(place) || inOthers(kUnstRegValue, place)) return kNotOwn;
+    // The environment's variables are the programs' own, but those Windows sets itself.
+    if (isEnvironmentKey(registryParentPlace(place))) return isWindowsVariable(value) ? kWindowsVariable : kMayGo;
     return isWindowsKey(place) && !ownRecord(place) ? kWindows : kMayGo;
 }
 
@@ -191,7 +257,7 @@ OwnFiles::Verdict OwnFiles::judgeKey(const CStdString& root, const CStdString& k
     if (isWindowsKey(place) &&
         (owner.empty() || place != registryKeyPlace("HKLM", CStdString(kAddRemoveProgramsKey) + "\\" + owner)))
         return kWindows;
-    return othersHold(place) ? kNotOwn : kMayGo;
+    return othersHold(place) || inOthers(kUnstRegKey, place) ? kNotOwn : kMayGo;
 }
 
 bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents) {
@@ -200,8 +266,9 @@ bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const
     for (bool first = true; !path.empty(); first = false) {
         const std::string place = registryKeyPlace(root, path);
         // The key a value lay in goes when it is left empty, even in Windows' keys (an
-        // Add/Remove Programs entry); the keys above it there are Windows'.
-        if (place.empty() || (!first && isWindowsKey(place)) || othersHold(place)) break;
+        // Add/Remove Programs entry) and in another product's; the keys above it there are theirs.
+        if (place.empty() || (!first && (isWindowsKey(place) || inOthers(kUnstRegKey, place))) || othersHold(place))
+            break;
         if (!registry.isKeyEmpty(root, path) || !registry.DeleteEmptyKey(root, path, false)) break;
         removed = true;
         const std::size_t slash = path.rfind('\\');
@@ -216,7 +283,7 @@ void OwnFiles::cleanKey(Registry& registry, const CStdString& root, const CStdSt
     // A root, or a root the registry does not know: refused there, with its line.
     if (place.empty() || registryParentPlace(place).empty()) {
         registry.CleanKey(root, key);
-    } else if (isWindowsKey(place)) {
+    } else if (isWindowsKey(place) || inOthers(kUnstRegKey, place)) {
         removeEmptyKeys(registry, root, key, false);
     } else {
         cleanBelow(registry, root, key);
@@ -238,6 +305,7 @@ const char* OwnFiles::explain(Verdict verdict) {
         case kTheLog: return "it holds the uninstall log";
         case kNotOwn: return "another product's records name it or what it holds";
         case kWindows: return "a key of Windows'";
+        case kWindowsVariable: return "a variable Windows sets itself";
         default: return "";
     }
 }
@@ -257,6 +325,10 @@ KeptFolders::Reason OwnFiles::folderReason(std::string_view place) {
 }
 
 bool OwnFiles::othersHold(const std::string& place) { return log().othersName(place) || log().othersNameWithin(place); }
+
+bool OwnFiles::inOthers(unsigned type, const std::string& place) {
+    return log().othersNameAbove(type, place) && !ownRecord(place);
+}
 
 bool OwnFiles::ownRecord(const std::string& place) {
     std::vector<CStdString> holders;

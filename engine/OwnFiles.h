@@ -6,12 +6,15 @@
 //
 // - Paths. In the folders Windows and other products need (foundation/KeptFolders.h) only what
 //   the log records as the product's own goes: recorded by a component of the product and by
-//   no other component of any product. Anywhere else everything goes but what another
-//   product's records name, or a folder that holds something they name; a record of a folder
-//   above keeps nothing (a package's caches and the files its program wrote stay deletable).
+//   no other component of any product. So it is in a folder another product's records name:
+//   what lies in it is that product's (its program's files, caches and folders) but what the
+//   log records as the product's own. Anywhere else everything goes but what another product's
+//   records name, or a folder that holds something they name.
 // - The registry. Windows' keys (foundation/KeptKeys.h) are kept as the Windows folder is:
 //   there only the values the log records as the product's own go, never a whole key.
-//   Anywhere, no key or value another product's records name, nor a key that holds one.
+//   Anywhere, no key or value another product's records name, nor a key that holds one, and in
+//   a key they name only the product's own records. The environment's variables are the
+//   programs' own: any may go but those Windows sets itself and those of other products.
 // - Records compare as places (PlaceKeys; registry places), so another spelling of another
 //   product's record still counts; a record with a wildcard names no file. The log keeps the
 //   places its records name (UninstallLog::othersName), so a judgement is a look-up.
@@ -38,10 +41,11 @@ class OwnFiles {
 public:
     enum Verdict {
         kMayGo = 0,
-        kTheLog,   // the uninstall log itself, or a folder that holds it
-        kNotOwn,   // another product's records name it or what it holds, or it is in a kept
-                   // folder and not the product's own
-        kWindows,  // a key of Windows' that is not the product's own to take
+        kTheLog,           // the uninstall log itself, or a folder that holds it
+        kNotOwn,           // another product's records name it or what it holds, or it is in a kept
+                           // folder and not the product's own
+        kWindows,          // a key of Windows' that is not the product's own to take
+        kWindowsVariable,  // an environment variable Windows sets itself
     };
 
     // Judged by the log the engine's actions use now: a run's own while it names one (Scope),
@@ -144,6 +148,9 @@ private:
     bool isOwnSection(const CStdString& section);
     // Another product's records name the place or something in it.
     bool othersHold(const std::string& place);
+    // The place (of an item of the type) lies in a folder or key another product's records name,
+    // and is not the product's own record.
+    bool inOthers(unsigned type, const std::string& place);
     // A judged CleanKey of the key and what is below it.
     bool cleanBelow(Registry& registry, const CStdString& root, const CStdString& key);
 

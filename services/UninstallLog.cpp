@@ -166,11 +166,13 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
     const Places places = placesOf(sectionName);
     // A settings section says whether its component is shared, which names its sections.
     if (places == Places::kTexts) lastSection_.valid = false;
-    // A registry record that changes kind (value or key) names another place.
-    const bool samePlace = known && (places != Places::kRegistry || isKeyRecord(old) == isKeyRecord(value));
+    // A registry record that changes kind (value or key) names another place; a path record that
+    // does (file or folder) names the same place, but a folder keeps what lies in it.
+    const bool sameKind = known && isKeyRecord(old) == isKeyRecord(value);
+    const bool samePlace = known && (places != Places::kRegistry || sameKind);
     if (othersTracked() && places == Places::kTexts) {
         others_->textsChanged(*this, sectionName);
-    } else if (othersTracked() && !samePlace) {
+    } else if (othersTracked() && !sameKind) {
         if (known) others_->entry(*this, places, sectionName, name, old, -1);
         others_->entry(*this, places, sectionName, name, value, 1);
     }
@@ -622,6 +624,10 @@ bool UninstallLog::othersName(const std::string& place) const { return othersInd
 bool UninstallLog::othersNameWithin(const std::string& place) const { return othersIndex().within.count(place) != 0; }
 
 bool UninstallLog::othersNameAnything() const { return !othersIndex().named.empty(); }
+
+bool UninstallLog::othersNameAbove(unsigned type, const std::string& place) const {
+    return othersIndex().above(placesOf(type), place);
+}
 
 void UninstallLog::sectionsNaming(const std::string& place, std::vector<CStdString>& sections) const {
     const ReferenceIndex& index = referenceEntries();

@@ -155,6 +155,9 @@ public:
     // key that holds what they name).
     bool othersName(const std::string& place) const;
     bool othersNameWithin(const std::string& place) const;
+    // Whether another product's record of a folder, key or link folder names a place that holds
+    // the place (of an item of the type), at any depth: what lies in it is that product's.
+    bool othersNameAbove(unsigned type, const std::string& place) const;
     // Whether another product's records name any place at all.
     bool othersNameAnything() const;
     // The sections of files, links or registry records that name the place, each once (the

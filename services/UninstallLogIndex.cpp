@@ -671,6 +671,8 @@ void UninstallLog::OthersIndex::build(const UninstallLog& log) {
     places_ = PathPlaces();
     named.clear();
     within.clear();
+    folders.clear();
+    lastAbove_ = LastAbove();
     sides_.clear();
     lastSide_ = nullptr;
     owner = log.getOwner();
@@ -738,8 +740,23 @@ void UninstallLog::OthersIndex::count(Places places, const std::string& name, co
         if (it->second == 0) counts.erase(it);
     };
     add(named, key);
+    if (isKeyRecord(value)) {
+        add(folders, key);
+        lastAbove_ = LastAbove();
+    }
     for (std::string folder = containerKey(places, key); !folder.empty(); folder = containerKey(places, folder))
         add(within, folder);
+}
+
+bool UninstallLog::OthersIndex::above(Places places, const std::string& place) {
+    if (folders.empty() || places == Places::kTexts) return false;
+    std::string folder = containerKey(places, place);
+    if (lastAbove_.known && lastAbove_.places == places && lastAbove_.folder == folder) return lastAbove_.answer;
+    bool answer = false;
+    for (std::string at = folder; !at.empty() && !answer; at = containerKey(places, at))
+        answer = folders.count(at) != 0;
+    lastAbove_ = LastAbove{true, places, std::move(folder), answer};
+    return answer;
 }
 
 void UninstallLog::OthersIndex::settingsChanged(const UninstallLog& log, const std::string& component) {
@@ -760,9 +777,9 @@ std::string UninstallLog::OthersIndex::differences(const UninstallLog& log) cons
     OthersIndex fresh;
     fresh.build(log);
     std::ostringstream found;
-    for (const auto* counts : {&named, &within}) {
-        const auto& want = counts == &named ? fresh.named : fresh.within;
-        const char* what = counts == &named ? "named" : "held";
+    for (const auto* counts : {&named, &within, &folders}) {
+        const auto& want = counts == &named ? fresh.named : counts == &within ? fresh.within : fresh.folders;
+        const char* what = counts == &named ? "named" : counts == &within ? "held" : "named as a folder or key";
         for (const auto& [place, n] : want) {
             const auto kept = counts->find(place);
             if (kept == counts->end() || kept->second != n)

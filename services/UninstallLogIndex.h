@@ -377,7 +377,8 @@ public:
 };
 
 // What the records of other products than the owner name, by place: every place such a record
-// names, and every place (folder or key) that holds one. Another product's records are those of
+// names, every place (folder or key) that holds one, and the folders, keys and link folders they
+// name, which keep what lies in them. Another product's records are those of
 // its sections in the path and registry families: tagged with another owner, or untagged of a
 // component that is not shared (a product without a name wrote them) or that another product
 // installed too. Kept in step with the model like the reference index; a component's untagged
@@ -386,8 +387,9 @@ class UninstallLog::OthersIndex {
 public:
     bool built = false;
     CStdString owner;  // the owner it was built for
-    // Per place, how many of the other products' records name it and lie below it.
-    std::unordered_map<std::string, std::int64_t> named, within;
+    // Per place, how many of the other products' records name it, lie below it, and name it as a
+    // folder, key or link folder (a record whose value reads as 2).
+    std::unordered_map<std::string, std::int64_t> named, within, folders;
 
     void build(const UninstallLog& log);
     // An entry of a section of places came (+1) or went (-1), with the value it had.
@@ -403,6 +405,10 @@ public:
     void sectionGone(const UninstallLog& log, const std::string& section);
     // What differs from an index built afresh for the same owner.
     std::string differences(const UninstallLog& log) const;
+    // Whether one of `folders` holds the place (a place of those records), at any depth above it.
+    // A removal asks it for file after file of one folder: the answer for the folder asked last is
+    // kept while `folders` stays as it is.
+    bool above(unstlog::Places places, const std::string& place);
 
 private:
     // Whether the section's records are another product's; cached per section.
@@ -418,4 +424,12 @@ private:
     // The side asked last: the section as spelt, and its entry in sides_ (null when none is kept).
     std::string lastSideName_;
     const bool* lastSide_ = nullptr;
+    // The answer of `above` for the folder (or key) asked last.
+    struct LastAbove {
+        bool known = false;
+        unstlog::Places places = unstlog::Places::kTexts;
+        std::string folder;
+        bool answer = false;
+    };
+    LastAbove lastAbove_;
 };

@@ -215,3 +215,69 @@ TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSu
           "C:\\WINDOWS\\system32\\tcpmon.dll lies in Windows' folders and is not the product's own)\r\n"})
         EXPECT_THAT(log, HasSubstr(line));
 }
+
+// The other product's folder and key keep what its program put in them, recorded one by one or
+// not, against every line of the suite's uninstall file that aims there; the suite's own plug-in
+// in the other product's folder still goes. CLEAR takes the suite's variables whoever set them,
+// never Windows' own nor the other product's.
+TEST_F(DemoMachines, AnotherProductsFolderAndKeyKeepWhatLiesInThemAndClearSparesWindowsVariables) {
+    const std::string other = "C:\\Program Files\\Other Viewer";
+    const std::string systemEnvironment =
+        "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    const auto import = [](const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(plat::importRegText(*plat::Machine::current(), "REGEDIT4\r\n\r\n" + text, error)) << error;
+    };
+    for (const auto& root : {base_, suite_}) {
+        use(root);
+        for (const char* file : {"\\viewer.ini", "\\Data\\album.db", "\\Plugins\\OtherPlugin\\plugin.dll"}) {
+            fs::create_directories(host(other + file).parent_path());
+            std::ofstream(host(other + file), std::ios::binary) << "the viewer's";
+        }
+        import(
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer]\r\n@=\"3.1\"\r\n\"Path\"=\"C:\\\\Program Files\\\\Other "
+            "Viewer\"\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other Viewer\\Settings]\r\n\"Theme\"=\"dark\"\r\n\r\n"
+            "[" +
+            systemEnvironment +
+            "]\r\n\"Path\"=\"C:\\\\WINDOWS\\\\system32\"\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Environment]\r\n\"TEMP\"=\"C:\\\\Temp\"\r\n\"OTHER_HOME\"=\"C:\\\\Other\"\r\n");
+        editLog({{other + "\\Plugins\\OtherPlugin", "2"}}, "Viewer_Files,OTHERAPP");
+        editLog({{"HKCU,Environment,OTHER_HOME", "1"}}, "Viewer_Reg,OTHERAPP");
+    }
+    // The suite's plug-in in the other product's folder, and variables it set without a record,
+    // by another component and by an earlier version.
+    const std::string plugin = other + "\\Plugins\\Demo Suite\\demoplug.dll";
+    fs::create_directories(host(plugin).parent_path());
+    std::ofstream(host(plugin), std::ios::binary) << "the suite's";
+    editLog({{plugin, "1"}, {other + "\\Plugins\\Demo Suite", "2"}}, "Printer Tools_Files,DEMOPRINT");
+    editLog({{"HKCU,Environment,DEMO_MONITOR", "1"}}, "Status Monitor_Reg,DEMOPRINT");
+    import(
+        "[HKEY_CURRENT_USER\\Environment]\r\n\"DEMO_APPENDED\"=\"C:\\\\Demo\"\r\n\"DEMO_MONITOR\"=\"C:"
+        "\\\\Demo\"\r\n\r\n"
+        "[" +
+        systemEnvironment + "]\r\n\"DEMO_EARLIER\"=\"C:\\\\Demo\"\r\n");
+    std::ofstream(host(kToolsCif), std::ios::binary | std::ios::app)
+        << "\r\n[Printer Tools_Uninstall]\r\n"
+           "File, DELETEWITHWILDCARD, $PROGRAMFILES_DIR$\\Other Viewer\\*.*\r\n"
+           "File, DELETE, $PROGRAMFILES_DIR$\\Other Viewer\\viewer.ini\r\n"
+           "File, DELETEDIR, $PROGRAMFILES_DIR$\\Other Viewer\\Data\\\r\n"
+           "File, DELETEWITHWILDCARD, $PROGRAMFILES_DIR$\\Other Viewer\\Plugins\\OtherPlugin\\*.*\r\n"
+           "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other Viewer, Path\r\n"
+           "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other Viewer,\r\n"
+           "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Other Viewer\\Settings\r\n"
+           "EnvVariable, CLEAR, DEMO_APPENDED, , CurrentUser\r\n"
+           "EnvVariable, CLEAR, DEMO_MONITOR, , CurrentUser\r\n"
+           "EnvVariable, CLEAR, DEMO_EARLIER, , AllUsers\r\n"
+           "EnvVariable, CLEAR, Path, , AllUsers\r\n"
+           "EnvVariable, CLEAR, TEMP, , CurrentUser\r\n"
+           "EnvVariable, CLEAR, OTHER_HOME, , CurrentUser\r\n";
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    // The machine is as it was before the suite: the other product's files, folders, values,
+    // default value, subkey and variable, Windows' variables; the suite's plug-in and variables
+    // are gone.
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    EXPECT_THAT(debugLog(), HasSubstr("RegistryAction::deleteKey: refusing to delete the value Path of "
+                                      "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment (a "
+                                      "variable Windows sets itself)\r\n"));
+}

@@ -301,31 +301,35 @@ TEST_F(KillerTest, RegistryRecordsTakeNothingOfWindowsOrAnotherProduct) {
 
 // Start-menu records: a link goes when no other component records it and the judge lets it go;
 // a group that holds another product's link stays with it; a record that names neither a link
-// nor a folder of links (a program, a program's folder) takes nothing.
+// nor a folder of links (a program, a program's folder) takes nothing. In another product's group
+// the product's own group goes, and the other product's unrecorded link stays.
 TEST_F(KillerTest, StartRecordsTakeOnlyTheProductsLinks) {
     const std::string programs = SystemPath(SystemPath::kStartMenuPrograms, true).getFolder();
     const std::string desktop = SystemPath(SystemPath::kDesktop, true).getFolder();
     const std::string shared = programs + "\\Demo Imaging", own = programs + "\\Demo Suite";
+    const std::string vendor = programs + "\\Vendor", ownInVendor = vendor + "\\Demo Suite";
     const std::vector<std::string> stay = {shared + "\\Other Viewer.LNK", "C:\\Prog\\Other\\viewer.exe",
-                                           desktop + "\\Other.lnk"};
+                                           desktop + "\\Other.lnk", vendor + "\\Other Help.lnk"};
     const std::vector<std::string> gone = {shared + "\\Demo Tools.lnk", own + "\\Suite.lnk", own + "\\Help\\Help.url",
-                                           desktop + "\\Demo.pif"};
+                                           desktop + "\\Demo.pif", ownInVendor + "\\Suite.lnk"};
     for (const auto& files : {stay, gone})
         for (const auto& file : files) tm.writeFile(file, "x");
     UninstallLog log(2);
     log.SetProductKey("P1");
     log.AddComponent("Demo", "Install", false);
     for (const auto& link : {gone[0], gone[3], stay[1], stay[2]}) log.addItem(kUnstStartLink, "Demo", link);
-    for (const std::string& folder : {shared, own, std::string("C:\\Prog\\Other")})
+    for (const std::string& folder : {shared, own, std::string("C:\\Prog\\Other"), ownInVendor})
         log.addItem(kUnstStartFolder, "Demo", folder);
     log.SetValue("Install", "Viewer,P2", "1");
     log.SetValue("Viewer_Start,P2", PathObject(stay[0]).getFolder() + "\\.\\OTHER VIEWER.lnk", "1");
     log.SetValue("Viewer_Start,P2", "\\\\?\\" + desktop + "\\other.LNK", "1");
+    log.SetValue("Viewer_Start,P2", vendor, "2");
 
     Killer(&log, "Demo", nullptr).run();
     for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
     for (const auto& file : gone) EXPECT_FALSE(exists(file)) << file;
     EXPECT_FALSE(exists(own));
+    EXPECT_FALSE(exists(ownInVendor));
     const std::string text = debugLog();
     for (const std::string& line : std::vector<std::string>{
              "Killer::removeLoggedShortcuts: not removing C:\\Prog\\Other\\viewer.exe (neither a link nor a folder of "
@@ -356,6 +360,22 @@ TEST_F(KillerTest, AnotherProductsRecordOfAFolderAboveKeepsNothingOfTheProducts)
     EXPECT_FALSE(exists("C:\\Prog\\Vendor\\Demo\\Data"));
     EXPECT_TRUE(exists("C:\\Prog\\Vendor\\Other\\o.dll"));
     EXPECT_EQ(debugLog().find("not yet removing"), std::string::npos) << debugLog();
+}
+
+// The walk up from a component's base folder that lies in another product's folder leaves that
+// product's folders, empty ones too.
+TEST_F(KillerTest, TheBaseFolderWalkLeavesAnotherProductsFolders) {
+    fs::create_directories(tm.host("C:\\Prog\\Other\\Plugins\\Demo"));
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.setSpecial("Demo", "BaseDir", "C:\\Prog\\Other\\Plugins\\Demo");
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Files,P2", "C:\\Prog\\Other", "2");
+
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_TRUE(exists("C:\\Prog\\Other\\Plugins"));
+    EXPECT_TRUE(exists("C:\\Prog\\Other"));
 }
 
 // Each name counts once whatever family records it, as the sorted item lists hold them, and the

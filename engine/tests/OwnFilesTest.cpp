@@ -4,12 +4,16 @@
 // take any component of the product's, and a process-wide log never loaded is the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/Action.h"
 #include "engine/CustomFactory.h"
+#include "engine/Killer.h"
 #include "engine/OwnFiles.h"
 #include "engine/tests/ComponentTestSupport.h"
+#include "foundation/Registry.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -107,7 +111,7 @@ TEST_F(OwnFilesTest, AWizardsWildcardTakesOnlyTheProductsOwnFiles) {
 
 // Outside the kept folders every file may go but one another product's records name, in any
 // spelling; a wipe takes no folder they name or that holds what they name. A folder they name
-// above keeps nothing. Below the Windows folder every folder is kept, named in a list or not.
+// keeps what lies in it. Below the Windows folder every folder is kept, named in a list or not.
 TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpelt) {
     ASSERT_TRUE(plat::addDrive('S', tm().host("C:\\Prog\\Shared").string(), "fixed"));
     tm().writeFile(UninstallLog::getFilePath(),
@@ -119,27 +123,25 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
     UninstallLog log(2);
     log.SetProductKey("P1");
     ASSERT_TRUE(log.Load(false, false));
-    const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe",
-                                            "C:\\Prog\\Demo\\cache.tmp",
-                                            "C:\\Prog\\Viewer\\readme.txt",
-                                            "C:\\Prog\\Mine\\x.tmp",
-                                            "C:\\WINDOWS\\system32\\wbem\\demo.mof",
-                                            "C:\\Prog\\Plugins\\Sub\\p.dll"};
+    const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe", "C:\\Prog\\Demo\\cache.tmp",
+                                            "C:\\Prog\\Viewer\\readme.txt", "C:\\Prog\\Mine\\x.tmp",
+                                            "C:\\WINDOWS\\system32\\wbem\\demo.mof"};
     const std::vector<std::string> stay = {"C:\\Prog\\Demo\\viewer.dll",
                                            "C:\\Prog\\Viewer\\viewer.exe",
                                            "C:\\Prog\\Shared\\s.dll",
                                            "C:\\WINDOWS\\system32\\wbem\\wmic.exe",
                                            "C:\\WINDOWS\\system32\\drivers\\etc\\hosts",
-                                           "C:\\WINDOWS\\Media\\ding.wav"};
+                                           "C:\\WINDOWS\\Media\\ding.wav",
+                                           "C:\\Prog\\Plugins\\Sub\\p.dll"};
     for (const auto& files : {mayGo, stay})
         for (const auto& file : files) tm().writeFile(file, "x");
     OwnFiles own(log, "");
     for (const auto& file : mayGo) EXPECT_EQ(own.judge(file), OwnFiles::kMayGo) << file;
     for (const auto& file : stay) EXPECT_EQ(own.judge(file), OwnFiles::kNotOwn) << file;
-    for (const char* folder : {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins", "C:\\Prog\\Shared"})
+    for (const char* folder :
+         {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins", "C:\\Prog\\Shared", "C:\\Prog\\Plugins\\Sub"})
         EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kNotOwn) << folder;
-    for (const char* folder : {"C:\\Prog\\Mine", "C:\\Prog\\Plugins\\Sub"})
-        EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kMayGo) << folder;
+    EXPECT_EQ(own.judgeFolder("C:\\Prog\\Mine"), OwnFiles::kMayGo);
     EXPECT_EQ(own.judgeFolder("C:\\WINDOWS\\system32"), OwnFiles::kTheLog);
 
     // The wizard's single action of a file line, with the product's log loaded.
@@ -151,5 +153,136 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
           "C:\\WINDOWS\\system32\\wbem\\*", "C:\\WINDOWS\\system32\\drivers\\etc\\*", "C:\\WINDOWS\\Media\\*.wav"})
         EXPECT_TRUE(performAction("File", Fields{"DELETEWITHWILDCARD", mask})) << mask;
     for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
-    for (const auto& file : {mayGo[0], mayGo[1], mayGo[4], mayGo[5]}) EXPECT_FALSE(exists(file)) << file;
+    for (const auto& file : {mayGo[0], mayGo[1], mayGo[4]}) EXPECT_FALSE(exists(file)) << file;
+}
+
+// Another product's record of a folder or key keeps everything that lies in it, recorded or not,
+// from every line that deletes and from the removal of the product's records; only what the
+// product's own records name there goes (its plug-in, its value). Each case starts afresh.
+class OthersFolderTest : public ComponentTest {
+protected:
+    struct Value {
+        const char* root;
+        const char* key;
+        const char* name;
+    };
+    // The other product's values (its default value among them) and its recorded variable.
+    static constexpr Value kOthersValues[] = {{"HKLM", "SOFTWARE\\Other", "Path"},
+                                              {"HKLM", "SOFTWARE\\Other", ""},
+                                              {"HKLM", "SOFTWARE\\Other\\Settings", "V"},
+                                              {"HKCU", "Environment", "OTHER_HOME"}};
+    static constexpr const char* kOther = "C:\\Prog\\Other";
+
+    void seed() {
+        for (const char* file : {"\\viewer.exe", "\\viewer.ini", "\\Data\\album.db",
+                                 "\\Plugins\\OtherPlugin\\plugin.dll", "\\Plugins\\Suite\\suite.dll"})
+            tm().writeFile(std::string(kOther) + file, "x");
+        std::filesystem::create_directories(tm().host(std::string(kOther) + "\\Data\\Empty"));
+        Registry registry;
+        RegistryValue one;
+        one.kind = RegistryValue::kText;
+        one.text = "1";
+        for (const Value& v : kOthersValues) {
+            ASSERT_TRUE(registry.CreateKey(v.root, v.key));
+            ASSERT_TRUE(registry.WriteValue(v.root, v.key, v.name, one));
+        }
+        ASSERT_TRUE(registry.CreateKey("HKLM", "SOFTWARE\\Other\\Settings\\Empty"));
+        ASSERT_TRUE(registry.CreateKey("HKLM", "SOFTWARE\\Other\\Suite"));
+        ASSERT_TRUE(registry.WriteValue("HKLM", "SOFTWARE\\Other\\Suite", "Mode", one));
+        // The other product's records in spellings of its own; the product's plug-in and value.
+        tm().writeFile(
+            UninstallLog::getFilePath(),
+            "[Install]\r\nDemo,P1=1\r\nViewer,P2=1\r\n\r\n"
+            "[Demo_Files,P1]\r\nC:\\Prog\\Other\\Plugins\\Suite\\suite.dll=1\r\n\r\n"
+            "[Demo_Reg,P1]\r\nHKLM,SOFTWARE\\Other\\Suite,Mode=1\r\n\r\n"
+            "[Viewer_Files,P2]\r\nc:\\prog\\other\\=2\r\nC:\\Prog\\Other\\viewer.exe=1\r\n"
+            "C:/Prog/Other/Plugins/./OtherPlugin=2\r\n\r\n"
+            "[Viewer_Reg,P2]\r\nHKEY_LOCAL_MACHINE,software\\\\other\\=2\r\nHKCU,Environment,OTHER_HOME=1\r\n");
+        ASSERT_TRUE(getUninstallLog().Load(false, false));
+        getUninstallLog().setCurrentComponent("Demo");
+    }
+};
+
+TEST_F(OthersFolderTest, WhatLiesInAnotherProductsFolderOrKeyStaysButTheProductsOwn) {
+    const std::string other = kOther;
+    const std::vector<std::string> othersFiles = {other + "\\viewer.exe", other + "\\viewer.ini",
+                                                  other + "\\Data\\album.db", other + "\\Data\\Empty",
+                                                  other + "\\Plugins\\OtherPlugin\\plugin.dll"};
+    const std::string plugin = other + "\\Plugins\\Suite\\suite.dll";
+    const struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> deleteDirs;  // the script's DeleteDir
+        bool removal;                         // the removal of the product's records
+        bool pluginGoes, valueGoes;           // the product's own plug-in and value
+    } cases[] = {
+        {"masks",
+         "File, DELETEWITHWILDCARD, " + other + "\\*.*\r\nFile, DELETEWITHWILDCARD, " + other +
+             "\\Plugins\\OtherPlugin\\*.*\r\nFile, DELETEWITHWILDCARD, " + other + "\\Plugins\\Suite\\*\r\n",
+         {},
+         false,
+         true,
+         false},
+        {"DELETE lines of files and an empty folder",
+         "File, DELETE, " + other + "\\viewer.ini\r\nFile, DELETE, " + other + "\\Data\\Empty\\\r\nFile, DELETE, " +
+             other + "\\PLUGINS\\OtherPlugin\\plugin.dll\r\n",
+         {},
+         false,
+         false,
+         false},
+        {"DELETEDIR lines",
+         "File, DELETEDIR, " + other + "\\Data\\\r\nFile, DELETEDIR, " + other + "\\Plugins\\\r\nFile, DELETEDIR, " +
+             other + "\\\r\n",
+         {},
+         false,
+         true,
+         false},
+        {"the script's DeleteDir",
+         "",
+         {other + "\\Data", other + "\\Data\\Empty", other + "\\Plugins"},
+         false,
+         true,
+         false},
+        {"registry lines",
+         "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other, Path\r\nRegistryEntry, DELETE, HKLM, SOFTWARE\\Other,\r\n"
+         "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other\\Settings, V\r\n"
+         "RegistryEntry, DELETE, HKLM, SOFTWARE\\Other\\Settings, Missing\r\n"
+         "RegistryEntry, WIPEOUT, HKLM, SOFTWARE\\Other\\Settings\r\n"
+         "RegistryEntry, WIPEOUT, HKLM, software\\other\\\\settings\\empty\\\r\n"
+         "EnvVariable, CLEAR, OTHER_HOME, , CurrentUser\r\n",
+         {},
+         false,
+         false,
+         false},
+        {"the product's own lines there",
+         "File, DELETE, " + plugin + "\r\nRegistryEntry, DELETE, HKLM, SOFTWARE\\Other\\Suite, Mode\r\n",
+         {},
+         false,
+         true,
+         true},
+        {"the removal of the product's records", "", {}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        seed();
+        if (!c.lines.empty()) {
+            cifFile_ = cif("[Demo_Uninstall]\r\n" + c.lines);
+            ActionSet set;
+            ASSERT_TRUE(CustomFactory().getActionList(set, "Demo", "_Uninstall", *cifFile_, true)) << debugLog();
+            set.Thaw("Demo", false);
+        }
+        for (const auto& folder : c.deleteDirs) OwnFiles().wipe(folder, "ScriptControl::RunScript:DeleteDir");
+        if (c.removal) Killer(&getUninstallLog(), "Demo", nullptr).run();
+
+        for (const auto& file : othersFiles) EXPECT_TRUE(exists(file)) << file;
+        Registry registry;
+        for (const Value& v : kOthersValues)
+            EXPECT_TRUE(registry.ValueExists(v.root, v.key, v.name)) << v.key << "," << v.name;
+        EXPECT_TRUE(registry.KeyExists("HKLM", "SOFTWARE\\Other\\Settings\\Empty"));
+        EXPECT_NE(exists(plugin), c.pluginGoes);
+        // The key the product's value lay in goes with it; the keys above it are the other product's.
+        EXPECT_NE(registry.KeyExists("HKLM", "SOFTWARE\\Other\\Suite"), c.valueGoes);
+    }
 }

@@ -1,3 +1,5 @@
+#include "engine/CustomFactory.h"
+#include "engine/Killer.h"
 #include "engine/RegistryAction.h"
 #include "engine/tests/ActionTestSupport.h"
 #include "engine/tests/ComponentTestSupport.h"
@@ -129,6 +131,152 @@ TEST_F(RegistryActionTest, EnvironmentVariables) {
 
     EXPECT_TRUE(update.isSame(EnvVariableAction(Fields{"update", "demo_home", "c:\\demo", "CURRENTUSER"})));
     EXPECT_FALSE(update.isSame(RegistryAction(Fields{"ADD", "HKCU", "Environment", "DEMO_HOME", "STRX", "C:\\Demo"})));
+}
+
+// CLEAR takes the named variable whoever set it (APPEND records nothing; another component, an
+// earlier version or something before the product set it), but never one Windows sets itself nor
+// one another product's records name; a RegistryEntry DELETE of a variable and the removal of a
+// recorded UPDATE are judged alike. Each refusal is one line, and the action succeeds.
+TEST_F(RegistryActionTest, ClearTakesTheVariableButWindowsAndOtherProductsOnes) {
+    const char* const system = "System\\CurrentControlSet\\Control\\Session Manager\\Environment";
+    const std::string windows = " (a variable Windows sets itself)";
+    Registry registry;
+    UninstallLog& log = getUninstallLog();
+    ASSERT_TRUE(EnvVariableAction(Fields{"APPEND", "DEMO_APPENDED", "C:\\Demo", "CurrentUser", ";"}).Perform());
+    ASSERT_TRUE(EnvVariableAction(Fields{"UPDATE", "DEMO_HOME", "C:\\Demo", "CurrentUser"}).Perform());
+    ASSERT_TRUE(EnvVariableAction(Fields{"UPDATE", "Path", "C:\\Demo\\bin", "AllUsers"}).Perform());  // careless
+    for (const char* name : {"DEMO_TOOLS", "TEMP", "OTHER_HOME", "DEMO_X", "TMP"})
+        ASSERT_TRUE(registry.WriteValue("HKCU", "Environment", name, text("x", RegistryValue::kExpandText)));
+    for (const char* name : {"DEMO_BEFORE", "OTHER_HOME", "windir", "PROCESSOR_LEVEL", "ComSpec"})
+        ASSERT_TRUE(registry.WriteValue("HKLM", system, name, text("x", RegistryValue::kExpandText)));
+    log.AddComponent("Tools", "Install", false);
+    log.addItem(kUnstRegValue, "Tools", "HKCU,Environment,DEMO_TOOLS");
+    log.SetValue("Install", "Viewer,P2", "1");
+    log.SetValue("Viewer_Reg,P2", "HKEY_CURRENT_USER,\\environment\\,other_home", "1");
+
+    const struct Case {
+        const char* name;
+        const char* keyword;
+        Fields fields;
+        const char* root;
+        const char* key;
+        const char* variable;
+        bool stays;
+        std::string logLine;
+    } cases[] = {
+        {"set by APPEND",
+         "EnvVariable",
+         {"CLEAR", "DEMO_APPENDED", "", "CurrentUser"},
+         "HKCU",
+         "Environment",
+         "DEMO_APPENDED",
+         false,
+         ""},
+        {"set by UPDATE",
+         "EnvVariable",
+         {"clear", "demo_home", "", "currentuser"},
+         "HKCU",
+         "Environment",
+         "DEMO_HOME",
+         false,
+         ""},
+        {"set by another component",
+         "EnvVariable",
+         {"CLEAR", "DEMO_TOOLS", "", "CurrentUser"},
+         "HKCU",
+         "Environment",
+         "DEMO_TOOLS",
+         false,
+         ""},
+        {"set before the product",
+         "EnvVariable",
+         {"CLEAR", "DEMO_BEFORE", "", "AllUsers"},
+         "HKLM",
+         system,
+         "DEMO_BEFORE",
+         false,
+         ""},
+        {"another product's name in another scope",
+         "EnvVariable",
+         {"CLEAR", "OTHER_HOME", "", "AllUsers"},
+         "HKLM",
+         system,
+         "OTHER_HOME",
+         false,
+         ""},
+        {"a RegistryEntry DELETE of a variable",
+         "RegistryEntry",
+         {"DELETE", "HKCU", "Environment", "DEMO_X"},
+         "HKCU",
+         "Environment",
+         "DEMO_X",
+         false,
+         ""},
+        {"Path",
+         "EnvVariable",
+         {"CLEAR", "PATH", "", "AllUsers"},
+         "HKLM",
+         system,
+         "Path",
+         true,
+         "RegistryAction::deleteKey: refusing to delete the value PATH of HKLM\\" + std::string(system) + windows},
+        {"TEMP",
+         "EnvVariable",
+         {"CLEAR", "TEMP", "", "CurrentUser"},
+         "HKCU",
+         "Environment",
+         "TEMP",
+         true,
+         "RegistryAction::deleteKey: refusing to delete the value TEMP of HKCU\\Environment" + windows},
+        {"a processor's",
+         "EnvVariable",
+         {"CLEAR", "PROCESSOR_LEVEL", "", "AllUsers"},
+         "HKLM",
+         system,
+         "PROCESSOR_LEVEL",
+         true,
+         ""},
+        {"windir by RegistryEntry",
+         "RegistryEntry",
+         {"DELETE", "HKLM", system, "windir"},
+         "HKLM",
+         system,
+         "windir",
+         true,
+         ""},
+        {"ComSpec in another spelling of the key",
+         "RegistryEntry",
+         {"DELETE", "HKEY_LOCAL_MACHINE", "system\\\\currentcontrolset\\control\\session manager\\environment\\",
+          "comspec"},
+         "HKLM",
+         system,
+         "ComSpec",
+         true,
+         ""},
+        {"another product's",
+         "EnvVariable",
+         {"CLEAR", "OTHER_HOME", "", "CurrentUser"},
+         "HKCU",
+         "Environment",
+         "OTHER_HOME",
+         true,
+         "RegistryAction::deleteKey: refusing to delete the value OTHER_HOME of HKCU\\Environment (another product's "
+         "records name it or what it holds)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(performAction(c.keyword, c.fields));
+        EXPECT_EQ(registry.ValueExists(c.root, c.key, c.variable), c.stays);
+        if (!c.logLine.empty()) {
+            EXPECT_TRUE(logged(c.logLine + "\r\n")) << c.logLine << "\n" << debugLog();
+        }
+    }
+    // TMP once more, and the removal of the product's records: its careless UPDATE of Path stays.
+    EXPECT_TRUE(performAction("EnvVariable", Fields{"CLEAR", "tmp", "", "CurrentUser"}));
+    EXPECT_TRUE(registry.ValueExists("HKCU", "Environment", "TMP"));
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_EQ(registry.ReadString("HKLM", system, "Path"), "C:\\Demo\\bin");
+    EXPECT_TRUE(logged("Killer::removeLoggedRegistry: not removing HKLM," + std::string(system) + ",Path" + windows));
 }
 
 // A component's uninstall lines that aim at Windows' keys and another product's, as a run

@@ -83,8 +83,9 @@ CStdString OwnFilesAtRestart::batchText(const CStdString& pending, bool dropPend
     if (!baseDir.empty()) {
         PathObject folder;
         folder.setFolder(batchLinePath(baseDir, BatchEntry::kFolder, kept, kWho));
-        // A folder that is not empty stays, and so do its parents.
-        while (folder.getFullPath().find('\\') != std::string::npos && !kept.keeps(folder.getFolder())) {
+        // A folder that is not empty stays, and so do its parents; another product's folders stay.
+        while (folder.getFullPath().find('\\') != std::string::npos && !kept.keeps(folder.getFolder()) &&
+               own.judgeFolder(folder.getFolder()) != OwnFiles::kNotOwn) {
             text += "rd " + batchQuoted(folder.getFolder()) + "\n";
             folder = folder.getParent();
         }

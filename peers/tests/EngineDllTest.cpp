@@ -651,6 +651,10 @@ TEST_F(EngineDll, AComponentWithACifFileGoesThroughItsUninstallActions) {
                            "File, DELETE, C:\\WINDOWS\\acme.ini\r\n" +
                            (fails ? "BidiUnst, C:\\Program Files\\Acme\\none\\bce.dll\r\n" : ""));
         tm().writeFile("C:\\WINDOWS\\acme.ini", "[Acme]\r\n");
+        // In the Windows folder a line takes only what the log records as the product's own.
+        IniFile records(kUlf);
+        records.SetValue("Tools_Files,ACME", "C:\\WINDOWS\\acme.ini", "1");
+        ASSERT_TRUE(records.Write(kUlf));
         runEngine(kEverything);
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(exists("C:\\WINDOWS\\acme.ini"));

@@ -306,8 +306,8 @@ TEST_F(ProgramCommandsTest, DeleteDirKeepsWhatTheRunKeptAtItsStartWhereverAPathL
 }
 
 // Outside the kept folders a folder that another product's records name, or that holds what
-// they name (in any spelling), stays whole; one they do not name goes, also when they name a
-// folder above it.
+// they name (in any spelling), stays whole, and so does one that lies in a folder they name; one
+// they do not name goes.
 TEST_F(ProgramCommandsTest, DeleteDirLeavesTheFoldersOfAnotherProductsRecords) {
     machine_.writeFile("C:\\WINDOWS\\system32\\QenFiles.ulf",
                        "[Install]\r\nViewer,OTHERAPP=1\r\n\r\n[Viewer_Files,OTHERAPP]\r\n"
@@ -321,11 +321,12 @@ TEST_F(ProgramCommandsTest, DeleteDirLeavesTheFoldersOfAnotherProductsRecords) {
     EXPECT_EQ(logLines(), (Lines{"ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program Files\\Other "
                                  "Viewer (another product's records name it or what it holds)",
                                  "ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program "
-                                 "Files\\Plugins (another product's records name it or what it holds)"}));
-    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt"})
+                                 "Files\\Plugins (another product's records name it or what it holds)",
+                                 "ScriptControl::RunScript:DeleteDir: refusing to delete C:\\Program "
+                                 "Files\\Plugins\\Sub (another product's records name it or what it holds)"}));
+    for (const char* file : {"C:\\Program Files\\Other Viewer\\viewer.exe", "C:\\Program Files\\Other Viewer\\a.txt",
+                             "C:\\Program Files\\Plugins\\Sub\\p.dll"})
         EXPECT_TRUE(exists(file)) << file;
-    EXPECT_TRUE(exists("C:\\Program Files\\Plugins"));
-    EXPECT_FALSE(exists("C:\\Program Files\\Plugins\\Sub"));
     EXPECT_FALSE(exists("C:\\Program Files\\Acme\\Cache"));
 }
 

@@ -656,6 +656,53 @@ TEST_F(UninstallLogTest, OtherProductsRecordsNameTheirPlacesAndWhatHoldsThem) {
     EXPECT_TRUE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
 }
 
+// What lies at any depth in a folder, key or link folder another product's records name is that
+// product's; the record's own place, what holds it, and what lies by a file or value record are
+// not. A record that changes kind (file or folder) changes what it keeps.
+TEST_F(UninstallLogTest, OtherProductsFoldersAndKeysHoldWhatLiesInThem) {
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    log.addItem(kUnstFolder, "Viewer", "C:\\Prog\\Viewer\\Data");
+    log.addItem(kUnstFile, "Viewer", "C:\\Prog\\Viewer\\viewer.exe");
+    log.addItem(kUnstStartFolder, "Viewer", "C:\\Menu\\Viewer");
+    log.addItem(kUnstRegKey, "Viewer", "HKLM,SOFTWARE\\Vendor\\Viewer");
+    log.addItem(kUnstRegValue, "Viewer", "HKLM,SOFTWARE\\Vendor\\Other,Path");
+    log.AddComponent("Fonts", "Install", true);
+    log.SetProductKey("P1");
+    log.AddComponent("Tools", "Install", false);
+    log.addItem(kUnstFolder, "Tools", "C:\\Prog\\Tools");
+    const auto above = [&](unsigned type, const char* item) {
+        return log.othersNameAbove(type, log.placeOf(type, item));
+    };
+    EXPECT_TRUE(above(kUnstFile, "c:/prog/viewer/DATA/./sub/album.db"));
+    EXPECT_TRUE(above(kUnstFolder, "C:\\Prog\\Viewer\\Data\\Sub"));
+    EXPECT_TRUE(above(kUnstStartLink, "C:\\Menu\\Viewer\\Help.lnk"));
+    EXPECT_TRUE(above(kUnstRegValue, "HKLM,SOFTWARE\\Vendor\\Viewer,"));
+    EXPECT_TRUE(above(kUnstRegKey, "HKEY_LOCAL_MACHINE,software\\\\vendor\\viewer\\settings\\deep\\"));
+    EXPECT_FALSE(above(kUnstFolder, "C:\\Prog\\Viewer\\Data"));
+    EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Viewer\\viewer.ini"));
+    EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Viewer\\viewer.exe\\x"));
+    EXPECT_FALSE(above(kUnstRegValue, "HKLM,SOFTWARE\\Vendor\\Other\\Path,x"));
+    EXPECT_FALSE(above(kUnstRegKey, "HKLM,SOFTWARE\\Vendor"));
+    EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Tools\\tool.exe"));  // the owner's own folder
+    // The shared component P2 installed alone is P2's: its records change under P1's eyes.
+    log.addItem(kUnstFile, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_FALSE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
+    log.addItem(kUnstFolder, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_TRUE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
+    EXPECT_EQ(log.checkIndexes(), "");
+    log.addItem(kUnstFile, "Fonts", "C:\\Fonts\\bar");
+    EXPECT_FALSE(above(kUnstFile, "C:\\Fonts\\bar\\x"));
+    log.SetProductKey("P2");
+    log.removeItem(kUnstFolder, "Viewer", "C:\\Prog\\Viewer\\Data");
+    log.SetProductKey("P1");
+    EXPECT_FALSE(above(kUnstFile, "C:\\Prog\\Viewer\\Data\\album.db"));
+    EXPECT_EQ(log.checkIndexes(), "");
+    // Seen from P2, P1's folder keeps what lies in it.
+    log.SetProductKey("P2");
+    EXPECT_TRUE(above(kUnstFile, "C:\\Prog\\Tools\\tool.exe"));
+}
+
 TEST_F(UninstallLogTest, ReferenceCountErrsTowardsStillReferenced) {
     // "Install" lists only the shared S: no owner has a link of its own, so no owner's walk
     // reaches S, yet S still records the file and both products have it installed.
