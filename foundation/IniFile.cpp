@@ -11,6 +11,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/TextFile.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -155,6 +156,30 @@ void asOneLine(CStdString& line, bool listMode) {
     for (char& c : line) {
         if (isControl(c)) c = ' ';
     }
+}
+
+// The name a header line, written as it is, is read back under (empty: it reads as no header of
+// its own). A line break cuts it in two; a control character before a header piece makes the
+// reader take the pieces as lines; a UTF-16 line goes through the code page and ends at a zero
+// unit; the reader trims the name and cuts it at its first "]" (in list mode, its last).
+std::string readBackHeader(std::string line, bool listMode, bool wide) {
+    if (line.find('\n') != std::string::npos) return {};
+    if (wide && std::any_of(line.begin(), line.end(), [](char c) { return c == '\0' || (c & 0x80); })) {
+        std::u16string units = plat::ansiToUtf16(line);
+        units.erase(std::min(units.find(u'\0'), units.size()));
+        line = plat::utf16ToAnsi(units);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    if (piecesOf(line, listMode) == Pieces::kHeader) return {};
+    const std::string_view visible = visiblePart(trimmedView(line));
+    if (readingOf(visible, listMode) != Reading::kHeader) return {};
+    return std::string(headerName(visible, listMode));
+}
+
+// A line for the debug log: a control character shown as "?", so that it stays one line.
+std::string shownLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), isControl, '?');
+    return text;
 }
 
 }  // namespace
@@ -619,10 +644,10 @@ void IniSection::adopt(IniStore& store, const std::vector<std::pair<CStdString, 
 template <typename Fn>
 bool IniSection::forEachLine(bool listMode, Fn fn) const {
     CStdString line, name, value;
+    // The header as it is: blanking a control character in it would name another section.
     line = "[";
     line.append(this->name());
     line += ']';
-    asOneLine(line, listMode);
     if (!fn(line, true)) return false;
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
@@ -648,16 +673,13 @@ bool IniSection::forEachLine(bool listMode, Fn fn) const {
     return true;
 }
 
-bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
-    return forEachLine(listMode, [&faulty, listMode](const CStdString& line, bool header) {
-        const Reading reading = readingOf(line, listMode);
-        // A header read back names this section (the reader trims its name): a "]" in the name
-        // would cut it, and a header of no name is none. A pair read as a header would move the
-        // pairs after it into another section; one the reader only doubts is still its pair.
-        const std::string_view name = header ? headerName(line, listMode) : std::string_view();
-        const bool ok = header ? reading == Reading::kHeader && !name.empty() &&
-                                     name == trimmedView(std::string_view(line).substr(1, line.size() - 2))
-                               : reading != Reading::kHeader;
+bool IniSection::readsBack(bool listMode, CStdString& faulty, bool wide) const {
+    return forEachLine(listMode, [&](const CStdString& line, bool header) {
+        // A header reads back as this very section, or the pairs after it would join another
+        // one (or a section of no name). A pair read as a header would move the pairs after it
+        // into another section; one the reader only doubts is still its pair.
+        const bool ok = header ? !name().empty() && readBackHeader(line, listMode, wide) == name()
+                               : readingOf(line, listMode) != Reading::kHeader;
         if (!ok) faulty = line;
         return ok;
     });
@@ -665,7 +687,10 @@ bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
 
 bool IniSection::writesDoubtful(bool listMode, CStdString& line) const {
     return !forEachLine(listMode, [&line, listMode](const CStdString& written, bool header) {
-        if (header || readingOf(written, listMode) != Reading::kDoubtful) return true;
+        // A header keeps its control characters: the reader doubts one with a piece such as "[".
+        const bool doubtful = header ? piecesOf(written, listMode) == Pieces::kDoubtful
+                                     : readingOf(written, listMode) == Reading::kDoubtful;
+        if (!doubtful) return true;
         line = written;
         return false;
     });
@@ -808,8 +833,8 @@ bool IniFile::Write(const CStdString& path) {
     CStdString faulty;
     closeGaps();
     for (const auto& section : sections_) {
-        if (section->readsBack(listMode_, faulty)) continue;
-        getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << faulty
+        if (section->readsBack(listMode_, faulty, encoding_ == kUtf16Le)) continue;
+        getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << shownLine(faulty)
                       << "\" would not read back as written." << std::endl;
         return false;
     }

@@ -701,20 +701,118 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));
     IniFile ini;
-    ini.SetValue("S\r\n[Evil", "name\nx=y", "one\r\n[Injected]\r\nz=1");
+    ini.SetValue("S", "name\nx=y", "one\r\n[Injected]\r\nz=1");
     // A control character before a header ends the line when read: each of that line is written as a blank.
     ini.SetValue("S2", "k\x1A[Hidden]", CStdString("v\x0C[Also]\x1B\0w\tx"s));
     // A line that would read as it is keeps them.
     ini.SetValue("S2", "path", "C:\\a\x01b");
     ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
     EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
-              "[S  [Evil]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
+              "[S]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
               "[S2]\r\nk [Hidden]=v [Also]  w\tx\r\npath=C:\\a\x01b\r\n\r\n");
     IniFile back("C:\\t\\out.ini");
-    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil", "S2"}));
+    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S", "S2"}));
     EXPECT_EQ(back.GetValue("S2", "path"), "C:\\a\x01b");
     // The model itself keeps what was set.
-    EXPECT_EQ(ini.GetValue("S\r\n[Evil", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+    EXPECT_EQ(ini.GetValue("S", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+}
+
+// A header is written as it is, control characters and all, when it reads back as its own
+// section's; else nothing is written (a line break, a "]", blanks the reader trims, a control
+// character that cuts a header out of it; in a UTF-16 file, a zero unit or a byte the code page
+// does not hold). A pair's line may lose its control characters, never its section. Whatever is
+// written reads back with every pair in its own section.
+TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE"s;
+        for (unsigned char c : text) {
+            bytes.push_back(static_cast<char>(c));
+            bytes.push_back('\0');
+        }
+        return bytes;
+    };
+    enum Width { kBoth, kAnsiOnly, kWideOnly };
+    const struct {
+        std::string section, name;
+        bool listMode;
+        bool written;
+        Width width = kBoth;
+    } cases[] = {
+        // Section names.
+        {"\x0Fprinters", "k", false, true},
+        {"Lab\x01Colour", "k", false, true},
+        {"a\rb", "k", false, true},
+        {"a\x1A", "k", false, true},
+        {"x\ty", "k", false, true},
+        {"\xA0x\x7F", "k", false, true, kAnsiOnly},
+        {"caf\xE9", "k", false, true},
+        {"[a", "k", false, true},
+        {"=;#3 Laser", "k", false, true},
+        {"a\0b"s, "k", false, true, kAnsiOnly},
+        {"a\0b"s, "k", false, false, kWideOnly},
+        {"\x81x", "k", false, false, kWideOnly},
+        {"a]b", "k", true, true},
+        {"a]b", "k", false, false},
+        {"[Lab] Colour Laser", "k", false, false},
+        {"a\nb", "k", false, false},
+        {"a\r\nb", "k", false, false},
+        {" x", "k", false, false},
+        {"x ", "k", true, false},
+        {"\tx", "k", false, false},
+        {"x\x0B", "k", false, false},
+        {"\x0C[x]", "k", false, false},
+        {"x\x1B[y]", "k", true, false},
+        {"", "k", false, false},
+        // Pair names.
+        {"S", "k\x0F[x]", false, true},
+        {"S", "\x1A[x]", false, false},
+        {"S", "[x]\x01", false, false},
+        {"S", "k\r\n[x]", false, true},
+        {"S", "k\x0F[x]", true, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool wide : {false, true}) {
+            if ((wide && c.width == kAnsiOnly) || (!wide && c.width == kWideOnly)) continue;
+            SCOPED_TRACE(::testing::PrintToString(c.section) + " " + ::testing::PrintToString(c.name) +
+                         (c.listMode ? " list" : "") + (wide ? " UTF-16" : " ANSI"));
+            tm.writeFile("C:\\t\\in.ini", wide ? utf16("[First]\r\na=1\r\n") : "[First]\r\na=1\r\n"s);
+            tm.writeFile("C:\\t\\out.ini", "[Old]\r\n");
+            IniFile ini(c.listMode);
+            ASSERT_TRUE(ini.Read("C:\\t\\in.ini"));
+            ini.GetOrAddSection(c.section)->AddValue(c.name, "v");
+            ini.SetValue("Last", "b", "2");
+            if (!c.written) {
+                const std::size_t logged = log.text().size();
+                EXPECT_FALSE(ini.Write("C:\\t\\out.ini"));
+                EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[Old]\r\n");
+                EXPECT_TRUE(log.text().substr(logged).starts_with("IniFile::Write: not writing C:\\t\\out.ini: the line "))
+                    << log.text();
+                continue;
+            }
+            ASSERT_TRUE(ini.Write("C:\\t\\out.ini")) << log.text();
+            if (!wide) EXPECT_NE(tm.readFile("C:\\t\\out.ini").find("\r\n[" + c.section + "]\r\n"), std::string::npos);
+            IniFile back(c.listMode);
+            ASSERT_TRUE(back.Read("C:\\t\\out.ini"));
+            ASSERT_EQ(sectionNames(back), (std::vector<std::string>{"First", c.section, "Last"}));
+            EXPECT_EQ(walk(*back.GetSectionAt(0)), (Pairs{{"a", "1"}}));
+            EXPECT_EQ(back.GetSectionAt(1)->GetValueCount(), 1u);
+            EXPECT_EQ(walk(*back.GetSectionAt(2)), (Pairs{{"b", "2"}}));
+        }
+    }
+
+    // The case: read, written and read again, the second section stays a section of its own.
+    tm.writeFile("C:\\t\\in.ini", "[Printers]\r\nOffice=2\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n");
+    IniFile read("C:\\t\\in.ini");
+    ASSERT_EQ(sectionNames(read), (std::vector<std::string>{"Printers", "\x0Fprinters"}));
+    CStdString line;
+    EXPECT_TRUE(read.WritesDoubtfulLine(line));
+    EXPECT_EQ(line, "[\x0Fprinters]");
+    ASSERT_TRUE(read.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[Printers]\r\nOffice=2\r\n\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n\r\n");
+    IniFile again("C:\\t\\out.ini");
+    EXPECT_EQ(walk(*again.GetSection("Printers")), (Pairs{{"Office", "2"}}));
 }
 
 // A model with a line that would read back in another section's place is not written, the old
