@@ -146,15 +146,17 @@ Pieces piecesOf(std::string_view line, bool listMode) {
 }
 
 // A line of the file being written, made to read back as the one line it is: a line break
-// inside a name or a value is written as a blank, and so is every control character of a line
-// whose pieces between them would read as (or like) a header.
-void asOneLine(CStdString& line, bool listMode) {
+// inside a name or a value is written as a blank, and so is every control character of the value
+// (from `valueAt`) of a line whose pieces between them would read as (or like) a header, and the
+// name's too where that is not enough. A name the format holds (IniFile::HoldsName) so stays that
+// name whatever its value: the "=" before the value keeps any piece that holds it a pair.
+void asOneLine(CStdString& line, bool listMode, std::size_t valueAt = 0) {
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    if (piecesOf(line, listMode) == Pieces::kPlain) return;
-    for (char& c : line) {
-        if (isControl(c)) c = ' ';
+    for (const std::size_t from : {valueAt, std::size_t{0}}) {
+        if (piecesOf(line, listMode) == Pieces::kPlain) return;
+        std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), isControl, ' ');
     }
 }
 
@@ -660,14 +662,16 @@ bool IniSection::forEachLine(bool listMode, Fn fn) const {
             if (!GetValue(name, value)) continue;
             text = value;
         }
+        std::size_t valueAt = 0;
         if (listMode && key.find('#') != std::string_view::npos) {
             line.assign(text);
         } else {
             line.assign(key);
             line += '=';
+            valueAt = line.size();
             line.append(text);
         }
-        asOneLine(line, listMode);
+        asOneLine(line, listMode, valueAt);
         if (!fn(line, false)) return false;
     }
     return true;

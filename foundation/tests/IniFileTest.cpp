@@ -879,7 +879,8 @@ TEST(IniFileTest, PairsTheReaderOnlyDoubtsAreWrittenByteForByte) {
 }
 
 // Whether a name is held: a pair of it, written and read back, is that very pair and no line is
-// doubtful.
+// doubtful, whatever its value (a value that holds a control character before a "[" loses that
+// character, the name keeps its own).
 TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));
@@ -890,6 +891,7 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         {"C:\\Foo [beta]", true},
         {"\"quoted\"", true},
         {"a\x01b", true},
+        {"LC\x01\x1E\xC9\x94\"[Lab] Colour Laser\"", true},
         {"Lab;Colour #3", true},
         {"[Lab] Colour Laser", false},
         {"[NoEnd", false},
@@ -905,24 +907,28 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         {"Lab\x1A[Colour]", false},
         {"", false},
     };
+    const std::pair<std::string, std::string> values[] = {{"2", "2"}, {"3\r\x10[Drivers", "3  [Drivers"},
+                                                          {"\x1A[x]\x1B", "[x]"}};
     for (const auto& [name, held] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(name));
-        EXPECT_EQ(IniFile::HoldsName(name), held);
-        IniFile ini;
-        ini.SetValue("Printers", "First", "2");
-        ini.GetSection("Printers")->AddValue(name, "2");
-        ini.SetValue("Printers", "Last", "2");
-        if (!ini.Write("C:\\t\\held.ini")) {
-            EXPECT_FALSE(held);
-            continue;
+        EXPECT_EQ(IniFile::HoldsName(name), held) << ::testing::PrintToString(name);
+        for (const auto& [written, readBack] : values) {
+            SCOPED_TRACE(::testing::PrintToString(name) + " = " + ::testing::PrintToString(written));
+            IniFile ini;
+            ini.SetValue("Printers", "First", "2");
+            ini.GetSection("Printers")->AddValue(name, written);
+            ini.SetValue("Printers", "Last", "2");
+            if (!ini.Write("C:\\t\\held.ini")) {
+                EXPECT_FALSE(held);
+                continue;
+            }
+            IniFile back("C:\\t\\held.ini");
+            const IniSection* printers = back.FindSection("Printers");
+            ASSERT_NE(printers, nullptr);
+            CStdString value;
+            const bool same = back.GetSectionCount() == 1 && printers->GetValueCount() == 3 &&
+                              printers->GetValue(name, value) && value == readBack && back.GetDoubtfulLine() == 0;
+            EXPECT_EQ(same, held);
         }
-        IniFile back("C:\\t\\held.ini");
-        const IniSection* printers = back.FindSection("Printers");
-        ASSERT_NE(printers, nullptr);
-        CStdString value;
-        const bool same = back.GetSectionCount() == 1 && printers->GetValueCount() == 3 &&
-                          printers->GetValue(name, value) && value == "2" && back.GetDoubtfulLine() == 0;
-        EXPECT_EQ(same, held);
     }
 }
 
