@@ -816,8 +816,8 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
 }
 
 // A model with a line that would read back in another section's place is not written, the old
-// file left as it was: a section name that would be cut at its "]" or read as no name (its pairs
-// would join another section), a pair that would read as a header.
+// file left as it was: a section name that would be cut at its "]", at a line break, or read as
+// no name (its pairs would join another section), a pair that would read as a header.
 TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
     plat::TestMachine tm;
     LogCapture log(tm);
@@ -829,6 +829,8 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         {"A]B", "k", "v", false, "[A]B]"},         {"", "k", "v", false, "[]"},
         {" \t", "k", "v", false, "[ \t]"},         {"S", "[x]", "1", false, "[x]=1"},
         {"S", "\xA0[x]y", "", false, "\xA0[x]y="}, {"S", "KEY#001", "[x]", true, "[x]"},
+        // The log shows a control character as "?", so that its line stays one.
+        {"S\r\n[Evil", "k", "v", false, "[S??[Evil]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
