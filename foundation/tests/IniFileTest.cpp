@@ -792,7 +792,9 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
                 continue;
             }
             ASSERT_TRUE(ini.Write("C:\\t\\out.ini")) << log.text();
-            if (!wide) EXPECT_NE(tm.readFile("C:\\t\\out.ini").find("\r\n[" + c.section + "]\r\n"), std::string::npos);
+            if (!wide) {
+                EXPECT_NE(tm.readFile("C:\\t\\out.ini").find("\r\n[" + c.section + "]\r\n"), std::string::npos);
+            }
             IniFile back(c.listMode);
             ASSERT_TRUE(back.Read("C:\\t\\out.ini"));
             ASSERT_EQ(sectionNames(back), (std::vector<std::string>{"First", c.section, "Last"}));
