@@ -160,18 +160,26 @@ void asOneLine(CStdString& line, bool listMode, std::size_t valueAt = 0) {
     }
 }
 
+// A written line as a UTF-16 file gives it back where it holds a NUL or a byte beyond ASCII:
+// through the code page (a byte it does not hold comes back as "?"), zero units in front of the
+// text skipped, cut at the next one.
+std::string throughUtf16(std::string line) {
+    if (std::none_of(line.begin(), line.end(), [](char c) { return c == '\0' || (c & 0x80); })) return line;
+    std::u16string units = plat::ansiToUtf16(line);
+    units.erase(0, units.find_first_not_of(u'\0'));
+    units.erase(std::min(units.find(u'\0'), units.size()));
+    line = plat::utf16ToAnsi(units);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 // The name a header line, written as it is, is read back under (empty: it reads as no header of
 // its own). A line break cuts it in two; a control character before a header piece makes the
-// reader take the pieces as lines; a UTF-16 line goes through the code page and ends at a zero
-// unit; the reader trims the name and cuts it at its first "]" (in list mode, its last).
+// reader take the pieces as lines; the reader trims the name and cuts it at its first "]" (in
+// list mode, its last).
 std::string readBackHeader(std::string line, bool listMode, bool wide) {
     if (line.find('\n') != std::string::npos) return {};
-    if (wide && std::any_of(line.begin(), line.end(), [](char c) { return c == '\0' || (c & 0x80); })) {
-        std::u16string units = plat::ansiToUtf16(line);
-        units.erase(std::min(units.find(u'\0'), units.size()));
-        line = plat::utf16ToAnsi(units);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
+    if (wide) line = throughUtf16(std::move(line));
     if (piecesOf(line, listMode) == Pieces::kHeader) return {};
     const std::string_view visible = visiblePart(trimmedView(line));
     if (readingOf(visible, listMode) != Reading::kHeader) return {};
@@ -861,10 +869,11 @@ bool IniFile::WritesDoubtfulLine(CStdString& line) const {
                        [&](const auto& section) { return section->writesDoubtful(listMode_, line); });
 }
 
-bool IniFile::HoldsName(const CStdString& name) {
+bool IniFile::HoldsName(const CStdString& name, int encoding) {
     CStdString line = name + "=";
     asOneLine(line, false);
     if (line.compare(0, name.size(), name) != 0) return false;
+    if (encoding == kUtf16Le && throughUtf16(line) != line) return false;
     if (piecesOf(line, false) != Pieces::kPlain || readingOf(line, false) != Reading::kPair) return false;
     // As the reader takes the line: trimmed, a comment when its visible text starts with one.
     line.TrimLeft();

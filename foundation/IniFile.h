@@ -233,10 +233,12 @@ public:
     // Write writes it, as the reader reads it back as that pair, but Windows' reader may take
     // it for a header. The first such line in `line`.
     bool WritesDoubtfulLine(CStdString& line) const;
-    // Whether a pair of this name, written, reads back as a pair of that very name (outside list
-    // mode): not a comment, a header or a doubtful line, without a "=", without blanks at its
-    // ends that the reader trims, without characters the writer blanks.
-    static bool HoldsName(const CStdString& name);
+    // Whether a pair of this name, written in a file of that encoding, reads back as a pair of
+    // that very name (outside list mode), whatever its value: not a comment, a header or a
+    // doubtful line, without a "=", without blanks at its ends that the reader trims, without
+    // characters the writer blanks; in UTF-16, without a NUL (the reader ends the line there) or
+    // a byte the code page does not hold.
+    static bool HoldsName(const CStdString& name, int encoding = kAnsi);
     // The first line (counted from one) of the last Read that the reader may have taken
     // otherwise than Windows (the whole line, or a piece of it between control characters): one
     // read as a pair (or as data outside any section) that starts with "[" and holds no "]",

@@ -934,6 +934,12 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
             EXPECT_EQ(same, held);
         }
     }
+    // A UTF-16 file cuts a line at a NUL and turns a byte its code page lacks into "?".
+    for (const auto& [name, held] : {std::pair{"B\xFCro Drucker"s, true}, std::pair{"a\x01b"s, true},
+                                     std::pair{"a\0b"s, false}, std::pair{"\0ab"s, false}, std::pair{"\x81x"s, false}}) {
+        EXPECT_TRUE(IniFile::HoldsName(name)) << ::testing::PrintToString(name);
+        EXPECT_EQ(IniFile::HoldsName(name, IniFile::kUtf16Le), held) << ::testing::PrintToString(name);
+    }
 }
 
 TEST(IniFileTest, WriteFailuresKeepTheOldFile) {
