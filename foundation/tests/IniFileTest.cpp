@@ -521,12 +521,7 @@ TEST(IniFileTest, SectionsAddRemoveAndSetValue) {
 
 TEST(IniFileTest, Utf16FileRoundTrips) {
     plat::TestMachine tm;
-    const std::string text = "[Sec]\r\nname=caf\xE9\r\n\r\n";
-    std::string bytes = "\xFF\xFE"s;
-    for (unsigned char c : text) {
-        bytes.push_back(static_cast<char>(c));
-        bytes.push_back('\0');
-    }
+    const std::string bytes = utf16File("[Sec]\r\nname=caf\xE9\r\n\r\n");
     tm.writeFile("C:\\t\\w.ini", bytes);
     IniFile ini("C:\\t\\w.ini");
     EXPECT_EQ(ini.GetFileName(), "C:\\t\\w.ini");
@@ -542,14 +537,6 @@ TEST(IniFileTest, Utf16FileRoundTrips) {
 // join the section before it, in either encoding.
 TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
     plat::TestMachine tm;
-    const auto utf16 = [](const std::string& text) {
-        std::string bytes = "\xFF\xFE"s;
-        for (unsigned char c : text) {
-            bytes.push_back(static_cast<char>(c));
-            bytes.push_back('\0');
-        }
-        return bytes;
-    };
     // A zero unit after the first text of a UTF-16 line ends it, so that mix is read as ANSI only.
     const std::pair<std::string, bool> prefixes[] = {{"\0"s, true},
                                                      {"\xEF\xBB\xBF"s, true},
@@ -571,7 +558,7 @@ TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
             const std::string start = !wide && prefix.starts_with("\xFF\xFE") ? "; note\r\n" : "";
             const std::string text = start + prefix + "[First]" + prefix + "\r\na=1\r\n" + prefix +
                                      "[Second]\r\nb=2\r\n" + prefix + "c=3\r\n";
-            tm.writeFile("C:\\t\\h.ini", wide ? utf16(text) : text);
+            tm.writeFile("C:\\t\\h.ini", wide ? utf16File(text) : text);
             IniFile ini;
             ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
             ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
@@ -684,13 +671,7 @@ TEST(IniFileTest, LinesThatMayHideAHeaderAreTold) {
     }
     // UTF-16: text after a zero unit (a CR before the LF is no text).
     for (const auto& [line, doubtful] : {std::pair{"a=1\0[Second]"s, 2u}, std::pair{"a=1\0\0"s, 0u}}) {
-        const std::string text = "[First]\r\n" + line + "\r\nb=2\r\n";
-        std::string bytes = "\xFF\xFE"s;
-        for (unsigned char c : text) {
-            bytes.push_back(static_cast<char>(c));
-            bytes.push_back('\0');
-        }
-        tm.writeFile("C:\\t\\d.ini", bytes);
+        tm.writeFile("C:\\t\\d.ini", utf16File("[First]\r\n" + line + "\r\nb=2\r\n"));
         IniFile ini;
         ASSERT_TRUE(ini.Read("C:\\t\\d.ini"));
         EXPECT_EQ(ini.GetDoubtfulLine(), doubtful) << ::testing::PrintToString(line);
@@ -725,14 +706,6 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
 TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
     plat::TestMachine tm;
     LogCapture log(tm);
-    const auto utf16 = [](const std::string& text) {
-        std::string bytes = "\xFF\xFE"s;
-        for (unsigned char c : text) {
-            bytes.push_back(static_cast<char>(c));
-            bytes.push_back('\0');
-        }
-        return bytes;
-    };
     enum Width { kBoth, kAnsiOnly, kWideOnly };
     const struct {
         std::string section, name;
@@ -777,7 +750,7 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
             if ((wide && c.width == kAnsiOnly) || (!wide && c.width == kWideOnly)) continue;
             SCOPED_TRACE(::testing::PrintToString(c.section) + " " + ::testing::PrintToString(c.name) +
                          (c.listMode ? " list" : "") + (wide ? " UTF-16" : " ANSI"));
-            tm.writeFile("C:\\t\\in.ini", wide ? utf16("[First]\r\na=1\r\n") : "[First]\r\na=1\r\n"s);
+            tm.writeFile("C:\\t\\in.ini", wide ? utf16File("[First]\r\na=1\r\n") : "[First]\r\na=1\r\n"s);
             tm.writeFile("C:\\t\\out.ini", "[Old]\r\n");
             IniFile ini(c.listMode);
             ASSERT_TRUE(ini.Read("C:\\t\\in.ini"));

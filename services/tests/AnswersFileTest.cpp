@@ -4,21 +4,13 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/tests/IniFileTestSupport.h"
 #include "platform/TestMachine.h"
 #include "services/AnswersFile.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string utf16(const std::string& text) {
-    std::string bytes = "\xFF\xFE"s;
-    for (unsigned char c : text) {
-        bytes.push_back(static_cast<char>(c));
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
 
 std::vector<std::string> sectionsAndPrinters(IniFile& answers) {
     std::vector<std::string> names;
@@ -53,7 +45,7 @@ TEST(AnswersFileTest, SectionsAndPrintersComeBackAsTheyWere) {
     for (const auto& c : cases) {
         for (const bool wide : {false, true}) {
             SCOPED_TRACE(::testing::PrintToString(c.printer) + (wide ? " UTF-16" : " ANSI"));
-            tm.writeFile("C:\\in.isf", wide ? utf16(text) : text);
+            tm.writeFile("C:\\in.isf", wide ? utf16File(text) : text);
             IniFile answers;
             ASSERT_TRUE(AnswersFile::read(answers, "C:\\in.isf"));
             answers.SetValue(AnswersFile::kPrintersSection, c.printer, "2");
