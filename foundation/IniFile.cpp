@@ -105,6 +105,13 @@ Reading readingOf(std::string_view line, bool listMode) {
     return beyondAscii || endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
 }
 
+// How Read takes a whole line (one without a header among its pieces): trimmed, behind what
+// shows nothing. So bytes that show nothing around a list's "[name=value]" do not make it a
+// pair there; a writer that judges its lines otherwise would put down a header it took for a pair.
+Reading lineReading(std::string_view line, bool listMode) {
+    return readingOf(visiblePart(trimmedView(line)), listMode);
+}
+
 // The name of a header line (one read as Reading::kHeader): up to its first "]" (in list mode,
 // its last), trimmed.
 std::string_view headerName(std::string_view line, bool listMode) {
@@ -181,9 +188,8 @@ std::string readBackHeader(std::string line, bool listMode, bool wide) {
     if (line.find('\n') != std::string::npos) return {};
     if (wide) line = throughUtf16(std::move(line));
     if (piecesOf(line, listMode) == Pieces::kHeader) return {};
-    const std::string_view visible = visiblePart(trimmedView(line));
-    if (readingOf(visible, listMode) != Reading::kHeader) return {};
-    return std::string(headerName(visible, listMode));
+    if (lineReading(line, listMode) != Reading::kHeader) return {};
+    return std::string(headerName(line, listMode));
 }
 
 // A line for the debug log: a control character shown as "?", so that it stays one line.
@@ -691,7 +697,7 @@ bool IniSection::readsBack(bool listMode, CStdString& faulty, bool wide) const {
         // one (or a section of no name). A pair read as a header would move the pairs after it
         // into another section; one the reader only doubts is still its pair.
         const bool ok = header ? !name().empty() && readBackHeader(line, listMode, wide) == name()
-                               : readingOf(line, listMode) != Reading::kHeader;
+                               : lineReading(line, listMode) != Reading::kHeader;
         if (!ok) faulty = line;
         return ok;
     });
@@ -701,7 +707,7 @@ bool IniSection::writesDoubtful(bool listMode, CStdString& line) const {
     return !forEachLine(listMode, [&line, listMode](const CStdString& written, bool header) {
         // A header keeps its control characters: the reader doubts one with a piece such as "[".
         const bool doubtful = header ? piecesOf(written, listMode) == Pieces::kDoubtful
-                                     : readingOf(written, listMode) == Reading::kDoubtful;
+                                     : lineReading(written, listMode) == Reading::kDoubtful;
         if (!doubtful) return true;
         line = written;
         return false;
@@ -874,7 +880,7 @@ bool IniFile::HoldsName(const CStdString& name, int encoding) {
     asOneLine(line, false);
     if (line.compare(0, name.size(), name) != 0) return false;
     if (encoding == kUtf16Le && throughUtf16(line) != line) return false;
-    if (piecesOf(line, false) != Pieces::kPlain || readingOf(line, false) != Reading::kPair) return false;
+    if (piecesOf(line, false) != Pieces::kPlain || lineReading(line, false) != Reading::kPair) return false;
     // As the reader takes the line: trimmed, a comment when its visible text starts with one.
     line.TrimLeft();
     line.TrimRight();

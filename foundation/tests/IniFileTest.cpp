@@ -777,7 +777,8 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
         }
     }
 
-    // The case: read, written and read again, the second section stays a section of its own.
+    // A second section named as the first but for a control character in front: read, written
+    // and read again, it stays a section of its own.
     tm.writeFile("C:\\t\\in.ini", "[Printers]\r\nOffice=2\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n");
     IniFile read("C:\\t\\in.ini");
     ASSERT_EQ(sectionNames(read), (std::vector<std::string>{"Printers", "\x0Fprinters"}));
@@ -804,6 +805,8 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         {"A]B", "k", "v", false, "[A]B]"},         {"", "k", "v", false, "[]"},
         {" \t", "k", "v", false, "[ \t]"},         {"S", "[x]", "1", false, "[x]=1"},
         {"S", "\xA0[x]y", "", false, "\xA0[x]y="}, {"S", "KEY#001", "[x]", true, "[x]"},
+        // In a list, bytes that show nothing before a whole line's "[" leave it a header.
+        {"S", "\xA0[a", "b]", true, "\xA0[a=b]"},
         // The log shows a control character as "?", so that its line stays one.
         {"S\r\n[Evil", "k", "v", false, "[S??[Evil]"},
     };
