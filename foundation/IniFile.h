@@ -17,12 +17,12 @@
 // list mode a KEY# entry as its value alone), byte for byte, and blanks only a line break inside
 // a pair's name or value and, in a pair's line that would read otherwise, every control
 // character of its value, and of its name where that is not enough (a name HoldsName accepts
-// keeps its own whatever its value); a model with a line that still would move pairs into another section (a pair that
-// reads as a header, a header that would not read back as its own section's: a name with a "]"
-// or a line break, blanks at its ends, a control character that cuts a header out of it, of no
-// name) is not written. A pair the reader takes as a pair but tells as doubtful
-// (a name such as "[NoEnd") is written as it is; writers of files whose sections must all be
-// seen ask WritesDoubtfulLine first.
+// keeps its own whatever its value). A model with a line that still would move pairs into
+// another section is not written: a pair that reads as a header, a header that would not read
+// back as its own section's (a name with a "]" or a line break, blanks at its ends, a control
+// character that cuts a header out of it, of no name). A pair the reader takes as a pair but
+// tells as doubtful (a name such as "[NoEnd") is written as it is; writers of files whose
+// sections must all be seen ask WritesDoubtfulLine first.
 
 #include <cstdint>
 #include <iterator>

@@ -760,7 +760,8 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
                 const std::size_t logged = log.text().size();
                 EXPECT_FALSE(ini.Write("C:\\t\\out.ini"));
                 EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[Old]\r\n");
-                EXPECT_TRUE(log.text().substr(logged).starts_with("IniFile::Write: not writing C:\\t\\out.ini: the line "))
+                EXPECT_TRUE(
+                    log.text().substr(logged).starts_with("IniFile::Write: not writing C:\\t\\out.ini: the line "))
                     << log.text();
                 continue;
             }
@@ -786,7 +787,8 @@ TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
     EXPECT_TRUE(read.WritesDoubtfulLine(line));
     EXPECT_EQ(line, "[\x0Fprinters]");
     ASSERT_TRUE(read.Write("C:\\t\\out.ini"));
-    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[Printers]\r\nOffice=2\r\n\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n\r\n");
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
+              "[Printers]\r\nOffice=2\r\n\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n\r\n");
     IniFile again("C:\\t\\out.ini");
     EXPECT_EQ(walk(*again.GetSection("Printers")), (Pairs{{"Office", "2"}}));
 }
@@ -802,9 +804,12 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         bool listMode;
         std::string line;  // the first line that would read otherwise
     } cases[] = {
-        {"A]B", "k", "v", false, "[A]B]"},         {"", "k", "v", false, "[]"},
-        {" \t", "k", "v", false, "[ \t]"},         {"S", "[x]", "1", false, "[x]=1"},
-        {"S", "\xA0[x]y", "", false, "\xA0[x]y="}, {"S", "KEY#001", "[x]", true, "[x]"},
+        {"A]B", "k", "v", false, "[A]B]"},
+        {"", "k", "v", false, "[]"},
+        {" \t", "k", "v", false, "[ \t]"},
+        {"S", "[x]", "1", false, "[x]=1"},
+        {"S", "\xA0[x]y", "", false, "\xA0[x]y="},
+        {"S", "KEY#001", "[x]", true, "[x]"},
         // In a list, bytes that show nothing before a whole line's "[" leave it a header.
         {"S", "\xA0[a", "b]", true, "\xA0[a=b]"},
         // The log shows a control character as "?", so that its line stays one.
@@ -887,8 +892,8 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         {"Lab\x1A[Colour]", false},
         {"", false},
     };
-    const std::pair<std::string, std::string> values[] = {{"2", "2"}, {"3\r\x10[Drivers", "3  [Drivers"},
-                                                          {"\x1A[x]\x1B", "[x]"}};
+    const std::pair<std::string, std::string> values[] = {
+        {"2", "2"}, {"3\r\x10[Drivers", "3  [Drivers"}, {"\x1A[x]\x1B", "[x]"}};
     for (const auto& [name, held] : cases) {
         EXPECT_EQ(IniFile::HoldsName(name), held) << ::testing::PrintToString(name);
         for (const auto& [written, readBack] : values) {
@@ -911,8 +916,9 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         }
     }
     // A UTF-16 file cuts a line at a NUL and turns a byte its code page lacks into "?".
-    for (const auto& [name, held] : {std::pair{"B\xFCro Drucker"s, true}, std::pair{"a\x01b"s, true},
-                                     std::pair{"a\0b"s, false}, std::pair{"\0ab"s, false}, std::pair{"\x81x"s, false}}) {
+    for (const auto& [name, held] :
+         {std::pair{"B\xFCro Drucker"s, true}, std::pair{"a\x01b"s, true}, std::pair{"a\0b"s, false},
+          std::pair{"\0ab"s, false}, std::pair{"\x81x"s, false}}) {
         EXPECT_TRUE(IniFile::HoldsName(name)) << ::testing::PrintToString(name);
         EXPECT_EQ(IniFile::HoldsName(name, IniFile::kUtf16Le), held) << ::testing::PrintToString(name);
     }

@@ -15,8 +15,7 @@ using namespace std::string_literals;
 std::vector<std::string> sectionsAndPrinters(IniFile& answers) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < answers.GetSectionCount(); ++i) names.push_back(answers.GetSectionAt(i)->GetName());
-    for (const auto& [name, value] : IniPairs(answers.GetSection(AnswersFile::kPrintersSection)))
-        names.push_back(name);
+    for (const auto& [name, value] : IniPairs(answers.GetSection(AnswersFile::kPrintersSection))) names.push_back(name);
     return names;
 }
 
@@ -40,8 +39,9 @@ TEST(AnswersFileTest, SectionsAndPrintersComeBackAsTheyWere) {
         {"\x81x", false},
         {"LC\x01\x1E\"[Lab] Colour Laser\"", true},
     };
-    const std::string text = "[Printers]\r\nOffice=2\r\nLC\x01\x1E\"[Lab] Colour Laser\"=3\r\x10[Drivers\r\n"
-                             "[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n";
+    const std::string text =
+        "[Printers]\r\nOffice=2\r\nLC\x01\x1E\"[Lab] Colour Laser\"=3\r\x10[Drivers\r\n"
+        "[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n";
     for (const auto& c : cases) {
         for (const bool wide : {false, true}) {
             SCOPED_TRACE(::testing::PrintToString(c.printer) + (wide ? " UTF-16" : " ANSI"));
