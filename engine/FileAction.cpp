@@ -250,6 +250,12 @@ bool FileAction::deleteDirectory(bool doIt) {
     }
     const PathObject p(source_);
     const CStdString full = p.getFullPath();
+    // Names the folder as its path spells it: its last name alone is empty for a folder given
+    // with a separator at its end.
+    const auto failed = [&full] {
+        getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << full << "." << std::endl;
+        return false;
+    };
     if (!full.empty() && p == p.getParent()) {
         getDebugLog() << "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! " << full
                       << "." << std::endl;
@@ -263,9 +269,7 @@ bool FileAction::deleteDirectory(bool doIt) {
     const bool missing = attributes == plat::kInvalidAttributes && !p.hasFileName();
     if (p.hasFileName() || isFile || missing) {
         if (!missing) WipeOutDirectory(isFile ? PathObject(p.getFolder()) : p);
-        getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
-                      << std::endl;
-        return false;
+        return failed();
     }
     OwnFiles own;
     if (const KeptFolders::Reason reason = KeptFolders().reasonFor(full)) {
@@ -274,11 +278,7 @@ bool FileAction::deleteDirectory(bool doIt) {
         own.wipe(full, "FileAction::deleteDirectory");  // the product's own files in it still go
         return false;
     }
-    if (!own.wipe(full, "FileAction::deleteDirectory")) {
-        getDebugLog() << "FileAction::deleteDirectory: failed to delete directory " << sourceFileName_ << "."
-                      << std::endl;
-        return false;
-    }
+    if (!own.wipe(full, "FileAction::deleteDirectory")) return failed();
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/TextFile.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -104,6 +105,13 @@ Reading readingOf(std::string_view line, bool listMode) {
     return beyondAscii || endsLikeHeader ? Reading::kDoubtful : Reading::kPair;
 }
 
+// How Read takes a whole line (one without a header among its pieces): trimmed, behind what
+// shows nothing. So bytes that show nothing around a list's "[name=value]" do not make it a
+// pair there; a writer that judges its lines otherwise would put down a header it took for a pair.
+Reading lineReading(std::string_view line, bool listMode) {
+    return readingOf(visiblePart(trimmedView(line)), listMode);
+}
+
 // The name of a header line (one read as Reading::kHeader): up to its first "]" (in list mode,
 // its last), trimmed.
 std::string_view headerName(std::string_view line, bool listMode) {
@@ -145,16 +153,49 @@ Pieces piecesOf(std::string_view line, bool listMode) {
 }
 
 // A line of the file being written, made to read back as the one line it is: a line break
-// inside a name or a value is written as a blank, and so is every control character of a line
-// whose pieces between them would read as (or like) a header.
-void asOneLine(CStdString& line, bool listMode) {
+// inside a name or a value is written as a blank, and so is every control character of the value
+// (from `valueAt`) of a line whose pieces between them would read as (or like) a header, and the
+// name's too where that is not enough. A name the format holds (IniFile::HoldsName) so stays that
+// name whatever its value: the "=" before the value keeps any piece that holds it a pair.
+void asOneLine(CStdString& line, bool listMode, std::size_t valueAt = 0) {
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    if (piecesOf(line, listMode) == Pieces::kPlain) return;
-    for (char& c : line) {
-        if (isControl(c)) c = ' ';
+    for (const std::size_t from : {valueAt, std::size_t{0}}) {
+        if (piecesOf(line, listMode) == Pieces::kPlain) return;
+        std::replace_if(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), isControl, ' ');
     }
+}
+
+// A written line as a UTF-16 file gives it back where it holds a NUL or a byte beyond ASCII:
+// through the code page (a byte it does not hold comes back as "?"), zero units in front of the
+// text skipped, cut at the next one.
+std::string throughUtf16(std::string line) {
+    if (std::none_of(line.begin(), line.end(), [](char c) { return c == '\0' || (c & 0x80); })) return line;
+    std::u16string units = plat::ansiToUtf16(line);
+    units.erase(0, units.find_first_not_of(u'\0'));
+    units.erase(std::min(units.find(u'\0'), units.size()));
+    line = plat::utf16ToAnsi(units);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// The name a header line, written as it is, is read back under (empty: it reads as no header of
+// its own). A line break cuts it in two; a control character before a header piece makes the
+// reader take the pieces as lines; the reader trims the name and cuts it at its first "]" (in
+// list mode, its last).
+std::string readBackHeader(std::string line, bool listMode, bool wide) {
+    if (line.find('\n') != std::string::npos) return {};
+    if (wide) line = throughUtf16(std::move(line));
+    if (piecesOf(line, listMode) == Pieces::kHeader) return {};
+    if (lineReading(line, listMode) != Reading::kHeader) return {};
+    return std::string(headerName(line, listMode));
+}
+
+// A line for the debug log: a control character shown as "?", so that it stays one line.
+std::string shownLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), isControl, '?');
+    return text;
 }
 
 }  // namespace
@@ -619,10 +660,10 @@ void IniSection::adopt(IniStore& store, const std::vector<std::pair<CStdString, 
 template <typename Fn>
 bool IniSection::forEachLine(bool listMode, Fn fn) const {
     CStdString line, name, value;
+    // The header as it is: blanking a control character in it would name another section.
     line = "[";
     line.append(this->name());
     line += ']';
-    asOneLine(line, listMode);
     if (!fn(line, true)) return false;
     // A derived section decides through GetValue what is written; a plain one holds the
     // value at hand.
@@ -635,29 +676,28 @@ bool IniSection::forEachLine(bool listMode, Fn fn) const {
             if (!GetValue(name, value)) continue;
             text = value;
         }
+        std::size_t valueAt = 0;
         if (listMode && key.find('#') != std::string_view::npos) {
             line.assign(text);
         } else {
             line.assign(key);
             line += '=';
+            valueAt = line.size();
             line.append(text);
         }
-        asOneLine(line, listMode);
+        asOneLine(line, listMode, valueAt);
         if (!fn(line, false)) return false;
     }
     return true;
 }
 
-bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
-    return forEachLine(listMode, [&faulty, listMode](const CStdString& line, bool header) {
-        const Reading reading = readingOf(line, listMode);
-        // A header read back names this section (the reader trims its name): a "]" in the name
-        // would cut it, and a header of no name is none. A pair read as a header would move the
-        // pairs after it into another section; one the reader only doubts is still its pair.
-        const std::string_view name = header ? headerName(line, listMode) : std::string_view();
-        const bool ok = header ? reading == Reading::kHeader && !name.empty() &&
-                                     name == trimmedView(std::string_view(line).substr(1, line.size() - 2))
-                               : reading != Reading::kHeader;
+bool IniSection::readsBack(bool listMode, CStdString& faulty, bool wide) const {
+    return forEachLine(listMode, [&](const CStdString& line, bool header) {
+        // A header reads back as this very section, or the pairs after it would join another
+        // one (or a section of no name). A pair read as a header would move the pairs after it
+        // into another section; one the reader only doubts is still its pair.
+        const bool ok = header ? !name().empty() && readBackHeader(line, listMode, wide) == name()
+                               : lineReading(line, listMode) != Reading::kHeader;
         if (!ok) faulty = line;
         return ok;
     });
@@ -665,7 +705,10 @@ bool IniSection::readsBack(bool listMode, CStdString& faulty) const {
 
 bool IniSection::writesDoubtful(bool listMode, CStdString& line) const {
     return !forEachLine(listMode, [&line, listMode](const CStdString& written, bool header) {
-        if (header || readingOf(written, listMode) != Reading::kDoubtful) return true;
+        // A header keeps its control characters: the reader doubts one with a piece such as "[".
+        const bool doubtful = header ? piecesOf(written, listMode) == Pieces::kDoubtful
+                                     : lineReading(written, listMode) == Reading::kDoubtful;
+        if (!doubtful) return true;
         line = written;
         return false;
     });
@@ -808,8 +851,8 @@ bool IniFile::Write(const CStdString& path) {
     CStdString faulty;
     closeGaps();
     for (const auto& section : sections_) {
-        if (section->readsBack(listMode_, faulty)) continue;
-        getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << faulty
+        if (section->readsBack(listMode_, faulty, encoding_ == kUtf16Le)) continue;
+        getDebugLog() << "IniFile::Write: not writing " << path << ": the line \"" << shownLine(faulty)
                       << "\" would not read back as written." << std::endl;
         return false;
     }
@@ -832,11 +875,12 @@ bool IniFile::WritesDoubtfulLine(CStdString& line) const {
                        [&](const auto& section) { return section->writesDoubtful(listMode_, line); });
 }
 
-bool IniFile::HoldsName(const CStdString& name) {
+bool IniFile::HoldsName(const CStdString& name, int encoding) {
     CStdString line = name + "=";
     asOneLine(line, false);
     if (line.compare(0, name.size(), name) != 0) return false;
-    if (piecesOf(line, false) != Pieces::kPlain || readingOf(line, false) != Reading::kPair) return false;
+    if (encoding == kUtf16Le && throughUtf16(line) != line) return false;
+    if (piecesOf(line, false) != Pieces::kPlain || lineReading(line, false) != Reading::kPair) return false;
     // As the reader takes the line: trimmed, a comment when its visible text starts with one.
     line.TrimLeft();
     line.TrimRight();

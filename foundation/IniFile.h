@@ -13,13 +13,16 @@
 // that makes a header of a piece of the line. Any other line keeps its control characters.
 // Lines the reader may take otherwise than Windows are told (GetDoubtfulLine). In list mode (a
 // component file's lists of lines, which may begin with a bracketed label) a header is the whole
-// line in brackets. Writing puts every pair down as "name=value" (in list mode a KEY# entry as
-// its value alone), byte for byte, and blanks only a line break inside a name or a value and
-// every control character of a line that would read otherwise; a model with a line that still
-// would move pairs into another section (a pair that reads as a header, a section name with a
-// "]" or of no name) is not written. A pair the reader takes as a pair but tells as doubtful
-// (a name such as "[NoEnd") is written as it is; writers of files whose sections must all be
-// seen ask WritesDoubtfulLine first.
+// line in brackets. Writing puts every header down as it is and every pair as "name=value" (in
+// list mode a KEY# entry as its value alone), byte for byte, and blanks only a line break inside
+// a pair's name or value and, in a pair's line that would read otherwise, every control
+// character of its value, and of its name where that is not enough (a name HoldsName accepts
+// keeps its own whatever its value). A model with a line that still would move pairs into
+// another section is not written: a pair that reads as a header, a header that would not read
+// back as its own section's (a name with a "]" or a line break, blanks at its ends, a control
+// character that cuts a header out of it, of no name). A pair the reader takes as a pair but
+// tells as doubtful (a name such as "[NoEnd") is written as it is; writers of files whose
+// sections must all be seen ask WritesDoubtfulLine first.
 
 #include <cstdint>
 #include <iterator>
@@ -73,10 +76,10 @@ public:
 
     // Writes "[name]", the pairs and one empty line; false when a write failed.
     bool Write(TextFile& file, bool listMode) const;
-    // Whether every line Write puts down reads back in its place: the header as this section's,
-    // each pair as a pair, never as a header. Else false, with the first line that does not in
-    // `faulty`.
-    bool readsBack(bool listMode, CStdString& faulty) const;
+    // Whether every line Write puts down reads back in its place (in a UTF-16 file when `wide`):
+    // the header as this very section's, each pair as a pair, never as a header. Else false, with
+    // the first line that does not in `faulty`.
+    bool readsBack(bool listMode, CStdString& faulty, bool wide = false) const;
     // Whether a line Write puts down would be told as doubtful when read (GetDoubtfulLine);
     // the first such line in `line`.
     bool writesDoubtful(bool listMode, CStdString& line) const;
@@ -221,18 +224,21 @@ public:
     bool Read(const CStdString& path);
     // Replaces the file at the path with the whole model, in the model's encoding. False,
     // with the old file left as it was, when anything could not be written or a line would
-    // read back in another section's place (a pair as a header, a header cut at a "]" or of no
-    // name).
+    // read back in another section's place (a pair as a header, a header that would not read
+    // back as its own section's).
     bool Write(const CStdString& path);
     // Whether Write would put down a line that a later Read tells as doubtful (a pair whose
-    // name starts with "[" and holds no "]", or has only bytes beyond ASCII before its "["):
+    // name starts with "[" and holds no "]", or has only bytes beyond ASCII before its "["; a
+    // header with a control character behind such a piece, as "[\x0F..."):
     // Write writes it, as the reader reads it back as that pair, but Windows' reader may take
     // it for a header. The first such line in `line`.
     bool WritesDoubtfulLine(CStdString& line) const;
-    // Whether a pair of this name, written, reads back as a pair of that very name (outside list
-    // mode): not a comment, a header or a doubtful line, without a "=", without blanks at its
-    // ends that the reader trims, without characters the writer blanks.
-    static bool HoldsName(const CStdString& name);
+    // Whether a pair of this name, written in a file of that encoding, reads back as a pair of
+    // that very name (outside list mode), whatever its value: not a comment, a header or a
+    // doubtful line, without a "=", without blanks at its ends that the reader trims, without
+    // characters the writer blanks; in UTF-16, without a NUL (the reader ends the line there) or
+    // a byte the code page does not hold.
+    static bool HoldsName(const CStdString& name, int encoding = kAnsi);
     // The first line (counted from one) of the last Read that the reader may have taken
     // otherwise than Windows (the whole line, or a piece of it between control characters): one
     // read as a pair (or as data outside any section) that starts with "[" and holds no "]",

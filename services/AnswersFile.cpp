@@ -106,10 +106,14 @@ bool write(IniFile& answers, const CStdString& path) {
     for (std::size_t i = 0; i < answers.GetSectionCount() && !encoded; ++i) {
         const IniSection& section = *answers.GetSectionAt(i);
         if (!holdsNames(section)) continue;
-        for (const auto& [name, value] : IniPairs(section)) encoded = encoded || encodeName(name) != name;
+        // A UTF-16 file holds fewer names as they are: not one with a NUL, nor a byte its code
+        // page lacks.
+        for (const auto& [name, value] : IniPairs(section))
+            encoded = encoded || encodeName(name) != name || !IniFile::HoldsName(name, answers.GetEncoding());
     }
     // Names as they are: the model is the file, in its own encoding.
     if (!encoded) return answers.Write(path);
+    // Else an ANSI file, which holds every byte of an encoded name.
     IniFile file;
     for (std::size_t i = 0; i < answers.GetSectionCount(); ++i) {
         const IniSection& section = *answers.GetSectionAt(i);

@@ -45,8 +45,10 @@ CStdString decodeName(const CStdString& entry);
 // "Drivers" as the names they stand for (decodeName): the model holds names, the file entries.
 bool read(IniFile& answers, const CStdString& path);
 // Writes the answers (IniFile::Write) with the entries of "Printers" and "Drivers" as
-// encodeName gives them; the model keeps the names themselves. False when the file could not
-// be written (the old one stays as it was).
+// encodeName gives them; the model keeps the names themselves. In the model's encoding where
+// every name stands as it is in it, else as ANSI (a UTF-16 file cuts a name at a NUL and turns
+// a byte its code page lacks into "?"). False when the file could not be written (the old one
+// stays as it was).
 bool write(IniFile& answers, const CStdString& path);
 
 }  // namespace AnswersFile

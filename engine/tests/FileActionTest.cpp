@@ -101,15 +101,15 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
         {"delete a folder tree", {"DELETEDIR", "C:\\Tree\\"}, {}, 1, true, {}, {{"C:\\Tree\\Sub\\y.dll", ""}},
          nullptr},
         {"a folder that is not there fails", {"DELETEDIR", "C:\\Gone\\"}, {}, 1, false, {}, {},
-         "FileAction::deleteDirectory: failed to delete directory ."},
+         "FileAction::deleteDirectory: failed to delete directory C:\\Gone."},
         {"a source without a separator at its end is no folder", {"DELETEDIR", "C:\\Tree"}, {}, 1, false, {},
          {{"C:\\Tree\\Sub\\y.dll", "C:\\Tree\\Sub\\y.dll"}},
          "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\r\n"
-         "FileAction::deleteDirectory: failed to delete directory Tree."},
+         "FileAction::deleteDirectory: failed to delete directory C:\\Tree."},
         {"nor one that names a file", {"DELETEDIR", "C:\\Tree\\x.dll\\"}, {}, 1, false, {},
          {{"C:\\Tree\\x.dll", "C:\\Tree\\x.dll"}},
          "WipeOutDirectory: the parameter must be a directory!  Passed: C:\\Tree\\x.dll\r\n"
-         "FileAction::deleteDirectory: failed to delete directory ."},
+         "FileAction::deleteDirectory: failed to delete directory C:\\Tree\\x.dll."},
         {"a drive root is never deleted", {"DELETEDIR", "C:\\"}, {}, 1, false, {}, {{"C:\\src\\app.exe", kData}},
          "FileAction::deleteDirectory: Attempt to delete root directory failed. Aborting! C:."},
         {"Program Files is never wiped", {"DELETEDIR", "C:\\Program Files\\"},
@@ -189,6 +189,39 @@ TEST_F(FileActionTest, OperationsWeightsResultsAndRecords) {
         if (c.fields[1] == "C:\\A\\B") {
             EXPECT_TRUE(exists("C:\\A"));
         }
+    }
+}
+
+// A folder delete that fails names the folder it was given, however it is spelt: with or without
+// a separator at its end, "\\." or ".." in it, in other letter case, with "/", relative, a mask.
+TEST_F(FileActionTest, AFailedFolderDeleteNamesTheFolderItWasGiven) {
+    const std::string line = "FileAction::deleteDirectory: failed to delete directory ";
+    const struct {
+        std::string source;
+        std::string named;
+    } cases[] = {
+        {"C:\\Gone\\", "C:\\Gone"},
+        {"C:\\Gone\\.", "C:\\Gone\\."},
+        {"C:\\Gone\\.\\", "C:\\Gone\\."},
+        {"C:\\Tree\\..\\Gone\\", "C:\\Tree\\..\\Gone"},
+        {"c:\\GONE\\", "c:\\GONE"},
+        {"C:/Gone/", "C:\\Gone"},
+        {"C:\\Gone", "C:\\Gone"},
+        {"C:\\Tree", "C:\\Tree"},
+        {"C:\\Tree\\x.dll\\", "C:\\Tree\\x.dll"},
+        {"C:\\Tree\\*", "C:\\Tree\\*"},
+        {"C:\\Tree\\*.*\\", "C:\\Tree\\*.*"},
+        {"Gone\\", "Gone"},
+        {"..\\Gone\\", "..\\Gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        TearDown();
+        SetUp();
+        FileAction action(Fields{"DELETEDIR", c.source});
+        EXPECT_FALSE(action.Perform());
+        EXPECT_TRUE(logged(line + c.named + ".\r\n")) << debugLog();
+        EXPECT_TRUE(exists("C:\\Tree\\Sub\\y.dll"));
     }
 }
 

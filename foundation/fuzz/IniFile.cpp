@@ -1,5 +1,6 @@
 // The INI model reading any file: configuration, answers and log files come from outside.
-// The input is read as a file in both modes, walked, written back and read again.
+// The input is read as a file in both modes, walked, written back and read again: the sections
+// come back the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         IniFile again(listMode);
         again.Read("C:\\fuzz\\output.ini");
         walk(again);
+        // Every section written reads back as itself, in its place.
+        if (again.GetSectionCount() != ini.GetSectionCount()) std::abort();
+        for (std::size_t i = 0; i < ini.GetSectionCount(); ++i)
+            if (again.GetSectionAt(i)->GetName() != ini.GetSectionAt(i)->GetName()) std::abort();
     }
     return 0;
 }

@@ -521,12 +521,7 @@ TEST(IniFileTest, SectionsAddRemoveAndSetValue) {
 
 TEST(IniFileTest, Utf16FileRoundTrips) {
     plat::TestMachine tm;
-    const std::string text = "[Sec]\r\nname=caf\xE9\r\n\r\n";
-    std::string bytes = "\xFF\xFE"s;
-    for (unsigned char c : text) {
-        bytes.push_back(static_cast<char>(c));
-        bytes.push_back('\0');
-    }
+    const std::string bytes = utf16File("[Sec]\r\nname=caf\xE9\r\n\r\n");
     tm.writeFile("C:\\t\\w.ini", bytes);
     IniFile ini("C:\\t\\w.ini");
     EXPECT_EQ(ini.GetFileName(), "C:\\t\\w.ini");
@@ -542,14 +537,6 @@ TEST(IniFileTest, Utf16FileRoundTrips) {
 // join the section before it, in either encoding.
 TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
     plat::TestMachine tm;
-    const auto utf16 = [](const std::string& text) {
-        std::string bytes = "\xFF\xFE"s;
-        for (unsigned char c : text) {
-            bytes.push_back(static_cast<char>(c));
-            bytes.push_back('\0');
-        }
-        return bytes;
-    };
     // A zero unit after the first text of a UTF-16 line ends it, so that mix is read as ANSI only.
     const std::pair<std::string, bool> prefixes[] = {{"\0"s, true},
                                                      {"\xEF\xBB\xBF"s, true},
@@ -571,7 +558,7 @@ TEST(IniFileTest, HeadersBehindStrayBytesAreHeaders) {
             const std::string start = !wide && prefix.starts_with("\xFF\xFE") ? "; note\r\n" : "";
             const std::string text = start + prefix + "[First]" + prefix + "\r\na=1\r\n" + prefix +
                                      "[Second]\r\nb=2\r\n" + prefix + "c=3\r\n";
-            tm.writeFile("C:\\t\\h.ini", wide ? utf16(text) : text);
+            tm.writeFile("C:\\t\\h.ini", wide ? utf16File(text) : text);
             IniFile ini;
             ASSERT_TRUE(ini.Read("C:\\t\\h.ini"));
             ASSERT_EQ(sectionNames(ini), (std::vector<std::string>{"First", "Second"}));
@@ -684,13 +671,7 @@ TEST(IniFileTest, LinesThatMayHideAHeaderAreTold) {
     }
     // UTF-16: text after a zero unit (a CR before the LF is no text).
     for (const auto& [line, doubtful] : {std::pair{"a=1\0[Second]"s, 2u}, std::pair{"a=1\0\0"s, 0u}}) {
-        const std::string text = "[First]\r\n" + line + "\r\nb=2\r\n";
-        std::string bytes = "\xFF\xFE"s;
-        for (unsigned char c : text) {
-            bytes.push_back(static_cast<char>(c));
-            bytes.push_back('\0');
-        }
-        tm.writeFile("C:\\t\\d.ini", bytes);
+        tm.writeFile("C:\\t\\d.ini", utf16File("[First]\r\n" + line + "\r\nb=2\r\n"));
         IniFile ini;
         ASSERT_TRUE(ini.Read("C:\\t\\d.ini"));
         EXPECT_EQ(ini.GetDoubtfulLine(), doubtful) << ::testing::PrintToString(line);
@@ -701,25 +682,120 @@ TEST(IniFileTest, LineBreaksCannotInjectLines) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));
     IniFile ini;
-    ini.SetValue("S\r\n[Evil", "name\nx=y", "one\r\n[Injected]\r\nz=1");
+    ini.SetValue("S", "name\nx=y", "one\r\n[Injected]\r\nz=1");
     // A control character before a header ends the line when read: each of that line is written as a blank.
     ini.SetValue("S2", "k\x1A[Hidden]", CStdString("v\x0C[Also]\x1B\0w\tx"s));
     // A line that would read as it is keeps them.
     ini.SetValue("S2", "path", "C:\\a\x01b");
     ASSERT_TRUE(ini.Write("C:\\t\\out.ini"));
     EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
-              "[S  [Evil]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
+              "[S]\r\nname x=y=one  [Injected]  z=1\r\n\r\n"
               "[S2]\r\nk [Hidden]=v [Also]  w\tx\r\npath=C:\\a\x01b\r\n\r\n");
     IniFile back("C:\\t\\out.ini");
-    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S  [Evil", "S2"}));
+    EXPECT_EQ(sectionNames(back), (std::vector<std::string>{"S", "S2"}));
     EXPECT_EQ(back.GetValue("S2", "path"), "C:\\a\x01b");
     // The model itself keeps what was set.
-    EXPECT_EQ(ini.GetValue("S\r\n[Evil", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+    EXPECT_EQ(ini.GetValue("S", "name\nx=y"), "one\r\n[Injected]\r\nz=1");
+}
+
+// A header is written as it is, control characters and all, when it reads back as its own
+// section's; else nothing is written (a line break, a "]", blanks the reader trims, a control
+// character that cuts a header out of it; in a UTF-16 file, a zero unit or a byte the code page
+// does not hold). A pair's line may lose its control characters, never its section. Whatever is
+// written reads back with every pair in its own section.
+TEST(IniFileTest, EveryLineReadsBackInItsOwnSectionOrNothingIsWritten) {
+    plat::TestMachine tm;
+    LogCapture log(tm);
+    enum Width { kBoth, kAnsiOnly, kWideOnly };
+    const struct {
+        std::string section, name;
+        bool listMode;
+        bool written;
+        Width width = kBoth;
+    } cases[] = {
+        // Section names.
+        {"\x0Fprinters", "k", false, true},
+        {"Lab\x01Colour", "k", false, true},
+        {"a\rb", "k", false, true},
+        {"a\x1A", "k", false, true},
+        {"x\ty", "k", false, true},
+        {"\xA0x\x7F", "k", false, true, kAnsiOnly},
+        {"caf\xE9", "k", false, true},
+        {"[a", "k", false, true},
+        {"=;#3 Laser", "k", false, true},
+        {"a\0b"s, "k", false, true, kAnsiOnly},
+        {"a\0b"s, "k", false, false, kWideOnly},
+        {"\x81x", "k", false, false, kWideOnly},
+        {"a]b", "k", true, true},
+        {"a]b", "k", false, false},
+        {"[Lab] Colour Laser", "k", false, false},
+        {"a\nb", "k", false, false},
+        {"a\r\nb", "k", false, false},
+        {" x", "k", false, false},
+        {"x ", "k", true, false},
+        {"\tx", "k", false, false},
+        {"x\x0B", "k", false, false},
+        {"\x0C[x]", "k", false, false},
+        {"x\x1B[y]", "k", true, false},
+        {"", "k", false, false},
+        // Pair names.
+        {"S", "k\x0F[x]", false, true},
+        {"S", "\x1A[x]", false, false},
+        {"S", "[x]\x01", false, false},
+        {"S", "k\r\n[x]", false, true},
+        {"S", "k\x0F[x]", true, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool wide : {false, true}) {
+            if ((wide && c.width == kAnsiOnly) || (!wide && c.width == kWideOnly)) continue;
+            SCOPED_TRACE(::testing::PrintToString(c.section) + " " + ::testing::PrintToString(c.name) +
+                         (c.listMode ? " list" : "") + (wide ? " UTF-16" : " ANSI"));
+            tm.writeFile("C:\\t\\in.ini", wide ? utf16File("[First]\r\na=1\r\n") : "[First]\r\na=1\r\n"s);
+            tm.writeFile("C:\\t\\out.ini", "[Old]\r\n");
+            IniFile ini(c.listMode);
+            ASSERT_TRUE(ini.Read("C:\\t\\in.ini"));
+            ini.GetOrAddSection(c.section)->AddValue(c.name, "v");
+            ini.SetValue("Last", "b", "2");
+            if (!c.written) {
+                const std::size_t logged = log.text().size();
+                EXPECT_FALSE(ini.Write("C:\\t\\out.ini"));
+                EXPECT_EQ(tm.readFile("C:\\t\\out.ini"), "[Old]\r\n");
+                EXPECT_TRUE(
+                    log.text().substr(logged).starts_with("IniFile::Write: not writing C:\\t\\out.ini: the line "))
+                    << log.text();
+                continue;
+            }
+            ASSERT_TRUE(ini.Write("C:\\t\\out.ini")) << log.text();
+            if (!wide) {
+                EXPECT_NE(tm.readFile("C:\\t\\out.ini").find("\r\n[" + c.section + "]\r\n"), std::string::npos);
+            }
+            IniFile back(c.listMode);
+            ASSERT_TRUE(back.Read("C:\\t\\out.ini"));
+            ASSERT_EQ(sectionNames(back), (std::vector<std::string>{"First", c.section, "Last"}));
+            EXPECT_EQ(walk(*back.GetSectionAt(0)), (Pairs{{"a", "1"}}));
+            EXPECT_EQ(back.GetSectionAt(1)->GetValueCount(), 1u);
+            EXPECT_EQ(walk(*back.GetSectionAt(2)), (Pairs{{"b", "2"}}));
+        }
+    }
+
+    // A second section named as the first but for a control character in front: read, written
+    // and read again, it stays a section of its own.
+    tm.writeFile("C:\\t\\in.ini", "[Printers]\r\nOffice=2\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n");
+    IniFile read("C:\\t\\in.ini");
+    ASSERT_EQ(sectionNames(read), (std::vector<std::string>{"Printers", "\x0Fprinters"}));
+    CStdString line;
+    EXPECT_TRUE(read.WritesDoubtfulLine(line));
+    EXPECT_EQ(line, "[\x0Fprinters]");
+    ASSERT_TRUE(read.Write("C:\\t\\out.ini"));
+    EXPECT_EQ(tm.readFile("C:\\t\\out.ini"),
+              "[Printers]\r\nOffice=2\r\n\r\n[\x0Fprinters]\r\n\" Lab Colour\"=2\r\n\r\n");
+    IniFile again("C:\\t\\out.ini");
+    EXPECT_EQ(walk(*again.GetSection("Printers")), (Pairs{{"Office", "2"}}));
 }
 
 // A model with a line that would read back in another section's place is not written, the old
-// file left as it was: a section name that would be cut at its "]" or read as no name (its pairs
-// would join another section), a pair that would read as a header.
+// file left as it was: a section name that would be cut at its "]", at a line break, or read as
+// no name (its pairs would join another section), a pair that would read as a header.
 TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
     plat::TestMachine tm;
     LogCapture log(tm);
@@ -728,9 +804,16 @@ TEST(IniFileTest, LinesThatWouldReadOtherwiseAreNotWritten) {
         bool listMode;
         std::string line;  // the first line that would read otherwise
     } cases[] = {
-        {"A]B", "k", "v", false, "[A]B]"},         {"", "k", "v", false, "[]"},
-        {" \t", "k", "v", false, "[ \t]"},         {"S", "[x]", "1", false, "[x]=1"},
-        {"S", "\xA0[x]y", "", false, "\xA0[x]y="}, {"S", "KEY#001", "[x]", true, "[x]"},
+        {"A]B", "k", "v", false, "[A]B]"},
+        {"", "k", "v", false, "[]"},
+        {" \t", "k", "v", false, "[ \t]"},
+        {"S", "[x]", "1", false, "[x]=1"},
+        {"S", "\xA0[x]y", "", false, "\xA0[x]y="},
+        {"S", "KEY#001", "[x]", true, "[x]"},
+        // In a list, bytes that show nothing before a whole line's "[" leave it a header.
+        {"S", "\xA0[a", "b]", true, "\xA0[a=b]"},
+        // The log shows a control character as "?", so that its line stays one.
+        {"S\r\n[Evil", "k", "v", false, "[S??[Evil]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
@@ -781,7 +864,8 @@ TEST(IniFileTest, PairsTheReaderOnlyDoubtsAreWrittenByteForByte) {
 }
 
 // Whether a name is held: a pair of it, written and read back, is that very pair and no line is
-// doubtful.
+// doubtful, whatever its value (a value that holds a control character before a "[" loses that
+// character, the name keeps its own).
 TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
     plat::TestMachine tm;
     std::filesystem::create_directories(tm.host("C:\\t"));
@@ -792,6 +876,7 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         {"C:\\Foo [beta]", true},
         {"\"quoted\"", true},
         {"a\x01b", true},
+        {"LC\x01\x1E\xC9\x94\"[Lab] Colour Laser\"", true},
         {"Lab;Colour #3", true},
         {"[Lab] Colour Laser", false},
         {"[NoEnd", false},
@@ -807,24 +892,35 @@ TEST(IniFileTest, ANameIsHeldWhenItReadsBackAsItself) {
         {"Lab\x1A[Colour]", false},
         {"", false},
     };
+    const std::pair<std::string, std::string> values[] = {
+        {"2", "2"}, {"3\r\x10[Drivers", "3  [Drivers"}, {"\x1A[x]\x1B", "[x]"}};
     for (const auto& [name, held] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(name));
-        EXPECT_EQ(IniFile::HoldsName(name), held);
-        IniFile ini;
-        ini.SetValue("Printers", "First", "2");
-        ini.GetSection("Printers")->AddValue(name, "2");
-        ini.SetValue("Printers", "Last", "2");
-        if (!ini.Write("C:\\t\\held.ini")) {
-            EXPECT_FALSE(held);
-            continue;
+        EXPECT_EQ(IniFile::HoldsName(name), held) << ::testing::PrintToString(name);
+        for (const auto& [written, readBack] : values) {
+            SCOPED_TRACE(::testing::PrintToString(name) + " = " + ::testing::PrintToString(written));
+            IniFile ini;
+            ini.SetValue("Printers", "First", "2");
+            ini.GetSection("Printers")->AddValue(name, written);
+            ini.SetValue("Printers", "Last", "2");
+            if (!ini.Write("C:\\t\\held.ini")) {
+                EXPECT_FALSE(held);
+                continue;
+            }
+            IniFile back("C:\\t\\held.ini");
+            const IniSection* printers = back.FindSection("Printers");
+            ASSERT_NE(printers, nullptr);
+            CStdString value;
+            const bool same = back.GetSectionCount() == 1 && printers->GetValueCount() == 3 &&
+                              printers->GetValue(name, value) && value == readBack && back.GetDoubtfulLine() == 0;
+            EXPECT_EQ(same, held);
         }
-        IniFile back("C:\\t\\held.ini");
-        const IniSection* printers = back.FindSection("Printers");
-        ASSERT_NE(printers, nullptr);
-        CStdString value;
-        const bool same = back.GetSectionCount() == 1 && printers->GetValueCount() == 3 &&
-                          printers->GetValue(name, value) && value == "2" && back.GetDoubtfulLine() == 0;
-        EXPECT_EQ(same, held);
+    }
+    // A UTF-16 file cuts a line at a NUL and turns a byte its code page lacks into "?".
+    for (const auto& [name, held] :
+         {std::pair{"B\xFCro Drucker"s, true}, std::pair{"a\x01b"s, true}, std::pair{"a\0b"s, false},
+          std::pair{"\0ab"s, false}, std::pair{"\x81x"s, false}}) {
+        EXPECT_TRUE(IniFile::HoldsName(name)) << ::testing::PrintToString(name);
+        EXPECT_EQ(IniFile::HoldsName(name, IniFile::kUtf16Le), held) << ::testing::PrintToString(name);
     }
 }
 

@@ -12,6 +12,16 @@
 // The debug log caught in a file of the test machine.
 using LogCapture = MachineLog;
 
+// The bytes of a UTF-16 file (with its byte-order mark) of an ASCII or Latin-1 text.
+inline std::string utf16File(const std::string& text) {
+    std::string bytes("\xFF\xFE");
+    for (unsigned char c : text) {
+        bytes.push_back(static_cast<char>(c));
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
 // While alive, no file of this process can grow beyond `bytes`: writes past it fail (EFBIG)
 // instead of raising SIGXFSZ.
 class FileSizeLimit {

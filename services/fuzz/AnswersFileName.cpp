@@ -1,7 +1,8 @@
 // A printer's or driver's name in the answers file: entries come from files people write and
 // the names from the spooler, which takes any. Every entry decodes; every name is written as an
 // entry the INI format holds and that decodes to the name again. The input read as a whole
-// answers file gives names that, written and read again, come back the same.
+// answers file gives sections, printers and drivers that, written and read again, come back the
+// same.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +15,15 @@
 
 namespace {
 
-std::vector<CStdString> printers(IniFile& answers) {
-    std::vector<CStdString> names;
-    for (const auto& [name, value] : IniPairs(answers.GetSection(AnswersFile::kPrintersSection))) names.push_back(name);
-    return names;
+// The sections, then the printers and the drivers, by name.
+std::vector<CStdString> names(IniFile& answers) {
+    std::vector<CStdString> out;
+    for (std::size_t i = 0; i < answers.GetSectionCount(); ++i) out.push_back(answers.GetSectionAt(i)->GetName());
+    for (const char* section : {AnswersFile::kPrintersSection, AnswersFile::kDriversSection}) {
+        out.emplace_back();
+        for (const auto& [name, value] : IniPairs(answers.GetSection(section))) out.push_back(name);
+    }
+    return out;
 }
 
 }  // namespace
@@ -37,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!AnswersFile::write(answers, "C:\\fuzz\\output.isf")) return 0;
     IniFile again;
     AnswersFile::read(again, "C:\\fuzz\\output.isf");
-    if (printers(again) != printers(answers)) std::abort();
+    if (names(again) != names(answers)) std::abort();
     return 0;
 }
