@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -92,6 +94,18 @@ protected:
         const wxWindow* focus = wxWindow::FindFocus();
         return "the keyboard is on " +
                (focus ? "\"" + WindowRegistry::GetName(focus->GetId()) + "\"" : std::string("nothing"));
+    }
+
+    // The screen the wizard shows on, for the names of its pictures: its work area in the
+    // screen's pixels, the toolkit's scale of every pixel and the text's, as "1366x768-scale1-text15".
+    std::string screenName() const {
+        const double pixels = frame_->GetContentScaleFactor();
+        const wxRect area = wxDisplay(frame_).GetClientArea();
+        const char* text = std::getenv("GDK_DPI_SCALE");
+        return std::to_string(static_cast<int>(area.width * pixels)) + "x" +
+               std::to_string(static_cast<int>(area.height * pixels)) + "-scale" +
+               std::to_string(static_cast<int>(pixels)) + "-text" +
+               std::to_string(static_cast<int>((text && *text ? std::atof(text) : 1.0) * 10));
     }
 
     // Whether the run's debug log has the text.

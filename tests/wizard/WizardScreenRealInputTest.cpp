@@ -68,13 +68,13 @@ protected:
         for (const char* button : {"Back", "Next", "Remove", "Finish", "Cancel"}) {
             wxWindow* window = WindowRegistry::GetWindowByName(button);
             ASSERT_NE(window, nullptr) << button;
-            if (window->IsShownOnScreen()) EXPECT_TRUE(area.Contains(window->GetScreenRect())) << page << ": " << button;
+            if (window->IsShownOnScreen()) {
+                EXPECT_TRUE(area.Contains(window->GetScreenRect())) << page << ": " << button;
+            }
         }
         EXPECT_EQ(road::textsCutOff(frame_), std::vector<std::string>{}) << page;
-        guitest::saveScreenshot(frame_, "screen-" + screen_ + "-" + GetParam().name + "-" + page);
+        guitest::saveScreenshot(frame_, "screen-" + screenName() + "-" + GetParam().name + "-" + page);
     }
-
-    std::string screen_;
 };
 
 TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHoldsIt) {
@@ -88,8 +88,6 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
     ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
     EXPECT_EQ(frame_->GetContentScaleFactor(), pixels);
     const wxSize area = wxDisplay(frame_).GetClientArea().GetSize();
-    screen_ = std::to_string(onScreen(area).x) + "x" + std::to_string(onScreen(area).y) + "-scale" +
-              std::to_string(static_cast<int>(pixels)) + "-text" + std::to_string(static_cast<int>(text * 10));
 
     // The window description's 640 x 406 grow with the text, once; the toolkit's scale of every
     // pixel comes on top of it. Where that, in the window manager's frame, is larger than the
