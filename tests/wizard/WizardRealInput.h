@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "tests/DemoMachineState.h"
+#include "tests/wizard/Desktop.h"
 #include "tests/wizard/WizardRun.h"
 
 namespace wizardtest {
@@ -89,6 +91,13 @@ protected:
         input_.MouseClick();
     }
 
+    // A task bar along the bottom of the screen, of the given pixels of the screen's, waited for
+    // until the window manager has left the screen above it as the work area.
+    void addPanel(int height) {
+        panel_ = std::make_unique<ScreenPanel>(height);
+        ASSERT_TRUE(panel_->roomMade()) << "no room was made for the panel";
+    }
+
     // The registered name of the window that has the keyboard: what a failed wait shows.
     static std::string focusedName() {
         const wxWindow* focus = wxWindow::FindFocus();
@@ -96,11 +105,11 @@ protected:
                (focus ? "\"" + WindowRegistry::GetName(focus->GetId()) + "\"" : std::string("nothing"));
     }
 
-    // The screen the wizard shows on, for the names of its pictures: its work area in the
-    // screen's pixels, the toolkit's scale of every pixel and the text's, as "1366x768-scale1-text15".
+    // The screen the wizard shows on, for the names of its pictures: its size in its own
+    // pixels, the toolkit's scale of every pixel and the text's, as "1366x768-scale1-text15".
     std::string screenName() const {
         const double pixels = frame_->GetContentScaleFactor();
-        const wxRect area = wxDisplay(frame_).GetClientArea();
+        const wxRect area = wxDisplay(frame_).GetGeometry();
         const char* text = std::getenv("GDK_DPI_SCALE");
         return std::to_string(static_cast<int>(area.width * pixels)) + "x" +
                std::to_string(static_cast<int>(area.height * pixels)) + "-scale" +
@@ -114,6 +123,7 @@ protected:
                std::string::npos;
     }
 
+    std::unique_ptr<ScreenPanel> panel_;
     WizardRun run_;
     wxFrame* frame_ = nullptr;
     wxUIActionSimulator input_;

@@ -161,10 +161,11 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
         ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive(); }));
         ShownBox shown;
         BoxWatch watch(shown, std::string("real-he-question-") + way.name);
+        const std::string keyboard = keyboardStory(frame_);
         way.ask();
         // The box opens and the watch answers it, or gives up on it.
         ASSERT_TRUE(guitest::pumpUntil([&] { return watch.over() && wxTopLevelWindows.GetCount() == 1; }, 1500))
-            << shown.story();
+            << shown.story() << "; when asked: " << keyboard;
         ASSERT_TRUE(shown.seen) << shown.story();
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);

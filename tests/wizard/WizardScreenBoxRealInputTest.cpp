@@ -1,7 +1,7 @@
 // The wizard's message boxes on the screen they are shown on: a box wraps its text to a width
-// that fits the screen's work area, as the system's boxes do, and shows every word of it, a
-// long path broken between its folders; in both script languages and three languages, at
-// the text size of the screen. Run apart, under the setting asked, on a display of its own
+// that fits the screen's work area (above a task bar), as the system's boxes do, and shows every
+// word of it, a long path broken between its folders; in both script languages and three
+// languages, at the text size of the screen. Run apart, under the setting asked, on a display of its own
 // (scripts/own-display --window-manager --screen ...).
 #include <gtest/gtest.h>
 
@@ -130,6 +130,8 @@ TEST_P(WizardScreenBoxRealInputTest, TheBoxWrapsItsTextToTheScreenAndShowsEveryW
 
     std::vector<CStdString> switches;
     if (*c.language) switches.push_back(std::string("/L:") + c.language);
+    // A task bar of 40 of the screen's pixels below the work area.
+    ASSERT_NO_FATAL_FAILURE(addPanel(40));
     ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, true));
     const wxRect area = wxDisplay(frame_).GetClientArea();
     const std::string screen = screenName();

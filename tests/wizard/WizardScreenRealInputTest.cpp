@@ -1,9 +1,10 @@
 // The wizard on the screen it is shown on, used with real clicks: on a high-density screen,
 // where the toolkit scales every pixel (GDK_SCALE), and with larger text (GDK_DPI_SCALE) it is
-// as large as its fonts make it where that fits the screen's work area, else as large as fits;
-// whole on the work area with its buttons where the pointer reaches them, and every text of
-// every page whole, in both script languages and three languages. Run apart, under the setting
-// asked, on a display of its own (scripts/own-display --window-manager --screen ...).
+// as large as its fonts make it where that fits the screen's work area (above a task bar), else
+// as large as fits; whole on the work area with its buttons where the pointer reaches them, and
+// every text of every page whole, in both script languages and three languages. Run apart,
+// under the setting asked, on a display of its own (scripts/own-display --window-manager
+// --screen ...).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,6 +86,8 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
     use(machine("demo"));
     std::vector<CStdString> switches;
     if (*c.language) switches.push_back(std::string("/L:") + c.language);
+    // A task bar of 40 of the screen's pixels below the work area.
+    ASSERT_NO_FATAL_FAILURE(addPanel(40));
     ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
     EXPECT_EQ(frame_->GetContentScaleFactor(), pixels);
     const wxSize area = wxDisplay(frame_).GetClientArea().GetSize();
