@@ -106,6 +106,27 @@ bool managerMadeActive(const wxWindow* window) {
     return active;
 }
 
+namespace {
+int grabRefused = 0;
+int noteRefusal(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) grabRefused = 1;
+    return 0;
+}
+// Whether another client holds Alt+F4 on the root (the window manager's key).
+bool altF4Held(Display* display) {
+    grabRefused = 0;
+    XSync(display, False);
+    auto* before = XSetErrorHandler(noteRefusal);
+    const KeyCode f4 = XKeysymToKeycode(display, XStringToKeysym("F4"));
+    XGrabKey(display, f4, Mod1Mask, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    if (!grabRefused) XUngrabKey(display, f4, Mod1Mask, DefaultRootWindow(display));
+    XSync(display, False);
+    XSetErrorHandler(before);
+    return grabRefused != 0;
+}
+}  // namespace
+
 std::string keyboardStory(const wxWindow* window) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return "no display";
@@ -118,6 +139,7 @@ std::string keyboardStory(const wxWindow* window) {
     else if (focus == None) story << "is nowhere";
     else story << "is on 0x" << focus;
     story << "; the window manager's active window 0x" << activeWindow(display);
+    story << (altF4Held(display) ? "; Alt+F4 is the manager's" : "; nobody holds Alt+F4");
     XCloseDisplay(display);
     return story.str();
 }

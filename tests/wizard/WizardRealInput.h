@@ -59,9 +59,14 @@ protected:
         // The manager's frame tells the toolkit its border sizes; the window is active once
         // the manager gave it the focus.
         ASSERT_TRUE(guitest::pumpUntil(
-            [&] { return frame_->GetSize() != frame_->GetClientSize() && frame_->IsActive(); }, 500))
-            << "no window manager's frame around the wizard";
+            [&] { return frame_->GetSize() != frame_->GetClientSize() && activeForKeys(); }, 500))
+            << "no window manager's frame around the wizard, or it was never made active: "
+            << keyboardStory(frame_);
     }
+
+    // The wizard has the keyboard, and the window manager's keys (Alt+F4) act on it: the
+    // toolkit's active window is also the one the manager made active, as its title bar shows.
+    bool activeForKeys() const { return frame_->IsActive() && managerMadeActive(frame_); }
 
     void moveTo(const wxPoint& at) {
         input_.MouseMove(at);
@@ -70,7 +75,15 @@ protected:
 
     void close(CloseBy way) {
         if (way == CloseBy::kAltF4) {
-            input_.Char(WXK_F4, wxMOD_ALT);
+            // Alt held before F4 comes, as a person's fingers press them: the window manager
+            // lets an F4 that arrives in the same instant as Alt (only a simulated keyboard
+            // sends them so) now and then pass to the window, which does nothing with it.
+            input_.KeyDown(WXK_ALT);
+            guitest::pumpEvents(3);
+            input_.KeyDown(WXK_F4, wxMOD_ALT);
+            input_.KeyUp(WXK_F4, wxMOD_ALT);
+            guitest::pumpEvents(3);
+            input_.KeyUp(WXK_ALT);
             return;
         }
         // The close box is the last of the title bar's buttons, at its right end.
