@@ -1,10 +1,12 @@
 #include "app/BaseApp.h"
 
 #include <algorithm>
+#include <array>
 
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include "gui/DisplayMetrics.h"
 #include "gui/FocusHandler.h"
 #include "gui/FrameWindow.h"
 #include "gui/GuiElement.h"
@@ -86,6 +88,9 @@ bool BaseApp::BuildTemplates(const CStdString& path) {
         return false;
     }
     GuiElement description(*root);
+    // The windows' pixels are the screen's once they are built: they fit it first.
+    const std::array<int, 2> largest = description.LargestWindow();
+    fitDescriptionToScreen(largest[0], largest[1]);
     const bool built = description.BuildTemplates(templateMap, kRootTemplate);
     ControlDataList made;
     description.GetControlData(made);

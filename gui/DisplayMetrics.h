@@ -8,8 +8,27 @@
 #include <wx/colour.h>
 
 // The screen's logical pixels per inch (those its text is laid out at, in the toolkit's own
-// pixels) divided by 96; 1.0 when no screen can be asked (the toolkit does not run).
+// pixels) divided by 96, or less where the description was fitted to the screen; 1.0 when no
+// screen can be asked (the toolkit does not run).
 double getDpiScale();
+
+// Fits the window description to the screen before its templates are built: where a window
+// of the given size in the description's pixels (at 96 pixels per inch), in its window
+// manager's frame, would not stand whole on the work area of the screen (the screen less its
+// panels), the scale of the description's pixels is capped so that it does, and the toolkit's
+// text shrinks with it, so every text keeps its room. A size of 0 leaves the scale the
+// screen's.
+void fitDescriptionToScreen(int width, int height);
+
+// What the window manager adds around a top-level window (its borders and title bar), in the
+// toolkit's pixels; all 0 where there is no window manager or it cannot say.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+FrameExtents windowManagerFrame();
 
 // value x factor, truncated toward zero (kept within 32 bits).
 int scaleByFactor(int value, double factor);

@@ -138,6 +138,23 @@ WindowTemplate* GuiElement::BuildTemplate() {
     return windowTemplate;
 }
 
+std::array<int, 2> GuiElement::LargestWindow() const {
+    std::array<int, 2> largest{0, 0};
+    ElementAttributes settings;
+    for (const XmlElement* window : node().children()) {
+        if (!named(*window, kElementWindow)) continue;
+        // As the window reads its settings: its first PROPERTIES, the last SIZE in it.
+        const auto properties = std::find_if(window->children().begin(), window->children().end(),
+                                             [](const XmlElement* child) { return named(*child, kElementProperties); });
+        if (properties == window->children().end()) continue;
+        settings.Reset(false);
+        for (const XmlElement* property : (*properties)->children())
+            if (named(*property, kAttrSize)) settings.Apply(property->name(), property->text());
+        for (std::size_t i = 0; i < largest.size(); ++i) largest[i] = std::max(largest[i], settings.GetSize()[i]);
+    }
+    return largest;
+}
+
 bool GuiElement::BuildTemplates(TemplateMap& templates, const CStdString& name) {
     return buildTemplates(templates, name, IncludeChain(), 0);
 }

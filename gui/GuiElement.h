@@ -9,6 +9,7 @@
 // descriptions made while parsing are handed upwards and finally to the application, which
 // deletes them at exit: a GuiElement never deletes them.
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -44,6 +45,10 @@ public:
     bool BuildTemplates(TemplateMap& templates, const CStdString& name);
     // The items of this element's own control children (new, owned by the caller).
     WindowTemplate* BuildTemplate();
+    // The largest width and the largest height that the element's own "Window" children
+    // give themselves, in the description's pixels (0 where none gives one): on the root,
+    // the largest window the description shows on the screen by itself.
+    std::array<int, 2> LargestWindow() const;
     // Fills the item from this element (a control element) and makes its description.
     bool ParseElement(TemplateItem& item);
     // One setting of the element being parsed, stored in the attribute record.

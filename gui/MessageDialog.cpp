@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/font.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/sizer.h>
@@ -21,6 +23,7 @@
 #include "foundation/NlsFile.h"
 #include "foundation/StringTokenizer.h"
 #include "gui/AccessKeys.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/HeldKeys.h"
 #include "gui/Toolkit.h"
 #include "platform/CodePage.h"
@@ -124,6 +127,60 @@ std::vector<wxString> withAccessKeys(const std::vector<wxString>& texts, std::ve
     return labels;
 }
 
+// Whether the text, in the DC's font, is no wider than the width.
+bool fitsWidth(const wxDC& dc, const wxString& text, int width) { return dc.GetTextExtent(text).x <= width; }
+
+// Where a word too wide for a line of that width is broken: after its last "\" or "/" that
+// leaves the part before no wider than the line (a path breaks between its folders), else
+// after its last character that does; at least one character.
+std::size_t breakInWord(const wxDC& dc, const wxString& word, int width) {
+    std::size_t fitting = 1;  // the longest start that fits, found by halves
+    for (std::size_t low = 1, high = word.length(); low <= high;) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fitsWidth(dc, word.Left(middle), width)) {
+            fitting = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    for (std::size_t at = fitting; at > 1; --at) {
+        const wxUniChar c = word[at - 1];
+        if (c == '\\' || c == '/') return at;
+    }
+    return fitting;
+}
+
+}  // namespace
+
+wxString wrapMessageText(const wxString& text, const wxDC& dc, int width) {
+    wxString wrapped;
+    const wxArrayString paragraphs = wxSplit(text, '\n', '\0');
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        if (p > 0) wrapped += '\n';
+        wxString line;
+        bool started = false;  // the line holds something, also a word that is empty (blanks)
+        for (wxString word : wxSplit(paragraphs[p], ' ', '\0')) {
+            if (started && fitsWidth(dc, line + ' ' + word, width)) {
+                line += ' ' + word;
+                continue;
+            }
+            if (started) wrapped += line + '\n';
+            while (word.length() > 1 && !fitsWidth(dc, word, width)) {
+                const std::size_t cut = breakInWord(dc, word, width);
+                wrapped += word.Left(cut) + '\n';
+                word = word.Mid(cut);
+            }
+            line = word;
+            started = true;
+        }
+        wrapped += line;
+    }
+    return wrapped;
+}
+
+namespace {
+
 // The box the program shows: the toolkit's own message box, which the program can finish
 // building. A right-to-left box is mirrored (its window has to exist for that, so it is done
 // while the box is built); the title bar has room for the whole caption; and a Yes/No box
@@ -138,6 +195,7 @@ public:
           rightToLeft_(request.rightToLeft) {
         setButtonLabels(request);
         Bind(wxEVT_CHAR_HOOK, &ProgramMessageBox::OnCharHook, this);
+        Bind(wxEVT_INIT_DIALOG, &ProgramMessageBox::OnInitDialog, this);
         if ((request.flags & wxYES_NO) && !(request.flags & wxCANCEL)) {
             SetEscapeId(wxID_NONE);
             Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
@@ -153,12 +211,39 @@ public:
         wxGenericMessageDialog::EndModal(answer);
     }
 
+    // The text in lines that fit the screen, as the system's boxes wrap theirs, before the
+    // toolkit builds the box.
+    int ShowModal() override {
+        const wxRect area = workArea();
+        frame_ = windowManagerFrame();
+        wxScreenDC dc;
+        dc.SetFont(GetFont());
+        const wxString text = GetMessage();
+        // About five eighths of the work area, as the system's boxes; the whole work area (less
+        // the box's margins) for a text that would be taller than it then.
+        const int usual = area.width * 5 / 8;
+        const int widest = area.width - frame_.left - frame_.right - kMarginsAcross;
+        wxString wrapped = wrapMessageText(text, dc, usual);
+        const int lines = static_cast<int>(wxSplit(wrapped, '\n', '\0').size());
+        if (widest > usual && (lines + kLinesBeside) * dc.GetCharHeight() + frame_.top + frame_.bottom > area.height)
+            wrapped = wrapMessageText(text, dc, widest);
+        // Each line of a right-to-left box reads right to left, also one that begins with a
+        // word written left to right (a path broken at its end).
+        if (rightToLeft_) {
+            const wxString mark(wxUniChar(0x200F));
+            wrapped.Replace("\n", "\n" + mark);
+            wrapped = mark + wrapped;
+        }
+        SetMessage(wrapped);
+        return wxGenericMessageDialog::ShowModal();
+    }
+
 protected:
     // Called while the box is built: its window and its icon and text exist, the buttons
     // follow and take the direction of the box.
     void AddMessageDialogCheckBox(wxSizer* sizer) override {
         if (rightToLeft_) mirror(this);
-        sizer->Add(captionWidth(), 0);
+        sizer->Add(std::min(captionWidth(), workArea().width - frame_.left - frame_.right), 0);
     }
 
 private:
@@ -211,6 +296,30 @@ private:
         event.Skip();
     }
 
+    // The box built, before it shows: whole on the work area, in its window manager's frame
+    // (the toolkit widens a tall box to half again its height, whatever the screen).
+    void OnInitDialog(wxInitDialogEvent& event) {
+        event.Skip();
+        const wxRect area = workArea();
+        const wxSize room(area.width - frame_.left - frame_.right, area.height - frame_.top - frame_.bottom);
+        wxSize size = GetSize();
+        if (size.x > room.x || size.y > room.y) {
+            size.DecTo(room);
+            SetSize(size);
+            Centre(wxBOTH | wxCENTER_FRAME);
+        }
+        wxPoint at = GetPosition();
+        at.x = std::max(area.x + frame_.left, std::min(at.x, area.GetRight() + 1 - frame_.right - size.x));
+        at.y = std::max(area.y + frame_.top, std::min(at.y, area.GetBottom() + 1 - frame_.bottom - size.y));
+        if (at != GetPosition()) Move(at);
+    }
+
+    // The work area of the screen the box shows on: its owner's, else the first.
+    wxRect workArea() const {
+        const int shown = GetParent() ? wxDisplay::GetFromWindow(GetParent()) : wxNOT_FOUND;
+        return wxDisplay(shown == wxNOT_FOUND ? 0u : static_cast<unsigned>(shown)).GetClientArea();
+    }
+
     static void mirror(wxWindow* window) {
         window->SetLayoutDirection(wxLayout_RightToLeft);
         for (wxWindow* child : window->GetChildren()) mirror(child);
@@ -225,7 +334,13 @@ private:
         return width + 8 * GetCharHeight();
     }
 
+    // Beside the text in a box: its icon's margins and the gaps around the text, and the lines
+    // of the buttons and their margins, in lines of text.
+    static constexpr int kMarginsAcross = 100;
+    static constexpr int kLinesBeside = 6;
+
     bool rightToLeft_;
+    FrameExtents frame_;           // the window manager's, asked when the box is shown
     std::vector<wxWindowID> ids_;  // the buttons
     std::vector<wxUniChar> keys_;  // their access keys, folded; 0 for none
 };

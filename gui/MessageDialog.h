@@ -12,6 +12,8 @@
 
 #include <wx/msgdlg.h>
 
+class wxDC;
+
 #include "foundation/CStdStr.h"
 
 // The styles the program's own parts pass.
@@ -32,6 +34,12 @@ struct MessageBoxRequest {
     // MessageBoxOK and MessageBoxCancel); the toolkit's own where the language has none.
     wxString yesLabel, noLabel, okLabel, cancelLabel;
 };
+
+// The text in lines no wider than the width in the DC's font, as a message box shows it: broken
+// at blanks, a word wider than a line after its last "\" or "/" that fits (a path between its
+// folders), else after its last character that fits; the text's own line breaks and
+// every word kept.
+wxString wrapMessageText(const wxString& text, const wxDC& dc, int width);
 
 // Shows (or records) a box and gives the id of the button pressed.
 using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;

@@ -164,4 +164,18 @@ double textPixelsPerInch() {
 #endif
 }
 
+void setTextPixelsPerInch(double ppi) {
+#ifdef __WXGTK3__
+    using DefaultScreen = void* (*)();            // GdkScreen* (*)(void)
+    using SetResolution = void (*)(void*, double);  // void (*)(GdkScreen*, gdouble)
+    static const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto setResolution =
+        reinterpret_cast<SetResolution>(dlsym(RTLD_DEFAULT, "gdk_screen_set_resolution"));
+    if (!isRunning() || !defaultScreen || !setResolution || ppi <= 0) return;
+    if (void* screen = defaultScreen()) setResolution(screen, ppi);
+#else
+    (void)ppi;
+#endif
+}
+
 }  // namespace Toolkit

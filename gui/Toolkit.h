@@ -35,5 +35,7 @@ void drawOverNative(wxWindow* window, std::function<void(wxGraphicsContext& cont
 // smaller by the screen's text scaling, but not by a high-density screen's scaling of every
 // pixel, which the toolkit makes itself. 0 when the toolkit cannot say.
 double textPixelsPerInch();
+// Lays the toolkit's text out at those pixels per inch from now on (windows made afterwards).
+void setTextPixelsPerInch(double ppi);
 
 }  // namespace Toolkit

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,34 @@ TEST_F(GuiElementTest, GeometryIsScaledToTheScreen) {
                   c.expected)
             << c.ppi;
     }
+}
+
+// The largest window the description shows by itself, in its own pixels: its windows' own
+// sizes (the last SIZE of the first PROPERTIES), not those of the controls in them, nor of a
+// window inside a window or an included file's.
+TEST_F(GuiElementTest, TheLargestWindowIsTakenFromTheWindowsOwnSizes) {
+    config("more.xml", "<Secondary><Window ID='Big'><PROPERTIES><SIZE>2000,2000</SIZE></PROPERTIES></Window></Secondary>");
+    config("test.xml",
+           "<GUI>"
+           "  <Window ID='Main'><PROPERTIES><SIZE>10,10</SIZE><SIZE>640,406</SIZE></PROPERTIES>"
+           "    <Button ID='Wide'><SIZE>3000,20</SIZE></Button>"
+           "    <Window ID='Inner'><PROPERTIES><SIZE>900,900</SIZE></PROPERTIES></Window>"
+           "  </Window>"
+           "  <Window ID='Tall'><PROPERTIES><SIZE>300,500</SIZE></PROPERTIES><PROPERTIES><SIZE>999,999</SIZE></PROPERTIES></Window>"
+           "  <Window ID='Unsized'><PROPERTIES><TITLE>x</TITLE></PROPERTIES></Window>"
+           "  <Window ID='Bare'/>"
+           "  <Button ID='Root'><SIZE>5000,5000</SIZE></Button>"
+           "  <Include>more.xml</Include>"
+           "</GUI>");
+    XmlDocument document(std::string(guitest::kConfig) + "\\test.xml");
+    const XmlElement* root = document.Parse();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GuiElement(*root).LargestWindow(), (std::array<int, 2>{640, 500}));
+    config("none.xml", "<GUI><Button ID='Only'><SIZE>50,20</SIZE></Button></GUI>");
+    XmlDocument none(std::string(guitest::kConfig) + "\\none.xml");
+    const XmlElement* buttonOnly = none.Parse();
+    ASSERT_NE(buttonOnly, nullptr);
+    EXPECT_EQ(GuiElement(*buttonOnly).LargestWindow(), (std::array<int, 2>{0, 0}));
 }
 
 TEST(ControlDataTest, ButtonCaptionsFallBackToTheTextAndBrowseButtonsHaveTheirColours) {

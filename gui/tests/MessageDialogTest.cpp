@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -48,6 +49,49 @@ protected:
     plat::TestMachine machine_;
     guitest::MessageBoxRecorder recorder_;
 };
+
+// A box's text in lines no wider than the width: broken at blanks, a path too long for a line
+// between its folders, a word without one anywhere; its own line breaks kept, nothing lost.
+TEST(MessageText, WrapsAtBlanksAPathBetweenItsFoldersAndKeepsEveryCharacter) {
+    wxScreenDC dc;
+    dc.SetFont(*wxNORMAL_FONT);
+    const int em = dc.GetTextExtent("M").x;
+    const struct {
+        const char* text;
+        int width;  // in widths of "M"
+        std::vector<const char*> firsts;  // the first lines, as far as given
+    } cases[] = {
+        {"The list of what to remove could not be written.", 12, {}},
+        {"Written to C:\\Documents_and_Settings\\Administrator\\Local_Settings\\Temp\\uninstall.isf now", 20,
+         {"Written to", "C:\\Documents_and_Settings\\"}},
+        {"/usr/share/a-rather-long-folder/name", 12, {}},
+        {"Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 10, {}},
+        {"First line\nSecond line that is longer than the rest", 10, {"First line"}},
+        {"  two blanks before, two  between", 40, {"  two blanks before, two  between"}},
+        {"Narrower than a letter", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int width = c.width * em;
+        const wxArrayString lines = wxSplit(wrapMessageText(c.text, dc, width), '\n', '\0');
+        wxString joined, given(c.text);
+        for (const wxString& line : lines) {
+            if (line.length() > 1) {
+                EXPECT_LE(dc.GetTextExtent(line).x, width) << line;
+            }
+            EXPECT_FALSE(line.empty()) << "an empty line";
+            joined += line;
+        }
+        given.Replace(" ", "");
+        given.Replace("\n", "");
+        joined.Replace(" ", "");
+        EXPECT_EQ(joined, given);
+        for (std::size_t i = 0; i < c.firsts.size(); ++i) {
+            ASSERT_LT(i, lines.size());
+            EXPECT_EQ(lines[i], c.firsts[i]);
+        }
+    }
+}
 
 TEST_F(MessageDialogTest, AnswersAreOkYesNoOrElseCancel) {
     struct Case {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -15,6 +18,7 @@
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "tests/DemoMachineState.h"
+#include "tests/wizard/Desktop.h"
 #include "tests/wizard/WizardRun.h"
 
 namespace wizardtest {
@@ -55,9 +59,14 @@ protected:
         // The manager's frame tells the toolkit its border sizes; the window is active once
         // the manager gave it the focus.
         ASSERT_TRUE(guitest::pumpUntil(
-            [&] { return frame_->GetSize() != frame_->GetClientSize() && frame_->IsActive(); }, 500))
-            << "no window manager's frame around the wizard";
+            [&] { return frame_->GetSize() != frame_->GetClientSize() && activeForKeys(); }, 500))
+            << "no window manager's frame around the wizard, or it was never made active: "
+            << keyboardStory(frame_);
     }
+
+    // The wizard has the keyboard, and the window manager's keys (Alt+F4) act on it: the
+    // toolkit's active window is also the one the manager made active, as its title bar shows.
+    bool activeForKeys() const { return frame_->IsActive() && managerMadeActive(frame_); }
 
     void moveTo(const wxPoint& at) {
         input_.MouseMove(at);
@@ -66,7 +75,15 @@ protected:
 
     void close(CloseBy way) {
         if (way == CloseBy::kAltF4) {
-            input_.Char(WXK_F4, wxMOD_ALT);
+            // Alt held before F4 comes, as a person's fingers press them: the window manager
+            // lets an F4 that arrives in the same instant as Alt (only a simulated keyboard
+            // sends them so) now and then pass to the window, which does nothing with it.
+            input_.KeyDown(WXK_ALT);
+            guitest::pumpEvents(3);
+            input_.KeyDown(WXK_F4, wxMOD_ALT);
+            input_.KeyUp(WXK_F4, wxMOD_ALT);
+            guitest::pumpEvents(3);
+            input_.KeyUp(WXK_ALT);
             return;
         }
         // The close box is the last of the title bar's buttons, at its right end.
@@ -87,11 +104,30 @@ protected:
         input_.MouseClick();
     }
 
+    // A task bar along the bottom of the screen, of the given pixels of the screen's, waited for
+    // until the window manager has left the screen above it as the work area.
+    void addPanel(int height) {
+        panel_ = std::make_unique<ScreenPanel>(height);
+        ASSERT_TRUE(panel_->roomMade()) << "no room was made for the panel";
+    }
+
     // The registered name of the window that has the keyboard: what a failed wait shows.
     static std::string focusedName() {
         const wxWindow* focus = wxWindow::FindFocus();
         return "the keyboard is on " +
                (focus ? "\"" + WindowRegistry::GetName(focus->GetId()) + "\"" : std::string("nothing"));
+    }
+
+    // The screen the wizard shows on, for the names of its pictures: its size in its own
+    // pixels, the toolkit's scale of every pixel and the text's, as "1366x768-scale1-text15".
+    std::string screenName() const {
+        const double pixels = frame_->GetContentScaleFactor();
+        const wxRect area = wxDisplay(frame_).GetGeometry();
+        const char* text = std::getenv("GDK_DPI_SCALE");
+        return std::to_string(static_cast<int>(area.width * pixels)) + "x" +
+               std::to_string(static_cast<int>(area.height * pixels)) + "-scale" +
+               std::to_string(static_cast<int>(pixels)) + "-text" +
+               std::to_string(static_cast<int>((text && *text ? std::atof(text) : 1.0) * 10));
     }
 
     // Whether the run's debug log has the text.
@@ -100,6 +136,7 @@ protected:
                std::string::npos;
     }
 
+    std::unique_ptr<ScreenPanel> panel_;
     WizardRun run_;
     wxFrame* frame_ = nullptr;
     wxUIActionSimulator input_;

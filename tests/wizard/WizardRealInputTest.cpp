@@ -158,14 +158,16 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         ASSERT_TRUE(wxTopLevelWindows.Find(frame_)) << "the wizard has ended";
-        ASSERT_TRUE(guitest::pumpUntil([&] { return frame_->IsActive(); }));
+        ASSERT_TRUE(guitest::pumpUntil([&] { return activeForKeys(); })) << keyboardStory(frame_);
         ShownBox shown;
         BoxWatch watch(shown, std::string("real-he-question-") + way.name);
+        const std::string keyboard = keyboardStory(frame_);
+        CloseRequests closes(frame_);
         way.ask();
         // The box opens and the watch answers it, or gives up on it.
         ASSERT_TRUE(guitest::pumpUntil([&] { return watch.over() && wxTopLevelWindows.GetCount() == 1; }, 1500))
-            << shown.story();
-        ASSERT_TRUE(shown.seen) << shown.story();
+            << shown.story() << "; " << closes.count << " close requests; when asked: " << keyboard;
+        ASSERT_TRUE(shown.seen) << shown.story() << "; " << closes.count << " close requests; when asked: " << keyboard;
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);
         // Yes and No in Hebrew, from the language file.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/gauge.h>
 
 #include "gui/AviWindow.h"
@@ -223,12 +224,18 @@ void PrintTo(const TextsCase& c, std::ostream* out) {
 class WizardTextsTest : public DemoMachinesTest, public ::testing::WithParamInterface<TextsCase> {
 protected:
     std::string language() const { return *GetParam().language ? GetParam().language : "en"; }
-    // Named also by the screen when it is not an ordinary one: the toolkit's scale of every
-    // pixel (a high-density screen), the scale of its text.
+    // Named also by the screen when it is not an ordinary one: its size in its own pixels, the
+    // toolkit's scale of every pixel (a high-density screen), the scale of its text.
     std::string shotName(const std::string& page) const {
         std::string screen;
         if (const char* pixels = std::getenv("GDK_SCALE")) screen += std::string("-scale") + pixels;
         if (const char* text = std::getenv("GDK_DPI_SCALE")) screen += std::string("-text") + text;
+        if (!screen.empty()) {
+            const wxRect shown = wxDisplay().GetGeometry();
+            const double pixels = wxDisplay().GetScaleFactor();
+            screen = "-" + std::to_string(static_cast<int>(shown.width * pixels)) + "x" +
+                     std::to_string(static_cast<int>(shown.height * pixels)) + screen;
+        }
         return "texts-" + language() + screen + (*GetParam().product ? "-long-" : "-") + page;
     }
 

@@ -1,11 +1,14 @@
 // The wizard on the screen it is shown on, used with real clicks: on a high-density screen,
 // where the toolkit scales every pixel (GDK_SCALE), and with larger text (GDK_DPI_SCALE) it is
-// as large as its fonts make it, whole on the screen with its buttons where the pointer
-// reaches them, and every text of every page whole. Run apart, under the setting asked, on a
-// display of its own (scripts/own-display --window-manager --screen ...).
+// as large as its fonts make it where that fits the screen's work area (above a task bar), else
+// as large as fits; whole on the work area with its buttons where the pointer reaches them, and
+// every text of every page whole, in both script languages and three languages. Run apart,
+// under the setting asked, on a display of its own (scripts/own-display --window-manager
+// --screen ...).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,13 +29,22 @@ double setting(const char* name) {
     return value && *value ? std::atof(value) : 1.0;
 }
 
-class WizardScreenRealInputTest : public WizardRealInputTest {
+struct ScreenCase {
+    const char* name;
+    bool cgf;
+    const char* language;  // "" for English
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+std::string sizeText(const wxSize& size) { return std::to_string(size.x) + " x " + std::to_string(size.y); }
+
+class WizardScreenRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<ScreenCase> {
 protected:
-    // The screen's pixels of a rectangle the toolkit gives in its own.
-    wxRect onScreen(const wxRect& rect) const {
+    // The screen's pixels of a size the toolkit gives in its own.
+    wxSize onScreen(const wxSize& size) const {
         const double scale = frame_->GetContentScaleFactor();
-        return {static_cast<int>(rect.x * scale), static_cast<int>(rect.y * scale),
-                static_cast<int>(rect.width * scale), static_cast<int>(rect.height * scale)};
+        return {static_cast<int>(size.x * scale), static_cast<int>(size.y * scale)};
     }
 
     // The button clicked with the pointer, which the toolkit places in its own pixels.
@@ -47,37 +59,55 @@ protected:
         input_.MouseClick();
     }
 
+    // The wizard whole on the work area, with the buttons shown, and every text whole.
     void look(const std::string& page) {
         guitest::pumpEvents(5);
+        const wxRect area = wxDisplay(frame_).GetClientArea();
+        EXPECT_TRUE(area.Contains(frame_->GetScreenRect()))
+            << page << ": the work area's " << sizeText(onScreen(area.GetSize())) << ", the wizard's "
+            << sizeText(onScreen(frame_->GetSize()));
+        for (const char* button : {"Back", "Next", "Remove", "Finish", "Cancel"}) {
+            wxWindow* window = WindowRegistry::GetWindowByName(button);
+            ASSERT_NE(window, nullptr) << button;
+            if (window->IsShownOnScreen()) {
+                EXPECT_TRUE(area.Contains(window->GetScreenRect())) << page << ": " << button;
+            }
+        }
         EXPECT_EQ(road::textsCutOff(frame_), std::vector<std::string>{}) << page;
-        guitest::saveScreenshot(frame_, "screen-" + screen_ + "-" + page);
+        guitest::saveScreenshot(frame_, "screen-" + screenName() + "-" + GetParam().name + "-" + page);
     }
-
-    std::string screen_;
 };
 
-TEST_F(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAndStandsWholeOnTheScreen) {
+TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHoldsIt) {
+    const ScreenCase& c = GetParam();
     const double pixels = setting("GDK_SCALE");
     const double text = setting("GDK_DPI_SCALE");
-    screen_ =
-        "scale" + std::to_string(static_cast<int>(pixels)) + "-text" + std::to_string(static_cast<int>(text * 10));
-    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_TRUE(demo::install(machine("demo"), false, c.cgf));
+    use(machine("demo"));
+    std::vector<CStdString> switches;
+    if (*c.language) switches.push_back(std::string("/L:") + c.language);
+    // A task bar of 40 of the screen's pixels below the work area.
+    ASSERT_NO_FATAL_FAILURE(addPanel(40));
+    ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
     EXPECT_EQ(frame_->GetContentScaleFactor(), pixels);
+    const wxSize area = wxDisplay(frame_).GetClientArea().GetSize();
 
-    // The window description's 640 x 406 grow with the text, once; the toolkit's scale of
-    // every pixel comes on top of it.
-    const wxRect client = onScreen(wxRect(wxPoint(), frame_->GetClientSize()));
-    const auto sizeText = [](int width, int height) { return std::to_string(width) + " x " + std::to_string(height); };
-    EXPECT_EQ(sizeText(client.width, client.height), sizeText(static_cast<int>(static_cast<int>(640 * text) * pixels),
-                                                              static_cast<int>(static_cast<int>(406 * text) * pixels)));
-    // Whole on the screen, with its frame and its buttons.
-    const wxRect screen = onScreen(wxDisplay(frame_).GetGeometry());
-    EXPECT_TRUE(screen.Contains(onScreen(frame_->GetScreenRect())))
-        << "the screen's " << screen.width << " x " << screen.height;
-    for (const char* button : {"Next", "Cancel"}) {
-        wxWindow* window = WindowRegistry::GetWindowByName(button);
-        ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(screen.Contains(onScreen(window->GetScreenRect()))) << button;
+    // The window description's 640 x 406 grow with the text, once; the toolkit's scale of every
+    // pixel comes on top of it. Where that, in the window manager's frame, is larger than the
+    // work area, the wizard is as large as the work area holds, in the description's proportions.
+    const wxSize asked(static_cast<int>(640 * text), static_cast<int>(406 * text));
+    const wxSize client = frame_->GetClientSize();
+    const wxSize frame = frame_->GetSize() - client;
+    if (asked.x + frame.x <= area.x && asked.y + frame.y <= area.y) {
+        EXPECT_EQ(sizeText(onScreen(client)), sizeText(onScreen(asked)));
+    } else {
+        EXPECT_NEAR(client.x * 406.0 / 640.0, client.y, 1.5) << sizeText(onScreen(client));
+        // Within a few of the text's steps of the work area, in the direction that holds it.
+        const double across = static_cast<double>(client.x + frame.x) / area.x;
+        const double down = static_cast<double>(client.y + frame.y) / area.y;
+        EXPECT_GT(std::max(across, down), 0.95)
+            << "the wizard's " << sizeText(onScreen(frame_->GetSize())) << " on " << sizeText(onScreen(area));
+        EXPECT_LT(client.x, asked.x);
     }
     look("welcome");
 
@@ -85,12 +115,24 @@ TEST_F(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAndStandsWholeOnTheS
     ASSERT_NO_FATAL_FAILURE(clickButton("Next"));
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); })) << "Next took no click";
     look("select");
+    bool progressSeen = false;
+    road::StatusWatch watch([&](const std::string&) {
+        if (progressSeen) return;
+        progressSeen = true;
+        look("progress");
+    });
     ASSERT_NO_FATAL_FAILURE(clickButton("Remove"));
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000)) << "Remove took no click";
+    EXPECT_TRUE(progressSeen);
     look("done");
     ASSERT_NO_FATAL_FAILURE(clickButton("Finish"));
     EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) << "Finish took no click";
     run_.app().mainFrame = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(Script, WizardScreenRealInputTest,
+                         ::testing::Values(ScreenCase{"Block", false, ""}, ScreenCase{"CgfGerman", true, "de"},
+                                           ScreenCase{"CgfHebrew", true, "he"}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
