@@ -67,6 +67,7 @@ public:
     // Every answer given, its box gone and its key let go.
     bool settled() const { return answers_.empty() && !box_ && !holding_; }
 
+    // The words of each box's text (unbrokenWords).
     std::vector<std::string> texts;
     int unexpected = 0;
 
@@ -100,7 +101,7 @@ private:
             event.Skip();
         });
         auto* message = dynamic_cast<wxMessageDialogBase*>(box);
-        texts.push_back(message ? message->GetMessage().utf8_string() : box->GetTitle().utf8_string());
+        texts.push_back(unbrokenWords(message ? message->GetMessage() : box->GetTitle()));
         guitest::saveScreenshot(box, shotPrefix_ + "-box" + std::to_string(texts.size()));
         if (answers_.empty()) {
             ++unexpected;
@@ -162,7 +163,8 @@ const char* const kKeptPrinters[] = {
     "Engineering Drawing Office Wide Carriage Printer (Tray 3)",
 };
 
-std::string textOf(const char* key) { return resolveText(key).ToWxString().utf8_string(); }
+// The words of a box's text, as the boxes' texts are kept.
+std::string textOf(const char* key) { return unbrokenWords(resolveText(key).ToWxString()); }
 
 class WizardOneKeyRealInputTest : public WizardRealInputTest {
 protected:

@@ -50,15 +50,6 @@ struct SeenBox {
     std::string text;
 };
 
-// The text without its blanks and line breaks: a box may break its lines anywhere, a long path
-// too.
-std::string unbroken(const std::string& text) {
-    std::string out;
-    for (const char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
 // Answers each message box as a person does, once the box has the keyboard: a question's Yes
 // is clicked with the mouse, any other box is answered with Enter (its OK). Each box's caption
 // and words are kept and its picture saved first. A box still up after some ten seconds is
@@ -201,7 +192,7 @@ TEST_P(WizardOutcomeNothingRemovedRealInputTest, TheFinishPageSaysWhatWasNotRemo
         }
         ASSERT_EQ(answers.boxes.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(unbroken(answers.boxes[i].text), unbroken(expected[i])) << answers.boxes[i].text;
+            EXPECT_EQ(unbrokenWords(wxString::FromUTF8(answers.boxes[i].text)), unbrokenWords(wxString::FromUTF8(expected[i]))) << answers.boxes[i].text;
         if (c.cause == Cause::kAnswersNotWritten) {
             EXPECT_EQ(answers.boxes[1].caption, text("Uninstall.UNINST_ERROR_TITLE"));
         }

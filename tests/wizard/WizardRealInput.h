@@ -23,6 +23,15 @@
 
 namespace wizardtest {
 
+// A message box's text as words to compare: without its blanks and line breaks (a box breaks
+// its lines where they fit, a long path too) and without the marks that keep each line of a
+// right-to-left box in its reading order.
+inline std::string unbrokenWords(const wxString& shown) {
+    wxString text = shown;
+    for (const wxString& mark : {wxString(" "), wxString("\n"), wxString(wxUniChar(0x200F))}) text.Replace(mark, "");
+    return text.utf8_string();
+}
+
 // How a person closes a window.
 enum class CloseBy { kAltF4, kCloseBox };
 

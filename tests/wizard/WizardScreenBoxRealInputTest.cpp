@@ -103,13 +103,6 @@ private:
     int ticks_ = 0;
 };
 
-// The text without its blanks and line breaks, and without the marks that keep a right-to-left
-// line in its reading order.
-wxString withoutBlanks(wxString text) {
-    for (const wxString& mark : {wxString(" "), wxString("\n"), wxString(kRightToLeftMark)}) text.Replace(mark, "");
-    return text;
-}
-
 class WizardScreenBoxRealInputTest : public WizardRealInputTest, public ::testing::WithParamInterface<BoxCase> {};
 
 // The list of what to remove cannot be written (a read-only one is left in the temporary
@@ -150,7 +143,7 @@ TEST_P(WizardScreenBoxRealInputTest, TheBoxWrapsItsTextToTheScreenAndShowsEveryW
     wxString lines;
     for (const wxString& line : shown.lines) lines += line + "\n";
     // Every word, in its order, on lines that wrapped.
-    EXPECT_EQ(withoutBlanks(lines), withoutBlanks(message)) << lines;
+    EXPECT_EQ(unbrokenWords(lines), unbrokenWords(message)) << lines;
     EXPECT_GT(shown.lines.size(), 1u) << lines;
     // Each line read right to left in a right-to-left box, also one that begins with a path.
     if (std::string(c.language) == "he") {
