@@ -254,7 +254,9 @@ void Killer::removeLoggedRegistry() {
                           << OwnFiles::explain(verdict) << ")" << std::endl;
         } else {
             if (!value.empty()) registry.DeleteValue(root, key, value);
-            own.removeEmptyKeys(registry, root, key, true);
+            // Its key may be gone with the value already, taken by a run that was cut short
+            // before the key's parents: they go now.
+            own.removeEmptyKeys(registry, root, key, true, true);
         }
         step();
     }

@@ -260,7 +260,8 @@ OwnFiles::Verdict OwnFiles::judgeKey(const CStdString& root, const CStdString& k
     return othersHold(place) || inOthers(kUnstRegKey, place) ? kNotOwn : kMayGo;
 }
 
-bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents) {
+bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents,
+                               bool pastGone) {
     bool removed = false;
     CStdString path = key;
     for (bool first = true; !path.empty(); first = false) {
@@ -269,8 +270,13 @@ bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const
         // Add/Remove Programs entry) and in another product's; the keys above it there are theirs.
         if (place.empty() || (!first && (isWindowsKey(place) || inOthers(kUnstRegKey, place))) || othersHold(place))
             break;
-        if (!registry.isKeyEmpty(root, path) || !registry.DeleteEmptyKey(root, path, false)) break;
-        removed = true;
+        bool found = true;
+        if (registry.isKeyEmpty(root, path, &found)) {
+            if (!registry.DeleteEmptyKey(root, path, false)) break;
+            removed = true;
+        } else if (found || !pastGone || !parents) {
+            break;
+        }  // else gone already: its parents are asked as after it
         const std::size_t slash = path.rfind('\\');
         if (!parents || slash == std::string::npos || slash == 0) break;
         path = path.substr(0, slash);

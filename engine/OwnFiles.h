@@ -89,8 +89,11 @@ public:
     Verdict judgeKey(const CStdString& root, const CStdString& key);
     // The key while it is empty, then with `parents` each parent it leaves empty; it stops at a
     // key another product's records name or hold something in, and at Windows' keys above the
-    // first. True when a key went.
-    bool removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents);
+    // first. With `pastGone` a key that is gone already is passed for its parents, as though it
+    // had gone now: a run cut short between a key and its parent leaves the parent to the next
+    // run. True when a key went.
+    bool removeEmptyKeys(Registry& registry, const CStdString& root, const CStdString& key, bool parents,
+                         bool pastGone = false);
     // Every empty key below the key, bottom up, then the key itself when it is empty, but those
     // another product's records name or hold something in; in Windows' keys only the key itself.
     void cleanKey(Registry& registry, const CStdString& root, const CStdString& key);

@@ -279,10 +279,12 @@ std::uint32_t Registry::cloneKeyAccess(const plat::RegKey& source, const plat::R
     return 0;
 }
 
-bool Registry::isKeyEmpty(const CStdString& root, const CStdString& path) {
+bool Registry::isKeyEmpty(const CStdString& root, const CStdString& path, bool* found) {
     plat::RegKey key;
     plat::RegKeyInfo info;
-    if (!openKey(root, path, kKeyRead, key) || !plat::regQueryInfoKey(key, info)) return false;
+    const bool opened = openKey(root, path, kKeyRead, key);
+    if (found) *found = opened;
+    if (!opened || !plat::regQueryInfoKey(key, info)) return false;
     if (info.subkeys != 0) return false;
     if (info.values == 0) return true;
     std::string name;

@@ -62,8 +62,9 @@ public:
     // Copies the source key's access list to the target; a Windows error number, 0 on success.
     std::uint32_t cloneKeyAccess(const plat::RegKey& source, const plat::RegKey& target);
 
-    // No subkeys, and no values but perhaps the unnamed default one.
-    bool isKeyEmpty(const CStdString& root, const CStdString& path);
+    // No subkeys, and no values but perhaps the unnamed default one. `found`, when given, says
+    // whether the key could be opened.
+    bool isKeyEmpty(const CStdString& root, const CStdString& path, bool* found = nullptr);
     // Deletes the key while it is empty, with `parents` also each parent that becomes empty;
     // true when at least one key went.
     bool DeleteEmptyKey(const CStdString& root, const CStdString& path, bool parents);

@@ -207,6 +207,40 @@ TEST_F(KillerTest, AKeyWhoseDeleteFailedGoesWithItsEmptyParents) {
     EXPECT_TRUE(reg.KeyExists("HKLM", "Software"));
 }
 
+// A run cut short after a value's key and some of its parents went, before the rest: the next
+// run takes the parents the value's key would have left empty, as an uninterrupted run does,
+// and no more (a parent that holds something, Windows' keys, another product's key).
+TEST_F(KillerTest, AValuesKeyGoneInARunCutShortStillTakesItsEmptyParents) {
+    Registry reg;
+    RegistryValue one;
+    one.kind = RegistryValue::kText;
+    one.text = "1";
+    // Left by the cut-short run: Vendor\Suite\Tools gone, Vendor empty; Busy holds a value;
+    // Other is another product's key; Uninstall is Windows'.
+    for (const char* k : {"Software\\Vendor", "Software\\Busy", "Software\\Other",
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"})
+        ASSERT_TRUE(reg.CreateKey("HKLM", k));
+    reg.WriteValue("HKLM", "Software\\Busy", "B", one);
+    UninstallLog log(2);
+    log.SetProductKey("P1");
+    log.AddComponent("Demo", "Install", false);
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Vendor\\Suite\\Tools,Path");
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Busy\\Gone,V");
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Other\\Gone,V");
+    log.addItem(kUnstRegValue, "Demo", "HKLM,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Gone,V");
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    log.addItem(kUnstRegKey, "Viewer", "HKLM,Software\\Other");
+    log.SetProductKey("P1");
+
+    Killer(&log, "Demo", nullptr).run();
+    EXPECT_FALSE(reg.KeyExists("HKLM", "Software\\Vendor"));
+    EXPECT_TRUE(reg.ValueExists("HKLM", "Software\\Busy", "B"));
+    EXPECT_TRUE(reg.KeyExists("HKLM", "Software\\Other"));
+    EXPECT_TRUE(reg.KeyExists("HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+    EXPECT_TRUE(reg.KeyExists("HKLM", "Software"));
+}
+
 // In a folder Windows and other products need, a record of another product under another
 // spelling (case, ".", trailing dots, a drive mapped onto the Windows folder) keeps the file;
 // the uninstall log itself stays whatever records it.
