@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "gui/WindowRegistry.h"
 #include "gui/tests/WindowTestSupport.h"
@@ -82,35 +84,45 @@ protected:
         guitest::pumpUntil([&] { return wxGetMousePosition() == at; }, 100);
     }
 
+    // A close asked of the window manager as a person asks it, asked again while no close
+    // request has reached the window: on a heavily loaded display the manager now and then
+    // lets an Alt+F4 pass to the window (which does nothing with F4) or takes no click on its
+    // close box, and a person would press again. A request that came is never asked again.
     void close(CloseBy way) {
-        if (way == CloseBy::kAltF4) {
-            // Alt held before F4 comes, as a person's fingers press them: the window manager
-            // lets an F4 that arrives in the same instant as Alt (only a simulated keyboard
-            // sends them so) now and then pass to the window, which does nothing with it.
-            input_.KeyDown(WXK_ALT);
-            guitest::pumpEvents(3);
-            input_.KeyDown(WXK_F4, wxMOD_ALT);
-            input_.KeyUp(WXK_F4, wxMOD_ALT);
-            guitest::pumpEvents(3);
-            input_.KeyUp(WXK_ALT);
-            return;
+        Arrivals arrived(frame_);
+        for (int attempt = 0; attempt < kAttempts && arrived.closes == 0 && wxTopLevelWindows.Find(frame_); ++attempt) {
+            if (attempt > 0) std::cerr << "the window manager passed on no close request; asked again\n";
+            arrived.f4 = 0;
+            if (way == CloseBy::kAltF4) {
+                pressAltF4();
+            } else {
+                clickCloseBox();
+            }
+            guitest::pumpUntil(
+                [&] { return arrived.closes > 0 || arrived.f4 > 0 || !wxTopLevelWindows.Find(frame_); }, kWait);
         }
-        // The close box is the last of the title bar's buttons, at its right end.
-        const wxRect outer = frame_->GetScreenRect();
-        const int titleBar = frame_->ClientToScreen(wxPoint(0, 0)).y - outer.y;
-        moveTo(wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2));
-        input_.MouseClick();
     }
 
+    // A click on a button of the wizard, given again while the button took none of it: on a
+    // loaded display a click now and then reaches no button, and a person would click again.
     void click(const char* button) {
-        wxWindow* window = WindowRegistry::GetWindowByName(button);
-        ASSERT_NE(window, nullptr) << button;
-        // Moved onto it, also when the pointer is there already: a button that a box covered
-        // meanwhile takes a click only after the pointer entered it again.
-        const wxPoint at = window->GetScreenRect().GetPosition() + wxPoint(12, 8);
-        moveTo(at + wxPoint(4, 4));
-        moveTo(at);
-        input_.MouseClick();
+        wxWeakRef<wxWindow> window = WindowRegistry::GetWindowByName(button);
+        ASSERT_NE(window.get(), nullptr) << button;
+        Arrivals arrived(window);
+        for (int attempt = 0; attempt < kAttempts && arrived.presses == 0; ++attempt) {
+            if (attempt > 0) std::cerr << "the click on \"" << button << "\" reached no button; clicked again\n";
+            // Its middle, where a mirrored page and a screen that doubles every pixel leave
+            // it, moved onto also when the pointer is there already: a button that a box
+            // covered meanwhile takes a click only after the pointer entered it again.
+            const wxRect rect = window->GetScreenRect();
+            const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
+            moveTo(at + wxPoint(4, 4));
+            moveTo(at);
+            EXPECT_EQ(wxGetMousePosition(), at) << button;
+            input_.MouseClick();
+            guitest::pumpUntil([&] { return arrived.presses > 0 || !window || !window->IsEnabled(); }, kWait);
+            if (!window || !window->IsEnabled()) break;
+        }
     }
 
     // A task bar along the bottom of the screen, of the given pixels of the screen's, waited for
@@ -143,6 +155,51 @@ protected:
     bool logHas(const std::string& text) {
         return demo::readHostFile(plat::Machine::current()->root() / "drive_c/WINDOWS/Temp/demoprint.log").find(text) !=
                std::string::npos;
+    }
+
+    // How often a close or click is given, and how long each waits for the window to take it.
+    static constexpr int kAttempts = 3;
+    static constexpr int kWait = 250;
+
+    // What reached a window of the wizard: its close requests and button presses, and an F4
+    // that the window manager let pass to any window.
+    class Arrivals : public wxEventFilter {
+    public:
+        explicit Arrivals(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
+        ~Arrivals() override { wxEvtHandler::RemoveFilter(this); }
+        int FilterEvent(wxEvent& event) override {
+            const wxEventType type = event.GetEventType();
+            if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++closes;
+            if (type == wxEVT_BUTTON && event.GetEventObject() == window_) ++presses;
+            if ((type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_F4) ++f4;
+            return Event_Skip;
+        }
+        int closes = 0;
+        int presses = 0;
+        int f4 = 0;
+
+    private:
+        wxWindow* window_;
+    };
+
+    // Alt held before F4 comes, as a person's fingers press them: the window manager lets an
+    // F4 that arrives in the same instant as Alt (only a simulated keyboard sends them so) now
+    // and then pass to the window.
+    void pressAltF4() {
+        input_.KeyDown(WXK_ALT);
+        guitest::pumpEvents(3);
+        input_.KeyDown(WXK_F4, wxMOD_ALT);
+        input_.KeyUp(WXK_F4, wxMOD_ALT);
+        guitest::pumpEvents(3);
+        input_.KeyUp(WXK_ALT);
+    }
+
+    // The close box is the last of the title bar's buttons, at its right end.
+    void clickCloseBox() {
+        const wxRect outer = frame_->GetScreenRect();
+        const int titleBar = frame_->ClientToScreen(wxPoint(0, 0)).y - outer.y;
+        moveTo(wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2));
+        input_.MouseClick();
     }
 
     std::unique_ptr<ScreenPanel> panel_;

@@ -47,18 +47,6 @@ protected:
         return {static_cast<int>(size.x * scale), static_cast<int>(size.y * scale)};
     }
 
-    // The button clicked with the pointer, which the toolkit places in its own pixels.
-    void clickButton(const char* name) {
-        wxWindow* button = WindowRegistry::GetWindowByName(name);
-        ASSERT_NE(button, nullptr) << name;
-        const wxRect rect = button->GetScreenRect();
-        const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        moveTo(at + wxPoint(4, 4));
-        moveTo(at);
-        EXPECT_EQ(wxGetMousePosition(), at) << name;
-        input_.MouseClick();
-    }
-
     // The wizard whole on the work area, with the buttons shown, and every text whole.
     void look(const std::string& page) {
         guitest::pumpEvents(5);
@@ -112,7 +100,7 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
     look("welcome");
 
     // The pages taken with the pointer; the question before the removal is answered Yes.
-    ASSERT_NO_FATAL_FAILURE(clickButton("Next"));
+    ASSERT_NO_FATAL_FAILURE(click("Next"));
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); })) << "Next took no click";
     look("select");
     bool progressSeen = false;
@@ -121,11 +109,11 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
         progressSeen = true;
         look("progress");
     });
-    ASSERT_NO_FATAL_FAILURE(clickButton("Remove"));
+    ASSERT_NO_FATAL_FAILURE(click("Remove"));
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000)) << "Remove took no click";
     EXPECT_TRUE(progressSeen);
     look("done");
-    ASSERT_NO_FATAL_FAILURE(clickButton("Finish"));
+    ASSERT_NO_FATAL_FAILURE(click("Finish"));
     EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) << "Finish took no click";
     run_.app().mainFrame = nullptr;
 }
