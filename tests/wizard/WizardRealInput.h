@@ -91,7 +91,9 @@ protected:
     void close(CloseBy way) {
         Arrivals arrived(frame_);
         for (int attempt = 0; attempt < kAttempts && arrived.closes == 0 && wxTopLevelWindows.Find(frame_); ++attempt) {
-            if (attempt > 0) std::cerr << "the window manager passed on no close request; asked again\n";
+            if (attempt > 0)
+                std::cerr << "the window manager passed on no close request"
+                          << (arrived.f4 > 0 ? " (it let F4 pass to the window)" : "") << "; asked again\n";
             arrived.f4 = 0;
             if (way == CloseBy::kAltF4) {
                 pressAltF4();
