@@ -274,7 +274,7 @@ bool OwnFiles::removeEmptyKeys(Registry& registry, const CStdString& root, const
         if (registry.isKeyEmpty(root, path, &found)) {
             if (!registry.DeleteEmptyKey(root, path, false)) break;
             removed = true;
-        } else if (found || !pastGone || !parents) {
+        } else if (found || !pastGone) {
             break;
         }  // else gone already: its parents are asked as after it
         const std::size_t slash = path.rfind('\\');

@@ -319,14 +319,14 @@ TEST_F(ClosingRealInputChild, Run) {
         ASSERT_NO_FATAL_FAILURE(leave(c.way));
         ++questions;
     } else {
-        CloseRequests closes(frame_);
+        Arrivals closes(frame_);
         bool during = false, stayed = false, offeredDuring = true;
         road::StatusWatch watch([&](const std::string&) {
             if (during || c.page != Page::kRemoval) return;
             during = true;
             offeredDuring = offers(frame_).close;
             leave(c.way);
-            guitest::pumpUntil([&] { return closes.count > 0; }, 250);
+            guitest::pumpUntil([&] { return closes.closes > 0; }, 250);
             guitest::pumpEvents(20);
             stayed = !ended() && frame_->IsShownOnScreen() && road::pageShown("Progress");
             guitest::saveScreenshot(frame_, shot + "-during");
@@ -343,8 +343,8 @@ TEST_F(ClosingRealInputChild, Run) {
             EXPECT_FALSE(offeredDuring);
             // The window manager's close comes and is refused; Esc may not even reach the
             // window, whose controls are all off.
-            EXPECT_EQ(closes.count, c.way == Way::kEsc ? closes.count : 1);
-            if (closes.count > 0) {
+            EXPECT_EQ(closes.closes, c.way == Way::kEsc ? closes.closes : 1);
+            if (closes.closes > 0) {
                 EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
             }
         }

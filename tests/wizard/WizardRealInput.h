@@ -37,16 +37,23 @@ inline std::string unbrokenWords(const wxString& shown) {
 // How a person closes a window.
 enum class CloseBy { kAltF4, kCloseBox };
 
-// Counts the close requests that reach a window.
-class CloseRequests : public wxEventFilter {
+// What reached a window of the wizard: its close requests and button presses, and an F4 that
+// the window manager let pass to any window.
+class Arrivals : public wxEventFilter {
 public:
-    explicit CloseRequests(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
-    ~CloseRequests() override { wxEvtHandler::RemoveFilter(this); }
+    explicit Arrivals(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
+    ~Arrivals() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++count;
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++closes;
+        if (type == wxEVT_BUTTON && event.GetEventObject() == window_) ++presses;
+        const bool key = type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK;
+        if (key && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_F4) ++f4;
         return Event_Skip;
     }
-    int count = 0;
+    int closes = 0;
+    int presses = 0;
+    int f4 = 0;
 
 private:
     wxWindow* window_;
@@ -90,7 +97,8 @@ protected:
     // close box, and a person would press again. A request that came is never asked again.
     void close(CloseBy way) {
         Arrivals arrived(frame_);
-        for (int attempt = 0; attempt < kAttempts && arrived.closes == 0 && wxTopLevelWindows.Find(frame_); ++attempt) {
+        const auto open = [&] { return wxTopLevelWindows.Find(frame_) != nullptr; };
+        for (int attempt = 0; attempt < kAttempts && arrived.closes == 0 && open(); ++attempt) {
             if (attempt > 0)
                 std::cerr << "the window manager passed on no close request"
                           << (arrived.f4 > 0 ? " (it let F4 pass to the window)" : "") << "; asked again\n";
@@ -100,8 +108,7 @@ protected:
             } else {
                 clickCloseBox();
             }
-            guitest::pumpUntil(
-                [&] { return arrived.closes > 0 || arrived.f4 > 0 || !wxTopLevelWindows.Find(frame_); }, kWait);
+            guitest::pumpUntil([&] { return arrived.closes > 0 || arrived.f4 > 0 || !open(); }, kWait);
         }
     }
 
@@ -111,6 +118,7 @@ protected:
         wxWeakRef<wxWindow> window = WindowRegistry::GetWindowByName(button);
         ASSERT_NE(window.get(), nullptr) << button;
         Arrivals arrived(window);
+        const auto takesNoClick = [&] { return !window || !window->IsEnabled(); };
         for (int attempt = 0; attempt < kAttempts && arrived.presses == 0; ++attempt) {
             if (attempt > 0) std::cerr << "the click on \"" << button << "\" reached no button; clicked again\n";
             // Its middle, where a mirrored page and a screen that doubles every pixel leave
@@ -122,8 +130,8 @@ protected:
             moveTo(at);
             EXPECT_EQ(wxGetMousePosition(), at) << button;
             input_.MouseClick();
-            guitest::pumpUntil([&] { return arrived.presses > 0 || !window || !window->IsEnabled(); }, kWait);
-            if (!window || !window->IsEnabled()) break;
+            guitest::pumpUntil([&] { return arrived.presses > 0 || takesNoClick(); }, kWait);
+            if (takesNoClick()) break;
         }
     }
 
@@ -162,27 +170,6 @@ protected:
     // How often a close or click is given, and how long each waits for the window to take it.
     static constexpr int kAttempts = 3;
     static constexpr int kWait = 250;
-
-    // What reached a window of the wizard: its close requests and button presses, and an F4
-    // that the window manager let pass to any window.
-    class Arrivals : public wxEventFilter {
-    public:
-        explicit Arrivals(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
-        ~Arrivals() override { wxEvtHandler::RemoveFilter(this); }
-        int FilterEvent(wxEvent& event) override {
-            const wxEventType type = event.GetEventType();
-            if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++closes;
-            if (type == wxEVT_BUTTON && event.GetEventObject() == window_) ++presses;
-            if ((type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_F4) ++f4;
-            return Event_Skip;
-        }
-        int closes = 0;
-        int presses = 0;
-        int f4 = 0;
-
-    private:
-        wxWindow* window_;
-    };
 
     // Alt held before F4 comes, as a person's fingers press them: the window manager lets an
     // F4 that arrives in the same instant as Alt (only a simulated keyboard sends them so) now

@@ -33,7 +33,7 @@ TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinished
     ASSERT_NO_FATAL_FAILURE(startWizard());
     ASSERT_NE(run_.toSelection(), nullptr);
 
-    CloseRequests closes(frame_);
+    Arrivals closes(frame_);
     bool closedDuringRun = false;
     bool stayed = false;
     // The engine waits until its first status is shown: the close is made and handled then.
@@ -41,7 +41,7 @@ TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinished
         if (closedDuringRun) return;
         closedDuringRun = true;
         close(GetParam());
-        guitest::pumpUntil([&] { return closes.count > 0; }, 250);
+        guitest::pumpUntil([&] { return closes.closes > 0; }, 250);
         guitest::pumpEvents(20);
         stayed = !wxTopLevelWindows.IsEmpty() && frame_->IsShownOnScreen() && road::pageShown("Progress");
         guitest::saveScreenshot(
@@ -49,7 +49,7 @@ TEST_P(WizardCloseRealInputTest, AClosedWindowStaysDuringTheRemovalAndIsFinished
     });
     road::click("Remove");
     ASSERT_TRUE(closedDuringRun);
-    EXPECT_EQ(closes.count, 1);
+    EXPECT_EQ(closes.closes, 1);
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(logHas("FrameWindow::OnClose: the removal is running; the window stays open."));
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }));
@@ -162,12 +162,12 @@ TEST_F(WizardRealInputTest, InHebrewTheQuestionOnLeavingIsMirroredAndNoKeepsTheW
         ShownBox shown;
         BoxWatch watch(shown, std::string("real-he-question-") + way.name);
         const std::string keyboard = keyboardStory(frame_);
-        CloseRequests closes(frame_);
+        Arrivals closes(frame_);
         way.ask();
         // The box opens and the watch answers it, or gives up on it.
         ASSERT_TRUE(guitest::pumpUntil([&] { return watch.over() && wxTopLevelWindows.GetCount() == 1; }, 1500))
-            << shown.story() << "; " << closes.count << " close requests; when asked: " << keyboard;
-        ASSERT_TRUE(shown.seen) << shown.story() << "; " << closes.count << " close requests; when asked: " << keyboard;
+            << shown.story() << "; " << closes.closes << " close requests; when asked: " << keyboard;
+        ASSERT_TRUE(shown.seen) << shown.story() << "; " << closes.closes << " close requests; when asked: " << keyboard;
         EXPECT_TRUE(shown.rightToLeft);
         EXPECT_TRUE(shown.escapeIgnored);
         // Yes and No in Hebrew, from the language file.
