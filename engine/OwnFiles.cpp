@@ -200,26 +200,21 @@ bool OwnFiles::wipe(const CStdString& folder, const char* who) {
     if (hasControlCharacter(folder) || full.empty()) return WipeOutDirectory(path);  // refused there, with its line
     if (const KeptFolders::Reason reason = folderReason(full)) {
         if (reason != KeptFolders::kNeeded) return WipeOutDirectory(path);  // refused there, with its line
-        std::vector<std::string> files;
-        walkFiles(full, files);
-        for (const auto& file : files)
-            if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
-        return false;
-    }
-    const Verdict verdict = judgeFolder(full);
-    if (verdict != kMayGo) {
+    } else {
+        const Verdict verdict = judgeFolder(full);
+        if (verdict == kMayGo) return WipeOutDirectory(path);
         getDebugLog() << who << ": refusing to delete " << full << " (" << explain(verdict) << ")" << std::endl;
-        // Another product's folder keeps what lies in it but the product's own files.
+        // Another product's folder keeps what lies in it but the product's own files; one that
+        // merely holds what they name, or holds the log, keeps everything.
         const std::string key = pathPlace(full);
-        if (verdict == kNotOwn && (log().othersName(key) || log().othersNameAbove(kUnstFolder, key))) {
-            std::vector<std::string> files;
-            walkFiles(full, files);
-            for (const auto& file : files)
-                if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
-        }
-        return false;
+        if (verdict != kNotOwn || !(log().othersName(key) || log().othersNameAbove(kUnstFolder, key))) return false;
     }
-    return WipeOutDirectory(path);
+    // The folder stays: of what lies in it only the product's own files go.
+    std::vector<std::string> files;
+    walkFiles(full, files);
+    for (const auto& file : files)
+        if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
+    return false;
 }
 
 void OwnFiles::removeEmptyLinkFolders(PathObject folder) {
