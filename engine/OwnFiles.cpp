@@ -173,14 +173,18 @@ OwnFiles::Verdict OwnFiles::judgeAs(const CStdString& file, bool plain, bool str
         place = normal;
     }
     // The log's own file lies in a kept folder, however it is reached.
-    const bool kept = strict || folderReason(folderOf(place));
+    const KeptFolders::Reason kept = strict ? KeptFolders::kNeeded : folderReason(folderOf(place));
     if (!kept && !log().othersNameAnything()) return kMayGo;
     const std::string key = log().placeOf(kUnstFile, file);
     if (key == log().filePlace()) return kTheLog;
     if (log().othersName(key)) return kNotOwn;
     // In a folder another product's records name, as in a kept folder, only the product's own go.
     if (!kept && !log().othersNameAbove(kUnstFile, key)) return kMayGo;
-    return ownRecord(key) ? kMayGo : kNotOwn;
+    if (ownRecord(key)) return kMayGo;
+    // Refused for the rule that keeps it: a name right under a drive (a folder given without its
+    // closing separator among them) is judged as a file of the root.
+    if (!kept) return kNotOwn;
+    return kept == KeptFolders::kRoot ? kInRoot : kInKeptFolder;
 }
 
 OwnFiles::Verdict OwnFiles::judgeFolder(const CStdString& folder) {
@@ -307,6 +311,10 @@ const char* OwnFiles::explain(Verdict verdict) {
         case kNotOwn: return "another product's records name it or what it holds";
         case kWindows: return "a key of Windows'";
         case kWindowsVariable: return "a variable Windows sets itself";
+        case kInRoot: return "it lies in a drive or share root and is not recorded as this product's own";
+        case kInKeptFolder:
+            return "it lies in a folder Windows, other products or the users need and is not recorded as this "
+                   "product's own";
         default: return "";
     }
 }
