@@ -190,7 +190,7 @@ void Killer::removeLoggedFiles() {
         if (!entry.empty()) {
             const bool plain = isPlainPath(entry);
             const OwnFiles::Verdict verdict = plain ? own.judgePlainPath(entry) : own.judge(entry);
-            if (stillReferenced(kUnstFile, entry) || verdict == OwnFiles::kNotOwn) {
+            if (stillReferenced(kUnstFile, entry) || (verdict != OwnFiles::kMayGo && verdict != OwnFiles::kTheLog)) {
                 getDebugLog() << "Killer::removeLoggedFiles: not yet removing shared file " << entry << std::endl;
             } else if (verdict == OwnFiles::kTheLog) {
                 getDebugLog() << "Killer::removeLoggedFiles: not removing the uninstall log " << entry << std::endl;

@@ -173,14 +173,18 @@ OwnFiles::Verdict OwnFiles::judgeAs(const CStdString& file, bool plain, bool str
         place = normal;
     }
     // The log's own file lies in a kept folder, however it is reached.
-    const bool kept = strict || folderReason(folderOf(place));
+    const KeptFolders::Reason kept = strict ? KeptFolders::kNeeded : folderReason(folderOf(place));
     if (!kept && !log().othersNameAnything()) return kMayGo;
     const std::string key = log().placeOf(kUnstFile, file);
     if (key == log().filePlace()) return kTheLog;
     if (log().othersName(key)) return kNotOwn;
     // In a folder another product's records name, as in a kept folder, only the product's own go.
     if (!kept && !log().othersNameAbove(kUnstFile, key)) return kMayGo;
-    return ownRecord(key) ? kMayGo : kNotOwn;
+    if (ownRecord(key)) return kMayGo;
+    // Refused for the rule that keeps it: a name right under a drive (a folder given without its
+    // closing separator among them) is judged as a file of the root.
+    if (!kept) return kNotOwn;
+    return kept == KeptFolders::kRoot ? kInRoot : kInKeptFolder;
 }
 
 OwnFiles::Verdict OwnFiles::judgeFolder(const CStdString& folder) {
@@ -200,26 +204,21 @@ bool OwnFiles::wipe(const CStdString& folder, const char* who) {
     if (hasControlCharacter(folder) || full.empty()) return WipeOutDirectory(path);  // refused there, with its line
     if (const KeptFolders::Reason reason = folderReason(full)) {
         if (reason != KeptFolders::kNeeded) return WipeOutDirectory(path);  // refused there, with its line
-        std::vector<std::string> files;
-        walkFiles(full, files);
-        for (const auto& file : files)
-            if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
-        return false;
-    }
-    const Verdict verdict = judgeFolder(full);
-    if (verdict != kMayGo) {
+    } else {
+        const Verdict verdict = judgeFolder(full);
+        if (verdict == kMayGo) return WipeOutDirectory(path);
         getDebugLog() << who << ": refusing to delete " << full << " (" << explain(verdict) << ")" << std::endl;
-        // Another product's folder keeps what lies in it but the product's own files.
+        // Another product's folder keeps what lies in it but the product's own files; one that
+        // merely holds what they name, or holds the log, keeps everything.
         const std::string key = pathPlace(full);
-        if (verdict == kNotOwn && (log().othersName(key) || log().othersNameAbove(kUnstFolder, key))) {
-            std::vector<std::string> files;
-            walkFiles(full, files);
-            for (const auto& file : files)
-                if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
-        }
-        return false;
+        if (verdict != kNotOwn || !(log().othersName(key) || log().othersNameAbove(kUnstFolder, key))) return false;
     }
-    return WipeOutDirectory(path);
+    // The folder stays: of what lies in it only the product's own files go.
+    std::vector<std::string> files;
+    walkFiles(full, files);
+    for (const auto& file : files)
+        if (judge(file, true) == kMayGo) FileOp::Remove(PathObject(file), 0);
+    return false;
 }
 
 void OwnFiles::removeEmptyLinkFolders(PathObject folder) {
@@ -312,6 +311,10 @@ const char* OwnFiles::explain(Verdict verdict) {
         case kNotOwn: return "another product's records name it or what it holds";
         case kWindows: return "a key of Windows'";
         case kWindowsVariable: return "a variable Windows sets itself";
+        case kInRoot: return "it lies in a drive or share root and is not recorded as this product's own";
+        case kInKeptFolder:
+            return "it lies in a folder Windows, other products or the users need and is not recorded as this "
+                   "product's own";
         default: return "";
     }
 }

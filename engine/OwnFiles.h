@@ -42,10 +42,13 @@ public:
     enum Verdict {
         kMayGo = 0,
         kTheLog,           // the uninstall log itself, or a folder that holds it
-        kNotOwn,           // another product's records name it or what it holds, or it is in a kept
-                           // folder and not the product's own
+        kNotOwn,           // another product's records name it or what it holds, or it lies in a folder
+                           // they name and is not the product's own
         kWindows,          // a key of Windows' that is not the product's own to take
         kWindowsVariable,  // an environment variable Windows sets itself
+        kInRoot,           // it lies right in a drive or share root and is not the product's own
+        kInKeptFolder,     // it lies in another folder Windows, other products or the users need
+                           // and is not the product's own
     };
 
     // Judged by the log the engine's actions use now: a run's own while it names one (Scope),

@@ -1,6 +1,7 @@
 // The judge of the system's items a removal may take: services, printer ports, port monitors.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/OwnFiles.h"
@@ -14,16 +15,19 @@
 
 namespace {
 
-// The ports Windows makes of its own devices, whichever monitor lists them: the parallel and
-// serial ports, the file port and the other devices DOS named, with or without their colon.
+// The ports Windows makes of its own devices and for its own printers, whichever monitor lists
+// them, with or without their colon: the parallel and serial ports, the file port and the other
+// devices DOS named, the ports of USB printers and of the terminal server's client printers
+// (USB001, TS001: the prefix and digits alone), the document writer's port and the port that
+// asks for a file name.
 bool isWindowsPort(const CStdString& port) {
     std::string name = plat::lowerCaseAscii(port);
     if (!name.empty() && name.back() == ':') name.pop_back();
-    for (const char* device : {"file", "nul", "prn", "aux"})
+    for (const char* device : {"file", "nul", "prn", "aux", "xpsport", "portprompt"})
         if (name == device) return true;
-    for (const char* numbered : {"lpt", "com"}) {
-        if (name.size() > 3 && name.compare(0, 3, numbered) == 0 &&
-            name.find_first_not_of("0123456789", 3) == std::string::npos)
+    for (const std::string_view numbered : {"lpt", "com", "usb", "ts"}) {
+        if (name.size() > numbered.size() && name.compare(0, numbered.size(), numbered) == 0 &&
+            name.find_first_not_of("0123456789", numbered.size()) == std::string::npos)
             return true;
     }
     return false;

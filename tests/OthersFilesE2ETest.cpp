@@ -66,6 +66,10 @@ const char* const kToolsCif = "C:\\Program Files\\Demo Printer Suite\\Config\\to
 // The all users' Start-menu programs folder of the demo machine.
 const char* const kPrograms = "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
 
+// Ports Windows makes for its USB printers, its document writer, printing to a file name it asks
+// for and the terminal server's client printers.
+const char* const kWindowsPorts[] = {"USB001", "XPSPort:", "PORTPROMPT:", "TS001"};
+
 std::vector<std::string> monitors() {
     std::vector<std::string> names;
     for (const auto& monitor : plat::listMonitors()) names.push_back(monitor.name + "|" + monitor.dllName);
@@ -165,6 +169,7 @@ TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSu
         service.binaryPath = "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /service";
         ASSERT_TRUE(plat::addService(service, plat::kServiceRunning));
         ASSERT_TRUE(plat::addPort("IP_10.0.0.9", "Standard TCP/IP Port"));
+        for (const char* port : kWindowsPorts) ASSERT_TRUE(plat::addPort(port, "Local Port")) << port;
         plat::PrinterInfo labels;
         labels.name = "Office Labels";
         labels.driverName = "Generic / Text Only";
@@ -188,6 +193,10 @@ TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSu
            "Port, Delete, LPT1:, Local Port\r\n"
            "Port, Delete, COM1:, Local Port\r\n"
            "Port, Delete, FILE:, Local Port\r\n"
+           "Port, Delete, USB001, Local Port\r\n"
+           "Port, Delete, XPSPort:, Local Port\r\n"
+           "Port, Delete, PORTPROMPT:, Local Port\r\n"
+           "Port, Delete, TS001, Local Port\r\n"
            "Port, Delete, IP_10.0.0.9, Standard TCP/IP Port\r\n"
            "Monitor, Delete, Local Port\r\n"
            "Monitor, Delete, Standard TCP/IP Port\r\n"
@@ -214,6 +223,9 @@ TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSu
           "MonitorAction::deletePortMonitor: refusing to delete monitor Standard TCP/IP Port (its library "
           "C:\\WINDOWS\\system32\\tcpmon.dll lies in Windows' folders and is not the product's own)\r\n"})
         EXPECT_THAT(log, HasSubstr(line));
+    for (const char* port : kWindowsPorts)
+        EXPECT_THAT(log, HasSubstr(std::string("PortAction::deletePort: refusing to delete port ") + port +
+                                   " (a port of Windows' own)\r\n"));
 }
 
 // The other product's folder and key keep what its program put in them, recorded one by one or

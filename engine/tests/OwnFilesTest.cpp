@@ -14,6 +14,7 @@
 #include "engine/OwnFiles.h"
 #include "engine/tests/ComponentTestSupport.h"
 #include "foundation/Registry.h"
+#include "platform/FileState.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -98,6 +99,16 @@ TEST_F(OwnFilesTest, TheComponentOrTheProductsComponentsByTheLogTheRunJudgesBy) 
     EXPECT_EQ(nobody.judge(kSystem + "qenfiles.ulf. "), OwnFiles::kTheLog);
 }
 
+// The removal of a component's records takes the files of a kept folder that are its own: not
+// those of a shared component another product installed too, nor of one the log does not list
+// as installed.
+TEST_F(OwnFilesTest, TheRemovalOfAComponentTakesOnlyItsOwnFilesOfAKeptFolder) {
+    for (const char* component : {"Demo", "Fonts", "Both", "Lost"})
+        Killer(&getUninstallLog(), component, nullptr).run();
+    for (const auto& name : kNames)
+        EXPECT_NE(exists(kSystem + name), name == "demo.dll" || name == "fonts.dll") << name;
+}
+
 // The wizard's "RunUnInstallAction" of a file line: no component runs, the product's own go.
 TEST_F(OwnFilesTest, AWizardsWildcardTakesOnlyTheProductsOwnFiles) {
     getUninstallLog().setCurrentComponent("");
@@ -126,18 +137,20 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
     const std::vector<std::string> mayGo = {"C:\\Prog\\Demo\\demo.exe", "C:\\Prog\\Demo\\cache.tmp",
                                             "C:\\Prog\\Viewer\\readme.txt", "C:\\Prog\\Mine\\x.tmp",
                                             "C:\\WINDOWS\\system32\\wbem\\demo.mof"};
-    const std::vector<std::string> stay = {"C:\\Prog\\Demo\\viewer.dll",
-                                           "C:\\Prog\\Viewer\\viewer.exe",
-                                           "C:\\Prog\\Shared\\s.dll",
-                                           "C:\\WINDOWS\\system32\\wbem\\wmic.exe",
-                                           "C:\\WINDOWS\\system32\\drivers\\etc\\hosts",
-                                           "C:\\WINDOWS\\Media\\ding.wav",
-                                           "C:\\Prog\\Plugins\\Sub\\p.dll"};
-    for (const auto& files : {mayGo, stay})
-        for (const auto& file : files) tm().writeFile(file, "x");
+    // Another product's files, and Windows' in Windows' folders.
+    const std::vector<std::pair<std::string, OwnFiles::Verdict>> stay = {
+        {"C:\\Prog\\Demo\\viewer.dll", OwnFiles::kNotOwn},
+        {"C:\\Prog\\Viewer\\viewer.exe", OwnFiles::kNotOwn},
+        {"C:\\Prog\\Shared\\s.dll", OwnFiles::kNotOwn},
+        {"C:\\WINDOWS\\system32\\wbem\\wmic.exe", OwnFiles::kInKeptFolder},
+        {"C:\\WINDOWS\\system32\\drivers\\etc\\hosts", OwnFiles::kInKeptFolder},
+        {"C:\\WINDOWS\\Media\\ding.wav", OwnFiles::kInKeptFolder},
+        {"C:\\Prog\\Plugins\\Sub\\p.dll", OwnFiles::kNotOwn}};
+    for (const auto& file : mayGo) tm().writeFile(file, "x");
+    for (const auto& [file, verdict] : stay) tm().writeFile(file, "x");
     OwnFiles own(log, "");
     for (const auto& file : mayGo) EXPECT_EQ(own.judge(file), OwnFiles::kMayGo) << file;
-    for (const auto& file : stay) EXPECT_EQ(own.judge(file), OwnFiles::kNotOwn) << file;
+    for (const auto& [file, verdict] : stay) EXPECT_EQ(own.judge(file), verdict) << file;
     for (const char* folder :
          {"C:\\Prog\\Demo", "C:\\Prog\\Viewer", "C:\\Prog\\Plugins", "C:\\Prog\\Shared", "C:\\Prog\\Plugins\\Sub"})
         EXPECT_EQ(own.judgeFolder(folder), OwnFiles::kNotOwn) << folder;
@@ -152,7 +165,7 @@ TEST_F(OwnFilesTest, AnotherProductsFilesAndFoldersStayWhereverTheyLieHoweverSpe
          {"C:\\Prog\\Viewer\\*.*", "C:\\Prog\\Plugins\\Sub\\*", "C:\\Prog\\Demo\\*.*", "C:\\Prog\\Shared\\*.dll",
           "C:\\WINDOWS\\system32\\wbem\\*", "C:\\WINDOWS\\system32\\drivers\\etc\\*", "C:\\WINDOWS\\Media\\*.wav"})
         EXPECT_TRUE(performAction("File", Fields{"DELETEWITHWILDCARD", mask})) << mask;
-    for (const auto& file : stay) EXPECT_TRUE(exists(file)) << file;
+    for (const auto& [file, verdict] : stay) EXPECT_TRUE(exists(file)) << file;
     for (const auto& file : {mayGo[0], mayGo[1], mayGo[4]}) EXPECT_FALSE(exists(file)) << file;
 }
 
@@ -284,5 +297,55 @@ TEST_F(OthersFolderTest, WhatLiesInAnotherProductsFolderOrKeyStaysButTheProducts
         EXPECT_NE(exists(plugin), c.pluginGoes);
         // The key the product's value lay in goes with it; the keys above it are the other product's.
         EXPECT_NE(registry.KeyExists("HKLM", "SOFTWARE\\Other\\Suite"), c.valueGoes);
+    }
+}
+
+// A DELETE refused names the rule that keeps its path. A name right under a drive is judged as a
+// file of the root, which goes only when the product's log records it (so is a folder given
+// without its closing separator); given as a folder, or deeper, nothing keeps it. Another
+// product's record and Windows' folders each give their own words.
+TEST_F(OwnFilesTest, ARefusedDeleteNamesTheRuleThatKeepsItsPath) {
+    const std::string root = " (it lies in a drive or share root and is not recorded as this product's own)";
+    const struct {
+        const char* source;
+        std::string refusal;  // the words of the line; empty: no refusal
+    } cases[] = {
+        {"C:\\Acme Data", root},
+        {"c:\\ACME DATA", root},
+        {"C:/Acme Data", root},
+        {"C:\\acme.txt", root},
+        {"C:\\Acme Data\\", ""},
+        {"C:/Acme Data/", ""},
+        {"C:\\Acme Data\\Sub", ""},
+        {"C:\\demo.ini", ""},
+        {"C:\\Other Data", " (another product's records name it or what it holds)"},
+        {"C:\\WINDOWS\\system32\\cmd.exe",
+         " (it lies in a folder Windows, other products or the users need and is not recorded as this product's "
+         "own)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        TearDown();
+        SetUp();
+        for (const char* folder : {"C:\\Acme Data\\Sub", "C:\\Other Data"})
+            std::filesystem::create_directories(tm().host(folder));
+        for (const char* file : {"C:\\acme.txt", "C:\\demo.ini"}) tm().writeFile(file, "x");
+        UninstallLog& log = getUninstallLog();
+        log.addItem(kUnstFile, "Demo", "C:\\demo.ini");
+        log.SetValue("Install", "Viewer,P2", "1");
+        log.SetValue("Viewer_Files,P2", "C:\\Other Data", "2");
+        log.setCurrentComponent("");
+
+        const bool done = performAction("File", Fields{"DELETE", c.source});
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(logged("refusing")) << debugLog();
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(
+                logged("FileAction::deleteFile: refusing to delete " + std::string(c.source) + c.refusal + "\r\n"))
+                << debugLog();
+            EXPECT_TRUE(exists(c.source));
+            EXPECT_TRUE(plat::pendingMoves().empty());
+        }
     }
 }

@@ -188,3 +188,19 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         }
     }
 }
+
+// Windows' own port names, with or without their colon and in any letter case, and names that
+// only begin like them: a numbered name is Windows' only with digits, at least one, after its prefix.
+TEST_F(SystemItemsJudgeTest, WindowsPortNamesAreTheirsAndNamesThatOnlyBeginLikeThemAreNot) {
+    for (const char* port : {"LPT1:", "com10", "FILE:", "nul", "USB001", "usb001:", "USB1", "TS001",
+                             "ts12:", "XPSPort:", "xpsport", "PORTPROMPT:", "PortPrompt"}) {
+        CStdString why;
+        EXPECT_EQ(OwnFiles().judgePort(port, why), OwnFiles::kWindows) << port;
+        EXPECT_STREQ(why.c_str(), "a port of Windows' own") << port;
+    }
+    for (const char* port : {"USB", "USB:", "USBPRINTER", "USB001A", "USB_001", "MYUSB001", "TS", "TSX001", "TS001-2",
+                             "XPSPort2:", "PORTPROMPT::", "LPT", "COM1A", "DEMO_FREE"}) {
+        CStdString why;
+        EXPECT_EQ(OwnFiles().judgePort(port, why), OwnFiles::kMayGo) << port;
+    }
+}
