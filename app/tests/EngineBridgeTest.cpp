@@ -4,6 +4,7 @@
 // while another goes, and the next run's own server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/SystemPath.h"
 #include "platform/Files.h"
+#include "platform/NamedObjects.h"
 #include "services/AnswersFile.h"
 #include "BuildPaths.h"
 
@@ -175,10 +177,12 @@ TEST_F(EngineBridgeTest, AMissingEngineLibraryIsLoggedAndTheRunEnds) {
 }
 
 // How a run ended is the engine's answer, once the end reached this thread; a run going on in
-// the background has not ended.
+// the background has not ended, whatever it showed meanwhile (the engine holds its run there
+// until the test lets it end).
 TEST_F(EngineBridgeTest, TheRunsOutcomeIsTheEnginesAnswer) {
     installEngine(TEST_ENGINE_PATH);
     add<RecordingGauge>("Bar1");
+    const char* const kRelease = "EngineBridgeTest.release";
     struct Case {
         const char* name;
         const char* result;  // DoUninstallA's answer
@@ -190,18 +194,37 @@ TEST_F(EngineBridgeTest, TheRunsOutcomeIsTheEnginesAnswer) {
                           Case{"failed, no window", "0", false, false, RemovalOutcome::kFailed},
                           Case{"done, waiting", "1", true, true, RemovalOutcome::kRemoved},
                           Case{"failed, waiting", "0", true, true, RemovalOutcome::kFailed},
-                          Case{"done, in the background", "1", true, false, RemovalOutcome::kRemoved}}) {
+                          Case{"done, in the background", "1", true, false, RemovalOutcome::kRemoved},
+                          Case{"failed, in the background", "0", true, false, RemovalOutcome::kFailed}}) {
         SCOPED_TRACE(c.name);
-        answers(std::string("[TestRecords]\r\nr1=0,10,\r\n[TestEngine]\r\nResult=") + c.result + "\r\n");
+        const bool background = c.window && !c.wait;
+        plat::NamedEvent release;
+        if (background) {
+            ASSERT_TRUE(release.create(kRelease));
+        }
+        answers(std::string("[TestRecords]\r\nr1=0,10,\r\n[TestEngine]\r\nResult=") + c.result + "\r\n" +
+                (background ? std::string("Hold=") + kRelease + "\r\n" : ""));
         app().removalOutcome = RemovalOutcome::kNotWritten;
+        const std::size_t calls = engineCalls().size();
+        const auto held = [&] {
+            const auto all = engineCalls();
+            return std::find(all.begin() + static_cast<long>(calls), all.end(), "held") != all.end();
+        };
 
         app().RunEngine("", c.window ? "Bar1" : "", "", "", c.wait, c.window);
-        if (isEngineRunning()) {
+        if (background) {
+            EXPECT_TRUE(isEngineRunning());
             EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNone);
+            // Its record shown and the engine held: still going, still no outcome.
+            ASSERT_TRUE(enginetest::pumpUntil(held));
+            EXPECT_TRUE(isEngineRunning());
+            EXPECT_EQ(app().removalOutcome, RemovalOutcome::kNone);
+            ASSERT_TRUE(release.set());
         }
         ASSERT_TRUE(enginetest::pumpUntil([] { return !isEngineRunning(); }));
 
         EXPECT_EQ(app().removalOutcome, c.outcome);
+        EXPECT_EQ(held(), background);
     }
 }
 

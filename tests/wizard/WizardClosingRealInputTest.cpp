@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +463,10 @@ TEST_P(WizardClosingRealInputTest, EndsOnceWithExitCodeZeroAndTheMachineAsChosen
     const fs::path output = machine("child.txt");
     const int status = runChild(c, root, output);
     EXPECT_EQ(status, 0) << demo::readHostFile(output);
+    // What the child gave again, on this run's error output as the other tests' own.
+    std::istringstream childLines(demo::readHostFile(output));
+    for (std::string line; std::getline(childLines, line);)
+        if (line.rfind(kAskedAgain, 0) == 0) std::cerr << line << "\n";
 
     const std::string log = demo::readHostFile(root / "drive_c/WINDOWS/Temp/demoprint.log");
     EXPECT_EQ(count(log, kClosingLine), 1u) << log;

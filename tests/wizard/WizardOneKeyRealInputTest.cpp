@@ -168,6 +168,9 @@ std::string textOf(const char* key) { return unbrokenWords(resolveText(key).ToWx
 
 class WizardOneKeyRealInputTest : public WizardRealInputTest {
 protected:
+    // Every press counts: a close or click is given once.
+    WizardOneKeyRealInputTest() { attempts_ = 1; }
+
     // The demo on a fresh machine with printers kept for their documents; with `restart` the
     // status monitor's program in use, so the removal ends with a restart pending.
     void startDemo(const Script& script, bool restart) {

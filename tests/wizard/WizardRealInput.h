@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -37,8 +39,8 @@ inline std::string unbrokenWords(const wxString& shown) {
 // How a person closes a window.
 enum class CloseBy { kAltF4, kCloseBox };
 
-// What reached a window of the wizard: its close requests and button presses, and an F4 that
-// the window manager let pass to any window.
+// What reached a window of the wizard as the toolkit's events: its close requests and button
+// presses.
 class Arrivals : public wxEventFilter {
 public:
     explicit Arrivals(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
@@ -47,17 +49,17 @@ public:
         const wxEventType type = event.GetEventType();
         if (type == wxEVT_CLOSE_WINDOW && event.GetEventObject() == window_) ++closes;
         if (type == wxEVT_BUTTON && event.GetEventObject() == window_) ++presses;
-        const bool key = type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK;
-        if (key && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_F4) ++f4;
         return Event_Skip;
     }
     int closes = 0;
     int presses = 0;
-    int f4 = 0;
 
 private:
     wxWindow* window_;
 };
+
+// How a line on the error output that tells of a close or click given again begins.
+inline const char* const kAskedAgain = "real input: ";
 
 class WizardRealInputTest : public DemoMachinesTest {
 protected:
@@ -73,6 +75,11 @@ protected:
     void startOnCurrentMachine(const std::vector<CStdString>& switches, bool boxesOnScreen) {
         ASSERT_NO_FATAL_FAILURE(run_.start(switches, boxesOnScreen));
         frame_ = run_.app().mainFrame;
+        ASSERT_NO_FATAL_FAILURE(awaitManagerFrame());
+    }
+
+    // The window (frame_) in its window manager's frame and active.
+    void awaitManagerFrame() {
         ASSERT_NE(frame_, nullptr);
         // The manager's frame tells the toolkit its border sizes; the window is active once
         // the manager gave it the focus.
@@ -91,36 +98,53 @@ protected:
         guitest::pumpUntil([&] { return wxGetMousePosition() == at; }, 100);
     }
 
-    // A close asked of the window manager as a person asks it, asked again while no close
-    // request has reached the window: on a heavily loaded display the manager now and then
-    // lets an Alt+F4 pass to the window (which does nothing with F4) or takes no click on its
-    // close box, and a person would press again. A request that came is never asked again.
+    // A close asked of the window manager as a person asks it; the wizard's window must have a
+    // close request of it. Asked again only while the display passed none of it to any window of
+    // the wizard's process: on a heavily loaded display the manager now and then takes no click on
+    // its close box, or sends no request for an Alt+F4 it took, and a person would ask again. A
+    // close request, an F4 or a click that reached a window and brought no close request fails:
+    // the wizard left its window where the manager's close goes nowhere.
     void close(CloseBy way) {
         Arrivals arrived(frame_);
-        const auto open = [&] { return wxTopLevelWindows.Find(frame_) != nullptr; };
-        for (int attempt = 0; attempt < kAttempts && arrived.closes == 0 && open(); ++attempt) {
-            if (attempt > 0)
-                std::cerr << "the window manager passed on no close request"
-                          << (arrived.f4 > 0 ? " (it let F4 pass to the window)" : "") << "; asked again\n";
-            arrived.f4 = 0;
+        const auto closed = [&] { return arrived.closes > 0 || wxTopLevelWindows.Find(frame_) == nullptr; };
+        const char* what = way == CloseBy::kAltF4 ? "no close request and no F4" : "no close request and no click";
+        for (int attempt = 1;; ++attempt) {
+            RawInputLog raw;
             if (way == CloseBy::kAltF4) {
                 pressAltF4();
             } else {
                 clickCloseBox();
             }
-            guitest::pumpUntil([&] { return arrived.closes > 0 || arrived.f4 > 0 || !open(); }, kWait);
+            if (pumpFor(closed, kWait)) return;
+            std::vector<RawInput> reached = raw.of({RawInput::Kind::kCloseRequest});
+            for (const RawInput& input : way == CloseBy::kAltF4
+                                             ? raw.of({RawInput::Kind::kKeyPress, RawInput::Kind::kKeyRelease}, "F4")
+                                             : raw.of({RawInput::Kind::kButtonPress, RawInput::Kind::kButtonRelease}))
+                reached.push_back(input);
+            if (!reached.empty()) {
+                FAIL() << "the close reached the wizard's process (" << describe(reached)
+                       << "), and its window was never asked to close";
+            }
+            if (attempt >= attempts_) {
+                FAIL() << "the display passed " << what << " to any window of the wizard's process (tries: " << attempt
+                       << "; it passed: " << describe(raw.all()) << ")";
+            }
+            std::cerr << kAskedAgain << "the display passed " << what
+                      << " to any window of the wizard's process (it passed: " << describe(raw.all())
+                      << "); asked again\n";
         }
     }
 
-    // A click on a button of the wizard, given again while the button took none of it: on a
-    // loaded display a click now and then reaches no button, and a person would click again.
+    // A click on a button of the wizard; the button must take it. Given again only while the
+    // display passed no press or release of a mouse button to any window of the wizard's
+    // process: on a loaded display a click now and then reaches no window, and a person would
+    // click again. A click that reached a window and pressed no button fails.
     void click(const char* button) {
         wxWeakRef<wxWindow> window = WindowRegistry::GetWindowByName(button);
         ASSERT_NE(window.get(), nullptr) << button;
         Arrivals arrived(window);
-        const auto takesNoClick = [&] { return !window || !window->IsEnabled(); };
-        for (int attempt = 0; attempt < kAttempts && arrived.presses == 0; ++attempt) {
-            if (attempt > 0) std::cerr << "the click on \"" << button << "\" reached no button; clicked again\n";
+        for (int attempt = 1;; ++attempt) {
+            ASSERT_TRUE(window && window->IsEnabled()) << "\"" << button << "\" is gone or off";
             // Its middle, where a mirrored page and a screen that doubles every pixel leave
             // it, moved onto also when the pointer is there already: a button that a box
             // covered meanwhile takes a click only after the pointer entered it again.
@@ -129,10 +153,33 @@ protected:
             moveTo(at + wxPoint(4, 4));
             moveTo(at);
             EXPECT_EQ(wxGetMousePosition(), at) << button;
+            RawInputLog raw;
             input_.MouseClick();
-            guitest::pumpUntil([&] { return arrived.presses > 0 || takesNoClick(); }, kWait);
-            if (takesNoClick()) break;
+            if (pumpFor([&] { return arrived.presses > 0; }, kWait)) return;
+            const std::vector<RawInput> reached =
+                raw.of({RawInput::Kind::kButtonPress, RawInput::Kind::kButtonRelease});
+            if (!reached.empty()) {
+                FAIL() << "the click on \"" << button << "\" reached the wizard's process (" << describe(reached)
+                       << "), and the button took no press";
+            }
+            if (attempt >= attempts_) {
+                FAIL() << "the display passed the click on \"" << button
+                       << "\" to no window of the wizard's process (tries: " << attempt
+                       << "; it passed: " << describe(raw.all()) << ")";
+            }
+            std::cerr << kAskedAgain << "the display passed no press or release of the click on \"" << button
+                      << "\" to any window of the wizard's process (it passed: " << describe(raw.all())
+                      << "); clicked again\n";
         }
+    }
+
+    // Pumps the events until the condition holds or the time is up (rounds end early on a busy
+    // display); whether it holds.
+    static bool pumpFor(const std::function<bool()>& done, std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (!guitest::pumpUntil(done, 5))
+            if (std::chrono::steady_clock::now() > end) return false;
+        return true;
     }
 
     // A task bar along the bottom of the screen, of the given pixels of the screen's, waited for
@@ -167,19 +214,17 @@ protected:
                std::string::npos;
     }
 
-    // How often a close or click is given, and how long each waits for the window to take it.
-    static constexpr int kAttempts = 3;
-    static constexpr int kWait = 250;
+    // How long a close or click waits for the window to take it: the window manager's answer
+    // on a loaded machine comes within it.
+    static constexpr std::chrono::milliseconds kWait{5000};
 
-    // Alt held before F4 comes, as a person's fingers press them: the window manager lets an
-    // F4 that arrives in the same instant as Alt (only a simulated keyboard sends them so) now
-    // and then pass to the window.
+    // Alt held before F4 comes, as a person's fingers press them, and let go with F4: the
+    // question a close asks may come up in the next events, and a key still held would reach it.
     void pressAltF4() {
         input_.KeyDown(WXK_ALT);
         guitest::pumpEvents(3);
-        input_.KeyDown(WXK_F4, wxMOD_ALT);
-        input_.KeyUp(WXK_F4, wxMOD_ALT);
-        guitest::pumpEvents(3);
+        input_.KeyDown(WXK_F4);
+        input_.KeyUp(WXK_F4);
         input_.KeyUp(WXK_ALT);
     }
 
@@ -191,6 +236,9 @@ protected:
         input_.MouseClick();
     }
 
+    // How often a close or click is given while the display passes none of it on; where every
+    // press counts, once.
+    int attempts_ = 3;
     std::unique_ptr<ScreenPanel> panel_;
     WizardRun run_;
     wxFrame* frame_ = nullptr;

@@ -8,6 +8,8 @@
 //   Reboot=1                           GetRebootAlert's answer
 //   Result=1                           DoUninstallA's answer
 //   Valid=1                            ValidateScriptA's answer
+//   Hold=name                          DoUninstallA, its records sent, waits until the test
+//                                      sets the named event (a run that goes on meanwhile)
 //
 // Built with TEST_ENGINE_PARTIAL it lacks SetTestMode and GetRebootAlert.
 //
@@ -22,6 +24,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/IpcHandler.h"
 #include "platform/Machine.h"
+#include "platform/NamedObjects.h"
 
 #define ENGINE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,6 +32,8 @@ namespace {
 
 // Long enough for a slow test machine; a record not done by then counts as lost.
 constexpr std::uint32_t kRecordTimeoutMs = 10000;
+// A test that never releases its hold fails on its own; the run then ends after this.
+constexpr std::uint32_t kHoldTimeoutMs = 30000;
 
 class EngineWriter : public IpcHandler {
 public:
@@ -91,6 +96,13 @@ ENGINE_EXPORT int DoUninstallA(const char* answersFile, const char* nameValueTex
             const CStdString text = secondComma == std::string::npos ? "" : unescape(line.substr(secondComma + 1));
             note(name + (state().writer->Send(type, text, value) ? " done" : " not done"));
         }
+    }
+    const CStdString hold = answers.GetValue("TestEngine", "Hold");
+    if (!hold.empty()) {
+        plat::NamedEvent release;
+        const bool opened = release.open(hold);
+        note("held");
+        note(opened && release.wait(kHoldTimeoutMs) == plat::WaitResult::Signaled ? "released" : "not released");
     }
     state().writer.reset();
     return answers.GetValue("TestEngine", "Result") == "1";
