@@ -6,9 +6,12 @@
 #include <wx/log.h>
 
 #include "gui/BoxData.h"
+#include "gui/DisplayMetrics.h"
 #include "gui/GuiEvents.h"
 #include "gui/MachineImage.h"
 #include "gui/PageScript.h"
+#include "gui/Toolkit.h"
+#include "gui/WindowLayout.h"
 #include "gui/WindowRegistry.h"
 
 namespace {
@@ -45,7 +48,7 @@ CStdString resolveField(const CStdString& field) {
 
 ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* description, const wxPoint& position,
                  const wxSize& size, long style, const wxValidator& validator)
-    : wxListCtrl(parent, id, position, size, style, validator, "wxListCtrl"),
+    : WholeLines<wxListCtrl>(parent, id, position, size, style, validator, "wxListCtrl"),
       images_(kImageWidth, kImageHeight, true, 1) {
     Bind(kEvtDataFinished, &ListBox::OnDataFinished, this);
     Bind(wxEVT_CHAR, &ListBox::OnChar, this);
@@ -54,6 +57,14 @@ ListBox::ListBox(wxWindow* parent, wxWindowID id, ControlData* description, cons
     rows->Bind(wxEVT_LEFT_DCLICK, &ListBox::OnMouse, this);
     rows->Bind(wxEVT_RIGHT_DOWN, &ListBox::OnMouse, this);
     rows->Bind(wxEVT_RIGHT_DCLICK, &ListBox::OnMouse, this);
+    // A list that holds more than it shows says so, and shows whole rows also once a scroll bar
+    // across took room from them.
+    Toolkit::keepScrollBarsBeside(this);
+    takeRoom();
+    rows->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { fitToLines(); });
+    });
     SetData(description);
 }
 
@@ -61,6 +72,17 @@ ListBox::~ListBox() {
     // The worker queues its event on this window: it ends before the window does.
     fill_.Join(false);
     SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+}
+
+int ListBox::linesHeight(int room) {
+    wxRect row;
+    if (!InReportView() || wxListCtrl::GetItemCount() == 0 || !GetItemRect(0, row)) return room;
+    // Beside the rows: the heading (the list's other child), the border and a scroll bar across.
+    int besideRows = GetSize().y - GetClientSize().y;
+    wxWindow* rows = RowsWindow();
+    for (wxWindow* child : GetChildren())
+        if (child != rows) besideRows += child->GetSize().y;
+    return wholeLinesHeight(room, besideRows, row.height);
 }
 
 wxWindow* ListBox::RowsWindow() {
@@ -111,7 +133,9 @@ void ListBox::DisplayData() {
         columnCount = static_cast<int>(columns.size());
         for (int i = 0; i < columnCount; ++i) {
             const ColumnInfo& column = columns[static_cast<std::size_t>(rightToLeft_ ? columnCount - 1 - i : i)];
-            InsertColumn(i, column.heading.ToWxString(), format, column.width < 0 ? wxLIST_AUTOSIZE : column.width);
+            // A width is the description's, as the control's size: on this screen's scale.
+            InsertColumn(i, column.heading.ToWxString(), format,
+                         column.width < 0 ? wxLIST_AUTOSIZE : toScreenPixels(column.width));
         }
     }
     const std::vector<CStdString> items = data_ ? data_->GetItems() : std::vector<CStdString>();
@@ -135,6 +159,7 @@ void ListBox::DisplayData() {
         WindowRegistry::SetValue(GetId(), CStdString(GetItemText(0).ToStdString()));
     }
     loaded_ = true;
+    fitToLines();
 }
 
 void ListBox::LoadItemImages() {

@@ -3,17 +3,20 @@
 // every row with one of four check images (off, on, disabled off, disabled on) that the user
 // toggles with a click on the image or the space bar. An asynchronous data object fills on a
 // worker thread while the list shows its caption as the only heading; when the rows are
-// shown the list raises DataFinished on its page.
+// shown the list raises DataFinished on its page. A list of rows shows whole rows: of the height
+// it is given it takes what its heading and whole rows fill, and a list that holds more rows
+// than it shows has its scroll bar beside them at all times.
 
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
 #include "gui/BoxDataWaitThread.h"
+#include "gui/WholeLines.h"
 
 class BoxData;
 class ControlData;
 
-class ListBox : public wxListCtrl {
+class ListBox : public WholeLines<wxListCtrl> {
 public:
     ListBox(wxWindow* parent, wxWindowID id, ControlData* description, const wxPoint& position, const wxSize& size,
             long style, const wxValidator& validator = wxDefaultValidator);
@@ -50,6 +53,10 @@ public:
 
     // The window that receives the list's mouse events (the rows' area).
     wxWindow* RowsWindow();
+
+protected:
+    // The heading and whole rows; the room while no row shows.
+    int linesHeight(int room) override;
 
 private:
     void OnMouse(wxMouseEvent& event);

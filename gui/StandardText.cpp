@@ -4,19 +4,29 @@
 #include <wx/graphics.h>
 #include <wx/pen.h>
 
+#include <algorithm>
+
 #include "gui/DisplayMetrics.h"
 #include "gui/Toolkit.h"
+#include "gui/WindowLayout.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(StandardText, wxTextCtrl);
 
 StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& text, const wxPoint& position,
                            const wxSize& size, long style)
-    : wxTextCtrl(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text"),
+    : WholeLines<wxTextCtrl>(parent, id, text.ToWxString(), position, size, style, wxDefaultValidator, "text"),
       text_(text.ToWxString()) {
     if (!IsMultiLine() || HasFlag(wxTE_NO_VSCROLL)) return;
+    scrolls_ = true;
     Toolkit::keepScrollBarsBeside(this);
-    // The toolkit draws the text itself: the frame goes over its drawing.
+    Toolkit::setTextMargins(this, kTextFrameRoom);
+    // The toolkit draws the text itself: what of a line scrolls into the room along the top and
+    // bottom edges is covered, and the frame goes over its drawing there.
     Toolkit::drawOverNative(this, [this](wxGraphicsContext& context, const wxSize& size) {
+        context.SetPen(*wxTRANSPARENT_PEN);
+        context.SetBrush(wxBrush(GetBackgroundColour()));
+        context.DrawRectangle(0, 0, size.x, kTextFrameRoom);
+        context.DrawRectangle(0, size.y - kTextFrameRoom, size.x, kTextFrameRoom);
         focusFrame_ = wxRect();
         if (FindFocus() != this || size.x < 2 || size.y < 2) return;
         context.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
@@ -30,6 +40,20 @@ StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& te
     };
     Bind(wxEVT_SET_FOCUS, redraw);
     Bind(wxEVT_KILL_FOCUS, redraw);
+    takeRoom();
+    fitToLines();
+}
+
+wxRect StandardText::TextRect() const {
+    const wxSize size = GetClientSize();
+    if (!scrolls_) return wxRect(size);
+    return wxRect(0, kTextFrameRoom, size.x, std::max(0, size.y - 2 * kTextFrameRoom));
+}
+
+int StandardText::linesHeight(int room) {
+    // One font, so every line is as tall as its characters; a margin above the first line and
+    // the covered room below the last shown.
+    return scrolls_ ? wholeLinesHeight(room, 2 * kTextFrameRoom, GetCharHeight()) : room;
 }
 
 bool StandardText::HoldsMoreThanShown() const {

@@ -13,6 +13,7 @@
 #include "gui/Fonts.h"
 #include "gui/GuiEvents.h"
 #include "gui/Toolkit.h"
+#include "gui/WindowLayout.h"
 #include "gui/WxText.h"
 #include "platform/Shell.h"
 
@@ -155,8 +156,10 @@ CStdString htmlPageText(const CStdString& language, const wxColour& textColour, 
 }
 
 TextWindow::TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : wxHtmlWindow(parent, id, position, size, style, "htmlWindow") {
+    : WholeLines<wxHtmlWindow>(parent, id, position, size, style, "htmlWindow") {
     if (HasFlag(wxHW_SCROLLBAR_NEVER)) return;
+    scrolls_ = true;
+    takeRoom();
     // A text that scrolls shows so, and the keyboard can reach it to scroll it.
     Toolkit::keepScrollBarsBeside(this);
     Bind(wxEVT_PAINT, &TextWindow::OnPaintWithFocus, this);
@@ -192,12 +195,31 @@ void TextWindow::OnKeyDown(wxKeyEvent& event) {
     Scroll(-1, std::max(0, down ? top + units : top - units));
 }
 
+wxRect TextWindow::TextRect() const {
+    const wxSize size = GetClientSize();
+    if (!scrolls_) return wxRect(size);
+    return wxRect(0, kTextFrameRoom, size.x, std::max(0, size.y - 2 * kTextFrameRoom));
+}
+
+int TextWindow::linesHeight(int room) {
+    // The page's lines are as tall as its text (its own margin above the first); the room along
+    // the bottom edge below the last shown. Not known before a page was laid out.
+    const int line = GetInternalRepresentation() && GetParser() ? GetParser()->GetCharHeight() : 0;
+    return scrolls_ ? wholeLinesHeight(room, m_Borders + kTextFrameRoom, line) : room;
+}
+
 void TextWindow::OnPaintWithFocus(wxPaintEvent& event) {
     wxHtmlWindow::OnPaint(event);
+    wxPaintDC dc(this);
+    // What of a line scrolls into the room along the top and bottom edges is covered.
+    const wxSize size = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(0, 0, size.x, kTextFrameRoom);
+    dc.DrawRectangle(0, size.y - kTextFrameRoom, size.x, kTextFrameRoom);
     focusFrame_ = wxRect();
     if (FindFocus() != this) return;
-    // Over the text, as the system frames the control the keyboard is on.
-    wxPaintDC dc(this);
+    // Along the edges, as the system frames the control the keyboard is on.
     dc.SetPen(wxPen(getSystemColour(kColour3dDarkShadow), 1, wxPENSTYLE_DOT));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     focusFrame_ = wxRect(wxPoint(0, 0), GetClientSize());
@@ -224,11 +246,14 @@ void TextWindow::SetHtmlText(const CStdString& text, const CStdString& image) {
     wxHtmlWindow::SetPage(
         (rightToLeft ? htmlPageText(language, textColour, background, image, text, true) : pageText_).ToWxString());
     ownPage_ = true;
+    fitToLines();
 }
 
 bool TextWindow::SetPage(const wxString& page) {
     ownPage_ = false;
-    return wxHtmlWindow::SetPage(page);
+    const bool set = wxHtmlWindow::SetPage(page);
+    fitToLines();
+    return set;
 }
 
 void TextWindow::SetLayoutDirection(wxLayoutDirection direction) {

@@ -4,11 +4,15 @@
 // the character set of the interface language; a click on a link opens it with the machine's
 // shell and raises "LinkClicked" on the page window. It takes the keyboard focus only while
 // it holds more than it shows and may scroll: then the keyboard scrolls it, a dotted frame
-// shows that it has the keyboard, and its scroll bar stands beside the text at all times.
+// shows that it has the keyboard, and its scroll bar stands beside the text at all times. A
+// text that may scroll shows whole lines: of the height it is given it takes what its lines
+// fill whole, and no line shows in the room along its top and bottom edges, where the frame
+// stands.
 
 #include <wx/html/htmlwin.h>
 
 #include "foundation/CStdStr.h"
+#include "gui/WholeLines.h"
 
 // A colour as the page writes it: the quoted text "#rrggbb", two lower-case hex digits each.
 CStdString htmlColourText(const wxColour& colour);
@@ -34,7 +38,7 @@ private:
     wxWindow* control_;
 };
 
-class TextWindow : public wxHtmlWindow {
+class TextWindow : public WholeLines<wxHtmlWindow> {
 public:
     // The style is the toolkit's.
     TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style);
@@ -59,6 +63,9 @@ public:
     bool HoldsMoreThanShown() const;
     // Where the last drawing framed the window for the keyboard (empty when it had not).
     const wxRect& DrawnFocusFrame() const { return focusFrame_; }
+    // The part of the window its text shows in: all of it but for a text that may scroll,
+    // which keeps its edges for the frame.
+    wxRect TextRect() const;
 
     // The hand over a link, the default cursor again once the pointer leaves it.
     void OnCellMouseHover(wxHtmlCell* cell, wxCoord x, wxCoord y) override;
@@ -67,10 +74,14 @@ public:
     // toolkit's own link handling (a browser) never runs.
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
 
+protected:
+    int linesHeight(int room) override;
+
 private:
     void OnPaintWithFocus(wxPaintEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
+    bool scrolls_ = false;
     bool handCursor_ = false;
     wxRect focusFrame_;
     CStdString pageText_;

@@ -109,6 +109,25 @@ void keepScrollBarsBeside(wxWindow* window) {
 #endif
 }
 
+void setTextMargins(wxWindow* window, int pixels) {
+#ifdef __WXGTK3__
+    using TypeOf = unsigned long (*)();                  // GType (*)(void)
+    using IsInstanceOf = int (*)(void*, unsigned long);  // gboolean (*)(GTypeInstance*, GType)
+    using SetMargin = void (*)(void*, int);              // void (*)(GtkTextView*, gint)
+    static const auto textViewType = reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_text_view_get_type"));
+    static const auto isInstanceOf = reinterpret_cast<IsInstanceOf>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    void* view = window ? window->GetConnectWidget() : nullptr;
+    if (!view || !textViewType || !isInstanceOf || !isInstanceOf(view, textViewType())) return;
+    for (const char* edge : {"gtk_text_view_set_left_margin", "gtk_text_view_set_right_margin",
+                             "gtk_text_view_set_top_margin", "gtk_text_view_set_bottom_margin"}) {
+        if (const auto setMargin = reinterpret_cast<SetMargin>(dlsym(RTLD_DEFAULT, edge))) setMargin(view, pixels);
+    }
+#else
+    (void)window;
+    (void)pixels;
+#endif
+}
+
 #ifdef __WXGTK3__
 namespace {
 

@@ -27,6 +27,11 @@ bool isRunning();
 // do: the toolkit's overlay bars show only while the pointer moves over the window, so what
 // lies below what fits went unnoticed. Nothing for a window the toolkit does not scroll.
 void keepScrollBarsBeside(wxWindow* window);
+// Keeps the given pixels clear between the text of a window whose text the toolkit lays out in
+// a text view of its own (a plain multi-line text) and each of the view's edges; where the view
+// scrolls, the top and bottom ones are above its first line and below its last. Nothing for
+// any other window.
+void setTextMargins(wxWindow* window, int pixels);
 // Calls `draw` each time the toolkit has drawn the window's native control, with a graphics
 // context over what it drew and the size of that area: how the program adds to a control
 // the toolkit draws itself (a frame over a plain text). Nothing where the toolkit cannot.

@@ -23,3 +23,8 @@ void applyRightToLeftLayout(wxWindow* window) {
 CStdString interfaceLanguage() { return NlsFile::GetLanguage(); }
 
 bool isRightToLeftInterface() { return IsRightToLeftLanguage(interfaceLanguage()); }
+
+int wholeLinesHeight(int room, int besideLines, int lineHeight) {
+    if (lineHeight <= 0 || room - besideLines < lineHeight) return room;
+    return besideLines + (room - besideLines) / lineHeight * lineHeight;
+}

@@ -27,6 +27,16 @@ void applyRightToLeftLayout(wxWindow* window);
 CStdString interfaceLanguage();
 bool isRightToLeftInterface();
 
+// The height of a control that shows its text or rows in whole lines: what it holds besides
+// its lines (margins, a heading, borders, a scroll bar across) and as many lines of that height
+// as the room holds whole. The room itself where not one line fits or the line height is not
+// known yet.
+int wholeLinesHeight(int room, int besideLines, int lineHeight);
+
+// The pixels a text that scrolls keeps clear along its top and bottom edges: its focus frame
+// stands there, and no line is ever shown cut at its edge.
+inline constexpr int kTextFrameRoom = 3;
+
 // The x at which a control of that width, at x in a parent of that client width, stands
 // when the interface reads right to left.
 inline int mirroredX(int parentClientWidth, int width, int x) { return parentClientWidth - width - x; }

@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "gui/TemplateItem.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/TemplateTestSupport.h"
+#include "gui/tests/WholeLines.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "BuildPaths.h"
 
@@ -225,6 +227,54 @@ TEST_F(ListControlsTest, AListShowsItsColumnsRowsAndSelectionAsItsDataSays) {
         shown->Destroy();
     }
     guitest::saveScreenshot(frame_, "list-columns");
+}
+
+// A list of more rows than its room holds shows whole rows below its heading, and its scroll
+// bar beside them at all times, so that it says it holds more: of the height it is given it
+// takes what whole rows fill (never less by a row or more), also when given another height or
+// another font. A column's width is the description's on the screen's scale, as the list's size.
+TEST_F(ListControlsTest, AListShowsWholeRowsAndSaysThatItScrolls) {
+    BoxData data;
+    data.AddColumn("Model", 400);
+    std::vector<CStdString> items;
+    for (int i = 1; i <= 12; ++i) items.push_back("Demo Laser " + std::to_string(i));
+    data.SetItems(items);
+    data.SetSkipHighlight(true);
+    auto* page = new wxPanel(frame_, wxID_ANY);
+    const std::int32_t report = 0x20 | 0x2000 | 0x8000000;  // LC_REPORT|LC_SINGLE_SEL|SUNKEN_BORDER
+    const TemplateItem item = guitest::makeItem(kKindListBox, "Models", 10, 10, 480, 70, &data, report);
+    auto* list = dynamic_cast<ListBox*>(item.Create(page, &application_));
+    ASSERT_NE(list, nullptr);
+    const auto expectWholeRowsIn = [&](int room, const std::string& what) {
+        SCOPED_TRACE(what + " in " + std::to_string(room));
+        const int rowHeight = guitest::rowHeight(*list);
+        EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::showsWholeRows(*list); }, 50))
+            << list->RowsWindow()->GetClientSize().y << " of rows " << rowHeight << " high";
+        EXPECT_LE(list->GetSize().y, room);
+        EXPECT_GT(list->GetSize().y, room - rowHeight);
+        EXPECT_EQ(list->GetCountPerPage() * rowHeight, list->RowsWindow()->GetClientSize().y);
+        EXPECT_LT(list->GetCountPerPage(), list->wxListCtrl::GetItemCount());
+        EXPECT_GT(list->GetScrollRange(wxVERTICAL), list->GetScrollThumb(wxVERTICAL));
+        EXPECT_FALSE(guitest::overlaysScrollBars(list));
+    };
+    expectWholeRowsIn(70, "made");
+    guitest::saveScreenshot(frame_, "list-whole-rows");
+    for (const int room : {61, 83, 100, 50, 90}) {
+        list->SetSize(wxSize(480, room));
+        expectWholeRowsIn(room, "given");
+    }
+    wxFont larger = list->GetFont();
+    larger.SetPointSize(larger.GetPointSize() + 5);
+    list->SetFont(larger);
+    list->ReloadData(true, false);
+    expectWholeRowsIn(90, "with a larger font");
+
+    setFixedDisplayMetrics(72);
+    list->ReloadData(true, false);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_WIDTH);
+    list->GetColumn(0, column);
+    EXPECT_EQ(column.GetWidth(), 300);
 }
 
 TEST_F(ListControlsTest, TheCheckImageTogglesOnItsRowsAndTheTextSelects) {

@@ -13,6 +13,7 @@
 #include "gui/TextWindow.h"
 #include "gui/WxText.h"
 #include "gui/tests/ControlTestSupport.h"
+#include "gui/tests/WholeLines.h"
 
 namespace {
 
@@ -215,6 +216,66 @@ TEST_F(TextControlsOnScreenTest, APlainTextLaidOutRightToLeftStandsAtTheRight) {
     // Set anew, the same.
     plain->SetValue("Demo");
     EXPECT_EQ(plain->GetValue(), "Demo");
+}
+
+// A note that scrolls shows whole lines in the height it is given, also when given another:
+// no line is cut at its edges, and the last it shows ends where its text's room does. Its lines
+// keep clear of its edges, where its focus frame stands within the note: a page, and a plain
+// text either way it reads.
+TEST_F(TextControlsOnScreenTest, ANoteThatScrollsShowsWholeLinesWithItsFrameClearOfThem) {
+    language("he", "");
+    panel_->SetBackgroundColour(*wxWHITE);
+    CStdString paragraphs;
+    for (int i = 1; i <= 6; ++i) {
+        if (i > 1) paragraphs += "\n\n";
+        paragraphs += "The printer \"Office " + std::to_string(i) + "\" still has documents waiting. \xe4\xe5\xf1\xf8.";
+    }
+    const struct {
+        const char* what;
+        bool plain;
+        bool rightToLeft;
+    } cases[] = {{"page", false, false}, {"plain", true, false}, {"plain-right-to-left", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextWindow* html = nullptr;
+        StandardText* plain = nullptr;
+        wxWindow* note = nullptr;
+        if (c.plain) {
+            note = plain = new StandardText(panel_, 131, paragraphs, wxPoint(10, 10), wxSize(300, 108),
+                                            wxTE_MULTILINE | wxTE_READONLY | wxNO_BORDER);
+            plain->SetBackgroundColour(*wxWHITE);
+            if (c.rightToLeft) plain->SetLayoutDirection(wxLayout_RightToLeft);
+        } else {
+            note = html = new TextWindow(panel_, 130, wxPoint(10, 10), wxSize(300, 108), wxHW_SCROLLBAR_AUTO);
+            CStdString page = paragraphs;
+            page.Replace("\n", "<br>");
+            html->SetHtmlText(page, "");
+        }
+        const int lineHeight = html ? html->GetParser()->GetCharHeight() : plain->GetCharHeight();
+        note->SetFocus();
+        for (const int room : {108, 97, 80, 61}) {
+            SCOPED_TRACE(room);
+            note->SetSize(wxSize(300, room));
+            note->Refresh();
+            // Drawn at its size, with the frame that shows it has the keyboard.
+            ASSERT_TRUE(guitest::pumpUntil([&] {
+                return wxWindow::FindFocus() == note && guitest::drawnFocusFrame(note).height == note->GetSize().y;
+            }, 100));
+            guitest::pumpEvents(3);
+            EXPECT_LE(note->GetSize().y, room);
+            EXPECT_GT(note->GetSize().y, room - lineHeight);
+            EXPECT_EQ(guitest::linesCut(note), std::vector<std::string>{});
+            EXPECT_TRUE(guitest::linesFillTheirRoom(note));
+            const wxRect text = guitest::textRect(note);
+            const wxRect frame = guitest::drawnFocusFrame(note);
+            EXPECT_EQ(frame.GetTopLeft(), wxPoint(0, 0));
+            EXPECT_LE(frame.GetRight(), note->GetSize().x - 1);
+            EXPECT_LT(frame.y, text.y);
+            EXPECT_GT(frame.GetBottom(), text.GetBottom());
+        }
+        guitest::saveScreenshot(frame_, std::string("note-whole-lines-") + c.what);
+        note->Destroy();
+    }
 }
 
 // The words a line of the page is drawn in, each by itself, in order (the first stands at

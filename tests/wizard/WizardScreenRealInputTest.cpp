@@ -7,15 +7,26 @@
 // --screen ...).
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <wx/display.h>
+// After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
+#include "gui/DisplayMetrics.h"
+#include "gui/ListBox.h"
 #include "gui/WindowRegistry.h"
+#include "gui/tests/WholeLines.h"
 #include "gui/tests/WindowTestSupport.h"
+#include "platform/Errors.h"
+#include "platform/fixtures/FileState.h"
+#include "platform/fixtures/Spooler.h"
 #include "tests/wizard/WizardRealInput.h"
 #include "tests/wizard/WizardRoad.h"
 
@@ -36,6 +47,72 @@ struct ScreenCase {
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
+// The task bar's window moved to the screen's bottom, which it keeps for itself: the window
+// manager puts a dock where it likes (this one in the screen's middle, over the wizard in its
+// pictures). The screen's pixels; waited for, a few seconds at most.
+void panelToBottom(int height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const Window root = DefaultRootWindow(display);
+    const int tall = DisplayHeight(display, DefaultScreen(display));
+    const Atom typeName = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    const auto isDock = [&](Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(display, window, typeName, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success && data) {
+            found = format == 32 && count == 1 && *reinterpret_cast<const Atom*>(data) == dock;
+            XFree(data);
+        }
+        return found;
+    };
+    // The window itself, or in the frame the window manager put it in.
+    Window panel = 0;
+    Window parent = 0, unused = 0;
+    Window* tops = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &unused, &parent, &tops, &count)) {
+        for (unsigned int i = 0; i < count && !panel; ++i) {
+            if (isDock(tops[i])) panel = tops[i];
+            Window* inner = nullptr;
+            unsigned int innerCount = 0;
+            if (!panel && XQueryTree(display, tops[i], &unused, &parent, &inner, &innerCount)) {
+                for (unsigned int j = 0; j < innerCount && !panel; ++j)
+                    if (isDock(inner[j])) panel = inner[j];
+                if (inner) XFree(inner);
+            }
+        }
+        if (tops) XFree(tops);
+    }
+    const auto top = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, panel, root, 0, 0, &x, &y, &child);
+        return y;
+    };
+    if (panel) {
+        // Each change of the panel's place is looked at, for a few seconds at most.
+        XSelectInput(display, panel, StructureNotifyMask);
+        XMoveWindow(display, panel, 0, tall - height);
+        XSync(display, False);
+        for (int change = 0; change < 100 && top() != tall - height; ++change) {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            if (XPending(display) == 0 && poll(&connection, 1, 50) <= 0) continue;
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+        }
+    }
+    XCloseDisplay(display);
+}
 
 std::string sizeText(const wxSize& size) { return std::to_string(size.x) + " x " + std::to_string(size.y); }
 
@@ -64,6 +141,64 @@ protected:
         EXPECT_EQ(road::textsCutOff(frame_), std::vector<std::string>{}) << page;
         guitest::saveScreenshot(frame_, "screen-" + screenName() + "-" + GetParam().name + "-" + page);
     }
+
+    // The wizard on the machine in use, in the case's language, above a task bar of 40 of the
+    // screen's pixels.
+    void start() {
+        std::vector<CStdString> switches;
+        if (*GetParam().language) switches.push_back(std::string("/L:") + GetParam().language);
+        ASSERT_NO_FATAL_FAILURE(addPanel(40));
+        panelToBottom(40);
+        ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
+    }
+
+    // The models' list, once filled, shows whole rows below its heading, as many as its room of
+    // the description's 78 pixels holds; when it holds more than it shows its scroll bar
+    // stands beside them and says so.
+    void expectModelsInWholeRows() {
+        auto* models = dynamic_cast<ListBox*>(WindowRegistry::GetWindowByName("ModelList"));
+        ASSERT_NE(models, nullptr);
+        ASSERT_TRUE(guitest::pumpUntil([&] { return !models->IsFilling() && models->GetItemCount() > 0; }));
+        EXPECT_TRUE(guitest::pumpUntil([&] { return guitest::showsWholeRows(*models); }, 100))
+            << models->RowsWindow()->GetClientSize().y << " of rows " << guitest::rowHeight(*models) << " high";
+        EXPECT_GT(models->GetSize().y, toScreenPixels(78) - guitest::rowHeight(*models));
+        EXPECT_FALSE(guitest::overlaysScrollBars(models));
+        if (models->GetCountPerPage() < models->GetItemCount()) {
+            EXPECT_GT(models->GetScrollRange(wxVERTICAL), models->GetScrollThumb(wxVERTICAL));
+        }
+    }
+
+    // The note that holds more than it shows, reached with Tab: it shows whole lines, none cut
+    // at its edges, with its focus frame within it, clear of its lines, and (when one is named)
+    // a pixel at least above the next control.
+    void expectNoteInWholeLines(const char* name, const char* next) {
+        SCOPED_TRACE(name);
+        wxWindow* note = WindowRegistry::GetWindowByName(name);
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->IsShownOnScreen());
+        ASSERT_TRUE(guitest::pumpUntil([&] { return note->AcceptsFocusFromKeyboard(); }, 100));
+        for (int tabs = 0; tabs < 8 && wxWindow::FindFocus() != note; ++tabs) {
+            wxWindow* before = wxWindow::FindFocus();
+            input_.Char(WXK_TAB);
+            guitest::pumpUntil([&] { return wxWindow::FindFocus() != before; }, 100);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), note) << focusedName();
+        ASSERT_TRUE(
+            guitest::pumpUntil([&] { return guitest::drawnFocusFrame(note).height == note->GetSize().y; }, 100));
+        EXPECT_EQ(guitest::linesCut(note), std::vector<std::string>{});
+        EXPECT_TRUE(guitest::linesFillTheirRoom(note));
+        const wxRect frame = guitest::drawnFocusFrame(note);
+        const wxRect text = guitest::textRect(note);
+        EXPECT_TRUE(wxRect(note->GetSize()).Contains(frame));
+        EXPECT_LT(frame.y, text.y);
+        EXPECT_GT(frame.GetBottom(), text.GetBottom());
+        if (next) {
+            wxWindow* below = WindowRegistry::GetWindowByName(next);
+            ASSERT_NE(below, nullptr);
+            EXPECT_LT(note->GetRect().GetBottom() + 1, below->GetRect().y) << next;
+        }
+        guitest::saveScreenshot(frame_, "screen-" + screenName() + "-" + GetParam().name + "-" + name);
+    }
 };
 
 TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHoldsIt) {
@@ -72,11 +207,7 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
     const double text = setting("GDK_DPI_SCALE");
     ASSERT_TRUE(demo::install(machine("demo"), false, c.cgf));
     use(machine("demo"));
-    std::vector<CStdString> switches;
-    if (*c.language) switches.push_back(std::string("/L:") + c.language);
-    // A task bar of 40 of the screen's pixels below the work area.
-    ASSERT_NO_FATAL_FAILURE(addPanel(40));
-    ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(frame_->GetContentScaleFactor(), pixels);
     const wxSize area = wxDisplay(frame_).GetClientArea().GetSize();
 
@@ -97,6 +228,7 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
             << "the wizard's " << sizeText(onScreen(frame_->GetSize())) << " on " << sizeText(onScreen(area));
         EXPECT_LT(client.x, asked.x);
     }
+    ASSERT_NO_FATAL_FAILURE(expectModelsInWholeRows());
     look("welcome");
 
     // The pages taken with the pointer; the question before the removal is answered Yes.
@@ -113,6 +245,36 @@ TEST_P(WizardScreenRealInputTest, TheWizardGrowsWithItsTextsAsFarAsTheScreenHold
     ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000)) << "Remove took no click";
     EXPECT_TRUE(progressSeen);
     look("done");
+    ASSERT_NO_FATAL_FAILURE(click("Finish"));
+    EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) << "Finish took no click";
+    run_.app().mainFrame = nullptr;
+}
+
+// Printers with long names kept for their documents, and a restart pending: the selection's
+// note beside the tree and the finish page's note above the restart choice hold more than they
+// show, and each shows whole lines, its frame clear of them and apart from the restart note.
+TEST_P(WizardScreenRealInputTest, TheNotesShowWholeLinesWithTheirFramesApartFromTheNextText) {
+    ASSERT_TRUE(demo::install(machine("demo"), false, GetParam().cgf));
+    use(machine("demo"));
+    for (const char* where : {"Accounting, Building 7, Third Floor, Room 312", "Marketing, North Wing, Level 4",
+                              "Engineering Drawing Office, Tray 3", "Shipping and Receiving, Warehouse 2"}) {
+        plat::PrinterInfo printer;
+        printer.name = std::string("Office Colour Laser - ") + where;
+        printer.driverName = "Demo Laser 4000 PS";
+        printer.portName = "IP_192.168.1.50";
+        ASSERT_TRUE(plat::seedPrinter(printer) && plat::seedJob(printer.name, "report.txt", plat::kJobStatusSpooling));
+    }
+    // The monitor's program in use: removed at the restart.
+    ASSERT_TRUE(plat::setFileLock("C:\\Program Files\\Demo Printer Suite\\Monitor\\demostat.exe",
+                                  plat::kErrorSharingViolation));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(click("Next"));
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Select"); })) << "Next took no click";
+    ASSERT_NO_FATAL_FAILURE(expectNoteInWholeLines("BusyNote", nullptr));
+    ASSERT_NO_FATAL_FAILURE(click("Remove"));
+    ASSERT_TRUE(guitest::pumpUntil([] { return road::pageShown("Done"); }, 3000)) << "Remove took no click";
+    ASSERT_TRUE(WindowRegistry::GetWindowByName("RestartNote")->IsShown());
+    ASSERT_NO_FATAL_FAILURE(expectNoteInWholeLines("KeptNote", "RestartNote"));
     ASSERT_NO_FATAL_FAILURE(click("Finish"));
     EXPECT_TRUE(guitest::pumpUntil([] { return wxTopLevelWindows.IsEmpty(); })) << "Finish took no click";
     run_.app().mainFrame = nullptr;
