@@ -153,7 +153,8 @@ struct Folder {
 };
 
 // The suite is installed once (with the answers file on the machine), its log edited on copies,
-// each removed once without a kill in each mode; every case works on a copy of its log's machine.
+// each removed once without a kill in each mode its cases use; every case works on a copy of its
+// log's machine.
 TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
     const Folder folder;
     ASSERT_FALSE(folder.path.empty());

@@ -346,7 +346,8 @@ void UninstallRun::removeDrivers() {
                     }
                 } else if (plat::lastError() == plat::kErrorUnknownPrinterDriver) {
                     // Deleted since the answers file was made, or by a run that ended before it saved the log.
-                    getDebugLog() << "UninstallRun::removeDrivers: driver " << name << " has gone already." << std::endl;
+                    getDebugLog() << "UninstallRun::removeDrivers: driver " << name << " has gone already."
+                                  << std::endl;
                 } else {
                     getDebugLog() << "UninstallRun::removeDrivers: DeletePrinterDriver of " << name << " returned "
                                   << errorCode() << std::endl;
