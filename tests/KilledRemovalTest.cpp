@@ -1,15 +1,18 @@
-// The demo product's silent removal killed at the named points of its last steps (the
-// uninstaller's own removal), then carried on as a person or Windows would: the program run
-// again while it is still there and the machine restarted, or the machine restarted first
-// (a power cut) and then the program run again while it is there. Each machine must end as
-// after an uninterrupted run and a restart, to the last line of the machine tool's snapshot.
+// The demo product's removal, silent or by an answers file, killed at the named points of its
+// last steps (the uninstaller's own removal), then carried on as a person or Windows would: the
+// program run again with the same command line while it is still there and the machine
+// restarted, or the machine restarted first (a power cut) and then the program run again while
+// it is there. Each machine must end as after an uninterrupted run and a restart, to the last
+// line of the machine tool's snapshot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "platform/Machine.h"
 #include "platform/Restart.h"
 #include "tests/DemoMachineState.h"
+#include "tests/DemoMachines.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +37,17 @@ fs::path hostPath(const fs::path& machine, const std::string& winPath) {
     return machine / "drive_c" / rest;
 }
 
-// Runs the suite's silent removal on the machine, killed at the point when it is not empty,
-// started in the folder `cwd` when that is not empty; whether SIGKILL ended it.
-bool runRemoval(const fs::path& machine, const std::string& killAt = "", const std::string& cwd = "") {
+// How the removal is started: silent, or with the answers file the machine holds (demoAnswers:
+// both printers of the suite's driver and only its two drivers without printers, so that driver
+// goes because its printers go).
+enum Mode { kSilent, kAnswers, kModes };
+const char* const kModeNames[kModes] = {"/S:", "/I:"};
+const std::string kAnswersSwitch = std::string("/I:") + demo::kGivenAnswers;
+
+// Runs the suite's removal on the machine, killed at the point when it is not empty, started in
+// the folder `cwd` when that is not empty; whether SIGKILL ended it.
+bool runRemoval(const fs::path& machine, const std::string& killAt = "", const std::string& cwd = "",
+                Mode mode = kSilent) {
     const std::string program = hostPath(machine, demo::kProgram).string();
     const pid_t pid = ::fork();
     if (pid < 0) return false;
@@ -48,7 +60,8 @@ bool runRemoval(const fs::path& machine, const std::string& killAt = "", const s
         }
         if (!cwd.empty()) ::setenv("UNINSTALLER_CWD", cwd.c_str(), 1);
         const std::string log = std::string("/O:") + kDebugLog;
-        ::execl(program.c_str(), program.c_str(), "/S:", log.c_str(), static_cast<char*>(nullptr));
+        const std::string how = mode == kSilent ? "/S:" : kAnswersSwitch;
+        ::execl(program.c_str(), program.c_str(), how.c_str(), log.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -99,6 +112,7 @@ struct Case {
     const char* point;
     bool restartFirst;
     Log log;
+    Mode mode = kSilent;
 };
 
 // The points in the order a run meets them: the spooler has deleted the first driver's files,
@@ -119,6 +133,10 @@ const Case kCases[] = {
     {"uninstaller-handed-over", false, kAlone},       {"uninstaller-handed-over", true, kAlone},
     {"uninstaller-record-gone", false, kAlone},       {"uninstaller-record-gone", true, kAlone},
     {"uninstaller-record-gone", false, kOthersItems}, {"uninstaller-record-gone", true, kOthersItems},
+    // The printers are gone, and the answers file does not name their driver: the log tells.
+    {"spooler-driver-half-deleted", false, kShared, kAnswers},
+    {"spooler-driver-half-deleted", true, kShared, kAnswers},
+    {"uninstaller-handed-over", false, kShared, kAnswers},
 };
 
 // The folder of the test's machines, removed however the test ends.
@@ -134,38 +152,45 @@ struct Folder {
     fs::path path;
 };
 
-// The suite is installed once, its log edited on copies, each removed once without a kill;
-// every case works on a copy of its log's machine.
+// The suite is installed once (with the answers file on the machine), its log edited on copies,
+// each removed once without a kill in each mode its cases use; every case works on a copy of its
+// log's machine.
 TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
     const Folder folder;
     ASSERT_FALSE(folder.path.empty());
     auto installed = [&](Log log) { return folder.path / kLogNames[log]; };
     ASSERT_TRUE(demo::install(installed(kShared), false));
-    std::vector<std::string> reference[kLogs];
+    std::ofstream(hostPath(installed(kShared), demo::kGivenAnswers), std::ios::binary) << demo::demoAnswers();
+    std::vector<std::string> reference[kLogs][kModes];
     for (const Log log : {kShared, kAlone, kOthersItems}) {
         if (log != kShared) fs::copy(installed(kShared), installed(log), fs::copy_options::recursive);
         editLog(installed(log), log);
-        const fs::path machine = folder.path / "reference";
-        fs::copy(installed(log), machine, fs::copy_options::recursive);
-        ASSERT_FALSE(runRemoval(machine));
-        ASSERT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
-        ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), log != kAlone);
-        restart(machine);
-        reference[log] = endState(machine);
-        ASSERT_FALSE(reference[log].empty());
-        fs::remove_all(machine);
+        for (const Mode mode : {kSilent, kAnswers}) {
+            if (std::none_of(std::begin(kCases), std::end(kCases),
+                             [&](const Case& c) { return c.log == log && c.mode == mode; }))
+                continue;
+            const fs::path machine = folder.path / "reference";
+            fs::copy(installed(log), machine, fs::copy_options::recursive);
+            ASSERT_FALSE(runRemoval(machine, "", "", mode));
+            ASSERT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
+            ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), log != kAlone);
+            restart(machine);
+            reference[log][mode] = endState(machine);
+            ASSERT_FALSE(reference[log][mode].empty());
+            fs::remove_all(machine);
+        }
     }
 
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string("killed at ") + c.point + (c.restartFirst ? ", restart first" : ", run again first") +
-                     ", log " + kLogNames[c.log]);
+        SCOPED_TRACE(std::string(kModeNames[c.mode]) + " killed at " + c.point +
+                     (c.restartFirst ? ", restart first" : ", run again first") + ", log " + kLogNames[c.log]);
         const fs::path machine = folder.path / "trial";
         fs::copy(installed(c.log), machine, fs::copy_options::recursive);
-        EXPECT_TRUE(runRemoval(machine, c.point)) << "the run did not reach its point";
+        EXPECT_TRUE(runRemoval(machine, c.point, "", c.mode)) << "the run did not reach its point";
         if (c.restartFirst) restart(machine);
-        if (fs::exists(hostPath(machine, demo::kProgram))) { EXPECT_FALSE(runRemoval(machine)); }
+        if (fs::exists(hostPath(machine, demo::kProgram))) { EXPECT_FALSE(runRemoval(machine, "", "", c.mode)); }
         restart(machine);
-        EXPECT_EQ(demo::snapshotChanges(reference[c.log], endState(machine)), std::vector<std::string>{});
+        EXPECT_EQ(demo::snapshotChanges(reference[c.log][c.mode], endState(machine)), std::vector<std::string>{});
         fs::remove_all(machine);
     }
 }

@@ -36,9 +36,11 @@ const char* const kSelected = AnswersFile::kChosen;
 const char* const kJobsWaiting = AnswersFile::kChosenJobsWaiting;
 // The product's records of the printer drivers it installed.
 const char* const kDriverLists[] = {"DriverListNew", "DriverList"};
-// While a run removes printers, the ports they use, so that a run that ends before their
-// turn leaves the next run the ports to look at: the printers are gone by then.
+// While a run removes printers, the ports they use and, by printer, their drivers, so that a
+// run that ends before their turn leaves the next run what to look at: the printers are gone by
+// then.
 const char* const kPortRecords = OwnFiles::kPortRecords;
+const char* const kDriverRecords = "DriversToRemove";
 // Where the records of settings kept earlier that are gone wait, within a run, for their removal.
 const char* const kReleasedSettings = "Released Settings";
 
@@ -49,6 +51,14 @@ bool contains(const std::vector<CStdString>& names, const CStdString& name) {
 }
 
 CStdString errorCode() { return std::to_string(plat::lastError()); }
+
+// A printer's or driver's name in a driver record, read back as itself: an entry as the answers
+// file holds it; a value the same, but the reader takes one pair of double quotes off a value,
+// so a quoted one gets a pair more.
+CStdString recordedValue(const CStdString& name) {
+    const CStdString entry = AnswersFile::encodeName(name);
+    return entry == name ? entry : "\"" + entry + "\"";
+}
 
 // The local printers as the spooler lists them now; empty when it cannot be asked.
 std::vector<plat::PrinterInfo> currentPrinters() {
@@ -220,9 +230,17 @@ void UninstallRun::status(const CStdString& key, const CStdString& subject) {
 
 // ---- printers, drivers, ports ----
 
-// Records the ports of the printers to remove in the log, and saves it, before any goes; false
-// when the log could not be saved (then nothing may go: the log would not stay in step).
-bool UninstallRun::recordPrinterPorts() {
+// Records the ports and the drivers of the printers to remove in the log, and saves it, before
+// any goes; false when the log could not be saved (then nothing may go: the log would not stay
+// in step).
+bool UninstallRun::recordPrinterUses() {
+    // An earlier run's records first: the printers it removed are gone.
+    std::vector<CStdString> entries;
+    log_.appendItems(kUnstSpecial, kDriverRecords, entries);
+    for (const auto& entry : entries) {
+        const CStdString driver = AnswersFile::decodeName(log_.getSpecial(kDriverRecords, entry));
+        if (!driver.empty()) recordedDrivers_.emplace_back(AnswersFile::decodeName(entry), driver);
+    }
     bool recorded = false;
     for (const auto& name : printers_) {
         plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
@@ -233,11 +251,15 @@ bool UninstallRun::recordPrinterPorts() {
             for (CStdString port; ports.nextToken(port);) {
                 if (!port.empty() && log_.addItem(kUnstSpecial, kPortRecords, port)) recorded = true;
             }
+            if (!info.driverName.empty()) {
+                log_.setSpecial(kDriverRecords, AnswersFile::encodeName(name), recordedValue(info.driverName));
+                recorded = true;
+            }
         }
         plat::closePrinter(printer);
     }
     if (recorded && !log_.Save()) {
-        getDebugLog() << "UninstallRun::recordPrinterPorts: could not save the uninstall log." << std::endl;
+        getDebugLog() << "UninstallRun::recordPrinterUses: could not save the uninstall log." << std::endl;
         return false;
     }
     return true;
@@ -264,6 +286,10 @@ void UninstallRun::removePrinters() {
         plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
         if (!printer && plat::lastError() == plat::kErrorInvalidPrinterName) {
             getDebugLog() << "UninstallRun::removePrinters: printer " << name << " has gone already." << std::endl;
+            // A run that removed it ended before its driver's turn.
+            const auto record = std::find_if(recordedDrivers_.begin(), recordedDrivers_.end(),
+                                             [&](const auto& r) { return sameName(r.first, name); });
+            if (record != recordedDrivers_.end() && isProductDriver(record->second, log_)) driver = record->second;
         } else if (!printer) {
             getDebugLog() << "UninstallRun::removePrinters: OpenPrinter of " << name << " returned " << errorCode()
                           << std::endl;
@@ -318,6 +344,10 @@ void UninstallRun::removeDrivers() {
                     for (const char* list : kDriverLists) {
                         if (log_.hasItem(kUnstSpecial, list, name)) log_.removeItem(kUnstSpecial, list, name);
                     }
+                } else if (plat::lastError() == plat::kErrorUnknownPrinterDriver) {
+                    // Deleted since the answers file was made, or by a run that ended before it saved the log.
+                    getDebugLog() << "UninstallRun::removeDrivers: driver " << name << " has gone already."
+                                  << std::endl;
                 } else {
                     getDebugLog() << "UninstallRun::removeDrivers: DeletePrinterDriver of " << name << " returned "
                                   << errorCode() << std::endl;
@@ -326,6 +356,15 @@ void UninstallRun::removeDrivers() {
         }
         stepProgress(1);
     }
+}
+
+// The drivers' records have served: the removed printers' drivers went or stay for a printer
+// that uses them. An earlier run's record of a printer this run does not choose goes too, so
+// that no later run takes a driver by a choice it did not make.
+void UninstallRun::dropDriverRecords() {
+    std::vector<CStdString> entries;
+    log_.appendItems(kUnstSpecial, kDriverRecords, entries);
+    for (const auto& entry : entries) log_.removeItem(kUnstSpecial, kDriverRecords, entry);
 }
 
 // Ports the removed printers used and nothing uses now; the local ports are Windows' own.
@@ -719,10 +758,11 @@ bool UninstallRun::run() {
     plat::killPoint("removal-planned");
     if (!printers_.empty() || !drivers_.empty() || !busyPrinters_.empty()) {
         if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", static_cast<int>(2 * printers_.size() + drivers_.size()));
-        if (!recordPrinterPorts()) return false;
+        if (!recordPrinterUses()) return false;
         removePrinters();
         removeDrivers();
     }
+    dropDriverRecords();
     removePorts();
     keepSettings();
     // The uninstaller's own component is kept for the end, whatever chose it.

@@ -4,7 +4,8 @@
 //     then the drivers of section "Drivers" with 2 and the drivers of removed printers that
 //     no printer uses any more (with the product's driver-list records of them), and the
 //     removed printers' ports that nothing uses (Windows' own local ports stay); the log
-//     records those ports until their turn, for a run that ends before it. Only the product's
+//     records those ports, and each removed printer's driver, until their turn, for a run that
+//     ends before it and is run again with the same choice. Only the product's
 //     own: a printer of a driver that is not the product's, and such a driver, stay whatever
 //     the file says, with a line each;
 //   - the components of section "Uninstall" with 2, each after its children; a child's choice
@@ -33,6 +34,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/CStdStr.h"
@@ -77,9 +79,10 @@ private:
     void keepOthersPrintersAndDrivers();
     int totalWeight() const;
 
-    bool recordPrinterPorts();
+    bool recordPrinterUses();
     void removePrinters();
     void removeDrivers();
+    void dropDriverRecords();
     void removePorts();
     void announce(const ComponentStep& step);
     void removeComponent(ComponentStep& step);
@@ -123,4 +126,6 @@ private:
     // What the removed printers used.
     std::vector<CStdString> printerDrivers_;
     std::vector<CStdString> printerPorts_;
+    // The drivers of printers an earlier run removed, by printer, as that run recorded them.
+    std::vector<std::pair<CStdString, CStdString>> recordedDrivers_;
 };

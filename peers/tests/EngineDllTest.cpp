@@ -383,6 +383,87 @@ TEST_F(EngineDll, TheNextRunFinishesWhatAnEndedRunLeftInTheLog) {
     EXPECT_EQ(log.GetSection("PortsToRemove_Special,ACME"), nullptr);
 }
 
+// A run that removed the chosen printers ended as it deleted their first driver (as a kill
+// ends it there): the log tells the next run which drivers those printers used, also under names
+// the INI format cannot hold as they are. The same choice then takes the drivers no printer uses;
+// a run that does not choose those printers keeps them; a driver another product's printer took
+// meanwhile, one gone already, and one the record names that is not the product's stay or are
+// passed by. No record outlives the run.
+TEST_F(EngineDll, TheDriversOfPrintersAnEndedRunRemovedGoOnlyWithTheSameChoice) {
+    const char* const oddPrinter = "[Lab] Acme Office";
+    const char* const oddDriver = "\"Acme Q\"";
+    const std::string log = std::string(kAcmeLog) + kOtherLog + "[DriverListNew_Special,ACME]\r\n\"Acme Q\"=1\r\n\r\n";
+    const std::string chosen =
+        "[Uninstall]\r\nPrinters=2\r\n\r\n[Printers]\r\n\"[Lab] Acme Office\"=2\r\nAcme Office=2\r\n\r\n";
+    auto installOdd = [&] {
+        startMachine();
+        tm().writeFile(kUlf, log);
+        plat::DriverInfo driver;
+        driver.name = oddDriver;
+        driver.driverPath = "acmeq.dll";
+        ASSERT_TRUE(plat::seedPrinterDriver(driver));
+        addPrinter(oddPrinter, oddDriver, "IP_10.0.0.9");
+    };
+    installOdd();
+    std::string ended;
+    ASSERT_TRUE(runHeldAt("spooler-driver-half-deleted", chosen, [&] {
+        ended = tm().readFile(kUlf);
+        // The run holds there: no other driver's deletion holds it again.
+        ::unsetenv(plat::kHoldAtVariable);
+    }));
+    ASSERT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
+    ASSERT_THAT(drivers(), ::testing::UnorderedElementsAre("Acme Legacy", "Other Driver"));
+
+    const struct {
+        const char* what;
+        std::string answers;
+        std::function<void()> meanwhile;
+        std::vector<std::string> drivers;  // what is left
+    } cases[] = {
+        {"the same choice", chosen, [] {}, {"Acme Legacy", "Other Driver"}},
+        {"no printer chosen",
+         "[Uninstall]\r\nTools=0\r\n",
+         [] {},
+         {"Acme 100 PS", oddDriver, "Acme Legacy", "Other Driver"}},
+        {"another product's printer took a driver",
+         chosen,
+         [] { addPrinter("Other Laser", "Acme 100 PS", "LPT1:"); },
+         {"Acme 100 PS", "Acme Legacy", "Other Driver"}},
+        {"a driver gone already",
+         chosen,
+         [] { ASSERT_TRUE(plat::deletePrinterDriver("", "Acme 100 PS", true)); },
+         {"Acme Legacy", "Other Driver"}},
+        {"a record naming another product's driver",
+         chosen,
+         [&] {
+             plat::PrinterHandle other = plat::openPrinter("Other Printer", plat::kPrinterAllAccess);
+             ASSERT_TRUE(plat::deletePrinter(other));
+             plat::closePrinter(other);
+             std::string edited = ended;
+             const std::string record = "Acme Office=Acme 100 PS";
+             ASSERT_NE(edited.find(record), std::string::npos);
+             tm().writeFile(kUlf, edited.replace(edited.find(record), record.size(), "Acme Office=Other Driver"));
+         },
+         {"Acme 100 PS", "Acme Legacy", "Other Driver"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installOdd();
+        for (const char* name : {oddPrinter, "Acme Office"}) {
+            plat::PrinterHandle printer = plat::openPrinter(name, plat::kPrinterAllAccess);
+            ASSERT_TRUE(plat::deletePrinter(printer));
+            plat::closePrinter(printer);
+        }
+        tm().writeFile(kUlf, ended);
+        c.meanwhile();
+        runEngine(c.answers);
+        EXPECT_EQ(result, 1);
+        EXPECT_THAT(drivers(), ::testing::UnorderedElementsAreArray(c.drivers));
+        EXPECT_EQ(IniFile(kUlf).GetSection("DriversToRemove_Special,ACME"), nullptr);
+        EXPECT_THAT(logText(), ::testing::Not(HasSubstr("DeletePrinterDriver")));
+    }
+}
+
 // Another program writes the log while the run goes on (an installer adds its product, an
 // uninstaller removes its own): at every point of the run, the window between the engine
 // library reading the log back and replacing it without its own program included, the run's
@@ -452,7 +533,7 @@ TEST_F(EngineDll, ALogGoneOrDamagedBeforeTheFirstSaveIsNeverAStub) {
             EXPECT_THAT(printers(), ::testing::Contains("Acme Office"));
             EXPECT_TRUE(exists("C:\\Program Files\\Acme\\Tools\\tool.exe"));
             EXPECT_THAT(logText(),
-                        HasSubstr("UninstallRun::recordPrinterPorts: could not save the uninstall log.\r\n"));
+                        HasSubstr("UninstallRun::recordPrinterUses: could not save the uninstall log.\r\n"));
         }
     }
 }
