@@ -130,7 +130,23 @@ bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const Ser
         .bind(14, b.stalls ? 1 : 0)
         .bind(15, b.startError)
         .bind(16, b.stopError);
-    return q.run();
+    if (!q.run()) return false;
+    // Who depends on a service is asked by its name (a stop, the dependents' list).
+    for (const auto& needed : splitText(joinText(c.dependencies, '\n'), '\n')) {
+        Statement dependency(st, "INSERT OR IGNORE INTO service_dependencies(service, needs) VALUES(?,?)");
+        dependency.bind(1, c.name).bind(2, needed);
+        if (!dependency.run()) return false;
+    }
+    return true;
+}
+
+// The services that name this one among their dependencies, by name ignoring case.
+std::vector<std::string> dependentsOf(Store& st, const std::string& name) {
+    Statement q(st, "SELECT service FROM service_dependencies WHERE needs = ? ORDER BY service COLLATE NOCASE");
+    q.bind(1, name);
+    std::vector<std::string> names;
+    while (q.step()) names.push_back(q.getText(0));
+    return names;
 }
 
 // Writes the state of a row; a marked service that has stopped goes away.
@@ -158,13 +174,6 @@ bool beginTransition(Store& st, const Row& row, std::uint32_t target) {
 
 bool isActive(std::uint32_t state) { return state != kServiceStopped && state != 0; }
 
-bool dependsOn(const Row& row, const std::string& name) {
-    for (const auto& d : row.rec.config.dependencies) {
-        if (equalsNoCaseAscii(d, name)) return true;
-    }
-    return false;
-}
-
 // Starts the services a service needs, settled at once; false with the error to report.
 bool startDependencies(Store& st, const Row& row, std::set<std::string>& visiting, std::uint32_t& error) {
     for (const auto& dep : row.rec.config.dependencies) {
@@ -188,13 +197,12 @@ bool startDependencies(Store& st, const Row& row, std::set<std::string>& visitin
     return true;
 }
 
-void collectDependents(const std::vector<Row>& all, const std::string& name, std::set<std::string>& seen,
-                       std::vector<const Row*>& out) {
-    for (const auto& r : all) {
-        if (!dependsOn(r, name)) continue;
-        if (!seen.insert(lowerCaseAscii(r.rec.config.name)).second) continue;
-        collectDependents(all, r.rec.config.name, seen, out);
-        out.push_back(&r);
+void collectDependents(Store& st, const std::string& name, std::set<std::string>& seen, std::vector<Row>& out) {
+    for (const auto& dependent : dependentsOf(st, name)) {
+        Row row;
+        if (!seen.insert(lowerCaseAscii(dependent)).second || !loadRow(st, dependent, row)) continue;
+        collectDependents(st, row.rec.config.name, seen, out);
+        out.push_back(std::move(row));
     }
 }
 
@@ -431,8 +439,9 @@ bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& stat
     if (control != kServiceControlStop) return fail(kErrorInvalidServiceControl);
     if (state == kServiceStopped) return fail(kErrorServiceNotActive);
     if (state != kServiceRunning) return fail(kErrorServiceCannotAcceptCtrl);
-    for (const auto& other : loadAll(*call.st)) {
-        if (dependsOn(other, row.rec.config.name) && isActive(other.rec.status.currentState))
+    for (const auto& name : dependentsOf(*call.st, row.rec.config.name)) {
+        Row other;
+        if (loadRow(*call.st, name, other) && isActive(other.rec.status.currentState))
             return fail(kErrorDependentServicesRunning);
     }
     if (row.rec.behaviour.stopError != 0) return fail(row.rec.behaviour.stopError);
@@ -495,16 +504,15 @@ bool enumDependentServices(ScHandle service, std::uint32_t stateFilter, std::siz
     if (!checkService(service, kServiceEnumerateDependents)) return false;
     Store* st = store();
     if (!st) return false;
-    std::vector<Row> all = loadAll(*st);
     std::set<std::string> seen;
-    std::vector<const Row*> dependents;
-    collectDependents(all, service->name, seen, dependents);
+    std::vector<Row> dependents;
+    collectDependents(*st, service->name, seen, dependents);
     std::vector<DependentService> result;
-    for (const Row* r : dependents) {
-        bool active = isActive(r->rec.status.currentState);
+    for (const Row& r : dependents) {
+        bool active = isActive(r.rec.status.currentState);
         if ((active && !(stateFilter & kServiceActive)) || (!active && !(stateFilter & kServiceInactive))) continue;
-        result.push_back({r->rec.config.name, r->rec.config.displayName, r->rec.status});
-        needed += 36 + r->rec.config.name.size() + 1 + r->rec.config.displayName.size() + 1;
+        result.push_back({r.rec.config.name, r.rec.config.displayName, r.rec.status});
+        needed += 36 + r.rec.config.name.size() + 1 + r.rec.config.displayName.size() + 1;
     }
     if (needed > bufferSize) return fail(kErrorMoreData);
     out = std::move(result);

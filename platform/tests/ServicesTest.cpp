@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Services.h"
+#include "platform/Store.h"
 #include "platform/TestMachine.h"
 
 using namespace plat;
@@ -146,6 +147,26 @@ TEST(Services, DependentsComeDeepestFirstWithTheTwoCallProtocol) {
     Opened leaf("AA");
     EXPECT_TRUE(enumDependentServices(leaf.svc, kServiceActive, 0, out, needed));
     EXPECT_TRUE(out.empty());
+}
+
+// A store an earlier build made holds the services' dependencies only in their own rows: opened
+// now, the services depending on one are still found by its name.
+TEST(Services, AStoreMadeBeforeKnowsWhoDependsOnAService) {
+    TestMachine tm("xp");
+    ASSERT_TRUE(addService(config("Base"), kServiceRunning));
+    ASSERT_TRUE(addService(config("Child", {"Other", " base "}), kServiceRunning));
+    ASSERT_TRUE(tm.machine().store().exec("DELETE FROM service_dependencies; PRAGMA user_version = 0;"));
+    ASSERT_TRUE(Machine::use(tm.root()));
+
+    Opened s("Base");
+    ServiceStatus st;
+    EXPECT_FALSE(controlService(s.svc, kServiceControlStop, st));
+    EXPECT_EQ(lastError(), kErrorDependentServicesRunning);
+    std::vector<DependentService> out;
+    std::size_t needed = 0;
+    ASSERT_TRUE(enumDependentServices(s.svc, kServiceActive, 4096, out, needed));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "Child");
 }
 
 TEST(Services, CreateAndDelete) {
