@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/TestMachine.h"
@@ -167,6 +168,30 @@ TEST(Services, AStoreMadeBeforeKnowsWhoDependsOnAService) {
     ASSERT_TRUE(enumDependentServices(s.svc, kServiceActive, 4096, out, needed));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].name, "Child");
+}
+
+// The key Windows keeps of a service (its Parameters) goes with it: at once when it is stopped,
+// when it stops if it ran; a service that stays keeps its key.
+TEST(Services, ADeletedServiceTakesItsKey) {
+    TestMachine tm("xp");
+    const auto key = [](const std::string& name) { return "SYSTEM\\CurrentControlSet\\Services\\" + name; };
+    const auto hasKey = [&](const std::string& name) {
+        RegKey root, found;
+        return regOpenPredefinedKey(RegRoot::LocalMachine, root) && regOpenKey(root, key(name), kRegRead, found);
+    };
+    for (const char* name : {"Stopped", "Running", "Stays"}) {
+        ASSERT_TRUE(addService(config(name), std::string(name) == "Stopped" ? kServiceStopped : kServiceRunning));
+        ASSERT_TRUE(regPutString(RegRoot::LocalMachine, key(name) + "\\Parameters", "ServiceDll", "x.dll"));
+    }
+    Opened stopped("Stopped"), running("Running");
+    ASSERT_TRUE(deleteService(stopped.svc));
+    EXPECT_FALSE(hasKey("Stopped"));
+    ASSERT_TRUE(deleteService(running.svc));
+    EXPECT_TRUE(hasKey("Running"));  // marked: it goes when it stops
+    ServiceStatus st;
+    ASSERT_TRUE(controlService(running.svc, kServiceControlStop, st));
+    EXPECT_FALSE(hasKey("Running"));
+    EXPECT_TRUE(hasKey("Stays"));
 }
 
 TEST(Services, CreateAndDelete) {
