@@ -655,19 +655,20 @@ bool UninstallLog::isOthersSection(const CStdString& section) const {
 bool UninstallLog::recordsText(unsigned type, const CStdString& component, const CStdString& item,
                                bool others) const {
     if (type >= kUnstItemTypeCount || type == kUnstComponent) return false;
+    // The sections that hold the item, from the index (a removal asks once per service or port):
+    // only the first section of a name, as the model's look-ups see only that one.
+    const ReferenceIndex& index = referenceEntries();
+    const SectionIds* found = index.holders.find(index.itemKey(type, item));
+    if (!found) return false;
     const CStdString suffix = kSuffix[type];
-    CStdString value;
-    for (std::size_t i = 0; i < GetSectionCount(); ++i) {
-        const IniSection* section = GetSectionAt(i);
-        CStdString first, tag;
-        splitSectionName(section->GetName(), first, tag);
+    CStdString first, tag;
+    for (std::uint32_t i = 0; i < found->size(); ++i) {
+        const CStdString name = index.names[found->at(i)];
+        splitSectionName(name, first, tag);
         const bool named = component.empty() ? first.size() > suffix.size() &&
                                                    first.Right(static_cast<int>(suffix.size())).EqualsNoCase(suffix)
                                              : first.EqualsNoCase(component + suffix);
-        // A section hidden behind an earlier one of its name is not read.
-        if (named && GetSection(section->GetName()) == section &&
-            isOthersSection(section->GetName()) == others && section->GetValue(item, value))
-            return true;
+        if (named && isOthersSection(name) == others) return true;
     }
     return false;
 }

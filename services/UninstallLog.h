@@ -167,8 +167,8 @@ public:
     bool isOthersSection(const CStdString& section) const;
     // Whether records of the type name the item (ignoring case): a service (kUnstService), a
     // setting (kUnstSpecial); another product's (`others`) or this product's; those of the
-    // component, or of any when it is empty. For records of texts, which name no place: they are
-    // looked for when asked.
+    // component, or of any when it is empty. A look-up of the sections that hold the item, so a
+    // removal that asks for every service or port stays linear.
     bool recordsText(unsigned type, const CStdString& component, const CStdString& item, bool others) const;
 
     // --- files ---
