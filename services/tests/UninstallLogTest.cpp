@@ -787,12 +787,14 @@ TEST_F(UninstallLogTest, ReferenceCountsWalkEachOwnerOfASharedComponentOnce) {
     EXPECT_EQ(log.checkIndexes(), "");
 }
 
-// The reference and settings indexes follow the model through every kind of change: after
-// each, they are what indexes built afresh from the model would be.
+// The log's indexes (references, settings, other products' places, the components the owner's
+// walk reaches) follow the model through every kind of change: after each, they are what indexes
+// built afresh from the model would be.
 TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {
     auto useIndexes = [&] {
         for (const char* item : {"C:\\a.dll", "C:\\s.dll", "HKLM,K"}) log.countItemReferences(kUnstFile, item);
         log.othersName(log.placeOf(kUnstFile, "C:\\a.dll"));
+        log.isLogged("A", true);
         Names required;
         log.getRequiredBy("S", required);
     };
