@@ -124,11 +124,13 @@ public:
     //
     // Windows' own stay (kWindows): a service whose program, a monitor whose library lies in
     // Windows' folders and is not the product's own (recorded by one of its components alone);
-    // the ports Windows makes of its devices (LPTn:, COMn:, FILE:...). Another product's stay
-    // (kNotOwn): a service whose program its records name (or that they name), a port one of its
-    // printers uses or its records name, a monitor its drivers use or whose library its records
-    // name. Whatever the spooler or the service manager cannot show is kept too. The product's
-    // own go. `why` gets the words of a refusal, for the caller's one line.
+    // the ports Windows makes of its devices (LPTn:, COMn:, FILE:...); the spooler, always.
+    // Another product's stay (kNotOwn): a service whose program its records name (or that they
+    // name), a port one of its printers uses or its records name, a monitor its drivers use or
+    // whose library its records name. A service a shared host (svchost.exe) runs is judged by the
+    // library it runs for it (Parameters\ServiceDll); the product's own record of a service makes
+    // nothing it runs the product's. Whatever the spooler or the service manager cannot show is
+    // kept too. The product's own go. `why` gets the words of a refusal, for the caller's one line.
 
     // The service the object opened; nothing to judge when it opened none.
     Verdict judgeService(class ServiceControl& service, CStdString& why);

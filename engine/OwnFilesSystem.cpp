@@ -33,6 +33,12 @@ bool isWindowsPort(const CStdString& port) {
     return false;
 }
 
+// A program that runs services of several programs, each from the library its service names.
+bool isSharedHost(const CStdString& program) {
+    const std::size_t slash = program.find_last_of("\\/");
+    return CStdString(program.substr(slash == std::string::npos ? 0 : slash + 1)).EqualsNoCase("svchost.exe");
+}
+
 bool usesPort(const plat::PrinterInfo& printer, const CStdString& port) {
     StringTokenizer ports(printer.portName, ',', StringTokenizer::kTrim);
     for (CStdString name; ports.nextToken(name);)
@@ -49,21 +55,41 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
         why = "another product's records name it";
         return kNotOwn;
     }
-    // A service the product's log records is its own, also one a program of Windows' runs (a
-    // shared host), unless another product's records name that program.
-    const bool recorded = log().recordsText(kUnstService, CStdString(), name, false);
+    // Whatever records the service, what it runs decides: a careless record may name a service
+    // the product only stopped.
     CStdString binaryPath;
     if (!service.getBinaryPath(binaryPath)) {
         why = "its configuration cannot be read";
-        return recorded ? kMayGo : kNotOwn;
+        return kNotOwn;
     }
     const CStdString program = ServiceControl::programPath(binaryPath);
     if (program.empty()) {
         why = "its program cannot be told from " + printablePath(binaryPath);
-        return recorded ? kMayGo : kNotOwn;
+        return kNotOwn;
     }
-    const Verdict verdict = judgeProgram(program, "its program", why);
-    return recorded && verdict == kWindows ? kMayGo : verdict;
+    Verdict verdict = kNotOwn;
+    CStdString library;
+    if (isSharedHost(program) && service.getServiceDll(library)) {
+        // A shared host runs the service's library: that is the product's or not.
+        const CStdString path = ServiceControl::programPath(library);
+        if (path.empty()) {
+            why = "its library cannot be told from " + printablePath(library);
+            return kNotOwn;
+        }
+        verdict = judgeProgram(path, "its library", why);
+    } else {
+        verdict = judgeProgram(program, "its program", why);
+        // A shared host says nothing of the service it runs without a library named.
+        if (verdict == kMayGo && isSharedHost(program)) {
+            why = "the library its host " + printablePath(program) + " runs for it cannot be read";
+            return kNotOwn;
+        }
+    }
+    if (verdict == kMayGo && name.EqualsNoCase("Spooler")) {
+        why = "the print spooler is Windows' own";
+        return kWindows;
+    }
+    return verdict;
 }
 
 OwnFiles::Verdict OwnFiles::judgePort(const CStdString& port, CStdString& why) {

@@ -231,6 +231,7 @@ std::vector<std::string> osProfileNames() {
 
 Machine::Machine(const std::filesystem::path& root) : root_(root), id_(++lastMachineId) {
     store_ = std::make_unique<Store>(root_ / "machine.db", machineTables());
+    if (store_->ok()) upgradeMachineTables(*store_);
 }
 
 bool Machine::create(const std::filesystem::path& root, const std::string& profileName, std::string& error) {

@@ -1,5 +1,9 @@
 #include "platform/MachineTables.h"
 
+#include <string>
+
+#include "platform/Store.h"
+
 namespace plat {
 
 // Every table of the machine's store. They are made when the machine opens, so no service
@@ -74,6 +78,12 @@ CREATE TABLE IF NOT EXISTS services (
   wait_hint INTEGER NOT NULL DEFAULT 0, stalls INTEGER NOT NULL DEFAULT 0,
   start_error INTEGER NOT NULL DEFAULT 0, stop_error INTEGER NOT NULL DEFAULT 0,
   marked INTEGER NOT NULL DEFAULT 0);
+-- Each service's dependencies (the services column's list) by the service they name, so that
+-- the services depending on one are found by its name.
+CREATE TABLE IF NOT EXISTS service_dependencies (
+  service TEXT NOT NULL COLLATE NOCASE REFERENCES services(name) ON DELETE CASCADE,
+  needs TEXT NOT NULL COLLATE NOCASE, PRIMARY KEY (service, needs));
+CREATE INDEX IF NOT EXISTS service_dependents ON service_dependencies(needs);
 -- The spooler.
 CREATE TABLE IF NOT EXISTS spooler_printers (
   id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -103,6 +113,31 @@ CREATE TABLE IF NOT EXISTS spooler_faults (
   skip INTEGER NOT NULL, times INTEGER NOT NULL, error INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS spooler_settings (name TEXT PRIMARY KEY COLLATE NOCASE, value TEXT NOT NULL);
 )";
+}
+
+void upgradeMachineTables(Store& store) {
+    // 1: the services' dependencies by the service they name.
+    constexpr int kVersion = 1;
+    const auto version = [&] {
+        Statement q(store, "PRAGMA user_version");
+        return q.step() ? q.getInt(0) : kVersion;
+    };
+    if (version() >= kVersion) return;
+    Transaction tx(store);
+    if (version() >= kVersion) return;
+    // The lists of a store made before, split at their line breaks with blanks trimmed, as the
+    // service calls read them.
+    store.exec(R"(
+INSERT OR IGNORE INTO service_dependencies(service, needs)
+  WITH RECURSIVE split(service, needs, rest) AS (
+    SELECT name, '', dependencies || char(10) FROM services
+    UNION ALL
+    SELECT service, trim(substr(rest, 1, instr(rest, char(10)) - 1), ' '), substr(rest, instr(rest, char(10)) + 1)
+      FROM split WHERE rest <> '')
+  SELECT service, needs FROM split WHERE needs <> '';
+)");
+    store.exec("PRAGMA user_version = " + std::to_string(kVersion));
+    tx.commit();
 }
 
 }  // namespace plat

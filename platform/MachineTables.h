@@ -6,4 +6,9 @@ namespace plat {
 // they are.
 const char* machineTables();
 
+class Store;
+// Brings the tables of a store made by an earlier build to their present form (once; the store
+// remembers its form).
+void upgradeMachineTables(Store& store);
+
 }  // namespace plat

@@ -189,11 +189,11 @@ bool createPath(Machine& m, std::int64_t id, const std::string& path, const char
     return succeed();
 }
 
-bool deleteKeyRow(Machine& m, const RegKey& key, const std::string& path, bool tree) {
+bool deleteKeyRow(Machine& m, const RegKey& key, const std::string& path, bool tree, bool refusable = true) {
     std::string clean;
     if (!cleanPath(path, clean)) return fail(kErrorBadPathname);
     // A key held by another program for a moment: the next deletions are refused.
-    if (const std::int64_t refusals = m.settingInt("registry_delete_refusals", 0); refusals > 0) {
+    if (const std::int64_t refusals = refusable ? m.settingInt("registry_delete_refusals", 0) : 0; refusals > 0) {
         m.setSetting("registry_delete_refusals", std::to_string(refusals - 1));
         return fail(kErrorAccessDenied);
     }
@@ -344,6 +344,13 @@ bool regDeleteTree(const RegKey& key, const std::string& path) {
     if (!m) return false;
     if (!key.valid()) return fail(kErrorInvalidHandle);
     return deleteKeyRow(*m, key, path, true);
+}
+
+bool regRemoveSystemTree(RegRoot root, const std::string& path) {
+    Machine* m = target();
+    RegKey base;
+    if (!m || !regOpenComputerRoot("", root, false, base)) return false;
+    return deleteKeyRow(*m, base, path, true, false) || lastError() == kErrorFileNotFound;
 }
 
 bool regQueryInfoKey(const RegKey& key, RegKeyInfo& out) {

@@ -75,6 +75,9 @@ bool regCreateKey(const RegKey& key, const std::string& path, RegKey& out, bool*
 bool regDeleteKey(const RegKey& key, const std::string& path);
 // Deletes a key with all its subkeys and values (.reg "[-key]" lines).
 bool regDeleteTree(const RegKey& key, const std::string& path);
+// Windows' own deletion of a key of this machine with its subtree (the service manager's of a
+// deleted service's key): no program's hold on the key refuses it. True also when it is not there.
+bool regRemoveSystemTree(RegRoot root, const std::string& path);
 
 struct RegKeyInfo {
     std::uint32_t subkeys = 0;

@@ -6,7 +6,9 @@
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/ServicesText.h"
+#include "platform/fixtures/Registry.h"
 #include "platform/fixtures/Services.h"
 
 namespace plat {
@@ -29,6 +31,8 @@ constexpr std::uint32_t kDelete = 0x10000;
 // What a user without administrator rights may ask of the manager and of a service.
 constexpr std::uint32_t kManagerUserAccess = kScManagerConnect | kScManagerEnumerateService | kScManagerQueryLockStatus;
 constexpr std::uint32_t kServiceUserAccess = 0x2018D;
+// Where Windows keeps each service's key.
+const char* const kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
 
 // A service row with the state of its pending transition.
 struct Row {
@@ -130,7 +134,28 @@ bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const Ser
         .bind(14, b.stalls ? 1 : 0)
         .bind(15, b.startError)
         .bind(16, b.stopError);
-    return q.run();
+    if (!q.run()) return false;
+    // Who depends on a service is asked by its name (a stop, the dependents' list).
+    for (const auto& needed : splitText(joinText(c.dependencies, '\n'), '\n')) {
+        Statement dependency(st, "INSERT OR IGNORE INTO service_dependencies(service, needs) VALUES(?,?)");
+        dependency.bind(1, c.name).bind(2, needed);
+        if (!dependency.run()) return false;
+    }
+    return true;
+}
+
+// The key Windows keeps of a service (its Parameters among others) goes with the service.
+void removeServiceKey(const std::string& name) {
+    regRemoveSystemTree(RegRoot::LocalMachine, std::string(kServicesKey) + "\\" + name);
+}
+
+// The services that name this one among their dependencies, by name ignoring case.
+std::vector<std::string> dependentsOf(Store& st, const std::string& name) {
+    Statement q(st, "SELECT service FROM service_dependencies WHERE needs = ? ORDER BY service COLLATE NOCASE");
+    q.bind(1, name);
+    std::vector<std::string> names;
+    while (q.step()) names.push_back(q.getText(0));
+    return names;
 }
 
 // Writes the state of a row; a marked service that has stopped goes away.
@@ -139,11 +164,16 @@ bool saveState(Store& st, const std::string& name, std::uint32_t state, std::uin
     Statement q(st, "UPDATE services SET state = ?, checkpoint = ?, polls_left = ?, target = ? WHERE name = ?");
     q.bind(1, state).bind(2, checkpoint).bind(3, pollsLeft).bind(4, target).bind(5, name);
     if (!q.run()) return false;
-    if (state == kServiceStopped) {
-        Statement del(st, "DELETE FROM services WHERE name = ? AND marked <> 0");
-        del.bind(1, name);
-        return del.run();
+    if (state != kServiceStopped) return true;
+    {
+        Statement marked(st, "SELECT 1 FROM services WHERE name = ? AND marked <> 0");
+        marked.bind(1, name);
+        if (!marked.step()) return true;
     }
+    Statement del(st, "DELETE FROM services WHERE name = ?");
+    del.bind(1, name);
+    if (!del.run()) return false;
+    removeServiceKey(name);
     return true;
 }
 
@@ -157,13 +187,6 @@ bool beginTransition(Store& st, const Row& row, std::uint32_t target) {
 }
 
 bool isActive(std::uint32_t state) { return state != kServiceStopped && state != 0; }
-
-bool dependsOn(const Row& row, const std::string& name) {
-    for (const auto& d : row.rec.config.dependencies) {
-        if (equalsNoCaseAscii(d, name)) return true;
-    }
-    return false;
-}
 
 // Starts the services a service needs, settled at once; false with the error to report.
 bool startDependencies(Store& st, const Row& row, std::set<std::string>& visiting, std::uint32_t& error) {
@@ -188,13 +211,12 @@ bool startDependencies(Store& st, const Row& row, std::set<std::string>& visitin
     return true;
 }
 
-void collectDependents(const std::vector<Row>& all, const std::string& name, std::set<std::string>& seen,
-                       std::vector<const Row*>& out) {
-    for (const auto& r : all) {
-        if (!dependsOn(r, name)) continue;
-        if (!seen.insert(lowerCaseAscii(r.rec.config.name)).second) continue;
-        collectDependents(all, r.rec.config.name, seen, out);
-        out.push_back(&r);
+void collectDependents(Store& st, const std::string& name, std::set<std::string>& seen, std::vector<Row>& out) {
+    for (const auto& dependent : dependentsOf(st, name)) {
+        Row row;
+        if (!seen.insert(lowerCaseAscii(dependent)).second || !loadRow(st, dependent, row)) continue;
+        collectDependents(st, row.rec.config.name, seen, out);
+        out.push_back(std::move(row));
     }
 }
 
@@ -288,6 +310,13 @@ bool serviceIsRunning(const std::string& name) {
 
 void seedServices(Machine& machine, const OsProfile& profile) {
     Store& st = machine.store();
+    ServiceBehaviour b;
+    b.startPolls = 1;
+    b.stopPolls = 1;
+    auto seed = [&](const ServiceConfig& config) {
+        Row existing;
+        if (!loadRow(st, config.name, existing)) insertRow(st, config, kServiceRunning, b);
+    };
     ServiceConfig spooler;
     spooler.name = "Spooler";
     spooler.displayName = "Print Spooler";
@@ -296,11 +325,26 @@ void seedServices(Machine& machine, const OsProfile& profile) {
     spooler.serviceType = kServiceWin32OwnProcess;
     spooler.startType = kServiceAutoStart;
     spooler.description = "Queues print jobs and hands them to the printers.";
-    ServiceBehaviour b;
-    b.startPolls = 1;
-    b.stopPolls = 1;
-    Row existing;
-    if (!loadRow(st, spooler.name, existing)) insertRow(st, spooler, kServiceRunning, b);
+    seed(spooler);
+    if (!profile.nt) return;
+    // The task scheduler: a program of its own up to 2000, then a library that the shared host
+    // runs for it, named in the service's Parameters key.
+    const bool hosted = profile.name != "nt4" && profile.name != "2000";
+    ServiceConfig schedule;
+    schedule.name = "Schedule";
+    schedule.displayName = "Task Scheduler";
+    schedule.binaryPath = hosted                     ? "%SystemRoot%\\System32\\svchost.exe -k netsvcs"
+                          : profile.name == "2000" ? "%SystemRoot%\\System32\\MSTask.exe"
+                                                   : "%SystemRoot%\\System32\\AtSvc.Exe";
+    schedule.serviceType = hosted ? kServiceWin32ShareProcess : kServiceWin32OwnProcess;
+    schedule.startType = kServiceAutoStart;
+    schedule.description = "Starts programs at the times set for them.";
+    seed(schedule);
+    if (hosted) {
+        RegistryMachineScope scope(machine);
+        regPutString(RegRoot::LocalMachine, std::string(kServicesKey) + "\\Schedule\\Parameters", "ServiceDll",
+                     "%SystemRoot%\\system32\\schedsvc.dll", kRegExpandSz);
+    }
 }
 
 // ---- Calls ----
@@ -431,8 +475,9 @@ bool controlService(ScHandle service, std::uint32_t control, ServiceStatus& stat
     if (control != kServiceControlStop) return fail(kErrorInvalidServiceControl);
     if (state == kServiceStopped) return fail(kErrorServiceNotActive);
     if (state != kServiceRunning) return fail(kErrorServiceCannotAcceptCtrl);
-    for (const auto& other : loadAll(*call.st)) {
-        if (dependsOn(other, row.rec.config.name) && isActive(other.rec.status.currentState))
+    for (const auto& name : dependentsOf(*call.st, row.rec.config.name)) {
+        Row other;
+        if (loadRow(*call.st, name, other) && isActive(other.rec.status.currentState))
             return fail(kErrorDependentServicesRunning);
     }
     if (row.rec.behaviour.stopError != 0) return fail(row.rec.behaviour.stopError);
@@ -480,11 +525,12 @@ bool deleteService(ScHandle service) {
     if (!call.begin(service, kDelete)) return false;
     const Row& row = call.row;
     if (row.rec.markedForDelete) return fail(kErrorServiceMarkedForDelete);
-    Statement q(*call.st, row.rec.status.currentState == kServiceStopped
-                              ? "DELETE FROM services WHERE name = ?"
-                              : "UPDATE services SET marked = 1 WHERE name = ?");
+    const bool stopped = row.rec.status.currentState == kServiceStopped;
+    Statement q(*call.st, stopped ? "DELETE FROM services WHERE name = ?" : "UPDATE services SET marked = 1 WHERE name = ?");
     q.bind(1, row.rec.config.name);
-    if (!q.run() || !call.tx->commit()) return fail(kErrorInvalidData);
+    if (!q.run()) return fail(kErrorInvalidData);
+    if (stopped) removeServiceKey(row.rec.config.name);
+    if (!call.tx->commit()) return fail(kErrorInvalidData);
     return succeed();
 }
 
@@ -495,16 +541,15 @@ bool enumDependentServices(ScHandle service, std::uint32_t stateFilter, std::siz
     if (!checkService(service, kServiceEnumerateDependents)) return false;
     Store* st = store();
     if (!st) return false;
-    std::vector<Row> all = loadAll(*st);
     std::set<std::string> seen;
-    std::vector<const Row*> dependents;
-    collectDependents(all, service->name, seen, dependents);
+    std::vector<Row> dependents;
+    collectDependents(*st, service->name, seen, dependents);
     std::vector<DependentService> result;
-    for (const Row* r : dependents) {
-        bool active = isActive(r->rec.status.currentState);
+    for (const Row& r : dependents) {
+        bool active = isActive(r.rec.status.currentState);
         if ((active && !(stateFilter & kServiceActive)) || (!active && !(stateFilter & kServiceInactive))) continue;
-        result.push_back({r->rec.config.name, r->rec.config.displayName, r->rec.status});
-        needed += 36 + r->rec.config.name.size() + 1 + r->rec.config.displayName.size() + 1;
+        result.push_back({r.rec.config.name, r.rec.config.displayName, r.rec.status});
+        needed += 36 + r.rec.config.name.size() + 1 + r.rec.config.displayName.size() + 1;
     }
     if (needed > bufferSize) return fail(kErrorMoreData);
     out = std::move(result);

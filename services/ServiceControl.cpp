@@ -3,6 +3,7 @@
 #include <map>
 
 #include "foundation/DebugLog.h"
+#include "foundation/Registry.h"
 #include "foundation/SystemPath.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -301,6 +302,17 @@ bool ServiceControl::getBinaryPath(CStdString& binaryPath) {
     plat::ServiceConfig config;
     if (!service_ || !plat::queryServiceConfig(service_, config)) return false;
     binaryPath = config.binaryPath;
+    return true;
+}
+
+bool ServiceControl::getServiceDll(CStdString& library) {
+    if (!service_) return false;
+    RegistryValue value;
+    Registry registry;
+    const CStdString key = "SYSTEM\\CurrentControlSet\\Services\\" + serviceName_ + "\\Parameters";
+    if (!registry.ReadValue("HKLM", key, "ServiceDll", value)) return false;
+    if (value.kind != RegistryValue::kText && value.kind != RegistryValue::kExpandText) return false;
+    library = value.text;
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
     // The binary path of the service's configuration; false without a service or when it cannot
     // be read.
     bool getBinaryPath(CStdString& binaryPath);
+    // The library a shared host (svchost.exe) runs for the service: the ServiceDll value of the
+    // service's Parameters key, as written. False when there is none or it cannot be read.
+    bool getServiceDll(CStdString& library);
     // The full path of the program a binary path starts: its quotes and arguments dropped, the
     // variables of Windows' folders (%SystemRoot%, %windir%, %SystemDrive%, %ProgramFiles%,
     // %CommonProgramFiles%) and the kernel's "\SystemRoot\" and "\??\" read, a path without a

@@ -1,5 +1,6 @@
 #include "services/UninstallLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -95,6 +96,7 @@ UninstallLog::UninstallLog(int loadMode)
     : index_(std::make_unique<ReferenceIndex>()),
       settings_(std::make_unique<SettingsIndex>()),
       others_(std::make_unique<OthersIndex>()),
+      logged_(std::make_unique<LoggedIndex>()),
       journal_(std::make_unique<UninstallLogJournal>()) {
     if (loadMode != 2) Load(false, false);
 }
@@ -182,6 +184,7 @@ void UninstallLog::addEntry(IniSection& section, const CStdString& name, const C
         if (known) index_->entryRemoved(sectionName, name, old);
         index_->entryAdded(sectionName, name, value);
     }
+    treeTouched(sectionName);
     changed();
 }
 
@@ -198,6 +201,7 @@ void UninstallLog::removeEntry(IniSection& section, const CStdString& name) {
         others_->entry(*this, places, sectionName, name, old, -1);
     }
     if (index_->built) index_->entryRemoved(places, sectionName, name, old);
+    treeTouched(sectionName);
     changed();
 }
 
@@ -215,6 +219,7 @@ void UninstallLog::deleteSection(CStdString name, bool emptied) {
     }
     ini_.RemoveSection(name, false);
     sectionsChanged();
+    treeTouched(name);
     if (others) others_->sectionGone(*this, name);
     // A second section of the same name now stands in its place; the indexes do not know it.
     if (GetSection(name)) {
@@ -343,7 +348,12 @@ void UninstallLog::resetIndexes() {
     filePlace_.clear();
     index_->reset();
     others_->built = false;
+    logged_->built = false;
     sectionsChanged();
+}
+
+void UninstallLog::treeTouched(const CStdString& section) {
+    if (logged_->built && logged_->dependsOn.count(section)) logged_->built = false;
 }
 
 const IniSection* UninstallLog::settingsSection(const CStdString& component) const {
@@ -512,8 +522,16 @@ void UninstallLog::getChildren(CStdString component, CStdStringList& list, bool 
 }
 
 bool UninstallLog::isDescendant(const CStdString& ancestor, const CStdString& component, bool ownerOnly) const {
-    // Depth first, children in their order; a component met again is not walked twice, and
-    // one met again on the current path is a cycle.
+    return walkChildren(ancestor, !ownerOnly, [&](const CStdString&, const std::vector<CStdString>& children) {
+        return std::any_of(children.begin(), children.end(),
+                           [&](const CStdString& child) { return child.EqualsNoCase(component); });
+    });
+}
+
+bool UninstallLog::walkChildren(
+    const CStdString& ancestor, bool all,
+    const std::function<bool(const CStdString&, const std::vector<CStdString>&)>& walked) const {
+    // Children in their order; a component met again is not walked twice.
     struct Frame {
         std::vector<CStdString> children;
         std::size_t next = 0;
@@ -523,14 +541,10 @@ bool UninstallLog::isDescendant(const CStdString& ancestor, const CStdString& co
     std::vector<Frame> stack(1);
     stack.back().key = ancestor;
     onPath.insert(stack.back().key);
-    getChildren(ancestor, stack.back().children, !ownerOnly);
+    getChildren(ancestor, stack.back().children, all);
+    if (walked(ancestor, stack.back().children)) return true;
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next == 0) {
-            for (const auto& child : top.children) {
-                if (child.EqualsNoCase(component)) return true;
-            }
-        }
         if (top.next == top.children.size()) {
             onPath.erase(top.key);
             done.insert(top.key);
@@ -546,7 +560,8 @@ bool UninstallLog::isDescendant(const CStdString& ancestor, const CStdString& co
         if (done.count(key)) continue;
         Frame frame;
         frame.key = key;
-        getChildren(child, frame.children, !ownerOnly);
+        getChildren(child, frame.children, all);
+        if (walked(child, frame.children)) return true;
         onPath.insert(key);
         stack.push_back(std::move(frame));
     }
@@ -554,7 +569,10 @@ bool UninstallLog::isDescendant(const CStdString& ancestor, const CStdString& co
 }
 
 bool UninstallLog::isLogged(const CStdString& component, bool ownerOnly) const {
-    return isDescendant(kRoot, resolve(component), ownerOnly);
+    if (!ownerOnly) return isDescendant(kRoot, resolve(component), false);
+    LoggedIndex& logged = *logged_;
+    if (!logged.built || logged.owner != owner_) logged.build(*this);
+    return logged.reached.count(resolve(component)) != 0;
 }
 
 bool UninstallLog::hasComponents() const {
@@ -655,19 +673,20 @@ bool UninstallLog::isOthersSection(const CStdString& section) const {
 bool UninstallLog::recordsText(unsigned type, const CStdString& component, const CStdString& item,
                                bool others) const {
     if (type >= kUnstItemTypeCount || type == kUnstComponent) return false;
+    // The sections that hold the item, from the index (a removal asks once per service or port):
+    // only the first section of a name, as the model's look-ups see only that one.
+    const ReferenceIndex& index = referenceEntries();
+    const SectionIds* found = index.holders.find(index.itemKey(type, item));
+    if (!found) return false;
     const CStdString suffix = kSuffix[type];
-    CStdString value;
-    for (std::size_t i = 0; i < GetSectionCount(); ++i) {
-        const IniSection* section = GetSectionAt(i);
-        CStdString first, tag;
-        splitSectionName(section->GetName(), first, tag);
+    CStdString first, tag;
+    for (std::uint32_t i = 0; i < found->size(); ++i) {
+        const CStdString name = index.names[found->at(i)];
+        splitSectionName(name, first, tag);
         const bool named = component.empty() ? first.size() > suffix.size() &&
                                                    first.Right(static_cast<int>(suffix.size())).EqualsNoCase(suffix)
                                              : first.EqualsNoCase(component + suffix);
-        // A section hidden behind an earlier one of its name is not read.
-        if (named && GetSection(section->GetName()) == section &&
-            isOthersSection(section->GetName()) == others && section->GetValue(item, value))
-            return true;
+        if (named && isOthersSection(name) == others) return true;
     }
     return false;
 }
@@ -902,6 +921,7 @@ IniSection* UninstallLog::GetOrAddSection(const CStdString& name) {
     if (GetSectionCount() != before) {
         journal_->addSection(name);
         sectionsChanged();
+        treeTouched(name);
         changed();
     }
     return section;
@@ -910,12 +930,13 @@ IniSection* UninstallLog::GetOrAddSection(const CStdString& name) {
 // ---- the indexes ------------------------------------------------------------------------------
 
 std::string UninstallLog::checkIndexes() const {
-    return index_->differences(*this) + settings_->differences(*this) + others_->differences(*this);
+    return index_->differences(*this) + settings_->differences(*this) + others_->differences(*this) +
+           logged_->differences(*this);
 }
 
 void UninstallLog::changed() {
 #if UNINSTALLER_CHECKS
-    if (!index_->built && !settings_->built && !others_->built) return;
+    if (!index_->built && !settings_->built && !others_->built && !logged_->built) return;
     if (!index_->pacer.due()) return;
     UNINSTALLER_CHECK(checkIndexes());
     index_->pacer.ran(GetSectionCount() + index_->holders.size());

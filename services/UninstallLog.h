@@ -14,6 +14,7 @@
 // indexes (UninstallLogIndex.h) in step with it; others read the model only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -167,8 +168,8 @@ public:
     bool isOthersSection(const CStdString& section) const;
     // Whether records of the type name the item (ignoring case): a service (kUnstService), a
     // setting (kUnstSpecial); another product's (`others`) or this product's; those of the
-    // component, or of any when it is empty. For records of texts, which name no place: they are
-    // looked for when asked.
+    // component, or of any when it is empty. A look-up of the sections that hold the item, so a
+    // removal that asks for every service or port stays linear.
     bool recordsText(unsigned type, const CStdString& component, const CStdString& item, bool others) const;
 
     // --- files ---
@@ -240,6 +241,8 @@ public:
     class SettingsIndex;
     // The places other products' records name (UninstallLogIndex.h).
     class OthersIndex;
+    // The components the owner's walk from "Install" reaches, for isLogged (UninstallLogIndex.h).
+    class LoggedIndex;
 
 private:
     IniSection* GetOrAddSection(const CStdString& name);
@@ -265,6 +268,14 @@ private:
     OthersIndex& othersIndex() const;
     // Whether the others index is built for the owner, to be kept in step with a change.
     bool othersTracked();
+    // A section changed, came or went: the logged index drops what the section may have decided.
+    void treeTouched(const CStdString& section);
+    // Depth first from `ancestor` through the children getChildren gives (with `all`), each
+    // component walked once; a link back onto the current path closes a cycle, which is logged
+    // and not followed. `walked` gets each component walked with its children; when it returns
+    // true the walk stops, and returns true.
+    bool walkChildren(const CStdString& ancestor, bool all,
+                      const std::function<bool(const CStdString&, const std::vector<CStdString>&)>& walked) const;
 
     CStdString resolve(const CStdString& component) const;
     void addEntry(IniSection& section, const CStdString& name, const CStdString& value);
@@ -291,6 +302,7 @@ private:
     std::unique_ptr<ReferenceIndex> index_;
     std::unique_ptr<SettingsIndex> settings_;
     std::unique_ptr<OthersIndex> others_;
+    std::unique_ptr<LoggedIndex> logged_;
     mutable std::string filePlace_;
     // The section name getSection made last, while the settings that decide it stay.
     struct SectionName {

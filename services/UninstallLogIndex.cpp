@@ -791,3 +791,36 @@ std::string UninstallLog::OthersIndex::differences(const UninstallLog& log) cons
     }
     return found.str();
 }
+
+// ---- the components the owner's walk reaches ----------------------------------------------------
+
+void UninstallLog::LoggedIndex::build(const UninstallLog& log) {
+    reached.clear();
+    dependsOn.clear();
+    owner = log.getOwner();
+    log.walkChildren(kRoot, false, [&](const CStdString& component, const std::vector<CStdString>& children) {
+        // What getChildren read: whether the component is shared (its settings), its section, and
+        // of each entry whether it is shared and by whom (the entry's settings).
+        dependsOn.insert(component + kSpecialSuffix);
+        const CStdString section = log.getSection(kUnstComponent, component);
+        dependsOn.insert(section);
+        forEachEntry(log.GetSection(section),
+                     [&](const CStdString& entry, const CStdString&) { dependsOn.insert(entry + kSpecialSuffix); });
+        reached.insert(children.begin(), children.end());
+        return false;
+    });
+    built = true;
+}
+
+std::string UninstallLog::LoggedIndex::differences(const UninstallLog& log) const {
+    // Built for another owner, it is built again before it is read.
+    if (!built || owner != log.getOwner()) return std::string();
+    LoggedIndex fresh;
+    fresh.build(log);
+    std::ostringstream found;
+    for (const auto& component : fresh.reached)
+        if (!reached.count(component)) found << "logged index: \"" << component << "\" is logged, the index misses it; ";
+    for (const auto& component : reached)
+        if (!fresh.reached.count(component)) found << "logged index: \"" << component << "\" is no longer logged; ";
+    return found.str();
+}

@@ -433,3 +433,18 @@ private:
     };
     LastAbove lastAbove_;
 };
+
+// The components the owner's walk from "Install" reaches (isLogged with ownerOnly): a judge asks it
+// of every record it finds in a kept folder, so it is one walk, kept until a section the walk
+// read (or looked for) changes, comes or goes, or the owner changes.
+class UninstallLog::LoggedIndex {
+public:
+    bool built = false;
+    CStdString owner;  // the owner it was built for
+    unstlog::NameSet reached;
+    unstlog::NameSet dependsOn;  // the sections the walk read or looked for
+
+    void build(const UninstallLog& log);
+    // What differs from an index built afresh for the same owner.
+    std::string differences(const UninstallLog& log) const;
+};

@@ -6,7 +6,8 @@
 // values and links, against the suite's lines and its own careless records.
 // Services, printer ports and port monitors likewise: lines naming the spooler, the other
 // product's service, Windows' ports and monitors and a port the other product's printer uses
-// leave them, each with one line; the suite's own service, its port monitor and ports go.
+// leave them, each with one line; the suite's own service, its port monitor and ports go. Nor
+// does a record of the suite's make Windows' services its own: only what a service runs does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "platform/Services.h"
 #include "platform/Spooler.h"
 #include "platform/fixtures/Paths.h"
+#include "platform/fixtures/Registry.h"
 #include "platform/fixtures/Services.h"
 #include "platform/fixtures/Spooler.h"
 #include "tests/DemoMachines.h"
@@ -226,6 +228,40 @@ TEST_F(DemoMachines, WindowsAndTheOtherProductsServicesPortsAndMonitorsStayTheSu
     for (const char* port : kWindowsPorts)
         EXPECT_THAT(log, HasSubstr(std::string("PortAction::deletePort: refusing to delete port ") + port +
                                    " (a port of Windows' own)\r\n"));
+}
+
+// The suite's log records Windows' spooler and task scheduler as services of its own, as an
+// install that only stopped them could write it: both stay, each with one line, and their
+// records leave the log. The suite's own services go: DemoStatus, and one Windows' shared host
+// runs from a library the suite's log records, with the key that names the library.
+TEST_F(DemoMachines, TheSuitesRecordsOfWindowsServicesLeaveThemItsOwnHostedServiceGoes) {
+    const char* const library = "C:\\WINDOWS\\system32\\demohost.dll";
+    plat::ServiceConfig hosted;
+    hosted.name = "DemoHost";
+    hosted.binaryPath = "%SystemRoot%\\system32\\svchost.exe -k demoprint";
+    hosted.serviceType = plat::kServiceWin32ShareProcess;
+    ASSERT_TRUE(plat::addService(hosted, plat::kServiceRunning));
+    ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine,
+                                   "SYSTEM\\CurrentControlSet\\Services\\DemoHost\\Parameters", "ServiceDll",
+                                   "%SystemRoot%\\system32\\demohost.dll", plat::kRegExpandSz));
+    std::ofstream(host(library), std::ios::binary) << "MZ the suite's";
+    editLog({{"Spooler", "1"}, {"Schedule", "1"}, {"DemoHost", "1"}}, "Status Monitor_Service,DEMOPRINT");
+    editLog({{library, "1"}}, "Status Monitor_Files,DEMOPRINT");
+
+    EXPECT_EQ(runUninstaller("/S: /O:C:\\e2e.log"), 0u);
+    // Services and registry as before the suite: the spooler and the task scheduler run, the
+    // suite's services, the hosted one's key and its library are gone; the log as before.
+    expectAsBefore({kDebugLog, kAnswers, kUlf});
+    const std::string log = debugLog();
+    for (const char* line :
+         {"UninstallRun::removeServices: not removing service Spooler (its program "
+          "C:\\WINDOWS\\system32\\spoolsv.exe lies in Windows' folders and is not the product's own)\r\n",
+          "UninstallRun::removeServices: not removing service Schedule (its library "
+          "C:\\WINDOWS\\system32\\schedsvc.dll lies in Windows' folders and is not the product's own)\r\n",
+          "UninstallRun::removeServices: removed service DemoHost\r\n"})
+        EXPECT_THAT(log, HasSubstr(line));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("removed service Spooler")));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("removed service Schedule")));
 }
 
 // The other product's folder and key keep what its program put in them, recorded one by one or

@@ -8,6 +8,7 @@
 #include "engine/tests/ActionTestSupport.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
+#include "platform/fixtures/Registry.h"
 #include "platform/fixtures/Services.h"
 #include "platform/fixtures/Spooler.h"
 #include "services/ServiceControl.h"
@@ -31,11 +32,17 @@ bool hasMonitor(const std::string& name) {
     return std::any_of(monitors.begin(), monitors.end(), [&](const plat::MonitorInfo& m) { return m.name == name; });
 }
 
-void addService(const std::string& name, const std::string& binaryPath) {
+// A service; with `library`, the library a shared host runs for it (its Parameters\ServiceDll).
+void addService(const std::string& name, const std::string& binaryPath, const std::string& library = "") {
     plat::ServiceConfig config;
     config.name = name;
     config.binaryPath = binaryPath;
     ASSERT_TRUE(plat::addService(config, plat::kServiceStopped)) << name;
+    if (!library.empty()) {
+        ASSERT_TRUE(plat::regPutString(plat::RegRoot::LocalMachine,
+                                       "SYSTEM\\CurrentControlSet\\Services\\" + name + "\\Parameters", "ServiceDll",
+                                       library, plat::kRegExpandSz));
+    }
 }
 
 }  // namespace
@@ -49,10 +56,14 @@ protected:
         UninstallLog& log = getUninstallLog();
         for (const char* file : {"C:\\Program Files\\Demo\\demosvc.exe", "C:\\WINDOWS\\system32\\demomon.dll",
                                  "C:\\WINDOWS\\system32\\demomon2.dll",
-                                 "C:\\WINDOWS\\system32\\drivers\\demousb.sys"})
+                                 "C:\\WINDOWS\\system32\\drivers\\demousb.sys", "C:\\WINDOWS\\system32\\demohost.dll"})
             log.addItem(kUnstFile, "Demo", file);
         log.setSpecial("DriverListNew", "Demo Driver", "1");
-        for (const char* service : {"DemoHosted", "Claimed"}) log.addItem(kUnstService, "Demo", service);
+        // Its records of services: its own, and Windows' and another product's that a careless
+        // install recorded (it stopped them) or that cannot be told.
+        for (const char* service :
+             {"DemoHosted", "Claimed", "Spooler", "Schedule", "Netsvc", "Unknown", "HostOnly", "OddLibrary"})
+            log.addItem(kUnstService, "Demo", service);
         log.SetValue("Viewer_Files,OTHER", "C:\\Program Files\\Other Viewer\\viewer.exe", "1");
         log.SetValue("Viewer_Files,OTHER", "C:\\WINDOWS\\system32\\othermon.dll", "1");
         log.SetValue("Viewer_Service,OTHER", "OtherNamed", "1");
@@ -69,7 +80,11 @@ protected:
         addService("Unknown", "%FOO%\\x.exe");
         addService("DemoSvc", "C:\\Program Files\\Demo\\demosvc.exe /tray");
         addService("DemoUsb", "\\??\\C:\\WINDOWS\\system32\\drivers\\demousb.sys");
-        addService("DemoHosted", "%SystemRoot%\\system32\\svchost.exe -k demo");
+        addService("DemoHosted", "%SystemRoot%\\system32\\svchost.exe -k demo",
+                   "%SystemRoot%\\system32\\demohost.dll");
+        addService("DemoLoose", "%SystemRoot%\\system32\\svchost.exe -k demo", "C:\\Program Files\\Demo\\loose.dll");
+        addService("HostOnly", "\"C:\\Program Files\\Demo\\svchost.exe\" -k demo");
+        addService("OddLibrary", "%SystemRoot%\\system32\\svchost.exe -k demo", "%FOO%\\odd.dll");
         addService("Claimed", "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /claimed");
 
         for (const auto& [name, dll] : {std::pair<const char*, const char*>{"Other Port Monitor", "othermon.dll"},
@@ -98,8 +113,10 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         const char* line;  // the refusal; null: none
         std::string item;  // the service, port or monitor looked for afterwards
         bool stays;
+        const char* ownFile = nullptr;  // a file the product's log records besides
     } cases[] = {
-        // Services: by their program, Windows' folders and other products' records.
+        // Services: by their program, Windows' folders and other products' records, whatever the
+        // product's records name.
         {"the spooler", "Service", {"DELETE", "Spooler"}, false,
          "ServiceAction::deleteService: refusing to delete service Spooler (its program "
          "C:\\WINDOWS\\system32\\spoolsv.exe lies in Windows' folders and is not the product's own)",
@@ -129,8 +146,24 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
          "Unknown", true},
         {"the product's program", "Service", {"Delete", "DemoSvc"}, true, nullptr, "DemoSvc", false},
         {"the product's driver in Windows' folder", "Service", {"Delete", "DemoUsb"}, true, nullptr, "DemoUsb", false},
-        {"a service the product records, on Windows' shared host", "Service", {"Delete", "DemoHosted"}, true, nullptr,
+        {"the spooler whose program the product records", "Service", {"Delete", "Spooler"}, false,
+         "ServiceAction::deleteService: refusing to delete service Spooler (the print spooler is Windows' own)",
+         "Spooler", true, "C:\\WINDOWS\\system32\\spoolsv.exe"},
+        // Services a shared host runs: by the library it runs for each.
+        {"Windows' task scheduler the product records", "Service", {"Delete", "Schedule"}, false,
+         "ServiceAction::deleteService: refusing to delete service Schedule (its library "
+         "C:\\WINDOWS\\system32\\schedsvc.dll lies in Windows' folders and is not the product's own)",
+         "Schedule", true},
+        {"a library the product records, in Windows' folder", "Service", {"Delete", "DemoHosted"}, true, nullptr,
          "DemoHosted", false},
+        {"a library outside Windows' folders", "Service", {"Delete", "DemoLoose"}, true, nullptr, "DemoLoose", false},
+        {"a host of the product's own that names no library", "Service", {"Delete", "HostOnly"}, false,
+         "refusing to delete service HostOnly (the library its host C:\\Program Files\\Demo\\svchost.exe runs "
+         "for it cannot be read)",
+         "HostOnly", true},
+        {"a library that cannot be told", "Service", {"Delete", "OddLibrary"}, false,
+         "refusing to delete service OddLibrary (its library cannot be told from %FOO%\\odd.dll)", "OddLibrary",
+         true},
         {"a service the product records, on another product's program", "Service", {"Delete", "Claimed"}, false,
          "refusing to delete service Claimed (its program C:\\Program Files\\Other Viewer\\viewer.exe is "
          "another product's)",
@@ -172,6 +205,7 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        if (c.ownFile) getUninstallLog().addItem(kUnstFile, "Demo", c.ownFile);
         const std::unique_ptr<Action> action(CustomFactory().makeAction(c.keyword, c.fields));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->Perform(), c.result) << debugLog();

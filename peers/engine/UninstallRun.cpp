@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Action.h"
 #include "engine/CifFile.h"
@@ -369,34 +372,41 @@ void UninstallRun::dropDriverRecords() {
 
 // Ports the removed printers used and nothing uses now; the local ports are Windows' own.
 void UninstallRun::removePorts() {
+    // Ports and printers are looked up by name (lower case): a product may leave many ports.
     std::vector<CStdString> candidates = printerPorts_;
+    std::unordered_set<std::string> known;
+    for (const auto& port : candidates) known.insert(plat::lowerCaseAscii(port));
     CStdStringList records(1);
     log_.getItems(kUnstSpecial, kPortRecords, records);
     for (const auto& port : records) {
-        if (!port.empty() && !contains(candidates, port)) candidates.push_back(port);
+        if (!port.empty() && known.insert(plat::lowerCaseAscii(port)).second) candidates.push_back(port);
     }
     if (candidates.empty()) return;
     std::vector<plat::PortInfo> ports;
     std::size_t needed = 0;
     if (!plat::enumPorts(0, ports, needed) && needed) plat::enumPorts(needed, ports, needed);
+    std::unordered_map<std::string, const plat::PortInfo*> portsByName;
+    for (const auto& port : ports) portsByName.emplace(plat::lowerCaseAscii(port.name), &port);
     const auto printers = currentPrinters();
+    // The last printer that lists a port is its user.
+    std::unordered_map<std::string, const plat::PrinterInfo*> users;
+    for (const auto& printer : printers) {
+        StringTokenizer names(printer.portName, ',', StringTokenizer::kTrim);
+        for (CStdString other; names.nextToken(other);) users[plat::lowerCaseAscii(other)] = &printer;
+    }
     CStdString why;
     for (const auto& name : candidates) {
-        const plat::PrinterInfo* user = nullptr;
-        for (const auto& printer : printers) {
-            StringTokenizer names(printer.portName, ',', StringTokenizer::kTrim);
-            for (CStdString other; names.nextToken(other);) {
-                if (sameName(other, name)) user = &printer;
-            }
-        }
+        const std::string key = plat::lowerCaseAscii(name);
+        const auto used = users.find(key);
+        const plat::PrinterInfo* user = used == users.end() ? nullptr : used->second;
         // A printer deleted while its jobs wait goes once they end: the record leaves the port
         // to a later run, which no longer sees that printer.
         const bool userGoes = user && (user->status & plat::kPrinterStatusPendingDeletion);
         if (!userGoes && log_.hasItem(kUnstSpecial, kPortRecords, name))
             log_.removeItem(kUnstSpecial, kPortRecords, name);
-        const auto port =
-            std::find_if(ports.begin(), ports.end(), [&](const plat::PortInfo& p) { return sameName(p.name, name); });
-        if (port == ports.end() || sameName(port->monitorName, "Local Port")) continue;
+        const auto found = portsByName.find(key);
+        const plat::PortInfo* port = found == portsByName.end() ? nullptr : found->second;
+        if (!port || sameName(port->monitorName, "Local Port")) continue;
         if (user) {
             getDebugLog() << "UninstallRun::removePorts: keeping port " << name << ": printer " << user->name
                           << (userGoes ? " uses it until its jobs end." : " uses it.") << std::endl;

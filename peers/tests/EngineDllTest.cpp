@@ -81,7 +81,10 @@ const char* const kRegistry =
     "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Tools]\r\n\"Path\"=\"C:\\\\Program Files\\\\Acme\\\\Tools\"\r\n\r\n"
     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME]\r\n"
     "\"DisplayName\"=\"Acme Tools\"\r\n\r\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Path\"=\"C:\\\\Program Files\\\\Other\"\r\n";
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Path\"=\"C:\\\\Program Files\\\\Other\"\r\n\r\n"
+    // The library Windows' shared host runs for the product's service.
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\AcmeSvc\\Parameters]\r\n"
+    "\"ServiceDll\"=\"C:\\\\Program Files\\\\Acme\\\\Tools\\\\acmesvc.dll\"\r\n";
 
 // The language files: status texts in English and German.
 const char* const kEnglish =
@@ -275,6 +278,8 @@ TEST_F(EngineDll, SilentRunRemovesTheProductAndKeepsWhatOthersRecord) {
     EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ACME"));
     EXPECT_TRUE(hasKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"));
     EXPECT_FALSE(hasService("AcmeSvc"));
+    // Its key, with the library's name, goes with the service.
+    EXPECT_FALSE(hasKey("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\AcmeSvc"));
     EXPECT_TRUE(hasService("OtherSvc"));
     EXPECT_THAT(printers(), ::testing::ElementsAre("Other Printer"));
     EXPECT_THAT(drivers(), ::testing::ElementsAre("Other Driver"));
@@ -302,7 +307,8 @@ TEST_F(EngineDll, SilentRunRemovesTheProductAndKeepsWhatOthersRecord) {
 
 // The product's records name a service whose program another product records, and a port its
 // printers left that another product's records name too: a record of the product's does not
-// make them its own; both stay, each with one line. Its service on Windows' shared host goes.
+// make them its own; both stay, each with one line. Its service that Windows' shared host runs
+// from the product's library goes.
 TEST_F(EngineDll, ALoggedServiceOrPortAnotherProductNamesStays) {
     tm().writeFile(kUlf, std::string(kAcmeLog) + "[Help_Service,ACME]\r\nClaimed=1\r\n\r\n" +
                              "[PortsToRemove_Special,ACME]\r\nIP_10.0.0.7=1\r\n\r\n" + kOtherLog +

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/Store.h"
 #include "platform/TestMachine.h"
 
 using namespace plat;
@@ -146,6 +148,50 @@ TEST(Services, DependentsComeDeepestFirstWithTheTwoCallProtocol) {
     Opened leaf("AA");
     EXPECT_TRUE(enumDependentServices(leaf.svc, kServiceActive, 0, out, needed));
     EXPECT_TRUE(out.empty());
+}
+
+// A store an earlier build made holds the services' dependencies only in their own rows: opened
+// now, the services depending on one are still found by its name.
+TEST(Services, AStoreMadeBeforeKnowsWhoDependsOnAService) {
+    TestMachine tm("xp");
+    ASSERT_TRUE(addService(config("Base"), kServiceRunning));
+    ASSERT_TRUE(addService(config("Child", {"Other", " base "}), kServiceRunning));
+    ASSERT_TRUE(tm.machine().store().exec("DELETE FROM service_dependencies; PRAGMA user_version = 0;"));
+    ASSERT_TRUE(Machine::use(tm.root()));
+
+    Opened s("Base");
+    ServiceStatus st;
+    EXPECT_FALSE(controlService(s.svc, kServiceControlStop, st));
+    EXPECT_EQ(lastError(), kErrorDependentServicesRunning);
+    std::vector<DependentService> out;
+    std::size_t needed = 0;
+    ASSERT_TRUE(enumDependentServices(s.svc, kServiceActive, 4096, out, needed));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "Child");
+}
+
+// The key Windows keeps of a service (its Parameters) goes with it: at once when it is stopped,
+// when it stops if it ran; a service that stays keeps its key.
+TEST(Services, ADeletedServiceTakesItsKey) {
+    TestMachine tm("xp");
+    const auto key = [](const std::string& name) { return "SYSTEM\\CurrentControlSet\\Services\\" + name; };
+    const auto hasKey = [&](const std::string& name) {
+        RegKey root, found;
+        return regOpenPredefinedKey(RegRoot::LocalMachine, root) && regOpenKey(root, key(name), kRegRead, found);
+    };
+    for (const char* name : {"Stopped", "Running", "Stays"}) {
+        ASSERT_TRUE(addService(config(name), std::string(name) == "Stopped" ? kServiceStopped : kServiceRunning));
+        ASSERT_TRUE(regPutString(RegRoot::LocalMachine, key(name) + "\\Parameters", "ServiceDll", "x.dll"));
+    }
+    Opened stopped("Stopped"), running("Running");
+    ASSERT_TRUE(deleteService(stopped.svc));
+    EXPECT_FALSE(hasKey("Stopped"));
+    ASSERT_TRUE(deleteService(running.svc));
+    EXPECT_TRUE(hasKey("Running"));  // marked: it goes when it stops
+    ServiceStatus st;
+    ASSERT_TRUE(controlService(running.svc, kServiceControlStop, st));
+    EXPECT_FALSE(hasKey("Running"));
+    EXPECT_TRUE(hasKey("Stays"));
 }
 
 TEST(Services, CreateAndDelete) {

@@ -656,6 +656,49 @@ TEST_F(UninstallLogTest, OtherProductsRecordsNameTheirPlacesAndWhatHoldsThem) {
     EXPECT_TRUE(named(kUnstFile, "C:\\Fonts\\bar.ttf"));
 }
 
+// The records of services and settings are found by the sections that hold them: this product's
+// or another's, of one component or of any, a section hidden behind an earlier one of its name
+// not read, the log's changes followed.
+TEST_F(UninstallLogTest, RecordsOfServicesAndSettingsAreFoundAsTheLogChanges) {
+    log.SetProductKey("P2");
+    log.AddComponent("Viewer", "Install", false);
+    log.addItem(kUnstService, "Viewer", "OtherSvc");
+    log.addItem(kUnstSpecial, "PortsToRemove", "IP_2");
+    log.SetProductKey("P1");
+    log.AddComponent("Tools", "Install", false);
+    log.addItem(kUnstService, "Tools", "ToolSvc");
+    log.addItem(kUnstSpecial, "PortsToRemove", "IP_1");
+    log.SetValue("Tools_Files,P1", "Spooler", "1");  // a record of another kind names no service
+    IniSection* hidden = new IniSection("Tools_Service,P1");
+    hidden->AddValue("Hidden", "1");
+    log.AddSection(hidden);
+    const struct {
+        unsigned type;
+        const char* component;
+        const char* item;
+        bool others, found;
+    } cases[] = {
+        {kUnstService, "", "othersvc", true, true},       {kUnstService, "", "OtherSvc", false, false},
+        {kUnstService, "", "TOOLSVC", false, true},       {kUnstService, "", "ToolSvc", true, false},
+        {kUnstService, "Tools", "ToolSvc", false, true},  {kUnstService, "Viewer", "ToolSvc", false, false},
+        {kUnstService, "Viewer", "OtherSvc", true, true}, {kUnstService, "", "Spooler", false, false},
+        {kUnstService, "", "Hidden", false, false},       {kUnstSpecial, "PortsToRemove", "ip_2", true, true},
+        {kUnstSpecial, "PortsToRemove", "IP_1", true, false}, {kUnstSpecial, "PortsToRemove", "IP_1", false, true},
+        {kUnstSpecial, "Ports", "IP_1", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.recordsText(c.type, c.component, c.item, c.others), c.found) << c.item << " " << c.component;
+    log.removeItem(kUnstService, "Tools", "ToolSvc");
+    EXPECT_FALSE(log.recordsText(kUnstService, "", "ToolSvc", false));
+    log.addItem(kUnstService, "Tools", "toolsvc");
+    EXPECT_TRUE(log.recordsText(kUnstService, "Tools", "ToolSvc", false));
+    // Seen from P2, P1's records are another product's.
+    log.SetProductKey("P2");
+    EXPECT_TRUE(log.recordsText(kUnstService, "", "ToolSvc", true));
+    EXPECT_FALSE(log.recordsText(kUnstService, "", "OtherSvc", true));
+    EXPECT_EQ(log.checkIndexes(), "");
+}
+
 // What lies at any depth in a folder, key or link folder another product's records name is that
 // product's; the record's own place, what holds it, and what lies by a file or value record are
 // not. A record that changes kind (file or folder) changes what it keeps.
@@ -744,12 +787,14 @@ TEST_F(UninstallLogTest, ReferenceCountsWalkEachOwnerOfASharedComponentOnce) {
     EXPECT_EQ(log.checkIndexes(), "");
 }
 
-// The reference and settings indexes follow the model through every kind of change: after
-// each, they are what indexes built afresh from the model would be.
+// The log's indexes (references, settings, other products' places, the components the owner's
+// walk reaches) follow the model through every kind of change: after each, they are what indexes
+// built afresh from the model would be.
 TEST_F(UninstallLogTest, TheIndexesStayThoseOfTheModelThroughEveryChange) {
     auto useIndexes = [&] {
         for (const char* item : {"C:\\a.dll", "C:\\s.dll", "HKLM,K"}) log.countItemReferences(kUnstFile, item);
         log.othersName(log.placeOf(kUnstFile, "C:\\a.dll"));
+        log.isLogged("A", true);
         Names required;
         log.getRequiredBy("S", required);
     };
