@@ -246,8 +246,7 @@ TEST_F(AviWindowRealInputTest, KeyboardTraversalNeverStopsOnTheWindow) {
     EXPECT_FALSE(window->CanAcceptFocusFromKeyboard());
 
     // Tab and Shift+Tab pressed for real: the focus goes from one field to the other. A press
-    // is made again only when the focus did not move on in this program (it stayed, or a
-    // window of another test on the display took it, which the try's raise undoes).
+    // is made again only where the display passed no key to any window of this process.
     wxUIActionSimulator input;
     auto press = [&](wxWindow* from, int modifiers) {
         return [&input, from, modifiers] {

@@ -20,6 +20,7 @@
 #include "gui/DisplayMetrics.h"
 #include "gui/WindowRegistry.h"
 #include "gui/tests/EventPump.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/ShotTestSupport.h"
 #include "platform/TestMachine.h"
 
@@ -83,11 +84,12 @@ protected:
         if (inputLock_ >= 0) ::close(inputLock_);  // lets the next test with real input go
     }
 
-    // Real input through the display, which the GUI tests running beside share: the frame
-    // moves to the screen's lower right, where their windows seldom stand, and comes to the
-    // top before each try; a try whose effect does not show is made again, four times at most.
-    // Tests with real input take turns (a lock file shared by the processes of the run), as
-    // each moves the one pointer of the display.
+    // Real input through the display: the frame moves to the screen's lower right, out of the
+    // way of other windows, and comes to the top before each try, with the pointer on it (without
+    // a window manager the keys go to the window under the pointer). Given again only where the
+    // display passed no key or click to any window of this process; one that reached a window
+    // and brought no effect fails. Tests with real input take turns (a lock file shared by the
+    // processes of the run), as each moves the one pointer of the display.
     bool realInput(const std::function<void()>& input, const std::function<bool()>& done) {
         if (inputLock_ < 0) {
             inputLock_ = ::open((std::filesystem::temp_directory_path() / "uninstaller-gui-real-input.lock").c_str(),
@@ -99,16 +101,19 @@ protected:
             movedAside_ = true;
             pumpUntil([this] { return frame_->GetScreenPosition() == wxPoint(900, 700); });
         }
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        DisplayInput given;
+        given.what = "the key or click";
+        given.prepare = [this] {
             frame_->Raise();
-            // Without a window manager the keys go to the window under the pointer.
             if (!frame_->GetScreenRect().Contains(wxGetMousePosition()))
                 wxUIActionSimulator().MouseMove(frame_->GetScreenRect().GetBottomRight() - wxPoint(4, 4));
             pumpEvents(5);
-            input();
-            if (pumpUntil(done, 200)) return true;
-        }
-        return false;
+        };
+        given.give = input;
+        given.took = done;
+        const std::string failure = giveThroughDisplay(given);
+        if (!failure.empty()) ADD_FAILURE() << failure;
+        return failure.empty();
     }
 
     // Makes the language current with the texts given ("Key=Text\r\n" lines of [Global]).

@@ -3,6 +3,7 @@
 // queued ones and idle time round by round, and a wait ends when its condition holds or its
 // rounds are spent, never after a fixed sleep.
 
+#include <chrono>
 #include <functional>
 
 #include <wx/app.h>
@@ -24,6 +25,15 @@ inline bool pumpUntil(const std::function<bool()>& done, int rounds = 500) {
         loop.ProcessIdle();
     }
     return done();
+}
+
+// Rounds until the condition holds or the time is up (a round ends early on a busy display, so
+// a count of rounds is no bound of time there); whether it held.
+inline bool pumpFor(const std::function<bool()>& done, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!pumpUntil(done, 5))
+        if (std::chrono::steady_clock::now() > end) return false;
+    return true;
 }
 
 // The given number of rounds, for what an action set off to settle.

@@ -3,17 +3,21 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/NlsFile.h"
 #include "gui/tests/MessageBoxRecorder.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/ShotTestSupport.h"
 #include "gui/tests/TestFiles.h"
 #include "platform/TestMachine.h"
@@ -216,53 +220,80 @@ public:
     }
     std::vector<std::string> labels;  // as given to the toolkit, with their "&"
     bool answered = false;
+    std::string failure;  // typed through the display: why the box took no answer
 
     void Notify() override {
         wxDialog* box = modalBox();
+        if (typing_) {
+            if (!box) {
+                Stop();  // answered
+            } else if (std::chrono::steady_clock::now() > typedAt_ + typing_->input().wait) {
+                typeAgainOrEnd(*box);
+            }
+            return;
+        }
         if (!box) {
             if (++ticks_ > 250) Stop();
             return;
         }
-        if (labels.empty()) {
-            labels = buttonLabels(*box, true);
-            std::sort(labels.begin(), labels.end());
-        }
-        if (!real_) {
-            Stop();
-            if (!shot_.empty()) guitest::saveScreenshot(box, shot_);
-            wxKeyEvent press(wxEVT_CHAR_HOOK);
-            press.m_keyCode = key_ < 0x80 ? static_cast<int>(wxToupper(key_)) : WXK_NONE;
-            press.m_uniChar = key_;
-            press.m_altDown = (modifiers_ & wxMOD_ALT) != 0;
-            press.m_controlDown = (modifiers_ & wxMOD_CONTROL) != 0;
-            press.SetEventObject(box);
-            box->GetEventHandler()->ProcessEvent(press);
-            answered = !box->IsModal();
-            if (!answered) box->EndModal(wxID_ABORT);
+        labels = buttonLabels(*box, true);
+        std::sort(labels.begin(), labels.end());
+        if (real_) {
+            type(*box);
             return;
         }
-        // Typed through the display: the keys go to the window under the pointer when there
-        // is no window manager; tried again while the box stays, four times at most.
-        if (ticks_++ % 25 != 0) return;
-        if (tries_++ == 5) {
-            Stop();
-            answered = false;
-            box->EndModal(wxID_ABORT);
-            return;
-        }
-        wxUIActionSimulator input;
-        input.MouseMove(box->GetScreenRect().GetPosition() + wxPoint(8, 8));
-        input.Char(key_, modifiers_);
-        answered = true;  // unless the box is still there at the next try
+        Stop();
+        if (!shot_.empty()) guitest::saveScreenshot(box, shot_);
+        wxKeyEvent press(wxEVT_CHAR_HOOK);
+        press.m_keyCode = key_ < 0x80 ? static_cast<int>(wxToupper(key_)) : WXK_NONE;
+        press.m_uniChar = key_;
+        press.m_altDown = (modifiers_ & wxMOD_ALT) != 0;
+        press.m_controlDown = (modifiers_ & wxMOD_CONTROL) != 0;
+        press.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(press);
+        answered = !box->IsModal();
+        if (!answered) box->EndModal(wxID_ABORT);
     }
 
 private:
+    // Typed through the display, with the pointer on the box: the keys go to the window under
+    // the pointer when there is no window manager. The box's modal loop runs the events; the
+    // ticks look at what came of the key.
+    void type(wxDialog& box) {
+        guitest::DisplayInput typed;
+        typed.what = "the key";
+        typed.prepare = [&box] {
+            wxUIActionSimulator().MouseMove(box.GetScreenRect().GetPosition() + wxPoint(8, 8));
+        };
+        typed.give = [this] { wxUIActionSimulator().Char(key_, modifiers_); };
+        typed.missed = "the box took no answer";
+        typing_ = std::make_unique<guitest::DisplayTries>(typed);
+        typing_->give();
+        typedAt_ = std::chrono::steady_clock::now();
+        answered = true;  // unless the box is still there when its time is up
+    }
+
+    // The box still there when the key's time is up: typed again only where the display lost
+    // the key; else the box is ended, unanswered.
+    void typeAgainOrEnd(wxDialog& box) {
+        if (typing_->again()) {
+            typing_->give();
+            typedAt_ = std::chrono::steady_clock::now();
+            return;
+        }
+        Stop();
+        answered = false;
+        failure = typing_->failure();
+        box.EndModal(wxID_ABORT);
+    }
+
     wxChar key_;
     int modifiers_;
     bool real_;
     std::string shot_;  // the box's picture, saved before the key when named
     int ticks_ = 0;
-    int tries_ = 0;
+    std::unique_ptr<guitest::DisplayTries> typing_;
+    std::chrono::steady_clock::time_point typedAt_;
 };
 
 // The language files of the demo product.
@@ -345,8 +376,46 @@ TEST_F(MessageDialogRealInputTest, AltJAndAltNAnswerTheGermanQuestion) {
         SCOPED_TRACE(std::string(1, static_cast<char>(key)));
         KeyToBox typed(key, wxMOD_ALT, true);
         EXPECT_EQ(MessageDialog(nullptr, "Wirklich abbrechen?", "Demo", kStyleYesNoDefaultNo).ShowModal(), expected);
-        EXPECT_TRUE(typed.answered);
+        EXPECT_TRUE(typed.answered) << typed.failure;
     }
+    NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
+}
+
+// A box that drops the first press of a key, as a box that lost it would: the toolkit hands it
+// no further.
+class DropsFirstPress : public wxEventFilter {
+public:
+    explicit DropsFirstPress(int keyCode) : keyCode_(keyCode) { wxEvtHandler::AddFilter(this); }
+    ~DropsFirstPress() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (dropped > 0 || event.GetEventType() != wxEVT_CHAR_HOOK ||
+            static_cast<wxKeyEvent&>(event).GetKeyCode() != keyCode_)
+            return Event_Skip;
+        ++dropped;
+        return Event_Processed;
+    }
+    int dropped = 0;
+
+private:
+    int keyCode_;
+};
+
+// A key that reached the box and gave no answer is typed once: the test fails, telling what
+// reached which window, where typing it again would have passed over the dropped press.
+TEST_F(MessageDialogRealInputTest, AKeyThatReachedTheBoxAndGaveNoAnswerIsNotTypedAgain) {
+    MessageDialog::setPresenter({});
+    machine_.writeFile("C:\\NLS\\de.nls", demoLanguageFile("de"));
+    NlsFile::LoadFile("C:\\NLS\\de.nls", "de");
+    DropsFirstPress box('J');
+    guitest::RawInputLog raw;
+    KeyToBox typed('j', wxMOD_ALT, true);
+    EXPECT_EQ(MessageDialog(nullptr, "Wirklich abbrechen?", "Demo", kStyleYesNoDefaultNo).ShowModal(), wxID_CANCEL);
+    EXPECT_FALSE(typed.answered);
+    EXPECT_EQ(box.dropped, 1);
+    EXPECT_EQ(raw.of({guitest::RawInput::Kind::kKeyPress}, "j").size(), 1u) << guitest::describe(raw.all());
+    EXPECT_NE(typed.failure.find("the key reached this process ("), std::string::npos) << typed.failure;
+    EXPECT_NE(typed.failure.find("KeyPress j with Alt on 0x"), std::string::npos) << typed.failure;
+    EXPECT_NE(typed.failure.find("the window \"Demo\""), std::string::npos) << typed.failure;
     NlsFile::LoadFile("C:\\NLS\\en.nls", "en");
 }
 

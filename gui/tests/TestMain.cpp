@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "gui/Toolkit.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/ToolkitAssertions.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp());
+    // Before the toolkit opens the display, so that its own watch comes after this one.
+    guitest::watchDisplayInput();
     if (!Toolkit::start(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;

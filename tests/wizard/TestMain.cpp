@@ -7,14 +7,14 @@
 #include <cstdlib>
 
 #include "gui/Toolkit.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/ToolkitAssertions.h"
-#include "tests/wizard/Desktop.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new wxApp());
     // Before the toolkit opens the display, so that the close requests are seen too.
-    watchDisplayInput();
+    guitest::watchDisplayInput();
     if (!Toolkit::start(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the GUI toolkit (no display?)\n");
         return 1;

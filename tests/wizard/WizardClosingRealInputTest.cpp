@@ -466,7 +466,7 @@ TEST_P(WizardClosingRealInputTest, EndsOnceWithExitCodeZeroAndTheMachineAsChosen
     // What the child gave again, on this run's error output as the other tests' own.
     std::istringstream childLines(demo::readHostFile(output));
     for (std::string line; std::getline(childLines, line);)
-        if (line.rfind(kAskedAgain, 0) == 0) std::cerr << line << "\n";
+        if (line.rfind(guitest::kGivenAgain, 0) == 0) std::cerr << line << "\n";
 
     const std::string log = demo::readHostFile(root / "drive_c/WINDOWS/Temp/demoprint.log");
     EXPECT_EQ(count(log, kClosingLine), 1u) << log;

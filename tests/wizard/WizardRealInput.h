@@ -20,6 +20,7 @@
 #include <wx/weakref.h>
 
 #include "gui/WindowRegistry.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/WindowTestSupport.h"
 #include "tests/DemoMachineState.h"
 #include "tests/wizard/Desktop.h"
@@ -57,9 +58,6 @@ public:
 private:
     wxWindow* window_;
 };
-
-// How a line on the error output that tells of a close or click given again begins.
-inline const char* const kAskedAgain = "real input: ";
 
 class WizardRealInputTest : public DemoMachinesTest {
 protected:
@@ -106,33 +104,28 @@ protected:
     // the wizard left its window where the manager's close goes nowhere.
     void close(CloseBy way) {
         Arrivals arrived(frame_);
-        const auto closed = [&] { return arrived.closes > 0 || wxTopLevelWindows.Find(frame_) == nullptr; };
-        const char* what = way == CloseBy::kAltF4 ? "no close request and no F4" : "no close request and no click";
-        for (int attempt = 1;; ++attempt) {
-            RawInputLog raw;
-            if (way == CloseBy::kAltF4) {
-                pressAltF4();
-            } else {
-                clickCloseBox();
-            }
-            if (pumpFor(closed, kWait)) return;
-            std::vector<RawInput> reached = raw.of({RawInput::Kind::kCloseRequest});
-            for (const RawInput& input : way == CloseBy::kAltF4
-                                             ? raw.of({RawInput::Kind::kKeyPress, RawInput::Kind::kKeyRelease}, "F4")
-                                             : raw.of({RawInput::Kind::kButtonPress, RawInput::Kind::kButtonRelease}))
-                reached.push_back(input);
-            if (!reached.empty()) {
-                FAIL() << "the close reached the wizard's process (" << describe(reached)
-                       << "), and its window was never asked to close";
-            }
-            if (attempt >= attempts_) {
-                FAIL() << "the display passed " << what << " to any window of the wizard's process (tries: " << attempt
-                       << "; it passed: " << describe(raw.all()) << ")";
-            }
-            std::cerr << kAskedAgain << "the display passed " << what
-                      << " to any window of the wizard's process (it passed: " << describe(raw.all())
-                      << "); asked again\n";
-        }
+        const bool altF4 = way == CloseBy::kAltF4;
+        guitest::DisplayInput input;
+        input.what = altF4 ? "the close by Alt+F4" : "the close by the close box";
+        if (!altF4) input.prepare = [&] { moveTo(closeBox()); };
+        input.give = [&] {
+            if (altF4) pressAltF4();
+            else input_.MouseClick();
+        };
+        input.took = [&] { return arrived.closes > 0 || wxTopLevelWindows.Find(frame_) == nullptr; };
+        input.missed = "its window was never asked to close";
+        // Alt reaches the window where the manager takes F4: a close request or F4 shows that the
+        // display passed the close on, as a press of a mouse button does for the close box.
+        input.reached = [altF4](const guitest::RawInput& raw) {
+            using Kind = guitest::RawInput::Kind;
+            if (raw.kind == Kind::kCloseRequest) return true;
+            if (altF4) return (raw.kind == Kind::kKeyPress || raw.kind == Kind::kKeyRelease) && raw.key == "F4";
+            return raw.kind == Kind::kButtonPress || raw.kind == Kind::kButtonRelease;
+        };
+        input.tries = attempts_;
+        input.wait = kWait;
+        const std::string failure = guitest::giveThroughDisplay(input);
+        if (!failure.empty()) FAIL() << failure;
     }
 
     // A click on a button of the wizard; the button must take it. Given again only while the
@@ -142,9 +135,12 @@ protected:
     void click(const char* button) {
         wxWeakRef<wxWindow> window = WindowRegistry::GetWindowByName(button);
         ASSERT_NE(window.get(), nullptr) << button;
+        ASSERT_TRUE(window->IsEnabled()) << "\"" << button << "\" is off";
         Arrivals arrived(window);
-        for (int attempt = 1;; ++attempt) {
-            ASSERT_TRUE(window && window->IsEnabled()) << "\"" << button << "\" is gone or off";
+        guitest::DisplayInput input;
+        input.what = std::string("the click on \"") + button + "\"";
+        input.prepare = [&] {
+            if (!window) return;
             // Its middle, where a mirrored page and a screen that doubles every pixel leave
             // it, moved onto also when the pointer is there already: a button that a box
             // covered meanwhile takes a click only after the pointer entered it again.
@@ -153,33 +149,14 @@ protected:
             moveTo(at + wxPoint(4, 4));
             moveTo(at);
             EXPECT_EQ(wxGetMousePosition(), at) << button;
-            RawInputLog raw;
-            input_.MouseClick();
-            if (pumpFor([&] { return arrived.presses > 0; }, kWait)) return;
-            const std::vector<RawInput> reached =
-                raw.of({RawInput::Kind::kButtonPress, RawInput::Kind::kButtonRelease});
-            if (!reached.empty()) {
-                FAIL() << "the click on \"" << button << "\" reached the wizard's process (" << describe(reached)
-                       << "), and the button took no press";
-            }
-            if (attempt >= attempts_) {
-                FAIL() << "the display passed the click on \"" << button
-                       << "\" to no window of the wizard's process (tries: " << attempt
-                       << "; it passed: " << describe(raw.all()) << ")";
-            }
-            std::cerr << kAskedAgain << "the display passed no press or release of the click on \"" << button
-                      << "\" to any window of the wizard's process (it passed: " << describe(raw.all())
-                      << "); clicked again\n";
-        }
-    }
-
-    // Pumps the events until the condition holds or the time is up (rounds end early on a busy
-    // display); whether it holds.
-    static bool pumpFor(const std::function<bool()>& done, std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (!guitest::pumpUntil(done, 5))
-            if (std::chrono::steady_clock::now() > end) return false;
-        return true;
+        };
+        input.give = [&] { input_.MouseClick(); };
+        input.took = [&] { return arrived.presses > 0; };
+        input.missed = "the button took no press";
+        input.tries = attempts_;
+        input.wait = kWait;
+        const std::string failure = guitest::giveThroughDisplay(input);
+        if (!failure.empty()) FAIL() << failure;
     }
 
     // A task bar along the bottom of the screen, of the given pixels of the screen's, waited for
@@ -229,11 +206,10 @@ protected:
     }
 
     // The close box is the last of the title bar's buttons, at its right end.
-    void clickCloseBox() {
+    wxPoint closeBox() const {
         const wxRect outer = frame_->GetScreenRect();
         const int titleBar = frame_->ClientToScreen(wxPoint(0, 0)).y - outer.y;
-        moveTo(wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2));
-        input_.MouseClick();
+        return wxPoint(outer.GetRight() - titleBar / 2, outer.y + titleBar / 2);
     }
 
     // How often a close or click is given while the display passes none of it on; where every

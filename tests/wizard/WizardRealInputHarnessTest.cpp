@@ -13,8 +13,8 @@
 #include <wx/frame.h>
 
 #include "gui/WindowRegistry.h"
+#include "gui/tests/RawInput.h"
 #include "gui/tests/WindowTestSupport.h"
-#include "tests/wizard/Desktop.h"
 #include "tests/wizard/WizardRealInput.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_P(WizardRealInputHarnessTest, AnActionThatReachedTheProgramIsNeverGivenAgai
     ASSERT_NO_FATAL_FAILURE(show(c.fault && c.action == Action::kClick));
     if (c.fault && c.action != Action::kClick) window_->Disable();
 
-    RawInputLog raw;
+    guitest::RawInputLog raw;
     ::testing::TestPartResultArray failures;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
@@ -101,17 +101,18 @@ TEST_P(WizardRealInputHarnessTest, AnActionThatReachedTheProgramIsNeverGivenAgai
 
     // Given once, whatever came of it.
     const auto given =
-        c.action == Action::kClick ? raw.of({RawInput::Kind::kButtonPress}) : raw.of({RawInput::Kind::kCloseRequest});
-    EXPECT_EQ(given.size(), 1u) << describe(raw.all());
+        c.action == Action::kClick ? raw.of({guitest::RawInput::Kind::kButtonPress})
+                                   : raw.of({guitest::RawInput::Kind::kCloseRequest});
+    EXPECT_EQ(given.size(), 1u) << guitest::describe(raw.all());
     if (!*c.failure) {
         EXPECT_EQ(failures.size(), 0);
         EXPECT_EQ(c.action == Action::kClick ? presses_ : closes_, 1);
         return;
     }
-    ASSERT_EQ(failures.size(), 1) << describe(raw.all());
+    ASSERT_EQ(failures.size(), 1) << guitest::describe(raw.all());
     const std::string message = failures.GetTestPartResult(0).message();
     EXPECT_NE(message.find(c.failure), std::string::npos) << message;
-    EXPECT_NE(message.find("reached the wizard's process"), std::string::npos) << message;
+    EXPECT_NE(message.find("reached this process"), std::string::npos) << message;
     EXPECT_EQ(presses_ + closes_, 0);
 }
 
