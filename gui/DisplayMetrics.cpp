@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include <wx/dcscreen.h>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr double kBasePixelsPerInch = 96.0;
+// How far below the description's scale the text is looked for, in pixels per inch.
+constexpr int kMostTextSteps = 24;
 constexpr int kSystemColourCount = wxSYS_COLOUR_MAX;
 
 int& fixedPixelsPerInch() {
@@ -210,9 +213,8 @@ void fitDescriptionToScreen(int width, int height) {
         return heights;
     };
     const std::vector<int> base = lineHeights(kBasePixelsPerInch);
-    constexpr int kMostSteps = 24;
     int ppi = std::max(1, static_cast<int>(fit * kBasePixelsPerInch));
-    for (int step = 0; step < kMostSteps && ppi > 1; ++step, --ppi) {
+    for (int step = 0; step < kMostTextSteps && ppi > 1; ++step, --ppi) {
         const std::vector<int> heights = lineHeights(ppi);
         bool room = true;
         for (std::size_t i = 0; i < heights.size(); ++i)
@@ -221,6 +223,16 @@ void fitDescriptionToScreen(int width, int height) {
     }
     Toolkit::setTextPixelsPerInch(ppi);
     fittedScale() = ppi / kBasePixelsPerInch;
+}
+
+void fitTextToRoom(const std::function<bool()>& fits) {
+    if (fittedScale() <= 0 || fixedPixelsPerInch() > 0 || Toolkit::textPixelsPerInch() <= 0) return;
+    const int described = static_cast<int>(std::lround(fittedScale() * kBasePixelsPerInch));
+    for (int ppi = described; ppi > 1 && ppi > described - kMostTextSteps; --ppi) {
+        Toolkit::setTextPixelsPerInch(ppi);
+        if (fits()) return;
+    }
+    Toolkit::setTextPixelsPerInch(described);
 }
 
 bool dpiScaleOutsideTolerance(double factor) { return factor <= 0.95 || factor >= 1.05; }

@@ -5,6 +5,8 @@
 // 16 button shadow, 17 grey text, 18 button text, 20 button highlight, 21 3-D dark shadow,
 // 22 3-D light, ...).
 
+#include <functional>
+
 #include <wx/colour.h>
 
 // The screen's logical pixels per inch (those its text is laid out at, in the toolkit's own
@@ -19,6 +21,12 @@ double getDpiScale();
 // text shrinks with it, so every text keeps its room. A size of 0 leaves the scale the
 // screen's.
 void fitDescriptionToScreen(int width, int height);
+// Once the templates of a description fitted so are built: the text steps down from the
+// description's scale, a whole pixel per inch at a time, to the largest size at which `fits`
+// holds (a text's width does not shrink as evenly as the description's pixels). The
+// description's scale stays; where none of those sizes holds it, the text stays at that scale.
+// Nothing where the description was not made smaller.
+void fitTextToRoom(const std::function<bool()>& fits);
 
 // What the window manager adds around a top-level window (its borders and title bar), in the
 // toolkit's pixels; all 0 where there is no window manager or it cannot say.

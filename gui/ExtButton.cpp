@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
+#include "foundation/LanguageCodes.h"
+#include "foundation/NlsFile.h"
 #include "gui/AccessKeys.h"
 #include "gui/ControlData.h"
 #include "gui/DisplayMetrics.h"
+#include "gui/Fonts.h"
 #include "gui/MachineImage.h"
 #include "gui/TextWindow.h"
 #include "gui/WindowRegistry.h"
@@ -51,11 +54,7 @@ ExtButton::ExtButton(wxWindow* parent, wxWindowID id, ControlData* description, 
     // The face shows wherever the label and the bevel leave room, the generated caption included.
     SetBackgroundColour(orSystem(description_->faceColour, kColourButtonFace));
 
-    const wxSize client = GetClientSize();
-    wxRect labelRect(0, 0, client.x - 1, client.y - 1);
-    if (description_->simple) labelRect = wxRect(labelOffset_, wxSize(client.x - 10, client.y - 10));
-    labelRect.width = std::max(labelRect.width, 1);
-    labelRect.height = std::max(labelRect.height, 1);
+    const wxRect labelRect = LabelRect(*description_, GetClientSize());
     label_ = new TextWindow(this, wxID_ANY, labelRect.GetPosition(), labelRect.GetSize(), wxHW_SCROLLBAR_NEVER);
     label_->PushEventHandler(new LabelPressRedirect(this));
     ShowCaption(description_->GetText());
@@ -79,6 +78,34 @@ ExtButton::ExtButton(wxWindow* parent, wxWindowID id, ControlData* description, 
     Bind(wxEVT_MOTION, &ExtButton::OnMotion, this);
     Bind(wxEVT_KEY_DOWN, &ExtButton::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &ExtButton::OnKeyUp, this);
+}
+
+wxRect ExtButton::LabelRect(const ButtonData& description, const wxSize& client) {
+    wxRect rect(0, 0, client.x - 1, client.y - 1);
+    if (description.simple) rect = wxRect(kLabelOffset, kLabelOffset, client.x - 10, client.y - 10);
+    rect.width = std::max(rect.width, 1);
+    rect.height = std::max(rect.height, 1);
+    return rect;
+}
+
+bool ExtButton::CaptionsFit(const ButtonData& description, const wxSize& size) {
+    const wxSize room = LabelRect(description, size).GetSize();
+    const CStdString language = NlsFile::GetLanguage();
+    const bool rightToLeft = IsRightToLeftLanguage(language);
+    const wxString face = defaultFaceName().ToWxString();
+    const wxString fixedFace = fixedFaceName().ToWxString();
+    for (int state = 0; state <= 4; ++state) {
+        const CStdString caption = description.GetCaption(state);
+        // A state without a caption of its own shows the normal one, measured already.
+        if (caption.empty() || (state > 0 && caption == description.GetText())) continue;
+        // The page as ShowCaption gives it to the label; its colours take no room.
+        const CStdString page = description.simple ? htmlPageText(language, *wxBLACK, *wxWHITE, CStdString(),
+                                                                  accessKeyMarkup(caption), rightToLeft)
+                                                   : caption;
+        const wxSize laid = htmlPageExtent(page.ToWxString(), face, fixedFace, room.x);
+        if (laid.x > room.x || laid.y > room.y) return false;
+    }
+    return true;
 }
 
 ExtButton::~ExtButton() {

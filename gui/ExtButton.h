@@ -35,6 +35,10 @@ public:
     bool Enable(bool enable = true) override;
     void SetDefaultLook(bool on);
 
+    // Whether every caption of the description stands whole in the label of a button of that
+    // size, laid out with the fonts the factory gives the label, at the text's present size.
+    static bool CaptionsFit(const ButtonData& description, const wxSize& size);
+
     // The caption's state now: 4 disabled; 2 pressed with the mouse inside, plus 1 focused;
     // 1 focused; else 0.
     int CaptionState() const;
@@ -65,6 +69,9 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
 
+    // Where the label stands in a button of that client size.
+    static wxRect LabelRect(const ButtonData& description, const wxSize& client);
+
     bool IsFocused() const;
     // The face, the bevel of the state and the focus rectangle; the label's image and place.
     void DrawSimple(wxDC& dc);
@@ -75,7 +82,8 @@ private:
 
     TextWindow* label_ = nullptr;
     const ButtonData* description_ = nullptr;
-    wxPoint labelOffset_{4, 4};
+    static constexpr int kLabelOffset = 4;
+    wxPoint labelOffset_{kLabelOffset, kLabelOffset};
     wxPoint pressedOffset_{5, 5};
     bool pressed_ = false;
     bool inside_ = false;

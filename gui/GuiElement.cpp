@@ -17,6 +17,7 @@
 #include "gui/DisplayMetrics.h"
 #include "gui/GuiNames.h"
 #include "gui/LangBitmapList.h"
+#include "gui/LeafControls.h"
 #include "gui/MachineImage.h"
 #include "gui/PageScript.h"
 #include "platform/Paths.h"
@@ -156,7 +157,16 @@ std::array<int, 2> GuiElement::LargestWindow() const {
 }
 
 bool GuiElement::BuildTemplates(TemplateMap& templates, const CStdString& name) {
-    return buildTemplates(templates, name, IncludeChain(), 0);
+    const bool built = buildTemplates(templates, name, IncludeChain(), 0);
+    // Made smaller to fit the screen, the description keeps every button's caption whole.
+    fitTextToRoom([&templates] {
+        for (const auto& [window, items] : templates) {
+            for (const TemplateItem& item : *items)
+                if (!buttonCaptionsFit(item.controlData, wxSize(item.width, item.height))) return false;
+        }
+        return true;
+    });
+    return built;
 }
 
 bool GuiElement::buildTemplates(TemplateMap& templates, const CStdString& name, const IncludeChain& chain,

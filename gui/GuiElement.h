@@ -41,7 +41,9 @@ public:
 
     // Builds this element's template under the name and, below it, the templates of its
     // windows and of the included files' windows. False after the first element that could
-    // not be parsed; no template below that point is built then.
+    // not be parsed; no template below that point is built then. Where the description was
+    // made smaller to fit the screen, the text's size is then chosen so that every button's
+    // caption stands whole in its button (fitTextToRoom).
     bool BuildTemplates(TemplateMap& templates, const CStdString& name);
     // The items of this element's own control children (new, owned by the caller).
     WindowTemplate* BuildTemplate();

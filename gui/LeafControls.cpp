@@ -69,6 +69,11 @@ void clickButton(wxWindow* button) {
     if (auto* extButton = dynamic_cast<ExtButton*>(button)) extButton->Click();
 }
 
+bool buttonCaptionsFit(const ControlData* description, const wxSize& size) {
+    const auto* button = dynamic_cast<const ButtonData*>(description);
+    return !button || ExtButton::CaptionsFit(*button, size);
+}
+
 void showDefaultLookFor(const wxWindow* focused) {
     auto* defaultButton = dynamic_cast<ExtButton*>(WindowRegistry::GetDefaultButton());
     if (!defaultButton || !focused) return;

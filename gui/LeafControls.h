@@ -29,6 +29,9 @@ bool isButton(const wxWindow* window);
 // The button's click as its own click would raise it: a button event with its id, handed to
 // its parent at once. Nothing for a window that is no button.
 void clickButton(wxWindow* button);
+// Whether the captions of a button's description stand whole in a button of that size at the
+// text's present size; true for a description that is no button's.
+bool buttonCaptionsFit(const ControlData* description, const wxSize& size);
 // The default button shows its default look unless the focused window is a button beside it.
 void showDefaultLookFor(const wxWindow* focused);
 

@@ -2,11 +2,14 @@
 
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
+#include <wx/html/winpars.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/NlsFile.h"
 #include "gui/DisplayMetrics.h"
@@ -153,6 +156,17 @@ CStdString htmlPageText(const CStdString& language, const wxColour& textColour, 
     page += rightToLeft ? FromWxString(rightToLeftWords(literal.ToWxString())) : literal;
     page += "</body></html>";
     return page;
+}
+
+wxSize htmlPageExtent(const wxString& page, const wxString& face, const wxString& fixedFace, int width) {
+    wxScreenDC dc;
+    wxHtmlWinParser parser;
+    parser.SetDC(&dc);
+    parser.SetFonts(face, fixedFace);
+    std::unique_ptr<wxHtmlContainerCell> laid(dynamic_cast<wxHtmlContainerCell*>(parser.Parse(page)));
+    if (!laid) return {};
+    laid->Layout(std::max(width, 1));
+    return {laid->GetMaxTotalWidth(), laid->GetHeight()};
 }
 
 TextWindow::TextWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)

@@ -24,6 +24,11 @@ CStdString htmlColourText(const wxColour& colour);
 CStdString htmlPageText(const CStdString& language, const wxColour& textColour, const wxColour& background,
                         const CStdString& image, const CStdString& text, bool rightToLeft = false);
 
+// How a page lays out at the given width with the given faces and no margin around it, as a
+// label's TextWindow shows it: its widest line and its height, measured on the screen at the
+// text's present size (before any window shows it).
+wxSize htmlPageExtent(const wxString& page, const wxString& face, const wxString& fixedFace, int width);
+
 // Hands the left-button presses and releases on a control's label (a child window) to the
 // control, at the control's coordinates: a press on the label is a press on the control.
 // Every other event (link hovering, painting) stays with the label. The control pushes it

@@ -10,6 +10,7 @@
 // After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -49,8 +50,27 @@ ScreenPanel::ScreenPanel(int height) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(display, window_, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
-    // The work area the window manager gives: its height is the screen's less the panel's.
+    // Its place and size are the panel's own, as a task bar asks for them: a window manager
+    // places a window that does not (this one a dock in the screen's middle).
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
+        hints->x = 0;
+        hints->y = tall - height;
+        hints->width = hints->min_width = hints->max_width = width;
+        hints->height = hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window_, hints);
+        XFree(hints);
+    }
+    // The work area the window manager gives: its height is the screen's less the panel's; and
+    // the panel below it.
     const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+    const auto atBottom = [&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        return XTranslateCoordinates(display, window_, RootWindow(display, screen), 0, 0, &x, &y, &child) &&
+               x == 0 && y == tall - height;
+    };
     const auto roomMade = [&] {
         Atom type = 0;
         int format = 0;
@@ -63,12 +83,14 @@ ScreenPanel::ScreenPanel(int height) {
             made = format == 32 && count == 4 && reinterpret_cast<const long*>(data)[3] <= tall - height;
             XFree(data);
         }
-        return made;
+        return made && atBottom();
     };
     XSelectInput(display, RootWindow(display, screen), PropertyChangeMask);
+    XSelectInput(display, window_, StructureNotifyMask);
     XMapWindow(display, window_);
     XFlush(display);
-    // Each change of the root's properties is looked at, for a few seconds at most.
+    // Each change of the root's properties and of the panel's place is looked at, for a few
+    // seconds at most.
     for (int change = 0; change < 200 && !(roomMade_ = roomMade()); ++change) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         if (XPending(display) == 0 && poll(&connection, 1, 50) <= 0) continue;

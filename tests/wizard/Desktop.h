@@ -9,18 +9,19 @@ class wxWindow;
 
 // A panel along the bottom of the screen, as a desktop's task bar: a window that asks the window
 // manager to keep the screen's bottom for itself, so the work area (where windows go) is the
-// screen less the panel. Its connection to the display holds it.
+// screen less the panel, and to stand there. Its connection to the display holds it.
 class ScreenPanel {
 public:
     // The panel the given pixels of the screen's tall, waited for (some seconds at most) until
-    // the window manager has left the screen above it as the work area; nothing without a
-    // display.
+    // the window manager has left the screen above it as the work area and the panel stands
+    // at the screen's bottom; nothing without a display.
     explicit ScreenPanel(int height);
     ~ScreenPanel();
     ScreenPanel(const ScreenPanel&) = delete;
     ScreenPanel& operator=(const ScreenPanel&) = delete;
 
-    // Whether the window manager made room for it.
+    // Whether the window manager made room for it, with the panel in that room at the
+    // screen's bottom.
     bool roomMade() const { return roomMade_; }
 
 private:

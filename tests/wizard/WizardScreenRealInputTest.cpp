@@ -7,17 +7,12 @@
 // --screen ...).
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <wx/display.h>
-// After the toolkit's headers: the X headers define macros (Status, None, Bool) they use.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include "gui/DisplayMetrics.h"
 #include "gui/ListBox.h"
@@ -47,72 +42,6 @@ struct ScreenCase {
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
-
-// The task bar's window moved to the screen's bottom, which it keeps for itself: the window
-// manager puts a dock where it likes (this one in the screen's middle, over the wizard in its
-// pictures). The screen's pixels; waited for, a few seconds at most.
-void panelToBottom(int height) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    const Window root = DefaultRootWindow(display);
-    const int tall = DisplayHeight(display, DefaultScreen(display));
-    const Atom typeName = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    const auto isDock = [&](Window window) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool found = false;
-        if (XGetWindowProperty(display, window, typeName, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success && data) {
-            found = format == 32 && count == 1 && *reinterpret_cast<const Atom*>(data) == dock;
-            XFree(data);
-        }
-        return found;
-    };
-    // The window itself, or in the frame the window manager put it in.
-    Window panel = 0;
-    Window parent = 0, unused = 0;
-    Window* tops = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &unused, &parent, &tops, &count)) {
-        for (unsigned int i = 0; i < count && !panel; ++i) {
-            if (isDock(tops[i])) panel = tops[i];
-            Window* inner = nullptr;
-            unsigned int innerCount = 0;
-            if (!panel && XQueryTree(display, tops[i], &unused, &parent, &inner, &innerCount)) {
-                for (unsigned int j = 0; j < innerCount && !panel; ++j)
-                    if (isDock(inner[j])) panel = inner[j];
-                if (inner) XFree(inner);
-            }
-        }
-        if (tops) XFree(tops);
-    }
-    const auto top = [&] {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, panel, root, 0, 0, &x, &y, &child);
-        return y;
-    };
-    if (panel) {
-        // Each change of the panel's place is looked at, for a few seconds at most.
-        XSelectInput(display, panel, StructureNotifyMask);
-        XMoveWindow(display, panel, 0, tall - height);
-        XSync(display, False);
-        for (int change = 0; change < 100 && top() != tall - height; ++change) {
-            pollfd connection{ConnectionNumber(display), POLLIN, 0};
-            if (XPending(display) == 0 && poll(&connection, 1, 50) <= 0) continue;
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-            }
-        }
-    }
-    XCloseDisplay(display);
-}
 
 std::string sizeText(const wxSize& size) { return std::to_string(size.x) + " x " + std::to_string(size.y); }
 
@@ -148,7 +77,6 @@ protected:
         std::vector<CStdString> switches;
         if (*GetParam().language) switches.push_back(std::string("/L:") + GetParam().language);
         ASSERT_NO_FATAL_FAILURE(addPanel(40));
-        panelToBottom(40);
         ASSERT_NO_FATAL_FAILURE(startOnCurrentMachine(switches, false));
     }
 
