@@ -138,8 +138,8 @@ TEST(LinkSwap, NothingGoesThroughAFolderSwappedForALink) {
     }
 }
 
-// The race: another thread waits for the first deletion of a large folder, renames
-// the folder away and puts the link in its place while the run goes on. However far the run
+// Another program waits for the first deletion of a large folder, renames the folder away and
+// puts the link in its place while the run goes on. However far the run
 // got, nothing outside is deleted, and every file is deleted or still in the moved folder.
 TEST(LinkSwap, ALinkSwappedInWhileARunDeletesLeavesTheOutsideWhole) {
     constexpr int kFiles = 3000;
