@@ -1094,48 +1094,45 @@ int removeTreeAt(int parent, const char* name, std::uint64_t& removed) {
 
 }  // namespace
 
-int unlinkResolved(const ResolvedPath& entry, int flags) {
+EntryFolder::EntryFolder(const ResolvedPath& entry) {
     std::size_t leaf = 0;
-    const int folder = openEntryFolder(entry, leaf);
-    if (folder < 0) return -1;
-    const int done = ::unlinkat(folder, entry.host.c_str() + leaf, flags);
-    const int error = errno;
-    ::close(folder);
-    errno = error;
-    return done;
+    fd_ = openEntryFolder(entry, leaf);
+    if (fd_ >= 0) name_ = entry.host.c_str() + leaf;
+}
+
+EntryFolder::~EntryFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int unlinkResolved(const ResolvedPath& entry, int flags) {
+    const EntryFolder folder(entry);
+    if (folder.fd() < 0) return -1;
+    return ::unlinkat(folder.fd(), folder.name(), flags);
 }
 
 int renameResolved(const ResolvedPath& from, const ResolvedPath& to) {
-    std::size_t fromLeaf = 0, toLeaf = 0;
-    const int fromFolder = openEntryFolder(from, fromLeaf);
-    if (fromFolder < 0) return -1;
-    const int toFolder = openEntryFolder(to, toLeaf);
-    int done = -1;
-    if (toFolder >= 0) done = ::renameat(fromFolder, from.host.c_str() + fromLeaf, toFolder, to.host.c_str() + toLeaf);
-    const int error = errno;
-    ::close(fromFolder);
-    if (toFolder >= 0) ::close(toFolder);
-    errno = error;
-    return done;
+    const EntryFolder fromFolder(from);
+    if (fromFolder.fd() < 0) return -1;
+    const EntryFolder toFolder(to);
+    if (toFolder.fd() < 0) return -1;
+    return ::renameat(fromFolder.fd(), fromFolder.name(), toFolder.fd(), toFolder.name());
 }
 
 int removeTreeResolved(const ResolvedPath& entry, std::uint64_t& removed) {
-    std::size_t leaf = 0;
-    const int folder = openEntryFolder(entry, leaf);
-    if (folder < 0) return -1;
+    const EntryFolder folder(entry);
+    if (folder.fd() < 0) return -1;
     struct stat st {};
     int error = 0;
-    const char* name = entry.host.c_str() + leaf;
-    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const char* name = folder.name();
+    if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     } else if (S_ISDIR(st.st_mode)) {
-        error = removeTreeAt(folder, name, removed);
-    } else if (::unlinkat(folder, name, 0) == 0) {
+        error = removeTreeAt(folder.fd(), name, removed);
+    } else if (::unlinkat(folder.fd(), name, 0) == 0) {
         ++removed;
     } else {
         error = errno;
     }
-    ::close(folder);
     errno = error;
     return error ? -1 : 0;
 }
