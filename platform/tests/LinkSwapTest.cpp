@@ -78,7 +78,8 @@ struct Swapped {
 
 // Each way a file or folder goes, after the swap: it fails as a path through a link does, and
 // nothing outside changes. The folder is found first by two deletions (the second deletes in
-// the folder the first found), or the link is there before anything asks.
+// the folder the first found), or by one (the next deletion takes the folder it opened), or
+// the link is there before anything asks.
 TEST(LinkSwap, NothingGoesThroughAFolderSwappedForALink) {
     constexpr int kFiles = 40;
     struct Case {
@@ -89,6 +90,8 @@ TEST(LinkSwap, NothingGoesThroughAFolderSwappedForALink) {
     const Case cases[] = {
         {"the folder swapped between two deletions", false, 2},
         {"the folder above swapped between two deletions", true, 2},
+        {"the folder swapped after the first deletion", false, 1},
+        {"the folder above swapped after the first deletion", true, 1},
         {"the folder swapped before the run", false, 0},
         {"the folder above swapped before the run", true, 0},
     };
