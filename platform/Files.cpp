@@ -45,13 +45,11 @@ std::uint32_t errnoToWin(int e) {
 
 bool failErrno(const std::error_code& ec) { return fail(errnoToWin(ec.value())); }
 
-// Missing file: 2 when its folder exists, else 3. A link put in the folder's place since the
-// path was found is no folder of the machine: not followed.
+// Missing file: 2 when its folder exists, else 3.
 std::uint32_t missingError(const ResolvedPath& path) {
     std::error_code ec;
-    return path.folderFound || fs::is_directory(fs::symlink_status(fs::path(path.host).parent_path(), ec))
-               ? kErrorFileNotFound
-               : kErrorPathNotFound;
+    return path.folderFound || fs::is_directory(fs::path(path.host).parent_path(), ec) ? kErrorFileNotFound
+                                                                                       : kErrorPathNotFound;
 }
 
 // "*" and "?" ignoring case. One pass with a single way back: on a mismatch after a "*",
