@@ -1,6 +1,7 @@
 #include "platform/FileState.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/FileStateCache.h"
 #include "platform/Files.h"
+#include "platform/KillPoint.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -520,25 +522,28 @@ bool getFileWriteTime(const std::string& path, std::int64_t& fileTime) {
 }
 
 bool setFileWriteTime(const std::string& path, std::int64_t fileTime) {
-    fs::path host;
-    if (!toHost(path, host)) return false;
+    ResolvedPath resolved;
+    if (!resolvePath(path, resolved)) return false;
     // Times are attributes: a read-only file takes them, a file in use does not.
     if (getFileAttributes(path) == kInvalidAttributes) return false;
     if (std::uint32_t locked = fileLockError(path)) return fail(locked);
-    std::chrono::nanoseconds ns((fileTime - kEpochDifference) * 100);
-    auto sys = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>(ns);
-    std::error_code ec;
-    fs::last_write_time(host, std::chrono::file_clock::from_sys(sys), ec);
-    return ec ? fail(kErrorAccessDenied) : true;
+    const std::int64_t ns = (fileTime - kEpochDifference) * 100;
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0)),
+                                       static_cast<long>((ns % 1000000000 + 1000000000) % 1000000000)}};
+    // Set in the folder found name by name, on the entry itself: a link is never followed.
+    killPoint("file-write");
+    const EntryFolder folder(resolved);
+    if (folder.fd() < 0) return fail(kErrorPathNotFound);
+    return ::utimensat(folder.fd(), folder.name(), times, AT_SYMLINK_NOFOLLOW) == 0 ? true : fail(kErrorAccessDenied);
 }
 
 // --- Names ----------------------------------------------------------------------------------
 
 bool getTempFileName(const std::string& folder, const std::string& prefix, std::uint32_t unique, std::string& out) {
-    fs::path host;
-    if (!toHost(folder, host)) return false;
-    std::error_code ec;
-    if (!fs::is_directory(host, ec)) return fail(kErrorDirectoryInvalid);
+    ResolvedPath resolved;
+    if (!resolvePath(folder, resolved)) return false;
+    if (!fs::is_directory(resolved.status)) return fail(kErrorDirectoryInvalid);  // a link is not followed either
     std::string base = fullWindowsPath(folder);
     if (base.empty()) return fail(kErrorDirectoryInvalid);
     if (base.back() != '\\') base += '\\';
@@ -553,11 +558,19 @@ bool getTempFileName(const std::string& folder, const std::string& prefix, std::
         out = base + nameFor(unique);
         return true;
     }
+    // The file is made in the folder found name by name as the first name is tried; a name
+    // taken in any spelling is passed over.
+    ResolvedPath first;
+    if (!resolvePath(base + nameFor(1), first)) return false;
+    killPoint("file-write");
+    const EntryFolder made(first);
+    if (made.fd() < 0) return fail(kErrorDirectoryInvalid);
     for (std::uint32_t n = 1; n <= 0xFFFFu; ++n) {
         const std::string name = nameFor(n);
-        fs::path candidate;
-        if (!toHost(base + name, candidate)) return false;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ResolvedPath candidate;
+        if (!resolvePath(base + name, candidate)) return false;
+        if (fs::exists(candidate.status)) continue;
+        int fd = ::openat(made.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
             std::string key;

@@ -16,6 +16,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileState.h"
+#include "platform/KillPoint.h"
 #include "platform/Paths.h"
 #include "platform/WorkMeter.h"
 #include "platform/fixtures/FileState.h"
@@ -141,6 +142,36 @@ bool isWriteMode(const char* mode) {
     return false;
 }
 
+// open(2) flags of a C stdio mode that writes ("wb", "ab", "r+b", ...), as fopen takes it.
+int writeFlags(const char* mode) {
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'a': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        default: return O_RDWR;
+    }
+}
+
+// What a write does when its folder cannot be opened name by name (EntryFolder): a link or
+// no folder on the way, or one missing, is a path not found.
+bool failFolder(int error) {
+    return fail(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound : errnoToWin(error));
+}
+
+// A new temporary file beside `name` in the open folder, ".~name.XXXXXX" (our own temporary
+// files, which listings skip), open for writing; its name in `temp`. -1 with errno.
+int makeTemporary(int folder, const char* name, std::string& temp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.assign(".~").append(name).append(1, '.');
+        for (int i = 0; i < 6; ++i) temp += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 // Copies a host file's bytes, mode and last-write time (Windows keeps it on a copy) into an
 // open empty file; 0 or the errno. Written through the open descriptor: reopening the new file
 // truncated makes the file system flush it to disk on close, which costs more than the copy.
@@ -224,8 +255,27 @@ std::FILE* openFile(const std::string& path, const char* mode) {
             return nullptr;
         }
     }
-    std::FILE* f = std::fopen(t.host.c_str(), mode);
-    if (!f) {
+    std::FILE* f = nullptr;
+    if (writing) {
+        killPoint("file-write");
+        const EntryFolder folder(t);
+        if (folder.fd() < 0) {
+            failFolder(errno);
+            return nullptr;
+        }
+        // A link put in the entry's place meanwhile is refused as one found there.
+        const int fd = ::openat(folder.fd(), folder.name(), writeFlags(mode) | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            setLastError(errno == ENOENT ? missingError(t) : errnoToWin(errno == ELOOP ? EACCES : errno));
+            return nullptr;
+        }
+        f = ::fdopen(fd, mode);
+        if (!f) {
+            setLastError(errnoToWin(errno));
+            ::close(fd);
+            return nullptr;
+        }
+    } else if (!(f = std::fopen(t.host.c_str(), mode))) {
         setLastError(errno == ENOENT ? missingError(t) : errnoToWin(errno));
         return nullptr;
     }
@@ -256,22 +306,24 @@ bool readFile(const std::string& path, std::string& bytes) {
 bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     Target t;
     if (!resolve(path, t)) return false;
-    const fs::path& host = t.host;
-    std::error_code ec;
-    if (!fs::is_directory(host.parent_path(), ec)) return fail(kErrorPathNotFound);
     const bool existed = t.exists();
     if (existed) {
         if (fs::is_directory(t.status)) return fail(kErrorAccessDenied);
         if (std::uint32_t blocked = writeBlocker(t.key, t.status)) return fail(blocked);
     }
-    std::string temp = (host.parent_path() / (".~" + host.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
+    killPoint("file-write");
+    const EntryFolder folder(t);
+    if (folder.fd() < 0) return failFolder(errno);
+    std::string temp;
+    int fd = makeTemporary(folder.fd(), folder.name(), temp);
     if (fd < 0) return fail(errnoToWin(errno));
+    killPoint("file-write-made");
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
+        const int error = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(errnoToWin(errno));
+        ::unlinkat(folder.fd(), temp.c_str(), 0);
+        return fail(errnoToWin(error));
     }
     WorkMeter& meter = threadWorkMeter();
     meter.bytesWritten += bytes.size();
@@ -281,9 +333,9 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes) {
     ok = (::fsync(::fileno(f)) == 0) && ok;
     int savedErrno = errno;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), host.c_str()) != 0) {
+    if (!ok || ::renameat(folder.fd(), temp.c_str(), folder.fd(), folder.name()) != 0) {
         if (ok) savedErrno = errno;
-        ::unlink(temp.c_str());
+        ::unlinkat(folder.fd(), temp.c_str(), 0);
         return fail(errnoToWin(savedErrno ? savedErrno : EIO));
     }
     if (!t.key.empty()) {
@@ -351,36 +403,40 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         if (fs::is_symlink(dst.status) && unlinkResolved(dst, 0) != 0) return fail(errnoToWin(errno));
     }
     if (src.host == dst.host) return fail(kErrorSharingViolation);  // a file cannot be copied onto itself
-    auto failOpen = [](int e) { return fail(e == ENOENT || e == ENOTDIR ? kErrorPathNotFound : errnoToWin(e)); };
+    killPoint("file-write");
+    const EntryFolder folder(dst);
+    if (folder.fd() < 0) return failFolder(errno);
     if (!dst.exists()) {
         // Nothing to keep whole: made in place, and removed again when the copy fails.
-        const int fd = ::open(dst.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(folder.fd(), folder.name(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            killPoint("file-write-made");
             const int error = copyInto(src.host, fd);
             if (::close(fd) != 0 || error) {
-                ::unlink(dst.host.c_str());
+                ::unlinkat(folder.fd(), folder.name(), 0);
                 return fail(errnoToWin(error ? error : EIO));
             }
             ++threadWorkMeter().entriesChanged;
             if (!src.key.empty() && !dst.key.empty()) filestate::copied(src.key, dst.key);
             return true;
         }
-        if (errno != EEXIST) return failOpen(errno);
+        if (errno != EEXIST) return failFolder(errno);
         // Made by someone else meanwhile: replaced whole, as an old target is.
         if (failIfExists) return fail(kErrorFileExists);
     }
     // Copy beside the target and rename over it, so a failed copy leaves the old target whole.
-    std::string temp = (fs::path(dst.host).parent_path() / (".~" + fs::path(dst.host).filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return failOpen(errno);
+    std::string temp;
+    const int fd = makeTemporary(folder.fd(), folder.name(), temp);
+    if (fd < 0) return failFolder(errno);
+    killPoint("file-write-made");
     const int error = copyInto(src.host, fd);
     if (::close(fd) != 0 || error) {
-        ::unlink(temp.c_str());
+        ::unlinkat(folder.fd(), temp.c_str(), 0);
         return fail(errnoToWin(error ? error : EIO));
     }
-    if (std::rename(temp.c_str(), dst.host.c_str()) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
+    if (::renameat(folder.fd(), temp.c_str(), folder.fd(), folder.name()) != 0) {
+        const int e = errno;
+        ::unlinkat(folder.fd(), temp.c_str(), 0);
         return fail(errnoToWin(e));
     }
     ++threadWorkMeter().entriesChanged;
@@ -406,6 +462,7 @@ bool moveFile(const std::string& from, const std::string& to, bool replaceExisti
         if (std::uint32_t blocked = writeBlocker(dst.key, dst.status)) return fail(blocked);
     }
     if (!fs::is_directory(fs::path(dst.host).parent_path(), ec)) return fail(kErrorPathNotFound);
+    killPoint("file-write");
     if (renameResolved(src, dst) != 0) return fail(errnoToWin(errno));
     ++threadWorkMeter().entriesChanged;
     if (!src.key.empty() && !dst.key.empty()) filestate::moved(src.key, dst.key);
@@ -417,8 +474,10 @@ bool createDirectory(const std::string& path) {
     if (!resolve(path, t)) return false;
     std::error_code ec;
     if (t.exists()) return fail(kErrorAlreadyExists);
-    if (!fs::is_directory(fs::path(t.host).parent_path(), ec)) return fail(kErrorPathNotFound);
-    if (!fs::create_directory(t.host, ec)) return failErrno(ec);
+    killPoint("file-write");
+    const EntryFolder folder(t);
+    if (folder.fd() < 0) return failFolder(errno);
+    if (::mkdirat(folder.fd(), folder.name(), 0777) != 0) return fail(errnoToWin(errno));
     ++threadWorkMeter().entriesChanged;
     if (!t.key.empty()) filestate::forget(t.key);
     return true;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Assert.h"
 #include "platform/Errors.h"
@@ -887,10 +888,34 @@ struct KnownFolderRoom {
     int folderFd = -1;
     dev_t folderDevice = 0;
     ino_t folderInode = 0;
+    // The folder the last deletion outside a known folder opened name by name (unlinkResolved),
+    // with the folder it was opened from: the first file of a folder goes that way, and the
+    // next one, finding the folder known, holds this one rather than opening it again.
+    struct Spare {
+        std::string host;  // the folder's host path
+        std::size_t rootLength = 0;
+        int rootFd = -1;
+        int folderFd = -1;
+        void close() {
+            if (rootFd >= 0) ::close(rootFd);
+            if (folderFd >= 0) ::close(folderFd);
+            rootFd = folderFd = -1;
+        }
+    } spare;
 
     void newLastFolder(std::size_t length) {
         closeFolders();
         driveLength = length;
+        struct stat st {};
+        if (length > 0 && spare.folderFd >= 0 && spare.rootLength == length && spare.host == last.host &&
+            ::fstat(spare.folderFd, &st) == 0) {
+            // Taken as held: heldFolder still asks whether the path leads to it before a deletion.
+            driveFd = std::exchange(spare.rootFd, -1);
+            folderFd = std::exchange(spare.folderFd, -1);
+            folderDevice = st.st_dev;
+            folderInode = st.st_ino;
+        }
+        spare.close();
     }
     // The last folder for a deletion in it (above), or -1 with errno set when its path leads
     // through a link or to no folder (ENOTDIR, ENOENT).
@@ -900,7 +925,10 @@ struct KnownFolderRoom {
         if (folderFd >= 0) ::close(folderFd);
         driveFd = folderFd = -1;
     }
-    ~KnownFolderRoom() { closeFolders(); }
+    ~KnownFolderRoom() {
+        closeFolders();
+        spare.close();
+    }
 };
 
 // The calling thread's room. Asked for once per call: the compiler finds a thread-local again
@@ -1040,8 +1068,9 @@ int KnownFolderRoom::heldFolder() {
 namespace {
 
 // The folder of a resolved entry opened from the folder its path was walked from (see
-// unlinkResolved), and where the entry's name starts in its host path; -1 with errno.
-int openEntryFolder(const ResolvedPath& entry, std::size_t& leaf) {
+// unlinkResolved), and where the entry's name starts in its host path; -1 with errno. That
+// root folder, opened on the way, is closed, or handed to `rootOut` when given.
+int openEntryFolder(const ResolvedPath& entry, std::size_t& leaf, int* rootOut = nullptr) {
     const std::string& host = entry.host;
     const std::size_t root = entry.rootLength;
     const std::size_t slash = host.rfind('/');
@@ -1057,7 +1086,11 @@ int openEntryFolder(const ResolvedPath& entry, std::size_t& leaf) {
     if (rootFd < 0) return -1;
     const int fd = openNamesBelow(rootFd, host.c_str() + root, slash > root ? slash - root : 0);
     const int error = errno;
-    ::close(rootFd);
+    if (rootOut && fd >= 0) {
+        *rootOut = rootFd;
+    } else {
+        ::close(rootFd);
+    }
     errno = error;
     return fd;
 }
@@ -1094,48 +1127,56 @@ int removeTreeAt(int parent, const char* name, std::uint64_t& removed) {
 
 }  // namespace
 
+EntryFolder::EntryFolder(const ResolvedPath& entry) {
+    std::size_t leaf = 0;
+    fd_ = openEntryFolder(entry, leaf);
+    if (fd_ >= 0) name_ = entry.host.c_str() + leaf;
+}
+
+EntryFolder::~EntryFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 int unlinkResolved(const ResolvedPath& entry, int flags) {
     std::size_t leaf = 0;
-    const int folder = openEntryFolder(entry, leaf);
+    int root = -1;
+    const int folder = openEntryFolder(entry, leaf, &root);
     if (folder < 0) return -1;
     const int done = ::unlinkat(folder, entry.host.c_str() + leaf, flags);
     const int error = errno;
-    ::close(folder);
+    KnownFolderRoom::Spare& spare = knownFolderRoom().spare;
+    spare.close();
+    spare.host.assign(entry.host, 0, leaf - 1);
+    spare.rootLength = entry.rootLength;
+    spare.rootFd = root;
+    spare.folderFd = folder;
     errno = error;
     return done;
 }
 
 int renameResolved(const ResolvedPath& from, const ResolvedPath& to) {
-    std::size_t fromLeaf = 0, toLeaf = 0;
-    const int fromFolder = openEntryFolder(from, fromLeaf);
-    if (fromFolder < 0) return -1;
-    const int toFolder = openEntryFolder(to, toLeaf);
-    int done = -1;
-    if (toFolder >= 0) done = ::renameat(fromFolder, from.host.c_str() + fromLeaf, toFolder, to.host.c_str() + toLeaf);
-    const int error = errno;
-    ::close(fromFolder);
-    if (toFolder >= 0) ::close(toFolder);
-    errno = error;
-    return done;
+    const EntryFolder fromFolder(from);
+    if (fromFolder.fd() < 0) return -1;
+    const EntryFolder toFolder(to);
+    if (toFolder.fd() < 0) return -1;
+    return ::renameat(fromFolder.fd(), fromFolder.name(), toFolder.fd(), toFolder.name());
 }
 
 int removeTreeResolved(const ResolvedPath& entry, std::uint64_t& removed) {
-    std::size_t leaf = 0;
-    const int folder = openEntryFolder(entry, leaf);
-    if (folder < 0) return -1;
+    const EntryFolder folder(entry);
+    if (folder.fd() < 0) return -1;
     struct stat st {};
     int error = 0;
-    const char* name = entry.host.c_str() + leaf;
-    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const char* name = folder.name();
+    if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     } else if (S_ISDIR(st.st_mode)) {
-        error = removeTreeAt(folder, name, removed);
-    } else if (::unlinkat(folder, name, 0) == 0) {
+        error = removeTreeAt(folder.fd(), name, removed);
+    } else if (::unlinkat(folder.fd(), name, 0) == 0) {
         ++removed;
     } else {
         error = errno;
     }
-    ::close(folder);
     errno = error;
     return error ? -1 : 0;
 }

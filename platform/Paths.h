@@ -71,6 +71,27 @@ int unlinkInKnownFolder(const ResolvedPath& entry);
 // goes or moves. 0 or -1 with errno, as the calls they stand for.
 int unlinkResolved(const ResolvedPath& entry, int flags);  // unlinkat(2): 0 or AT_REMOVEDIR
 int renameResolved(const ResolvedPath& from, const ResolvedPath& to);
+
+// Writes act as deletions do: the folder of a resolved entry opened name by name from the
+// folder its path was walked from, no link followed, at the moment of the write, and what the
+// write creates, truncates, replaces or renames made relative to it. A folder swapped for a
+// link before is never written through (fd() is -1 with errno ENOTDIR, or ENOENT for a folder
+// missing); one swapped while the write runs leaves it in the folder opened, inside the
+// machine. name() is the entry's name in it, part of the entry's host path: the entry must
+// outlive this object.
+class EntryFolder {
+public:
+    explicit EntryFolder(const ResolvedPath& entry);
+    ~EntryFolder();
+    EntryFolder(const EntryFolder&) = delete;
+    EntryFolder& operator=(const EntryFolder&) = delete;
+    int fd() const { return fd_; }
+    const char* name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    const char* name_ = "";
+};
 // The entry and everything in it, links removed and never followed; the entries removed are
 // added to `removed`. 0 or -1 with errno (of the first failure; the rest is still tried).
 int removeTreeResolved(const ResolvedPath& entry, std::uint64_t& removed);

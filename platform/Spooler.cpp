@@ -324,12 +324,16 @@ std::string installFolder(const DriverInfo& d) {
     return dir + "\\" + std::to_string(d.version);
 }
 
+// Each missing folder is made in the one found before it, name by name (createDirectory).
 bool makeFolders(const std::string& winFolder) {
-    fs::path host;
-    if (!toHost(winFolder, host)) return false;
-    std::error_code ec;
-    fs::create_directories(host, ec);
-    return !ec;
+    const std::string full = fullWindowsPath(winFolder);
+    if (full.size() < 3 || full[1] != ':') return false;
+    for (std::size_t at = full.find('\\', 3);; at = full.find('\\', at + 1)) {
+        if (!createDirectory(full.substr(0, at)) && lastError() != kErrorAlreadyExists) return false;
+        if (at == std::string::npos) break;
+    }
+    const std::uint32_t attributes = getFileAttributes(full);
+    return attributes != kInvalidAttributes && (attributes & kAttrDirectory) && !(attributes & kAttrReparsePoint);
 }
 
 std::vector<std::string*> driverFiles(DriverInfo& d) {
