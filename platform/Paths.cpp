@@ -24,6 +24,7 @@
 
 #include "platform/Assert.h"
 #include "platform/Errors.h"
+#include "platform/KillPoint.h"
 #include "platform/Machine.h"
 #include "platform/NetShares.h"
 #include "platform/fixtures/NetShares.h"
@@ -1130,7 +1131,11 @@ int removeTreeAt(int parent, const char* name, std::uint64_t& removed) {
 EntryFolder::EntryFolder(const ResolvedPath& entry) {
     std::size_t leaf = 0;
     fd_ = openEntryFolder(entry, leaf);
-    if (fd_ >= 0) name_ = entry.host.c_str() + leaf;
+    if (fd_ >= 0) {
+        name_ = entry.host.c_str() + leaf;
+        // The folder is open; what the write does from here goes by it, not by the path.
+        killPoint("entry-folder-open");
+    }
 }
 
 EntryFolder::~EntryFolder() {

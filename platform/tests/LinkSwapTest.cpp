@@ -228,10 +228,10 @@ struct WriteSwap {
 
 // Every write in a folder swapped for a link to a folder outside the machine, at each moment
 // of the write: before it (the folder found by an earlier write), as it starts (its path found,
-// nothing done yet), and once it has made its file (a new file, or the temporary one a rewrite
-// or a copy renames over the target). Nothing outside is created, replaced, truncated or
-// removed: a write refused before it starts, or one that goes on in the folder it opened, which
-// moved away inside the machine.
+// nothing done yet), once its folder is open (nothing written yet), and once it has made its
+// file (a new file, or the temporary one a rewrite or a copy renames over the target). Nothing
+// outside is created, replaced, truncated or removed: a write refused before it starts, or one
+// that goes on in the folder it opened, which moved away inside the machine.
 TEST(LinkSwap, NoWriteGoesThroughAFolderSwappedForALink) {
     const std::string big = kBig;
     const std::string drivers = "C:\\WINDOWS\\system32\\spool\\drivers";
@@ -275,9 +275,11 @@ TEST(LinkSwap, NoWriteGoesThroughAFolderSwappedForALink) {
              return plat::addPrinterDriver(driver);
          }},
     };
-    enum class Moment { Before, Starting, Made };
-    const std::pair<Moment, const char*> moments[] = {
-        {Moment::Before, "before the write"}, {Moment::Starting, "as the write starts"}, {Moment::Made, "once its file is made"}};
+    enum class Moment { Before, Starting, FolderOpen, Made };
+    const std::pair<Moment, const char*> moments[] = {{Moment::Before, "before the write"},
+                                                      {Moment::Starting, "as the write starts"},
+                                                      {Moment::FolderOpen, "once its folder is open"},
+                                                      {Moment::Made, "once its file is made"}};
     for (const auto& write : writes) {
         for (const auto& [moment, when] : moments) {
             if (moment == Moment::Made && !write.makesAFile) continue;
@@ -295,10 +297,12 @@ TEST(LinkSwap, NoWriteGoesThroughAFolderSwappedForALink) {
                     atTheMoment();
                     written = write.act();
                 } else {
-                    const char* point = moment == Moment::Starting ? "file-write" : "file-write-made";
+                    const char* point = moment == Moment::Starting     ? "file-write"
+                                        : moment == Moment::FolderOpen ? "entry-folder-open"
+                                                                       : "file-write-made";
                     ASSERT_TRUE(plat::runHeldAt(point, s.tm.root() / "held", atTheMoment, [&] { written = write.act(); }));
                 }
-                if (moment != Moment::Made) {
+                if (moment == Moment::Before || moment == Moment::Starting) {
                     EXPECT_FALSE(written);
                 }
                 EXPECT_EQ(s.outsideNow(), outsideBefore);
