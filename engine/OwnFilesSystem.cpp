@@ -69,7 +69,8 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
     }
     Verdict verdict = kNotOwn;
     CStdString library;
-    if (isSharedHost(program) && service.getServiceDll(library)) {
+    const bool hosted = isSharedHost(program);
+    if (hosted && service.getServiceDll(library)) {
         // A shared host runs the service's library: that is the product's or not.
         const CStdString path = ServiceControl::programPath(library);
         if (path.empty()) {
@@ -80,7 +81,7 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
     } else {
         verdict = judgeProgram(program, "its program", why);
         // A shared host says nothing of the service it runs without a library named.
-        if (verdict == kMayGo && isSharedHost(program)) {
+        if (verdict == kMayGo && hosted) {
             why = "the library its host " + printablePath(program) + " runs for it cannot be read";
             return kNotOwn;
         }

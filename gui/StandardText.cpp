@@ -4,8 +4,6 @@
 #include <wx/graphics.h>
 #include <wx/pen.h>
 
-#include <algorithm>
-
 #include "gui/DisplayMetrics.h"
 #include "gui/Toolkit.h"
 #include "gui/WindowLayout.h"
@@ -44,11 +42,7 @@ StandardText::StandardText(wxWindow* parent, wxWindowID id, const CStdString& te
     fitToLines();
 }
 
-wxRect StandardText::TextRect() const {
-    const wxSize size = GetClientSize();
-    if (!scrolls_) return wxRect(size);
-    return wxRect(0, kTextFrameRoom, size.x, std::max(0, size.y - 2 * kTextFrameRoom));
-}
+wxRect StandardText::TextRect() const { return framedTextRect(GetClientSize(), scrolls_); }
 
 int StandardText::linesHeight(int room) {
     // One font, so every line is as tall as its characters; a margin above the first line and

@@ -209,11 +209,7 @@ void TextWindow::OnKeyDown(wxKeyEvent& event) {
     Scroll(-1, std::max(0, down ? top + units : top - units));
 }
 
-wxRect TextWindow::TextRect() const {
-    const wxSize size = GetClientSize();
-    if (!scrolls_) return wxRect(size);
-    return wxRect(0, kTextFrameRoom, size.x, std::max(0, size.y - 2 * kTextFrameRoom));
-}
+wxRect TextWindow::TextRect() const { return framedTextRect(GetClientSize(), scrolls_); }
 
 int TextWindow::linesHeight(int room) {
     // The page's lines are as tall as its text (its own margin above the first); the room along

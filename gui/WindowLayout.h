@@ -2,7 +2,10 @@
 // Small window operations of the control factory and the windows: the native extended
 // styles a template names, and the right-to-left layout of a control.
 
+#include <algorithm>
 #include <cstdint>
+
+#include <wx/gdicmn.h>
 
 #include "foundation/CStdStr.h"
 
@@ -36,6 +39,12 @@ int wholeLinesHeight(int room, int besideLines, int lineHeight);
 // The pixels a text that scrolls keeps clear along its top and bottom edges: its focus frame
 // stands there, and no line is ever shown cut at its edge.
 inline constexpr int kTextFrameRoom = 3;
+// The part of a text control of that client size its text shows in: all of it, but for a text
+// that scrolls, which keeps its top and bottom edges for the frame.
+inline wxRect framedTextRect(const wxSize& client, bool scrolls) {
+    if (!scrolls) return wxRect(client);
+    return wxRect(0, kTextFrameRoom, client.x, std::max(0, client.y - 2 * kTextFrameRoom));
+}
 
 // The x at which a control of that width, at x in a parent of that client width, stands
 // when the interface reads right to left.

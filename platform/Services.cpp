@@ -114,6 +114,7 @@ std::vector<Row> loadAll(Store& st) {
 }
 
 bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const ServiceBehaviour& b) {
+    const std::string dependencies = joinText(c.dependencies, '\n');
     Statement q(st,
                 "INSERT INTO services(name, display_name, binary_path, account, type, start_type, error_control, "
                 "dependencies, description, state, start_polls, stop_polls, wait_hint, stalls, start_error, "
@@ -125,7 +126,7 @@ bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const Ser
         .bind(5, c.serviceType)
         .bind(6, c.startType)
         .bind(7, c.errorControl)
-        .bind(8, joinText(c.dependencies, '\n'))
+        .bind(8, dependencies)
         .bind(9, c.description)
         .bind(10, state)
         .bind(11, b.startPolls)
@@ -135,11 +136,13 @@ bool insertRow(Store& st, const ServiceConfig& c, std::uint32_t state, const Ser
         .bind(15, b.startError)
         .bind(16, b.stopError);
     if (!q.run()) return false;
-    // Who depends on a service is asked by its name (a stop, the dependents' list).
-    for (const auto& needed : splitText(joinText(c.dependencies, '\n'), '\n')) {
-        Statement dependency(st, "INSERT OR IGNORE INTO service_dependencies(service, needs) VALUES(?,?)");
+    // Who depends on a service is asked by its name (a stop, the dependents' list): the names as
+    // a row's list reads back.
+    Statement dependency(st, "INSERT OR IGNORE INTO service_dependencies(service, needs) VALUES(?,?)");
+    for (const auto& needed : splitText(dependencies, '\n')) {
         dependency.bind(1, c.name).bind(2, needed);
         if (!dependency.run()) return false;
+        dependency.reset();
     }
     return true;
 }
