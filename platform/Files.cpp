@@ -142,11 +142,14 @@ bool isWriteMode(const char* mode) {
     return false;
 }
 
-// open(2) flags of a C stdio mode that writes ("wb", "ab", "r+b", ...), as fopen takes it.
+// Whether a C stdio mode creates its file or fails ("wbx": never someone else's file).
+bool isExclusiveMode(const char* mode) { return mode[0] == 'w' && std::strchr(mode, 'x') != nullptr; }
+
+// open(2) flags of a C stdio mode that writes ("wb", "wbx", "ab", "r+b", ...), as fopen takes it.
 int writeFlags(const char* mode) {
     const bool both = std::strchr(mode, '+') != nullptr;
     switch (mode[0]) {
-        case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | (isExclusiveMode(mode) ? O_EXCL : O_TRUNC);
         case 'a': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
         default: return O_RDWR;
     }
@@ -241,6 +244,10 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     if (!resolve(path, t)) return nullptr;
     const bool writing = isWriteMode(mode);
     const bool existed = t.exists();
+    if (writing && existed && isExclusiveMode(mode)) {
+        setLastError(kErrorAlreadyExists);
+        return nullptr;
+    }
     if (fs::is_symlink(t.status)) {
         setLastError(kErrorAccessDenied);  // never opened through: it may point off the drives
         return nullptr;

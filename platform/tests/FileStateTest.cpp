@@ -247,6 +247,48 @@ TEST(FileState, LinksAreRemovedNeverFollowed) {
     EXPECT_TRUE(fs::exists(tm.host("C:\\keep\\precious.txt")));
 }
 
+// A rewrite's temporary file is opened with "wbx": a file of that name is never opened, so
+// never truncated, whatever it is, a hard link to a file off the machine included.
+TEST(FileState, AnExclusiveOpenLeavesAnExistingFileAsItWas) {
+    TestMachine tm("xp");
+    const fs::path outside = tm.root().parent_path() / (tm.root().filename().string() + "-outside.txt");
+    {
+        std::FILE* f = std::fopen(outside.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("outside", f);
+        std::fclose(f);
+    }
+    tm.writeFile("C:\\t\\plain.tmp", "plain");
+    tm.writeFile("C:\\t\\ro.tmp", "read-only");
+    plat::setFileAttributes("C:\\t\\ro.tmp", plat::kAttrReadOnly);
+    fs::create_hard_link(outside, tm.host("C:\\t") / "linked.tmp");
+    const struct {
+        const char* path;
+        const char* bytes;
+    } existing[] = {{"C:\\t\\plain.tmp", "plain"}, {"C:\\t\\ro.tmp", "read-only"}, {"C:\\t\\linked.tmp", "outside"}};
+    for (const auto& file : existing) {
+        SCOPED_TRACE(file.path);
+        std::FILE* f = plat::openFile(file.path, "wbx");
+        EXPECT_EQ(f, nullptr);
+        if (f) std::fclose(f);
+        EXPECT_EQ(plat::lastError(), plat::kErrorAlreadyExists);
+        EXPECT_EQ(tm.readFile(file.path), file.bytes);
+    }
+    std::FILE* in = std::fopen(outside.c_str(), "rb");
+    ASSERT_TRUE(in);
+    char bytes[16] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, in), 7u);
+    std::fclose(in);
+    EXPECT_STREQ(bytes, "outside");
+    fs::remove(outside);
+
+    std::FILE* made = plat::openFile("C:\\t\\new.tmp", "wbx");
+    ASSERT_TRUE(made) << "a new name is made";
+    std::fputs("new", made);
+    std::fclose(made);
+    EXPECT_EQ(tm.readFile("C:\\t\\new.tmp"), "new");
+}
+
 TEST(FileStateListing, ListingReadsTheStoredAttributesOfTheWholeFolder) {
     plat::TestMachine tm("xp");
     tm.writeFile("C:\\Dir\\Hidden.txt", "x");
