@@ -9,6 +9,7 @@
 #include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
 #include "platform/Spooler.h"
+#include "services/AnswersFile.h"
 #include "services/DriversIni.h"
 #include "services/PrinterOp.h"
 #include "services/ServiceControl.h"
@@ -57,6 +58,37 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
     }
     // Whatever records the service, what it runs decides: a careless record may name a service
     // the product only stopped.
+    std::string file;
+    Verdict verdict = judgeServiceFile(service, file, why);
+    // What it ran when the removal began was the product's: the file, its records or its driver
+    // went first.
+    if (verdict == kWindows && !file.empty()) {
+        const CStdString remembered = AnswersFile::decodeName(log().getSpecial(kServicePrograms, AnswersFile::encodeName(name)));
+        if (!remembered.empty() && log().placeOf(kUnstFile, remembered) == log().placeOf(kUnstFile, file))
+            verdict = kMayGo;
+    }
+    if (verdict == kMayGo && name.EqualsNoCase("Spooler")) {
+        why = "the print spooler is Windows' own";
+        return kWindows;
+    }
+    return verdict;
+}
+
+bool OwnFiles::ownServiceFile(ServiceControl& service, CStdString& file) {
+    if (!service.hasService()) return false;
+    const CStdString& name = service.getServiceName();
+    if (name.EqualsNoCase("Spooler") || log().recordsText(kUnstService, CStdString(), name, true)) return false;
+    std::string judged;
+    CStdString why;
+    // Elsewhere the product's records do not decide whose a file is.
+    if (judgeServiceFile(service, judged, why) != kMayGo || judged.empty() ||
+        folderReason(PathObject(judged).getFolder()) == KeptFolders::kNotKept)
+        return false;
+    file = judged;
+    return true;
+}
+
+OwnFiles::Verdict OwnFiles::judgeServiceFile(ServiceControl& service, std::string& file, CStdString& why) {
     CStdString binaryPath;
     if (!service.getBinaryPath(binaryPath)) {
         why = "its configuration cannot be read";
@@ -67,7 +99,6 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
         why = "its program cannot be told from " + printablePath(binaryPath);
         return kNotOwn;
     }
-    Verdict verdict = kNotOwn;
     CStdString library;
     const bool hosted = isSharedHost(program);
     if (hosted && service.getServiceDll(library)) {
@@ -77,18 +108,13 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
             why = "its library cannot be told from " + printablePath(library);
             return kNotOwn;
         }
-        verdict = judgeProgram(path, "its library", why);
-    } else {
-        verdict = judgeProgram(program, "its program", why);
-        // A shared host says nothing of the service it runs without a library named.
-        if (verdict == kMayGo && hosted) {
-            why = "the library its host " + printablePath(program) + " runs for it cannot be read";
-            return kNotOwn;
-        }
+        return judgeProgram(path, "its library", why, &file);
     }
-    if (verdict == kMayGo && name.EqualsNoCase("Spooler")) {
-        why = "the print spooler is Windows' own";
-        return kWindows;
+    const Verdict verdict = judgeProgram(program, "its program", why, hosted ? nullptr : &file);
+    // A shared host says nothing of the service it runs without a library named.
+    if (verdict == kMayGo && hosted) {
+        why = "the library its host " + printablePath(program) + " runs for it cannot be read";
+        return kNotOwn;
     }
     return verdict;
 }
@@ -152,12 +178,14 @@ OwnFiles::Verdict OwnFiles::judgeMonitor(const CStdString& monitor, CStdString& 
     return kMayGo;
 }
 
-OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* what, CStdString& why) {
+OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* what, CStdString& why,
+                                         std::string* judged) {
     const std::string full = file.empty() || hasControlCharacter(file) ? std::string() : normalFolderPath(file);
     if (full.empty()) {
         why = std::string(what) + " " + printablePath(file) + " names no place";
         return kNotOwn;
     }
+    if (judged) *judged = full;
     // The product's own, whichever of its components records it.
     OwnFiles product(log(), CStdString());
     const Verdict verdict = product.judge(full);
@@ -167,11 +195,35 @@ OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* wha
         why = named + " is the uninstall log";
         return kTheLog;
     }
-    if (!log().othersName(log().placeOf(kUnstFile, full)) &&
-        folderReason(PathObject(full).getFolder()) != KeptFolders::kNotKept) {
+    const std::string place = log().placeOf(kUnstFile, full);
+    if (!log().othersName(place) && folderReason(PathObject(full).getFolder()) != KeptFolders::kNotKept) {
+        // A file of the product's printer drivers is its own, though no record names it.
+        if (ownDriverFile(place)) return kMayGo;
         why = named + " lies in Windows' folders and is not the product's own";
         return kWindows;
     }
     why = named + " is another product's";
     return kNotOwn;
+}
+
+bool OwnFiles::ownDriverFile(const std::string& place) {
+    std::vector<plat::DriverInfo> drivers;
+    bool sized = false;
+    if (!PrinterOp::ReadSpoolerList(
+            [&](std::size_t size, std::size_t& needed) { return plat::enumPrinterDrivers("", size, drivers, needed); },
+            sized))
+        return false;
+    bool own = false;
+    for (const auto& driver : drivers) {
+        bool uses = false;
+        for (const std::string* path : {&driver.driverPath, &driver.dataFile, &driver.configFile, &driver.helpFile})
+            uses = uses || (!path->empty() && log().placeOf(kUnstFile, *path) == place);
+        for (const auto& dependent : driver.dependentFiles)
+            uses = uses || (!dependent.empty() && log().placeOf(kUnstFile, dependent) == place);
+        if (!uses) continue;
+        // Another product's driver or Windows' own uses it too.
+        if (!isProductDriver(driver.name, log())) return false;
+        own = true;
+    }
+    return own;
 }

@@ -23,6 +23,7 @@
 #include "platform/Restart.h"
 #include "tests/DemoMachineState.h"
 #include "tests/DemoMachines.h"
+#include "tests/SuiteServices.h"
 
 namespace fs = std::filesystem;
 
@@ -85,13 +86,23 @@ enum Log {
     kAlone,        // it records the suite alone and goes with the suite's removal
     kOthersItems,  // the uninstaller also records a file, a folder holding files and a
                    // system folder that are not the suite's alone: they stay
+    kOwnServices,  // services of the suite whose program or library goes before their turn
     kLogs
 };
-const char* const kLogNames[kLogs] = {"shared", "alone", "others-items"};
+const char* const kLogNames[kLogs] = {"shared", "alone", "others-items", "own-services"};
 
 void editLog(const fs::path& machine, Log kind) {
     if (kind == kShared) return;
     ASSERT_TRUE(plat::Machine::use(machine));
+    if (kind == kOwnServices) {
+        demo::addSuiteServices();
+        // A driver without printers and the status monitor: the log is saved first by the
+        // record of what the services run.
+        std::ofstream(hostPath(machine, demo::kGivenAnswers), std::ios::binary | std::ios::trunc)
+            << "[Uninstall]\r\nDrivers=2\r\nStatus Monitor=2\r\n\r\n[Drivers]\r\nDemo Jet 200=2\r\n";
+        plat::Machine::use({});
+        return;
+    }
     IniFile log;
     ASSERT_TRUE(log.Read(demo::kUlf));
     if (kind == kAlone) {
@@ -137,6 +148,11 @@ const Case kCases[] = {
     {"spooler-driver-half-deleted", false, kShared, kAnswers},
     {"spooler-driver-half-deleted", true, kShared, kAnswers},
     {"uninstaller-handed-over", false, kShared, kAnswers},
+    // The drivers are gone with the files of theirs a service of the suite runs, the service not
+    // yet: the log tells what it ran.
+    {"drivers-removed", false, kOwnServices},
+    {"drivers-removed", false, kOwnServices, kAnswers},
+    {"drivers-removed", true, kOwnServices, kAnswers},
 };
 
 // The folder of the test's machines, removed however the test ends.
@@ -162,7 +178,7 @@ TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
     ASSERT_TRUE(demo::install(installed(kShared), false));
     std::ofstream(hostPath(installed(kShared), demo::kGivenAnswers), std::ios::binary) << demo::demoAnswers();
     std::vector<std::string> reference[kLogs][kModes];
-    for (const Log log : {kShared, kAlone, kOthersItems}) {
+    for (const Log log : {kShared, kAlone, kOthersItems, kOwnServices}) {
         if (log != kShared) fs::copy(installed(kShared), installed(log), fs::copy_options::recursive);
         editLog(installed(log), log);
         for (const Mode mode : {kSilent, kAnswers}) {
@@ -172,9 +188,21 @@ TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
             const fs::path machine = folder.path / "reference";
             fs::copy(installed(log), machine, fs::copy_options::recursive);
             ASSERT_FALSE(runRemoval(machine, "", "", mode));
-            ASSERT_FALSE(fs::exists(hostPath(machine, demo::kProgram)));
+            // (The answers of the own services' machine leave the suite's printers.)
+            ASSERT_EQ(fs::exists(hostPath(machine, demo::kProgram)), log == kOwnServices && mode == kAnswers);
             ASSERT_EQ(fs::exists(hostPath(machine, demo::kUlf)), log != kAlone);
             restart(machine);
+            if (log == kOwnServices) {
+                ASSERT_TRUE(plat::Machine::use(machine));
+                for (const auto& service : demo::kSuiteServices) {
+                    plat::ServiceRecord record;
+                    // The answers take the status monitor's services.
+                    if (mode == kSilent || std::string(service.serviceRecord) == "Status Monitor") {
+                        EXPECT_FALSE(plat::findService(service.name, record)) << service.name;
+                    }
+                }
+                plat::Machine::use({});
+            }
             reference[log][mode] = endState(machine);
             ASSERT_FALSE(reference[log][mode].empty());
             fs::remove_all(machine);

@@ -59,6 +59,7 @@ protected:
                                  "C:\\WINDOWS\\system32\\drivers\\demousb.sys", "C:\\WINDOWS\\system32\\demohost.dll"})
             log.addItem(kUnstFile, "Demo", file);
         log.setSpecial("DriverListNew", "Demo Driver", "1");
+        log.setSpecial("DriverListNew", "Demo Fax", "1");
         // Its records of services: its own, and Windows' and another product's that a careless
         // install recorded (it stopped them) or that cannot be told.
         for (const char* service :
@@ -86,6 +87,11 @@ protected:
         addService("HostOnly", "\"C:\\Program Files\\Demo\\svchost.exe\" -k demo");
         addService("OddLibrary", "%SystemRoot%\\system32\\svchost.exe -k demo", "%FOO%\\odd.dll");
         addService("Claimed", "\"C:\\Program Files\\Other Viewer\\viewer.exe\" /claimed");
+        addService("DemoFaxSvc", "%SystemRoot%\\system32\\spool\\drivers\\w32x86\\3\\demofaxs.exe");
+        addService("DrvHost", "%SystemRoot%\\system32\\svchost.exe -k demo",
+                   "%SystemRoot%\\system32\\spool\\drivers\\w32x86\\3\\drv.dll");
+        addService("Gone", "C:\\WINDOWS\\system32\\demogone.exe");
+        addService("Moved", "C:\\WINDOWS\\system32\\demonew.exe");
 
         for (const auto& [name, dll] : {std::pair<const char*, const char*>{"Other Port Monitor", "othermon.dll"},
                                         {"Shared Monitor", "demomon2.dll"},
@@ -99,6 +105,11 @@ protected:
             ASSERT_TRUE(plat::addPort(port, monitor)) << port;
         seedDriver("Other Driver", 3, "Shared Monitor");
         seedDriver("Demo Driver");
+        plat::DriverInfo fax;
+        fax.name = "Demo Fax";
+        fax.driverPath = "DEMOFAX.DLL";
+        fax.dependentFiles = {"DEMOFAXS.EXE"};
+        ASSERT_TRUE(plat::seedPrinterDriver(fax));
         seedPrinter("Other Printer", "Other Driver", "OTHER_IP");
         seedPrinter("Demo Printer", "Demo Driver", "DEMO_IP");
     }
@@ -113,7 +124,8 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         const char* line;  // the refusal; null: none
         std::string item;  // the service, port or monitor looked for afterwards
         bool stays;
-        const char* ownFile = nullptr;  // a file the product's log records besides
+        const char* ownFile = nullptr;     // a file the product's log records besides
+        const char* remembered = nullptr;  // what the service ran when the removal began, by the log
     } cases[] = {
         // Services: by their program, Windows' folders and other products' records, whatever the
         // product's records name.
@@ -149,6 +161,23 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         {"the spooler whose program the product records", "Service", {"Delete", "Spooler"}, false,
          "ServiceAction::deleteService: refusing to delete service Spooler (the print spooler is Windows' own)",
          "Spooler", true, "C:\\WINDOWS\\system32\\spoolsv.exe"},
+        // A file of the product's printer driver is its own, though no record names it; a file
+        // another product's driver uses too is not.
+        {"a file of the product's driver", "Service", {"Delete", "DemoFaxSvc"}, true, nullptr, "DemoFaxSvc", false},
+        {"a library the product's driver shares with another's", "Service", {"Delete", "DrvHost"}, false,
+         "refusing to delete service DrvHost (its library C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\drv.dll "
+         "lies in Windows' folders and is not the product's own)",
+         "DrvHost", true},
+        // What the product's service ran when the removal began went before its turn.
+        {"a program the log remembers", "Service", {"Delete", "Gone"}, true, nullptr, "Gone", false, nullptr,
+         "C:\\WINDOWS\\system32\\demogone.exe"},
+        {"a program other than the one the log remembers", "Service", {"Delete", "Moved"}, false,
+         "refusing to delete service Moved (its program C:\\WINDOWS\\system32\\demonew.exe lies in Windows' "
+         "folders",
+         "Moved", true, nullptr, "C:\\WINDOWS\\system32\\demoold.exe"},
+        {"the spooler the log remembers", "Service", {"Delete", "Spooler"}, false,
+         "ServiceAction::deleteService: refusing to delete service Spooler (the print spooler is Windows' own)",
+         "Spooler", true, nullptr, "C:\\WINDOWS\\system32\\spoolsv.exe"},
         // Services a shared host runs: by the library it runs for each.
         {"Windows' task scheduler the product records", "Service", {"Delete", "Schedule"}, false,
          "ServiceAction::deleteService: refusing to delete service Schedule (its library "
@@ -206,6 +235,7 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         TearDown();
         SetUp();
         if (c.ownFile) getUninstallLog().addItem(kUnstFile, "Demo", c.ownFile);
+        if (c.remembered) getUninstallLog().setSpecial(OwnFiles::kServicePrograms, c.fields[1], c.remembered);
         const std::unique_ptr<Action> action(CustomFactory().makeAction(c.keyword, c.fields));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->Perform(), c.result) << debugLog();

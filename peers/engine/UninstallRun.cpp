@@ -268,6 +268,49 @@ bool UninstallRun::recordPrinterUses() {
     return true;
 }
 
+// What each service the product's records name runs, where that makes it the product's, is
+// recorded in the log and saved before anything goes: the file may go before the service, with
+// a component removed earlier, with its printer driver, or in an earlier run that chose it and
+// not the service. Each record stays while the product records its service. False when the log
+// could not be saved (then nothing may go).
+bool UninstallRun::rememberServicePrograms() {
+    bool recorded = false;
+    for (const auto& name : recordedServices()) {
+        const CStdString entry = AnswersFile::encodeName(name);
+        if (log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, entry)) continue;  // an earlier run's
+        ServiceControl service(name, "", ServiceControl::kManagerAccess);
+        CStdString file;
+        if (!OwnFiles(log_, "").ownServiceFile(service, file)) continue;
+        log_.setSpecial(OwnFiles::kServicePrograms, entry, recordedValue(file));
+        recorded = true;
+    }
+    if (recorded && !log_.Save()) {
+        getDebugLog() << "UninstallRun::rememberServicePrograms: could not save the uninstall log." << std::endl;
+        return false;
+    }
+    return true;
+}
+
+std::vector<CStdString> UninstallRun::recordedServices() const {
+    std::vector<CStdString> services;
+    std::unordered_set<std::string> walked, named;
+    std::vector<CStdString> pending{"Install"};
+    while (!pending.empty()) {
+        const CStdString component = pending.back();
+        pending.pop_back();
+        if (!walked.insert(stepKey(component)).second) continue;
+        std::vector<CStdString> children;
+        log_.getChildren(component, children, false);
+        // Depth first, in the log's order.
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+        std::vector<CStdString> items;
+        log_.appendItems(kUnstService, component, items);
+        for (auto& item : items)
+            if (!item.empty() && named.insert(stepKey(item)).second) services.push_back(std::move(item));
+    }
+    return services;
+}
+
 void UninstallRun::removePrinters() {
     for (const auto& name : busyPrinters_) {
         if (printerGone(name)) {
@@ -432,6 +475,11 @@ void UninstallRun::removeServices(const CStdString& component) {
         CStdString why;
         const OwnFiles::Verdict verdict = OwnFiles(log_, component).judgeService(service, why);
         log_.removeItem(kUnstService, component, name);
+        // What it ran is remembered while the product records it.
+        const CStdString remembered = AnswersFile::encodeName(name);
+        if (!log_.recordsText(kUnstService, CStdString(), name, false) &&
+            log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, remembered))
+            log_.removeItem(kUnstSpecial, OwnFiles::kServicePrograms, remembered);
         if (log_.countItemReferences(kUnstService, name) != 0) {
             getDebugLog() << "UninstallRun::removeServices: not yet removing shared service " << name << std::endl;
         } else if (!service.hasService()) {
@@ -765,12 +813,14 @@ bool UninstallRun::run() {
                   << std::endl;
     if (progress_) progress_->setRange(total);
 
+    if (!rememberServicePrograms()) return false;
     plat::killPoint("removal-planned");
     if (!printers_.empty() || !drivers_.empty() || !busyPrinters_.empty()) {
         if (progress_) progress_->send(IPC_SET_RANGE_SECOND, "", static_cast<int>(2 * printers_.size() + drivers_.size()));
         if (!recordPrinterUses()) return false;
         removePrinters();
         removeDrivers();
+        plat::killPoint("drivers-removed");
     }
     dropDriverRecords();
     removePorts();

@@ -80,6 +80,9 @@ private:
     int totalWeight() const;
 
     bool recordPrinterUses();
+    bool rememberServicePrograms();
+    // The services the product's records name, in the order of its component tree, each once.
+    std::vector<CStdString> recordedServices() const;
     void removePrinters();
     void removeDrivers();
     void dropDriverRecords();
