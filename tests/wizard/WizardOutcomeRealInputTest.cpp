@@ -5,6 +5,7 @@
 // also when its Add/Remove Programs entry went before; and no removal offered when nothing
 // removable is checked. Run apart, on a display of their own (scripts/own-display
 // --window-manager).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,22 +154,47 @@ const std::vector<std::string> kLongNames{
 };
 
 // How far a note is scrolled, how far it can go and how much it shows: pixels of an HTML text,
-// the toolkit's units of a plain one.
+// the toolkit's units of a plain one. The toolkit glides a plain text's view to where a key sent
+// it, frame by frame, and a key given meanwhile goes on from wherever the glide has got to.
 struct Scrolled {
     int top;
     int end;
     int shown;
+    bool gliding;
 };
+
+// Whether the toolkit is still gliding the window's view: its vertical adjustment is on its
+// frame clock for as long as the glide lasts (the toolkit's functions looked up by name, as the
+// program does).
+bool viewGliding(wxWindow* window) {
+    using TypeOf = unsigned long (*)();                  // GType (*)(void)
+    using IsInstanceOf = int (*)(void*, unsigned long);  // gboolean (*)(GTypeInstance*, GType)
+    using Get = void* (*)(void*);                        // the adjustment, or the frame clock, of a widget
+    using FindHandler = unsigned long (*)(void*, int, unsigned, unsigned, void*, void*, void*);
+    static const auto scrolledWindowType =
+        reinterpret_cast<TypeOf>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+    static const auto isInstanceOf = reinterpret_cast<IsInstanceOf>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto adjustmentOf = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_vadjustment"));
+    static const auto clockOf = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_widget_get_frame_clock"));
+    static const auto findHandler = reinterpret_cast<FindHandler>(dlsym(RTLD_DEFAULT, "g_signal_handler_find"));
+    constexpr int kMatchData = 1 << 4;  // G_SIGNAL_MATCH_DATA
+    void* widget = window->GetHandle();
+    if (!scrolledWindowType || !isInstanceOf || !adjustmentOf || !clockOf || !findHandler || !widget ||
+        !isInstanceOf(widget, scrolledWindowType()))
+        return false;
+    void* clock = clockOf(widget);
+    return clock && findHandler(clock, kMatchData, 0, 0, nullptr, nullptr, adjustmentOf(widget)) != 0;
+}
 
 Scrolled scrolledOf(wxWindow* note) {
     if (auto* html = dynamic_cast<TextWindow*>(note)) {
         int unit = 0;
         html->GetScrollPixelsPerUnit(nullptr, &unit);
         const int shown = html->GetClientSize().y;
-        return {html->GetViewStart().y * std::max(unit, 1), html->GetVirtualSize().y - shown, shown};
+        return {html->GetViewStart().y * std::max(unit, 1), html->GetVirtualSize().y - shown, shown, viewGliding(html)};
     }
     const int thumb = note->GetScrollThumb(wxVERTICAL);
-    return {note->GetScrollPos(wxVERTICAL), note->GetScrollRange(wxVERTICAL) - thumb, thumb};
+    return {note->GetScrollPos(wxVERTICAL), note->GetScrollRange(wxVERTICAL) - thumb, thumb, viewGliding(note)};
 }
 
 class WizardOutcomeNotesRealInputTest : public WizardOutcomeRealInputTest,
@@ -212,11 +238,23 @@ protected:
 
         ASSERT_EQ(scrolledOf(note).top, 0);
         for (int presses = 0; presses < 20 && scrolledOf(note).top < scrolledOf(note).end; ++presses) {
+            // Each step from where the view rests to where it comes to rest: on a loaded machine
+            // what is left of a glide would otherwise count in the next step.
+            ASSERT_TRUE(guitest::pumpFor([&] { return !scrolledOf(note).gliding; }, kWait)) << "a glide never ended";
             const Scrolled before = scrolledOf(note);
             input_.Char(WXK_PAGEDOWN);
-            ASSERT_TRUE(guitest::pumpUntil([&] { return scrolledOf(note).top != before.top; }, 100))
-                << "Page Down moved nothing at " << before.top;
-            EXPECT_LE(scrolledOf(note).top - before.top, before.shown);
+            ASSERT_TRUE(guitest::pumpFor(
+                [&] {
+                    const Scrolled now = scrolledOf(note);
+                    return now.top != before.top && !now.gliding;
+                },
+                kWait))
+                << "Page Down moved nothing at " << before.top << ", or its glide never ended";
+            const int rested = scrolledOf(note).top;
+            EXPECT_LE(rested - before.top, before.shown);
+            // Where the glide seemed over the view stays.
+            guitest::pumpEvents(5);
+            EXPECT_EQ(scrolledOf(note).top, rested);
         }
         EXPECT_GE(scrolledOf(note).top, scrolledOf(note).end);
         guitest::saveScreenshot(frame_, std::string("notes-") + name + "-end-" + GetParam().name);
