@@ -322,6 +322,9 @@ bool removeEmptyTree(const PathObject& folder, bool recurse) {
     if (attributes == plat::kInvalidAttributes &&
         (plat::lastError() == plat::kErrorFileNotFound || plat::lastError() == plat::kErrorPathNotFound))
         return true;  // gone already, as a removal of it would find
+    // Without subfolders there is nothing to go into, and the first entries tell as much as
+    // all of them: a folder that the components share is not listed at each one's end.
+    if (recurse && plat::folderHoldsNoFolder(folder.getFolder())) recurse = false;
     if (!recurse && !zombieBelow(folder) && attributes != plat::kInvalidAttributes &&
         (attributes & plat::kAttrDirectory) && !(attributes & plat::kAttrReparsePoint) &&
         !plat::pathIsDirectoryEmpty(folder.getFolder()))

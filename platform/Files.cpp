@@ -521,6 +521,14 @@ bool pathIsDirectoryEmpty(const std::string& path) {
     return empty;
 }
 
+bool folderHoldsNoFolder(const std::string& path) {
+    Target t;
+    if (!resolve(path, t) || !fs::is_directory(t.status)) return false;
+    struct stat st {};
+    // Two links (its name and its own ".") and one more for each subfolder's "..".
+    return ::lstat(t.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_nlink == 2;
+}
+
 std::vector<std::string> temporaryFileNames(const std::string& folder) {
     std::vector<std::string> names;
     Target t;

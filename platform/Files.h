@@ -55,6 +55,11 @@ bool removeDirectory(const std::string& path);
 // first entry, where a listing would read them all.
 bool pathIsDirectoryEmpty(const std::string& path);
 
+// Whether the folder holds no folder, told from its link count without reading an entry (a
+// link to a folder is no folder here). False where that cannot be told: no such folder, a
+// link, or a disk that does not count a folder's subfolders in its links.
+bool folderHoldsNoFolder(const std::string& path);
+
 struct FindEntry {
     std::string name;
     std::uint32_t attributes = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,6 +104,34 @@ TEST_F(KillerTest, FolderWipesSkipFoldersHoldingItemsOthersRecordAndBaseDirClean
     EXPECT_NE(debugLog().find("not yet removing dir holding shared items C:\\A\\B\\Data"), std::string::npos);
     EXPECT_FALSE(exists("C:\\A\\B\\C"));
     EXPECT_TRUE(exists("C:\\A\\B"));  // holds Data, so the walk stops there
+}
+
+// Components whose base folder is one shared folder: an empty subfolder of it goes with the
+// first, the folder and its empty parents with the last, whatever their order.
+TEST_F(KillerTest, ASharedBaseFolderGoesWithTheLastOfItsComponentsInAnyOrder) {
+    const std::string svc = "C:\\Prog\\Suite\\Svc";
+    std::vector<std::string> order = {"A", "B", "C"};
+    do {
+        tm.writeFile("C:\\Prog\\keep.txt", "k");
+        fs::create_directories(tm.host(svc + "\\Cache"));
+        UninstallLog log(2);
+        log.SetProductKey("P1");
+        for (const std::string& c : order) {
+            tm.writeFile(svc + "\\" + c + ".exe", "x");
+            log.AddComponent(c, "Install", false);
+            log.addItem(kUnstFile, c, svc + "\\" + c + ".exe");
+            log.setSpecial(c, "BaseDir", svc);
+        }
+        const std::string named = order[0] + order[1] + order[2];
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            Killer(&log, order[i], nullptr).run();
+            EXPECT_FALSE(exists(svc + "\\" + order[i] + ".exe")) << named;
+            EXPECT_FALSE(exists(svc + "\\Cache")) << named;
+            EXPECT_EQ(exists(svc), i + 1 < order.size()) << named << " after " << order[i];
+        }
+        EXPECT_FALSE(exists("C:\\Prog\\Suite")) << named;
+        EXPECT_TRUE(exists("C:\\Prog\\keep.txt")) << named;
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(KillerTest, FoldersWindowsAndOtherProductsNeedStayWhileTheProductsOwnItemsBelowThemGo) {

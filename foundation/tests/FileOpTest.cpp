@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestMachine.h"
+#include "platform/WorkMeter.h"
 
 namespace fs = std::filesystem;
 using plat::TestMachine;
@@ -311,6 +312,28 @@ TEST(FileOp, RemoveEmptyDirWithoutRecursionGoesNoDeeper) {
         EXPECT_EQ(plat::pendingMoves().size(), c.pending) << c.folder;  // only the zombie's folder waits
     }
     FileOp::zombieList().clear();
+}
+
+// A folder many components share holds their files side by side: whether it can go is told
+// from its first entries, however many it holds, unless it has subfolders to look into.
+TEST(FileOp, RemoveEmptyDirReadsAFewEntriesOfAFolderWithoutSubfolders) {
+    TestMachine tm("xp");
+    for (int i = 0; i < 300; ++i) {
+        tm.writeFile("C:\\shared\\file" + std::to_string(i) + ".dat", "x");
+        tm.writeFile("C:\\nested\\file" + std::to_string(i) + ".dat", "x");
+    }
+    fs::create_directories(tm.host("C:\\nested\\empty"));
+    const auto listed = [](const char* path) {
+        const std::uint64_t before = plat::threadWorkMeter().entriesListed;
+        EXPECT_FALSE(RemoveEmptyDir(folder(path), true)) << path;
+        return plat::threadWorkMeter().entriesListed - before;
+    };
+    EXPECT_LT(listed("C:\\shared"), 10u);
+    EXPECT_TRUE(fs::exists(tm.host("C:\\shared\\file0.dat")));
+    // A subfolder is looked into, and goes when empty, whatever its parent holds.
+    EXPECT_GE(listed("C:\\nested"), 300u);
+    EXPECT_FALSE(fs::exists(tm.host("C:\\nested\\empty")));
+    EXPECT_TRUE(fs::exists(tm.host("C:\\nested\\file0.dat")));
 }
 
 TEST(FileOp, WipeOutDirectoryRefusesRootsAndSystemFoldersAndNeverFollowsLinks) {

@@ -309,6 +309,24 @@ TEST(Files, AtomicWriteListingAndCodePages) {
     EXPECT_EQ(plat::ansiToUtf16("\x80"), u"\u20AC");
 }
 
+TEST(Files, AFolderHoldingNoFolderIsToldWithoutReadingIt) {
+    TestMachine tm("xp");
+    fs::create_directories(tm.host("C:\\empty"));
+    tm.writeFile("C:\\flat\\a.txt", "a");
+    tm.writeFile("C:\\deep\\sub\\b.txt", "b");
+    fs::create_directories(tm.host("C:\\linked"));
+    fs::create_directory_symlink(tm.host("C:\\deep"), tm.host("C:\\linked") / "to-deep");
+    fs::create_directory_symlink(tm.host("C:\\flat"), tm.host("C:\\") / "flatlink");
+    struct Case {
+        const char* path;
+        bool holdsNoFolder;
+    };
+    for (const Case& c : {Case{"C:\\empty", true}, Case{"C:\\FLAT\\", true}, Case{"C:\\deep", false},
+                          Case{"C:\\deep\\sub", true}, Case{"C:\\linked", true}, Case{"C:\\flatlink", false},
+                          Case{"C:\\flat\\a.txt", false}, Case{"C:\\missing", false}})
+        EXPECT_EQ(plat::folderHoldsNoFolder(c.path), c.holdsNoFolder) << c.path;
+}
+
 namespace {
 
 // The backtracking matcher the listing used before, kept as the reference for the answers.
