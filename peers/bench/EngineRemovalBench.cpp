@@ -11,6 +11,8 @@
 //   BENCH_COMPONENTS=N       that many components (default 1,000)
 //   BENCH_DISTINCT_NAMES=1   file names that differ between components (file7.dat in every
 //                            component's folder by default)
+//   BENCH_SHARED_FOLDER=1    every component's files in one folder, the base folder of them
+//                            all (names that differ between components)
 //   peers_engine_bench [--benchmark_repetitions=N]      (default 4: each side first twice)
 
 #include <benchmark/benchmark.h>
@@ -39,15 +41,19 @@ const int kComponents = [] {
     const char* env = std::getenv("BENCH_COMPONENTS");
     return env && std::atoi(env) > 0 ? std::atoi(env) : 1000;
 }();
-const bool kDistinctNames = [] {
-    const char* env = std::getenv("BENCH_DISTINCT_NAMES");
+bool setting(const char* name) {
+    const char* env = std::getenv(name);
     return env && std::atoi(env) > 0;
-}();
+}
+const bool kSharedFolder = setting("BENCH_SHARED_FOLDER");
+const bool kDistinctNames = kSharedFolder || setting("BENCH_DISTINCT_NAMES");
 constexpr int kFilesPerComponent = 100;
 const char* const kProduct = "C:\\Program Files\\Big Product";
 
 std::string componentName(int c) { return "Part" + std::to_string(c); }
-std::string componentFolder(int c) { return std::string(kProduct) + "\\" + componentName(c); }
+std::string componentFolder(int c) {
+    return std::string(kProduct) + "\\" + (kSharedFolder ? std::string("Shared") : componentName(c));
+}
 std::string fileName(int c, int f) {
     return (kDistinctNames ? "part" + std::to_string(c) + "-" : std::string()) + "file" + std::to_string(f) + ".dat";
 }
@@ -74,7 +80,8 @@ std::string uninstallLog() {
         const std::string folder = componentFolder(c);
         text += "[" + componentName(c) + "_Files,BIG]\r\n";
         for (int f = 0; f < kFilesPerComponent; ++f) text += folder + "\\" + fileName(c, f) + "=1\r\n";
-        text += folder + "=2\r\n\r\n[" + componentName(c) + "_Special,BIG]\r\nBaseDir=" + folder + "\r\n\r\n";
+        if (!kSharedFolder) text += folder + "=2\r\n";
+        text += "\r\n[" + componentName(c) + "_Special,BIG]\r\nBaseDir=" + folder + "\r\n\r\n";
     }
     return text;
 }

@@ -2,14 +2,17 @@
 // printer ports, at 100, 400 and 1,600 of them: a component each, with its program and a
 // running service that its records name (HostedServices: one Windows' shared host runs from a
 // library of the component's in the system folder), or a port the product's records list (a
-// port of a printer an earlier run removed). Another product's records share the log, so every
-// service and port is judged against them. Timed by the processor's time of the removal (DoUninstallA);
+// port of a printer an earlier run removed). With SharedFolder, every component's program lies
+// in one folder that is the base folder of them all, as a product with many services would lay
+// them out. Another product's records share the log, so every service and port is judged
+// against them. Timed by the processor's time of the removal (DoUninstallA);
 // "wall_ms" adds what the store's writes wait for the disk.
 //
 // Target: linear, 4x the services (or ports) within 4.5x the time ("us_per_item" stays about
 // the same from 100 to 1,600).
 //
-//   peers_services_bench [--benchmark_filter=Services|HostedServices|Ports] [--benchmark_repetitions=N]
+//   peers_services_bench [--benchmark_filter=Services|HostedServices|SharedFolder|Ports]
+//                        [--benchmark_repetitions=N]
 //   (default 3)
 
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "peers/engine/EngineExports.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/TestMachine.h"
 #include "platform/bench/RepeatedBenchmarks.h"
@@ -35,13 +39,15 @@ const char* const kTcp = "Standard TCP/IP Port";
 
 std::string serviceName(int i) { return "BigService" + std::to_string(i); }
 std::string componentName(int i) { return "Part" + std::to_string(i); }
+const char* const kSharedFolder = "C:\\Program Files\\Big Product\\Svc";
 std::string programPath(int i) { return std::string(kProduct) + "\\" + componentName(i) + "\\service.exe"; }
+std::string sharedProgramPath(int i) { return std::string(kSharedFolder) + "\\service" + std::to_string(i) + ".exe"; }
 std::string portName(int i) { return "BIG_IP_10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250); }
 // The library of a service Windows' shared host runs, in Windows' system folder.
 std::string libraryPath(int i) { return "C:\\WINDOWS\\system32\\big" + std::to_string(i) + ".dll"; }
 
 // What each component of the product has besides its program.
-enum class Kind { kService, kHostedService, kPort };
+enum class Kind { kService, kHostedService, kSharedFolderService, kPort };
 
 // Another product's records: its folder, files, a service and a port of its own.
 std::string othersRecords() {
@@ -68,9 +74,12 @@ void installProduct(plat::TestMachine& machine, int count, Kind kind) {
     }
     log += "\r\n" + othersRecords();
     for (int c = 0; c < count; ++c) {
+        const bool shared = kind == Kind::kSharedFolderService;
+        const std::string program = shared ? sharedProgramPath(c) : programPath(c);
         const std::string folder = std::string(kProduct) + "\\" + componentName(c);
-        log += "[" + componentName(c) + "_Files,BIG]\r\n" + programPath(c) + "=1\r\n" + folder + "=2\r\n";
-        machine.writeFile(programPath(c), "MZ service");
+        log += "[" + componentName(c) + "_Files,BIG]\r\n" + program + "=1\r\n" + (shared ? "" : folder + "=2\r\n");
+        if (shared) log += "\r\n[" + componentName(c) + "_Special,BIG]\r\nBaseDir=" + kSharedFolder + "\r\n";
+        machine.writeFile(program, "MZ service");
         if (kind == Kind::kPort) {
             log += "\r\n";
             plat::addPort(portName(c), kTcp);
@@ -78,7 +87,7 @@ void installProduct(plat::TestMachine& machine, int count, Kind kind) {
         }
         plat::ServiceConfig service;
         service.name = serviceName(c);
-        service.binaryPath = "\"" + programPath(c) + "\" /service";
+        service.binaryPath = "\"" + program + "\" /service";
         if (kind == Kind::kHostedService) {
             log += libraryPath(c) + "=1\r\n";
             machine.writeFile(libraryPath(c), "MZ library");
@@ -106,7 +115,8 @@ bool removed(int count, Kind kind) {
     for (const auto& port : ports)
         if (port.name.rfind("BIG_", 0) == 0) return false;
     return !(kind != Kind::kPort && count > 0 && plat::findService(serviceName(count - 1), record)) &&
-           plat::findService("Spooler", record);
+           plat::findService("Spooler", record) &&
+           !(kind == Kind::kSharedFolderService && plat::getFileAttributes(kSharedFolder) != plat::kInvalidAttributes);
 }
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
@@ -144,17 +154,18 @@ void removal(benchmark::State& state, Kind kind) {
 
 void BM_RemoveServices(benchmark::State& state) { removal(state, Kind::kService); }
 void BM_RemoveHostedServices(benchmark::State& state) { removal(state, Kind::kHostedService); }
+void BM_RemoveSharedFolderServices(benchmark::State& state) { removal(state, Kind::kSharedFolderService); }
 void BM_RemovePorts(benchmark::State& state) { removal(state, Kind::kPort); }
 
-BENCHMARK(BM_RemoveServices)->Arg(100)->Arg(400)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveHostedServices)
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(1600)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemovePorts)->Arg(100)->Arg(400)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 100, 400 and 1,600 of them, each size one run timed by the processor.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(400)->Arg(1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RemoveServices)->Apply(sizes);
+BENCHMARK(BM_RemoveHostedServices)->Apply(sizes);
+BENCHMARK(BM_RemoveSharedFolderServices)->Apply(sizes);
+BENCHMARK(BM_RemovePorts)->Apply(sizes);
 
 }  // namespace
 
