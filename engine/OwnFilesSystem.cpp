@@ -47,6 +47,14 @@ bool usesPort(const plat::PrinterInfo& printer, const CStdString& port) {
     return false;
 }
 
+// The printer drivers the spooler has; false when it cannot say.
+bool readDrivers(std::vector<plat::DriverInfo>& drivers) {
+    bool sized = false;
+    return PrinterOp::ReadSpoolerList(
+        [&](std::size_t size, std::size_t& needed) { return plat::enumPrinterDrivers("", size, drivers, needed); },
+        sized);
+}
+
 }  // namespace
 
 OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& why) {
@@ -164,9 +172,7 @@ OwnFiles::Verdict OwnFiles::judgeMonitor(const CStdString& monitor, CStdString& 
     const Verdict verdict = judgeProgram(library, "its library", why);
     if (verdict != kMayGo) return verdict;
     std::vector<plat::DriverInfo> drivers;
-    if (!PrinterOp::ReadSpoolerList(
-            [&](std::size_t size, std::size_t& needed) { return plat::enumPrinterDrivers("", size, drivers, needed); },
-            sized)) {
+    if (!readDrivers(drivers)) {
         why = "the spooler cannot say which drivers use it";
         return kNotOwn;
     }
@@ -208,11 +214,7 @@ OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* wha
 
 bool OwnFiles::ownDriverFile(const std::string& place) {
     std::vector<plat::DriverInfo> drivers;
-    bool sized = false;
-    if (!PrinterOp::ReadSpoolerList(
-            [&](std::size_t size, std::size_t& needed) { return plat::enumPrinterDrivers("", size, drivers, needed); },
-            sized))
-        return false;
+    if (!readDrivers(drivers)) return false;
     bool own = false;
     for (const auto& driver : drivers) {
         bool uses = false;

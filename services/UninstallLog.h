@@ -130,6 +130,12 @@ public:
     void getChildren(CStdString component, std::vector<CStdString>& list, bool all) const;
     void getChildren(CStdString component, CStdStringList& list, bool all) const;
     bool isDescendant(const CStdString& ancestor, const CStdString& component, bool ownerOnly) const;
+    // Depth first from `ancestor` through the children getChildren gives (with `all`), each
+    // component walked once; a link back onto the current path closes a cycle, which is logged
+    // and not followed. `walked` gets each component walked with its children; when it returns
+    // true the walk stops, and returns true.
+    bool walkChildren(const CStdString& ancestor, bool all,
+                      const std::function<bool(const CStdString&, const std::vector<CStdString>&)>& walked) const;
     bool isLogged(const CStdString& component, bool ownerOnly) const;
     bool hasComponents() const;
     // "A,P1,x" gives "A" and "P1".
@@ -270,12 +276,6 @@ private:
     bool othersTracked();
     // A section changed, came or went: the logged index drops what the section may have decided.
     void treeTouched(const CStdString& section);
-    // Depth first from `ancestor` through the children getChildren gives (with `all`), each
-    // component walked once; a link back onto the current path closes a cycle, which is logged
-    // and not followed. `walked` gets each component walked with its children; when it returns
-    // true the walk stops, and returns true.
-    bool walkChildren(const CStdString& ancestor, bool all,
-                      const std::function<bool(const CStdString&, const std::vector<CStdString>&)>& walked) const;
 
     CStdString resolve(const CStdString& component) const;
     void addEntry(IniSection& section, const CStdString& name, const CStdString& value);

@@ -275,12 +275,13 @@ bool UninstallRun::recordPrinterUses() {
 // could not be saved (then nothing may go).
 bool UninstallRun::rememberServicePrograms() {
     bool recorded = false;
+    OwnFiles own(log_, "");
     for (const auto& name : recordedServices()) {
         const CStdString entry = AnswersFile::encodeName(name);
         if (log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, entry)) continue;  // an earlier run's
         ServiceControl service(name, "", ServiceControl::kManagerAccess);
         CStdString file;
-        if (!OwnFiles(log_, "").ownServiceFile(service, file)) continue;
+        if (!own.ownServiceFile(service, file)) continue;
         log_.setSpecial(OwnFiles::kServicePrograms, entry, recordedValue(file));
         recorded = true;
     }
@@ -293,21 +294,14 @@ bool UninstallRun::rememberServicePrograms() {
 
 std::vector<CStdString> UninstallRun::recordedServices() const {
     std::vector<CStdString> services;
-    std::unordered_set<std::string> walked, named;
-    std::vector<CStdString> pending{"Install"};
-    while (!pending.empty()) {
-        const CStdString component = pending.back();
-        pending.pop_back();
-        if (!walked.insert(stepKey(component)).second) continue;
-        std::vector<CStdString> children;
-        log_.getChildren(component, children, false);
-        // Depth first, in the log's order.
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+    std::unordered_set<std::string> named;
+    log_.walkChildren("Install", false, [&](const CStdString& component, const std::vector<CStdString>&) {
         std::vector<CStdString> items;
         log_.appendItems(kUnstService, component, items);
         for (auto& item : items)
             if (!item.empty() && named.insert(stepKey(item)).second) services.push_back(std::move(item));
-    }
+        return false;
+    });
     return services;
 }
 
