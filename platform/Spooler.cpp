@@ -768,10 +768,15 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
     // process does the work, so the files go before the entry: a caller killed in between
     // leaves the driver installed, and deleting it again takes what is left.
     if (deleteFiles) {
-        // A file another driver still names stays.
+        // A file another driver still names stays. The spooler keeps a driver's files in the
+        // driver's folder, by name: a file a record names elsewhere is not one it put there.
         for (auto& d : gone) {
+            const std::string folder = fullWindowsPath(installFolder(d)) + "\\";
             for (std::string* f : driverFiles(d)) {
-                if (f->empty()) continue;
+                const std::string full = f->empty() ? std::string() : fullWindowsPath(*f);
+                if (full.size() <= folder.size() || !equalsNoCaseAscii(full.substr(0, folder.size()), folder) ||
+                    full.find('\\', folder.size()) != std::string::npos)
+                    continue;
                 bool shared = false;
                 for (auto& other : remaining) {
                     for (std::string* g : driverFiles(other)) shared = shared || equalsNoCaseAscii(*f, *g);

@@ -2,8 +2,10 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Machine.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
+#include "platform/Store.h"
 #include "platform/TestMachine.h"
 
 using namespace plat;
@@ -276,6 +278,31 @@ TEST(Spooler, DriversInstallFromTheDriverDirectoryAndStayWhileUsed) {
     ASSERT_TRUE(deletePrinterDriver("", "New Driver", true));
     EXPECT_EQ(getFileAttributes(dir + "\\3\\NEW.DLL"), kInvalidAttributes);
     EXPECT_NE(getFileAttributes(dir + "\\3\\SHARED.HLP"), kInvalidAttributes);  // still Other's
+}
+
+// The spooler keeps a driver's files in the driver's folder. A record that another writer of its
+// store points at files elsewhere (a subfolder, Windows' own programs) loses only its own files
+// with the driver.
+TEST(Spooler, DeletingADriverTakesNoFileOutsideItsFolder) {
+    TestMachine tm("xp");
+    std::string dir;
+    ASSERT_TRUE(getPrinterDriverDirectory("", dir));
+    const std::vector<std::string> elsewhere = {"C:\\WINDOWS\\system32\\lsass.exe", dir + "\\3\\sub\\deep.dll",
+                                                dir + "\\other.dll"};
+    for (const auto& file : elsewhere) tm.writeFile(file, "MZ");
+    DriverInfo d;
+    d.name = "Odd";
+    d.driverPath = "ODD.DLL";
+    d.dependentFiles = {"ODD.INI"};
+    ASSERT_TRUE(seedPrinterDriver(d));
+    Statement files(Machine::current()->store(), "UPDATE spooler_drivers SET dependent_files = ? WHERE name = ?");
+    files.bind(1, dir + "\\3\\ODD.INI\n" + elsewhere[0] + "\n" + elsewhere[1] + "\n" + elsewhere[2]).bind(2, "Odd");
+    ASSERT_TRUE(files.run());
+
+    ASSERT_TRUE(deletePrinterDriver("", "Odd", true));
+    for (const char* own : {"\\3\\ODD.DLL", "\\3\\ODD.INI"})
+        EXPECT_EQ(getFileAttributes(dir + own), kInvalidAttributes) << own;
+    for (const auto& file : elsewhere) EXPECT_EQ(tm.readFile(file), "MZ") << file;
 }
 
 TEST(Spooler, PortsAndMonitors) {
