@@ -123,8 +123,9 @@ public:
     // --- services, printer ports and port monitors ---
     //
     // Windows' own stay (kWindows): a service whose program, a monitor whose library lies in
-    // Windows' folders and is not the product's own (recorded by one of its components alone, or
-    // a file of its printer drivers that no other driver uses);
+    // Windows' folders and is not the product's own (recorded by one of its components alone: the
+    // printer drivers' folder is shared by every maker's drivers and Windows' own, so a driver
+    // naming a file says nothing of whose it is);
     // the ports Windows makes of its devices (LPTn:, COMn:, FILE:...); the spooler, always.
     // Another product's stay (kNotOwn): a service whose program its records name (or that they
     // name), a port one of its printers uses or its records name, a monitor its drivers use or
@@ -133,22 +134,27 @@ public:
     // nothing it runs the product's. Whatever the spooler or the service manager cannot show is
     // kept too. The product's own go. `why` gets the words of a refusal, for the caller's one line.
 
-    // The service the object opened; nothing to judge when it opened none. What a service the
-    // product's records name ran when the removal began (kServicePrograms) still makes it the
-    // product's when that went first.
+    // The service the object opened; nothing to judge when it opened none.
     Verdict judgeService(class ServiceControl& service, CStdString& why);
+    // The same in the removal of the product's records of services, while the judge's component
+    // (any of the product's when it is empty) records it: what it ran when the removal began
+    // (kServicePrograms) still makes it the product's when that file has gone or waits for its
+    // deletion at the restart.
+    Verdict judgeRecordedService(class ServiceControl& service, CStdString& why);
     // The program or library that makes a service the product's own now, where only the
-    // product's records or printer drivers can make it so (in Windows' folders): a removal
-    // remembers it before anything goes, since the file and its records may go before the
-    // service's turn, in this run or a later one. False for any other service.
+    // product's records can make it so (in Windows' folders): a removal remembers it before
+    // anything goes, since the file and its records may go before the service's turn, in this run
+    // or a later one. False for any other service.
     bool ownServiceFile(class ServiceControl& service, CStdString& file);
+    // Whether the file is gone, or waits for its deletion at the restart.
+    static bool hasGone(const CStdString& file);
     // A printer port, by the name the port monitor reads.
     Verdict judgePort(const CStdString& port, CStdString& why);
     // A port monitor by name, as the spooler has it now (none of the name: nothing to judge).
     Verdict judgeMonitor(const CStdString& monitor, CStdString& why);
     // The program or library a service or monitor runs, judged as the product's whole (any of
-    // its components, and the files of its printer drivers); `what` names it in `why`. `judged`
-    // gets the file's full path when it names a place.
+    // its components); `what` names it in `why`. `judged` gets the file's full path when it
+    // names a place.
     Verdict judgeProgram(const CStdString& file, const char* what, CStdString& why, std::string* judged = nullptr);
     // The product's records of the ports its removed printers used, its settings of this name.
     static constexpr const char* kPortRecords = "PortsToRemove";
@@ -174,8 +180,9 @@ private:
     // judgeService from what the service runs on: its program, or the library a shared host runs
     // for it; `file` gets that file's full path when its verdict is the file's.
     Verdict judgeServiceFile(class ServiceControl& service, std::string& file, CStdString& why);
-    // Whether the file is one of the product's printer drivers and of no other driver.
-    bool ownDriverFile(const std::string& place);
+    Verdict judgeServiceBy(class ServiceControl& service, CStdString& why, bool byRecord);
+    // The service's record is explained by what it ran when the removal began (judgeRecordedService).
+    bool ranWhatWentFirst(const CStdString& name, const std::string& file);
     // A judged CleanKey of the key and what is below it.
     bool cleanBelow(Registry& registry, const CStdString& root, const CStdString& key);
 

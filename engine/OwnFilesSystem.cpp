@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "engine/OwnFiles.h"
+#include "foundation/RebootReplace.h"
 #include "foundation/StringTokenizer.h"
 #include "foundation/SystemPath.h"
 #include "platform/AsciiCase.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Spooler.h"
 #include "services/AnswersFile.h"
 #include "services/DriversIni.h"
@@ -58,6 +61,14 @@ bool readDrivers(std::vector<plat::DriverInfo>& drivers) {
 }  // namespace
 
 OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& why) {
+    return judgeServiceBy(service, why, false);
+}
+
+OwnFiles::Verdict OwnFiles::judgeRecordedService(ServiceControl& service, CStdString& why) {
+    return judgeServiceBy(service, why, true);
+}
+
+OwnFiles::Verdict OwnFiles::judgeServiceBy(ServiceControl& service, CStdString& why, bool byRecord) {
     if (!service.hasService()) return kMayGo;
     const CStdString& name = service.getServiceName();
     if (log().recordsText(kUnstService, CStdString(), name, true)) {
@@ -68,18 +79,29 @@ OwnFiles::Verdict OwnFiles::judgeService(ServiceControl& service, CStdString& wh
     // the product only stopped.
     std::string file;
     Verdict verdict = judgeServiceFile(service, file, why);
-    // What it ran when the removal began was the product's: the file, its records or its driver
-    // went first.
-    if (verdict == kWindows && !file.empty()) {
-        const CStdString remembered = AnswersFile::decodeName(log().getSpecial(kServicePrograms, AnswersFile::encodeName(name)));
-        if (!remembered.empty() && log().placeOf(kUnstFile, remembered) == log().placeOf(kUnstFile, file))
-            verdict = kMayGo;
-    }
+    if (byRecord && verdict == kWindows && !file.empty() && ranWhatWentFirst(name, file)) verdict = kMayGo;
     if (verdict == kMayGo && name.EqualsNoCase("Spooler")) {
         why = "the print spooler is Windows' own";
         return kWindows;
     }
     return verdict;
+}
+
+// What the service ran when the removal began explains the product's record of it once that file
+// and its record went first (with another component, in an earlier run), and nothing else: a file
+// that is there is what it is now, whatever the log remembers of it.
+bool OwnFiles::ranWhatWentFirst(const CStdString& name, const std::string& file) {
+    if (!log().recordsText(kUnstService, component_, name, false)) return false;
+    const CStdString remembered =
+        AnswersFile::decodeName(log().getSpecial(kServicePrograms, AnswersFile::encodeName(name)));
+    return !remembered.empty() && log().placeOf(kUnstFile, remembered) == log().placeOf(kUnstFile, file) &&
+           hasGone(file);
+}
+
+bool OwnFiles::hasGone(const CStdString& file) {
+    if (plat::getFileAttributes(file) != plat::kInvalidAttributes) return deletionScheduled(file);
+    const std::uint32_t error = plat::lastError();
+    return error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound;
 }
 
 bool OwnFiles::ownServiceFile(ServiceControl& service, CStdString& file) {
@@ -203,29 +225,9 @@ OwnFiles::Verdict OwnFiles::judgeProgram(const CStdString& file, const char* wha
     }
     const std::string place = log().placeOf(kUnstFile, full);
     if (!log().othersName(place) && folderReason(PathObject(full).getFolder()) != KeptFolders::kNotKept) {
-        // A file of the product's printer drivers is its own, though no record names it.
-        if (ownDriverFile(place)) return kMayGo;
         why = named + " lies in Windows' folders and is not the product's own";
         return kWindows;
     }
     why = named + " is another product's";
     return kNotOwn;
-}
-
-bool OwnFiles::ownDriverFile(const std::string& place) {
-    std::vector<plat::DriverInfo> drivers;
-    if (!readDrivers(drivers)) return false;
-    bool own = false;
-    for (const auto& driver : drivers) {
-        bool uses = false;
-        for (const std::string* path : {&driver.driverPath, &driver.dataFile, &driver.configFile, &driver.helpFile})
-            uses = uses || (!path->empty() && log().placeOf(kUnstFile, *path) == place);
-        for (const auto& dependent : driver.dependentFiles)
-            uses = uses || (!dependent.empty() && log().placeOf(kUnstFile, dependent) == place);
-        if (!uses) continue;
-        // Another product's driver or Windows' own uses it too.
-        if (!isProductDriver(driver.name, log())) return false;
-        own = true;
-    }
-    return own;
 }

@@ -131,20 +131,33 @@ std::vector<std::size_t> goingLast(const std::vector<Scheduled>& list, const std
     return last;
 }
 
+// The delayed moves as places, and the place of the source among them.
+struct DelayedMoves {
+    explicit DelayedMoves(const CStdString& source) : moves(plat::pendingMoves()) {
+        if (moves.empty()) return;
+        PlaceKeys keys;
+        place = keys.key(source);
+        for (const auto& move : moves)
+            list.push_back({keys.key(move.source), move.target.empty() ? std::string() : keys.key(move.target)});
+    }
+    Repeat repeat(std::size_t& earlier) const {
+        return place.empty() ? Repeat::kNew : repeatOf(list, place, earlier);
+    }
+
+    std::vector<plat::PendingMove> moves;
+    std::string place;
+    std::vector<Scheduled> list;
+};
+
 // The delayed moves: true when the deletion waits already (in its turn, or moved to the end).
 bool deletionWaits(const CStdString& source) {
-    const std::vector<plat::PendingMove> moves = plat::pendingMoves();
-    if (moves.empty()) return false;
-    PlaceKeys keys;
-    const std::string place = keys.key(source);
-    std::vector<Scheduled> list;
-    for (const auto& move : moves)
-        list.push_back({keys.key(move.source), move.target.empty() ? std::string() : keys.key(move.target)});
+    const DelayedMoves delayed(source);
     std::size_t earlier = 0;
-    const Repeat repeat = place.empty() ? Repeat::kNew : repeatOf(list, place, earlier);
+    const Repeat repeat = delayed.repeat(earlier);
     if (repeat == Repeat::kNew) return false;
     if (repeat == Repeat::kWaiting) return true;
-    for (std::size_t i : goingLast(list, place, earlier)) {
+    const auto& moves = delayed.moves;
+    for (std::size_t i : goingLast(delayed.list, delayed.place, earlier)) {
         if (!plat::withdrawDelayedMove(moves[i].source, moves[i].target) ||
             !plat::moveFileDelayed(moves[i].source, moves[i].target, moves[i].replaceExisting))
             return false;
@@ -195,6 +208,11 @@ CStdString shortForm(const CStdString& path) {
 }
 
 }  // namespace
+
+bool deletionScheduled(const CStdString& path) {
+    std::size_t earlier = 0;
+    return DelayedMoves(path).repeat(earlier) != Repeat::kNew || deletionListed(path);
+}
 
 bool isRebootRequired() { return rebootFlag(); }
 

@@ -12,6 +12,10 @@
 bool isRebootRequired();
 void setRebootRequired(bool required);
 
+// Whether the file's deletion waits for the next restart, in the system's delayed moves or in
+// the rename lines of "wininit.ini"; a move onto it scheduled since makes it a file again.
+bool deletionScheduled(const CStdString& path);
+
 // Adds a "target=source" line to the rename list unless a line equal to it (ignoring case)
 // is there, and appends it as it is to the [rename] section of "wininit.ini" in the Windows
 // folder. False when the file could not be written.

@@ -148,8 +148,7 @@ const Case kCases[] = {
     {"spooler-driver-half-deleted", false, kShared, kAnswers},
     {"spooler-driver-half-deleted", true, kShared, kAnswers},
     {"uninstaller-handed-over", false, kShared, kAnswers},
-    // The drivers are gone with the files of theirs a service of the suite runs, the service not
-    // yet: the log tells what it ran.
+    // The drivers are gone, the services not yet: the log tells what the suite's services ran.
     {"drivers-removed", false, kOwnServices},
     {"drivers-removed", false, kOwnServices, kAnswers},
     {"drivers-removed", true, kOwnServices, kAnswers},
@@ -196,8 +195,11 @@ TEST(KilledRemoval, EndsAsAnUninterruptedRunAfterARestart) {
                 ASSERT_TRUE(plat::Machine::use(machine));
                 for (const auto& service : demo::kSuiteServices) {
                     plat::ServiceRecord record;
-                    // The answers take the status monitor's services.
-                    if (mode == kSilent || std::string(service.serviceRecord) == "Status Monitor") {
+                    // The answers take the status monitor's services; the one on a file of the
+                    // suite's driver stays.
+                    if (!service.goes()) {
+                        EXPECT_TRUE(plat::findService(service.name, record)) << service.name;
+                    } else if (mode == kSilent || std::string(service.serviceRecord) == "Status Monitor") {
                         EXPECT_FALSE(plat::findService(service.name, record)) << service.name;
                     }
                 }

@@ -1,9 +1,10 @@
 #pragma once
 // Services of the demo suite whose program or library goes before their turn: with a component
-// removed earlier, with a child component (children go before their parents), or with the
-// suite's printer drivers, which go before every component (a file of theirs that no record
-// names). The suite's log also records Windows' spooler and task scheduler as services of its
-// own, as an install that only stopped them could write it.
+// removed earlier, or with a child component (children go before their parents); they go too.
+// One more runs a file of the suite's printer driver that no record names, which goes with the
+// driver before every component: the drivers' folder is every maker's and Windows', so that
+// service stays, to be removed later. The suite's log also records Windows' spooler and task
+// scheduler as services of its own, as an install that only stopped them could write it.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ struct SuiteService {
     const char* name;
     const char* file;  // in the system folder: its program, or the library the shared host runs for it
     bool hosted;
-    const char* fileRecord;     // the component whose records name the file; null: none
+    const char* fileRecord;     // the component whose records name the file; null: none (it stays)
     const char* serviceRecord;  // the component whose records name the service
+    bool goes() const { return fileRecord != nullptr; }
 };
 
 inline const std::vector<SuiteService> kSuiteServices = {
@@ -63,6 +65,18 @@ inline void addSuiteServices() {
     }
     for (const char* windows : {"Spooler", "Schedule"}) log.SetValue("Status Monitor_Service,DEMOPRINT", windows, "1");
     ASSERT_TRUE(log.Write(kUlf));
+}
+
+// Deletes the service a removal left, as a person would later.
+inline void deleteLeftService(const std::string& name) {
+    ASSERT_TRUE(plat::setServiceState(name, plat::kServiceStopped)) << name;
+    plat::ScHandle manager = plat::openSCManager("", plat::kScManagerAllAccess);
+    ASSERT_NE(manager, nullptr);
+    plat::ScHandle service = plat::openService(manager, name, plat::kServiceAllAccess);
+    EXPECT_NE(service, nullptr) << name;
+    EXPECT_TRUE(service && plat::deleteService(service)) << name;
+    if (service) plat::closeServiceHandle(service);
+    plat::closeServiceHandle(manager);
 }
 
 }  // namespace demo

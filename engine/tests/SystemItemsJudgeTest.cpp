@@ -6,6 +6,8 @@
 #include "engine/CustomFactory.h"
 #include "engine/OwnFiles.h"
 #include "engine/tests/ActionTestSupport.h"
+#include "foundation/RebootReplace.h"
+#include "platform/FileState.h"
 #include "platform/Services.h"
 #include "platform/Spooler.h"
 #include "platform/fixtures/Registry.h"
@@ -161,23 +163,30 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
         {"the spooler whose program the product records", "Service", {"Delete", "Spooler"}, false,
          "ServiceAction::deleteService: refusing to delete service Spooler (the print spooler is Windows' own)",
          "Spooler", true, "C:\\WINDOWS\\system32\\spoolsv.exe"},
-        // A file of the product's printer driver is its own, though no record names it; a file
-        // another product's driver uses too is not.
-        {"a file of the product's driver", "Service", {"Delete", "DemoFaxSvc"}, true, nullptr, "DemoFaxSvc", false},
+        // The drivers' folder is every maker's and Windows': a product's printer driver naming a
+        // file makes it no more the product's than another driver naming it too.
+        {"a file of the product's driver", "Service", {"Delete", "DemoFaxSvc"}, false,
+         "refusing to delete service DemoFaxSvc (its program "
+         "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\demofaxs.exe lies in Windows' folders and is not the "
+         "product's own)",
+         "DemoFaxSvc", true},
         {"a library the product's driver shares with another's", "Service", {"Delete", "DrvHost"}, false,
          "refusing to delete service DrvHost (its library C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\drv.dll "
          "lies in Windows' folders and is not the product's own)",
          "DrvHost", true},
-        // What the product's service ran when the removal began went before its turn.
-        {"a program the log remembers", "Service", {"Delete", "Gone"}, true, nullptr, "Gone", false, nullptr,
-         "C:\\WINDOWS\\system32\\demogone.exe"},
+        // What the log remembers of what a service ran explains only the product's record of it
+        // (WhatTheLogRemembers... below), never a line.
+        {"a program the log remembers, by a line", "Service", {"Delete", "Gone"}, false,
+         "refusing to delete service Gone (its program C:\\WINDOWS\\system32\\demogone.exe lies in Windows' "
+         "folders",
+         "Gone", true, nullptr, "C:\\WINDOWS\\system32\\demogone.exe"},
         {"a program other than the one the log remembers", "Service", {"Delete", "Moved"}, false,
          "refusing to delete service Moved (its program C:\\WINDOWS\\system32\\demonew.exe lies in Windows' "
          "folders",
          "Moved", true, nullptr, "C:\\WINDOWS\\system32\\demoold.exe"},
         {"the spooler the log remembers", "Service", {"Delete", "Spooler"}, false,
-         "ServiceAction::deleteService: refusing to delete service Spooler (the print spooler is Windows' own)",
-         "Spooler", true, nullptr, "C:\\WINDOWS\\system32\\spoolsv.exe"},
+         "ServiceAction::deleteService: refusing to delete service Spooler (its program", "Spooler", true, nullptr,
+         "C:\\WINDOWS\\system32\\spoolsv.exe"},
         // Services a shared host runs: by the library it runs for each.
         {"Windows' task scheduler the product records", "Service", {"Delete", "Schedule"}, false,
          "ServiceAction::deleteService: refusing to delete service Schedule (its library "
@@ -249,6 +258,69 @@ TEST_F(SystemItemsJudgeTest, WindowsAndAnotherProductsServicesPortsAndMonitorsSt
             EXPECT_EQ(hasPort(c.item), c.stays);
         } else {
             EXPECT_EQ(hasMonitor(c.item), c.stays);
+        }
+    }
+}
+
+// What the log remembers a service ran when a removal began explains the product's own record of
+// that service once the file went first (or waits to go at the restart), and nothing else: no
+// service the product's records leave unnamed, no file that is there, no other file than the one
+// the service runs now, no line. Entries no run wrote, for Windows' services on files that are
+// there, take nothing.
+TEST_F(SystemItemsJudgeTest, WhatTheLogRemembersExplainsOnlyTheProductsRecordOfAServiceWhoseFileWent) {
+    const std::string system = "C:\\WINDOWS\\system32\\";
+    enum File { kGone, kThere, kDeletedAtRestart, kRenamedToNulAtRestart };
+    const struct {
+        const char* what;
+        const char* service;
+        std::string binaryPath;  // empty: the fixture's service
+        std::string remembered;  // also the file made or not
+        bool recorded;           // by the judged component's records of services
+        File file;
+        OwnFiles::Verdict verdict;
+    } cases[] = {
+        {"its program went first", "Gone", "", system + "demogone.exe", true, kGone, OwnFiles::kMayGo},
+        {"its program is there", "Gone", "", system + "demogone.exe", true, kThere, OwnFiles::kWindows},
+        {"its program's deletion waits for the restart", "Gone", "", system + "demogone.exe", true, kDeletedAtRestart,
+         OwnFiles::kMayGo},
+        {"a rename line deletes its program at the next start", "Gone", "", system + "demogone.exe", true,
+         kRenamedToNulAtRestart, OwnFiles::kMayGo},
+        {"no record of the product's names it", "Gone", "", system + "demogone.exe", false, kGone,
+         OwnFiles::kWindows},
+        {"it runs another program now", "Moved", "", system + "demoold.exe", true, kGone, OwnFiles::kWindows},
+        {"the task scheduler's library", "Schedule", "", system + "schedsvc.dll", true, kThere, OwnFiles::kWindows},
+        {"a service lsass.exe runs", "LsaHelper", system + "lsass.exe", system + "lsass.exe", true, kThere,
+         OwnFiles::kWindows},
+        {"a kernel driver", "Serial", "system32\\DRIVERS\\serial.sys", system + "drivers\\serial.sys", true, kThere,
+         OwnFiles::kWindows},
+        {"the spooler", "Spooler", "", system + "spoolsv.exe", true, kGone, OwnFiles::kWindows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (!c.binaryPath.empty()) {
+            ASSERT_NO_FATAL_FAILURE(addService(c.service, c.binaryPath));
+        }
+        UninstallLog& log = getUninstallLog();
+        if (c.recorded) {
+            log.addItem(kUnstService, "Demo", c.service);
+        } else {
+            log.removeItem(kUnstService, "Demo", c.service);
+        }
+        log.setSpecial(OwnFiles::kServicePrograms, c.service, c.remembered);
+        if (c.file != kGone) tm().writeFile(c.remembered, "MZ");
+        if (c.file == kDeletedAtRestart) {
+            ASSERT_TRUE(plat::moveFileDelayed(c.remembered, ""));
+        } else if (c.file == kRenamedToNulAtRestart) {
+            ASSERT_TRUE(addToWininitList("NUL=" + c.remembered));
+        }
+        ServiceControl service(c.service, "", ServiceControl::kManagerAccess);
+        CStdString why;
+        EXPECT_EQ(OwnFiles(log, "Demo").judgeRecordedService(service, why), c.verdict) << why;
+        // A line never counts what the log remembers.
+        if (c.verdict == OwnFiles::kMayGo) {
+            EXPECT_EQ(OwnFiles(log, "Demo").judgeService(service, why), OwnFiles::kWindows);
         }
     }
 }

@@ -270,20 +270,40 @@ bool UninstallRun::recordPrinterUses() {
 
 // What each service the product's records name runs, where that makes it the product's, is
 // recorded in the log and saved before anything goes: the file may go before the service, with
-// a component removed earlier, with its printer driver, or in an earlier run that chose it and
-// not the service. Each record stays while the product records its service. False when the log
-// could not be saved (then nothing may go).
+// a component removed earlier, or in an earlier run that chose it and not the service. Each
+// record stays while the product records its service and its file has gone (or is still the
+// product's); one that explains no record of the product's goes. False when the log could not be
+// saved (then nothing may go).
 bool UninstallRun::rememberServicePrograms() {
     bool recorded = false;
     OwnFiles own(log_, "");
-    for (const auto& name : recordedServices()) {
+    const std::vector<CStdString> services = recordedServices();
+    std::unordered_set<std::string> names;
+    for (const auto& name : services) names.insert(stepKey(name));
+    std::vector<CStdString> entries;
+    log_.appendItems(kUnstSpecial, OwnFiles::kServicePrograms, entries);
+    for (const auto& entry : entries) {
+        if (names.count(stepKey(AnswersFile::decodeName(entry))) != 0) continue;
+        log_.removeItem(kUnstSpecial, OwnFiles::kServicePrograms, entry);
+        recorded = true;
+    }
+    for (const auto& name : services) {
         const CStdString entry = AnswersFile::encodeName(name);
-        if (log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, entry)) continue;  // an earlier run's
+        const bool remembered = log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, entry);
         ServiceControl service(name, "", ServiceControl::kManagerAccess);
         CStdString file;
-        if (!own.ownServiceFile(service, file)) continue;
-        log_.setSpecial(OwnFiles::kServicePrograms, entry, recordedValue(file));
-        recorded = true;
+        if (own.ownServiceFile(service, file)) {
+            const CStdString value = recordedValue(file);
+            if (remembered && log_.getSpecial(OwnFiles::kServicePrograms, entry) == value) continue;
+            log_.setSpecial(OwnFiles::kServicePrograms, entry, value);
+            recorded = true;
+        } else if (remembered && !OwnFiles::hasGone(AnswersFile::decodeName(
+                                     log_.getSpecial(OwnFiles::kServicePrograms, entry)))) {
+            // An earlier run's entry stands for a file that went since; a file that is there is
+            // what it is now.
+            log_.removeItem(kUnstSpecial, OwnFiles::kServicePrograms, entry);
+            recorded = true;
+        }
     }
     if (recorded && !log_.Save()) {
         getDebugLog() << "UninstallRun::rememberServicePrograms: could not save the uninstall log." << std::endl;
@@ -467,7 +487,7 @@ void UninstallRun::removeServices(const CStdString& component) {
         // Judged while the component still records it: the record makes it the product's.
         ServiceControl service(name, "", ServiceControl::kManagerAccess);
         CStdString why;
-        const OwnFiles::Verdict verdict = OwnFiles(log_, component).judgeService(service, why);
+        const OwnFiles::Verdict verdict = OwnFiles(log_, component).judgeRecordedService(service, why);
         log_.removeItem(kUnstService, component, name);
         // What it ran is remembered while the product records it.
         const CStdString remembered = AnswersFile::encodeName(name);
