@@ -1,13 +1,17 @@
 #include "platform/Services.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Machine.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/ServicesText.h"
+#include "platform/StandInTools.h"
 #include "platform/fixtures/Registry.h"
 #include "platform/fixtures/Services.h"
 
@@ -347,6 +351,20 @@ void seedServices(Machine& machine, const OsProfile& profile) {
         RegistryMachineScope scope(machine);
         regPutString(RegRoot::LocalMachine, std::string(kServicesKey) + "\\Schedule\\Parameters", "ServiceDll",
                      "%SystemRoot%\\system32\\schedsvc.dll", kRegExpandSz);
+    }
+    // What these services run is there, as Windows installed it.
+    const auto fileName = [](const std::string& path) { return path.substr(path.find_last_of('\\') + 1); };
+    std::vector<std::string> files = {fileName(spooler.binaryPath)};
+    if (hosted) {
+        files.insert(files.end(), {"svchost.exe", "schedsvc.dll"});
+    } else {
+        files.push_back(fileName(schedule.binaryPath));
+    }
+    for (const auto& name : files) {
+        const std::filesystem::path file = hostPathOnNewMachine(machine, profile.systemDir + "\\" + name);
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) continue;
+        std::ofstream(file, std::ios::binary) << "MZ Windows' " << name;
     }
 }
 

@@ -82,10 +82,10 @@ protected:
     // driver that names the drivers' folder files too.
     void addWindowsServices(bool classDriver) {
         for (const auto& s : kWindowsServices) {
+            if (std::string(s.name) == "Schedule") continue;  // every machine has it, and its library
             const std::string file = std::string(kSystemFolder) + s.file;
             std::filesystem::create_directories(host(file).parent_path());
             std::ofstream(host(file), std::ios::binary) << "MZ Windows' " << s.file;
-            if (std::string(s.name) == "Schedule") continue;  // every machine has it
             plat::ServiceConfig config;
             config.name = s.name;
             const bool driver = std::string(s.name) == "Serial";

@@ -301,12 +301,12 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\*.exe\r\nFile, DELETEWITHWILDCARD, $SYSTEM_DIR$\\?*.dll\r\n"
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\demo*.dll\r\n",
          {},
-         {system + "cmd.exe", system + "rundll32.exe", system + "other.dll", system + "qdcommon.dll",
-          system + "demoshared.dll"},
+         {system + "cmd.exe", system + "rundll32.exe", system + "spoolsv.exe", system + "svchost.exe",
+          system + "schedsvc.dll", system + "other.dll", system + "qdcommon.dll", system + "demoshared.dll"},
          {system + "demoui.dll"},
-         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32" + need + ": 4" +
+         {"FileAction::deleteFilesWithWildCard: refusing to delete *.exe in C:\\WINDOWS\\system32" + need + ": 6" +
               notOwn,
-          "FileAction::deleteFilesWithWildCard: refusing to delete ?*.dll in C:\\WINDOWS\\system32" + need + ": 4" +
+          "FileAction::deleteFilesWithWildCard: refusing to delete ?*.dll in C:\\WINDOWS\\system32" + need + ": 5" +
               notOwn,
           "FileAction::deleteFilesWithWildCard: refusing to delete demo*.dll in C:\\WINDOWS\\system32" + need +
               ": 1" + notOwn}},
@@ -315,12 +315,13 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          "File, DELETEWITHWILDCARD, $WINDOWS_DIR$\\Fonts\\*b*\r\n"
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\spool\\drivers\\W32X86\\3\\T*\r\n",
          {},
-         {system + "cmd.exe", system + "expand.exe", system + "msiexec.exe", system + "rundll32.exe", ulf,
-          system + "qdcommon.dll", system + "demoshared.dll", "C:\\WINDOWS\\Fonts\\symbol.ttf", drivers + "TTY.DLL",
+         {system + "cmd.exe", system + "expand.exe", system + "msiexec.exe", system + "rundll32.exe",
+          system + "spoolsv.exe", system + "svchost.exe", system + "schedsvc.dll", ulf, system + "qdcommon.dll",
+          system + "demoshared.dll", "C:\\WINDOWS\\Fonts\\symbol.ttf", drivers + "TTY.DLL",
           drivers + "TTYUI.DLL", drivers + "TTY.GPD"},
          {system + "demoui.dll", "C:\\WINDOWS\\Fonts\\demobar.ttf", drivers + "tdemo.gpd"},
          {"FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log " + ulf,
-          "FileAction::deleteFilesWithWildCard: refusing to delete *e* in C:\\WINDOWS\\system32" + need + ": 7" +
+          "FileAction::deleteFilesWithWildCard: refusing to delete *e* in C:\\WINDOWS\\system32" + need + ": 10" +
               notOwn,
           "FileAction::deleteFilesWithWildCard: refusing to delete T* in " + drivers.substr(0, drivers.size() - 1) +
               need + ": 3" + notOwn}},
@@ -359,7 +360,7 @@ TEST_F(FileActionGuardTest, UninstallLinesNeverTakeWhatWindowsAndOtherProductsNe
          {system + "Demo\\demo.dll", system + "demoui.dll"},
          {"FileAction::deleteDirectory: refusing to delete W:\\inf" + need,
           "FileAction::deleteFilesWithWildCard: refusing to delete the uninstall log W:\\system32\\QenFiles.ulf",
-          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in W:\\system32" + need + ": 8" + notOwn}},
+          "FileAction::deleteFilesWithWildCard: refusing to delete *.* in W:\\system32" + need + ": 11" + notOwn}},
         {"the uninstall log, however spelt and even recorded as the product's own",
          "File, DELETE, $SYSTEM_DIR$\\.\\QENFILES.ULF.\r\nFile, DELETE, W:\\System32\\..\\system32\\qenfiles.ulf\r\n"
          "File, DELETEWITHWILDCARD, $SYSTEM_DIR$\\QenFiles.*\r\nFile, DELETEWITHWILDCARD, c:/windows/system32/Q*\r\n"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
+#include "platform/SystemFolders.h"
 #include "platform/TestMachine.h"
 
 using namespace plat;
@@ -260,5 +262,25 @@ TEST(Services, ManagerAndDescriptionDependOnTheSystem) {
         ScHandle connect = openSCManager("", kScManagerConnect);
         EXPECT_NE(connect, nullptr);
         closeServiceHandle(connect);
+    }
+}
+
+// What a new machine's services run is in its system folder, as Windows installed it: the
+// spooler's program and the task scheduler's (its library and the shared host from XP on).
+TEST(Services, ANewMachineHasWhatItsServicesRun) {
+    const struct {
+        const char* os;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"nt4", {"spoolss.exe", "AtSvc.Exe"}},
+        {"2000", {"spoolsv.exe", "MSTask.exe"}},
+        {"xp", {"spoolsv.exe", "svchost.exe", "schedsvc.dll"}},
+        {"vista", {"spoolsv.exe", "svchost.exe", "schedsvc.dll"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.os);
+        TestMachine tm(c.os);
+        for (const auto& file : c.files)
+            EXPECT_NE(getFileAttributes(systemDirectory() + "\\" + file), kInvalidAttributes) << file;
     }
 }
