@@ -29,6 +29,21 @@ unsigned long xWindowOf(const wxWindow* window) {
     return shown && windowId ? windowId(shown) : 0;
 }
 
+int setDoubleClickTime(int milliseconds) {
+    using Settings = void* (*)();                        // gtk_settings_get_default
+    using Property = void (*)(void*, const char*, ...);  // g_object_get, g_object_set
+    static const auto settings = reinterpret_cast<Settings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    static const auto get = reinterpret_cast<Property>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    static const auto set = reinterpret_cast<Property>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    void* given = settings && get && set ? settings() : nullptr;
+    int before = 0;
+    if (!given) return before;
+    // The program's own setting outranks the settings files and the desktop's.
+    get(given, "gtk-double-click-time", &before, nullptr);
+    set(given, "gtk-double-click-time", milliseconds, nullptr);
+    return before;
+}
+
 namespace {
 
 std::vector<RawInputLog*>& liveLogs() {

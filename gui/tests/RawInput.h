@@ -54,6 +54,11 @@ std::string describe(const std::vector<RawInput>& inputs);
 // The X window of a shown window; 0 for none.
 unsigned long xWindowOf(const wxWindow* window);
 
+// Sets the toolkit's double-click time, in milliseconds, over the desktop's settings; returns the
+// time before. Two presses of a button at one spot within it make a double click, whose second
+// press a control that takes single presses never sees.
+int setDoubleClickTime(int milliseconds);
+
 // A press or release of a key or a mouse button.
 bool pressOrRelease(const RawInput& input);
 

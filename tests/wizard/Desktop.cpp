@@ -123,20 +123,28 @@ int noteRefusal(Display*, XErrorEvent* error) {
     if (error->error_code == BadAccess) grabRefused = 1;
     return 0;
 }
-// Whether another client holds Alt+F4 on the root (the window manager's key).
-bool altF4Held(Display* display) {
+}  // namespace
+
+bool managerHoldsAltF4() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
     grabRefused = 0;
     XSync(display, False);
     auto* before = XSetErrorHandler(noteRefusal);
     const KeyCode f4 = XKeysymToKeycode(display, XStringToKeysym("F4"));
+    // Asked by grabbing the key: refused, another client holds it. The server serves no other
+    // client meanwhile, so a manager grabbing its keys again (after a change of the keyboard)
+    // finds the key free once more and never loses it to this question.
+    XGrabServer(display);
     XGrabKey(display, f4, Mod1Mask, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     if (!grabRefused) XUngrabKey(display, f4, Mod1Mask, DefaultRootWindow(display));
+    XUngrabServer(display);
     XSync(display, False);
     XSetErrorHandler(before);
+    XCloseDisplay(display);
     return grabRefused != 0;
 }
-}  // namespace
 
 std::string keyboardStory(const wxWindow* window) {
     Display* display = XOpenDisplay(nullptr);
@@ -150,7 +158,7 @@ std::string keyboardStory(const wxWindow* window) {
     else if (focus == None) story << "is nowhere";
     else story << "is on 0x" << focus;
     story << "; the window manager's active window 0x" << activeWindow(display);
-    story << (altF4Held(display) ? "; Alt+F4 is the manager's" : "; nobody holds Alt+F4");
+    story << (managerHoldsAltF4() ? "; Alt+F4 is the manager's" : "; nobody holds Alt+F4");
     XCloseDisplay(display);
     return story.str();
 }

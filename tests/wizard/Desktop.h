@@ -34,6 +34,9 @@ private:
 // window's title bar: the window its keys act on.
 bool managerMadeActive(const wxWindow* window);
 
+// Whether another client (the window manager) holds Alt+F4 on the screen.
+bool managerHoldsAltF4();
+
 // Which window has the keyboard and which one the window manager made active, for a test
 // whose keys went nowhere.
 std::string keyboardStory(const wxWindow* window);

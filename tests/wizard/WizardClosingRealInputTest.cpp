@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -417,10 +418,16 @@ protected:
         fs::copy(templates()[cgf] / "demo", target, fs::copy_options::recursive);
     }
 
-    // The child's exit status (as the shell gives it: 128 + a signal), its output kept.
+    // The child's exit status (as the shell gives it: 128 + a signal), its output kept. Its
+    // desktop has a long double-click time, as a person who clicks slowly sets it: Cancel clicked
+    // again soon after No counts as a click of its own all the same (WizardRealInputTest).
     static int runChild(const Case& c, const fs::path& root, const fs::path& output) {
+        const fs::path config = output.parent_path() / "config";
+        fs::create_directories(config / "gtk-3.0");
+        std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-double-click-time=1500\n";
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, 1);
             ::dup2(out, 2);

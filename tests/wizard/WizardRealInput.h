@@ -61,6 +61,19 @@ private:
 
 class WizardRealInputTest : public DemoMachinesTest {
 protected:
+    // Successive clicks on one spot are clicks of their own, however soon the machine gives the
+    // next: within the toolkit's double-click time (the desktop's, 400 ms by default) its second
+    // press would come as a double click, which the wizard's buttons do not take. A test that
+    // means a double click sets a time of its own for it.
+    void SetUp() override {
+        DemoMachinesTest::SetUp();
+        desktopDoubleClickTime_ = guitest::setDoubleClickTime(0);
+    }
+    void TearDown() override {
+        guitest::setDoubleClickTime(desktopDoubleClickTime_);
+        DemoMachinesTest::TearDown();
+    }
+
     // The demo installed on a fresh machine and the wizard started on it, in its window
     // manager's frame and active.
     void startWizard(const std::vector<CStdString>& switches = {}, bool boxesOnScreen = false) {
@@ -215,6 +228,7 @@ protected:
     // How often a close or click is given while the display passes none of it on; where every
     // press counts, once.
     int attempts_ = 3;
+    int desktopDoubleClickTime_ = 0;
     std::unique_ptr<ScreenPanel> panel_;
     WizardRun run_;
     wxFrame* frame_ = nullptr;
