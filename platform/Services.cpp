@@ -327,8 +327,8 @@ void seedServices(Machine& machine, const OsProfile& profile) {
     ServiceConfig spooler;
     spooler.name = "Spooler";
     spooler.displayName = "Print Spooler";
-    spooler.binaryPath = profile.name == "nt4" ? "%SystemRoot%\\system32\\spoolss.exe"
-                                               : "%SystemRoot%\\system32\\spoolsv.exe";
+    const std::string spoolerProgram = profile.name == "nt4" ? "spoolss.exe" : "spoolsv.exe";
+    spooler.binaryPath = "%SystemRoot%\\system32\\" + spoolerProgram;
     spooler.serviceType = kServiceWin32OwnProcess;
     spooler.startType = kServiceAutoStart;
     spooler.description = "Queues print jobs and hands them to the printers.";
@@ -340,9 +340,8 @@ void seedServices(Machine& machine, const OsProfile& profile) {
     ServiceConfig schedule;
     schedule.name = "Schedule";
     schedule.displayName = "Task Scheduler";
-    schedule.binaryPath = hosted                     ? "%SystemRoot%\\System32\\svchost.exe -k netsvcs"
-                          : profile.name == "2000" ? "%SystemRoot%\\System32\\MSTask.exe"
-                                                   : "%SystemRoot%\\System32\\AtSvc.Exe";
+    const std::string scheduleProgram = hosted ? "svchost.exe" : profile.name == "2000" ? "MSTask.exe" : "AtSvc.Exe";
+    schedule.binaryPath = "%SystemRoot%\\System32\\" + scheduleProgram + (hosted ? " -k netsvcs" : "");
     schedule.serviceType = hosted ? kServiceWin32ShareProcess : kServiceWin32OwnProcess;
     schedule.startType = kServiceAutoStart;
     schedule.description = "Starts programs at the times set for them.";
@@ -353,13 +352,8 @@ void seedServices(Machine& machine, const OsProfile& profile) {
                      "%SystemRoot%\\system32\\schedsvc.dll", kRegExpandSz);
     }
     // What these services run is there, as Windows installed it.
-    const auto fileName = [](const std::string& path) { return path.substr(path.find_last_of('\\') + 1); };
-    std::vector<std::string> files = {fileName(spooler.binaryPath)};
-    if (hosted) {
-        files.insert(files.end(), {"svchost.exe", "schedsvc.dll"});
-    } else {
-        files.push_back(fileName(schedule.binaryPath));
-    }
+    std::vector<std::string> files = {spoolerProgram, scheduleProgram};
+    if (hosted) files.push_back("schedsvc.dll");
     for (const auto& name : files) {
         const std::filesystem::path file = hostPathOnNewMachine(machine, profile.systemDir + "\\" + name);
         std::error_code ec;

@@ -771,12 +771,10 @@ bool deletePrinterDriver(const std::string& environment, const std::string& name
         // A file another driver still names stays. The spooler keeps a driver's files in the
         // driver's folder, by name: a file a record names elsewhere is not one it put there.
         for (auto& d : gone) {
-            const std::string folder = fullWindowsPath(installFolder(d)) + "\\";
+            const std::string folder = installFolder(d);
             for (std::string* f : driverFiles(d)) {
                 const std::string full = f->empty() ? std::string() : fullWindowsPath(*f);
-                if (full.size() <= folder.size() || !equalsNoCaseAscii(full.substr(0, folder.size()), folder) ||
-                    full.find('\\', folder.size()) != std::string::npos)
-                    continue;
+                if (full.empty() || !equalsNoCaseAscii(full, fullWindowsPath(folder + "\\" + fileNameOf(full)))) continue;
                 bool shared = false;
                 for (auto& other : remaining) {
                     for (std::string* g : driverFiles(other)) shared = shared || equalsNoCaseAscii(*f, *g);

@@ -290,15 +290,15 @@ bool UninstallRun::rememberServicePrograms() {
     for (const auto& name : services) {
         const CStdString entry = AnswersFile::encodeName(name);
         const bool remembered = log_.hasItem(kUnstSpecial, OwnFiles::kServicePrograms, entry);
+        const CStdString stored = remembered ? log_.getSpecial(OwnFiles::kServicePrograms, entry) : CStdString();
         ServiceControl service(name, "", ServiceControl::kManagerAccess);
         CStdString file;
         if (own.ownServiceFile(service, file)) {
             const CStdString value = recordedValue(file);
-            if (remembered && log_.getSpecial(OwnFiles::kServicePrograms, entry) == value) continue;
+            if (remembered && stored == value) continue;
             log_.setSpecial(OwnFiles::kServicePrograms, entry, value);
             recorded = true;
-        } else if (remembered && !OwnFiles::hasGone(AnswersFile::decodeName(
-                                     log_.getSpecial(OwnFiles::kServicePrograms, entry)))) {
+        } else if (remembered && !OwnFiles::hasGone(AnswersFile::decodeName(stored))) {
             // An earlier run's entry stands for a file that went since; a file that is there is
             // what it is now.
             log_.removeItem(kUnstSpecial, OwnFiles::kServicePrograms, entry);
